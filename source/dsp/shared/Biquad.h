@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+/** Normalised biquad coefficients (a0 = 1). */
+struct BiquadCoefficients
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+};
+
+/** RBJ designs exactly as JUCE's IIR::ArrayCoefficients makers write them, without heap use.
+    Gains are linear amplitudes. */
+namespace BiquadDesign
+{
+BiquadCoefficients fromArray (const std::array<float, 6>& c) noexcept;
+BiquadCoefficients fromArray (const std::array<float, 4>& c) noexcept;
+
+BiquadCoefficients lowPass (double fs, float hz, float q) noexcept;
+BiquadCoefficients highPass (double fs, float hz, float q) noexcept;
+BiquadCoefficients bandPass (double fs, float hz, float q) noexcept;
+BiquadCoefficients notch (double fs, float hz, float q) noexcept;
+BiquadCoefficients allPass (double fs, float hz, float q) noexcept;
+/** Gain is floored at -100 dB: JUCE's design turns a gain of 0 into NaN. */
+BiquadCoefficients peak (double fs, float hz, float q, float gain) noexcept;
+BiquadCoefficients lowShelf (double fs, float hz, float q, float gain) noexcept;
+BiquadCoefficients highShelf (double fs, float hz, float q, float gain) noexcept;
+BiquadCoefficients firstOrderLowPass (double fs, float hz) noexcept;
+BiquadCoefficients firstOrderHighPass (double fs, float hz) noexcept;
+BiquadCoefficients firstOrderAllPass (double fs, float hz) noexcept;
+
+/** Magnitude of the response at hz, for tests and analysis. */
+double magnitude (const BiquadCoefficients& c, double fs, double hz) noexcept;
+} // namespace BiquadDesign
+
+/** Transposed direct form II biquad state, single precision, as JUCE's IIR::Filter runs it. */
+class Biquad
+{
+public:
+    void setCoefficients (const BiquadCoefficients& newCoefficients) noexcept { c = newCoefficients; }
+    const BiquadCoefficients& getCoefficients() const noexcept { return c; }
+
+    float processSample (float x) noexcept
+    {
+        const auto y = c.b0 * x + s1;
+        s1 = c.b1 * x - c.a1 * y + s2;
+        s2 = c.b2 * x - c.a2 * y;
+        return y;
+    }
+
+    void process (float* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = processSample (samples[i]);
+    }
+
+    void reset() noexcept { s1 = s2 = 0.0f; }
+
+    /** Flushes tiny states to zero; call after each block. */
+    void snapToZero() noexcept
+    {
+        juce::dsp::util::snapToZero (s1);
+        juce::dsp::util::snapToZero (s2);
+    }
+
+private:
+    BiquadCoefficients c;
+    float s1 = 0.0f, s2 = 0.0f;
+};

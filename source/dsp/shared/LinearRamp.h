@@ -1,0 +1,90 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+/** A linear glide from the current value to a target over a fixed number of steps.
+
+    The one ramp type of the signal engine (gains, mixes, switches, cut-offs). It behaves like
+    juce::SmoothedValue<float, Linear> with one difference: a new target within float tolerance
+    of the current target starts no ramp, so values that round differently do not restart a
+    glide. Audio thread only; no allocation.
+*/
+class LinearRamp
+{
+public:
+    /** A ramp of seconds x sampleRate steps (rounded down); snaps to the target. */
+    void reset (double sampleRate, double rampSeconds) noexcept
+    {
+        reset (static_cast<int> (std::floor (rampSeconds * sampleRate)));
+    }
+
+    /** A ramp of numSteps steps; snaps to the target. */
+    void reset (int numSteps) noexcept
+    {
+        stepsToTarget = std::max (0, numSteps);
+        setCurrentAndTargetValue (target);
+    }
+
+    void setCurrentAndTargetValue (float newValue) noexcept
+    {
+        target = current = newValue;
+        countdown = 0;
+    }
+
+    void setTargetValue (float newValue) noexcept
+    {
+        if (nearlyEqual (newValue, target))
+            return;
+
+        if (stepsToTarget <= 0)
+        {
+            setCurrentAndTargetValue (newValue);
+            return;
+        }
+
+        target = newValue;
+        countdown = stepsToTarget;
+        step = (target - current) / static_cast<float> (countdown);
+    }
+
+    float getNextValue() noexcept
+    {
+        if (countdown <= 0)
+            return target;
+
+        --countdown;
+        current = countdown > 0 ? current + step : target;
+        return current;
+    }
+
+    float skip (int numSamples) noexcept
+    {
+        if (numSamples >= countdown)
+        {
+            setCurrentAndTargetValue (target);
+            return target;
+        }
+
+        current += step * static_cast<float> (numSamples);
+        countdown -= numSamples;
+        return current;
+    }
+
+    bool isSmoothing() const noexcept { return countdown > 0; }
+    float getCurrentValue() const noexcept { return current; }
+    float getTargetValue() const noexcept { return target; }
+    int getStepsToTarget() const noexcept { return stepsToTarget; }
+    int getRemainingSteps() const noexcept { return countdown; }
+
+    static bool nearlyEqual (float a, float b) noexcept
+    {
+        const auto scale = std::max ({ 1.0f, std::abs (a), std::abs (b) });
+        return std::abs (a - b) <= std::numeric_limits<float>::epsilon() * scale;
+    }
+
+private:
+    float current = 0.0f, target = 0.0f, step = 0.0f;
+    int countdown = 0, stepsToTarget = 0;
+};

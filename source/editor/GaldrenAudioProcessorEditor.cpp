@@ -1,0 +1,24 @@
+#include "GaldrenAudioProcessorEditor.h"
+
+#include "processor/GaldrenAudioProcessor.h"
+
+GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    setSize (992, 720);
+    startTimer (16);
+}
+
+GaldrenAudioProcessorEditor::~GaldrenAudioProcessorEditor()
+{
+    stopTimer();
+}
+
+void GaldrenAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff15171a));
+}
+
+void GaldrenAudioProcessorEditor::timerCallback()
+{
+}

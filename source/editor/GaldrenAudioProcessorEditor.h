@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class GaldrenAudioProcessor;
+
+/** The plug-in editor window. */
+class GaldrenAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    private juce::Timer
+{
+public:
+    explicit GaldrenAudioProcessorEditor (GaldrenAudioProcessor&);
+    ~GaldrenAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    void timerCallback() override;
+
+    GaldrenAudioProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GaldrenAudioProcessorEditor)
+};

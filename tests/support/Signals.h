@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+/** Test signals and measurements shared by the test programs. */
+namespace testsignals
+{
+std::vector<float> sine (double sampleRate, double hz, int numSamples, float amplitude = 1.0f);
+std::vector<float> impulse (int numSamples, int position = 0, float amplitude = 1.0f);
+
+/** A plucked string (Karplus-Strong), deterministic for a given seed. */
+std::vector<float> pluckedString (double sampleRate, double hz, int numSamples, float amplitude = 0.5f, unsigned seed = 1);
+
+float peak (const float* data, int numSamples);
+float rms (const float* data, int numSamples);
+float rmsDb (const float* data, int numSamples);
+
+/** Magnitude of the hz component (Goertzel), scaled so a sine of amplitude A reads A. */
+double magnitudeAt (const float* data, int numSamples, double sampleRate, double hz);
+
+bool allFinite (const float* data, int numSamples);
+bool allFinite (const juce::AudioBuffer<float>& buffer);
+} // namespace testsignals
