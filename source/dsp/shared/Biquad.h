@@ -55,11 +55,20 @@ public:
 
     void reset() noexcept { s1 = s2 = 0.0f; }
 
-    /** Flushes tiny states to zero; call after each block. */
+    /** Flushes tiny states to zero (JUCE's threshold); call after each block. */
     void snapToZero() noexcept
     {
         juce::dsp::util::snapToZero (s1);
         juce::dsp::util::snapToZero (s2);
+    }
+
+    /** Sets each state whose magnitude is below threshold to zero. */
+    void flushStatesBelow (float threshold) noexcept
+    {
+        if (std::abs (s1) < threshold)
+            s1 = 0.0f;
+        if (std::abs (s2) < threshold)
+            s2 = 0.0f;
     }
 
 private:

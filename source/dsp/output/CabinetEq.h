@@ -1,0 +1,109 @@
+#pragma once
+
+#include "dsp/shared/Biquad.h"
+#include "dsp/shared/LinearRamp.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+/** The cabinet EQ after the amp chains: a high-pass, eight peaking bands and a low-pass.
+
+    Every setting glides over 23 ms; coefficients are redesigned at most once per 64 samples and
+    only when a value has moved past its threshold. While bypassed the filters keep running on a
+    copy, so switching in starts from settled states and never steps. Two independent filter sets
+    serve the two-channel and the one-channel layouts.
+
+    Settings are read through parameter pointers (null means the default), so a change lands
+    at the next 64-sample sub-block. Audio thread, apart from prepare/release and markDirty().
+*/
+class CabinetEq
+{
+public:
+    static constexpr int numBands = 8;
+
+    CabinetEq() noexcept;
+
+    struct ParameterSource
+    {
+        const std::atomic<float>* highPassHz = nullptr;
+        const std::atomic<float>* lowPassHz = nullptr;
+        std::array<const std::atomic<float>*, numBands> bandDb {};
+    };
+
+    void setParameterSource (const ParameterSource& source) noexcept { parameters = source; }
+
+    /** Sizes the dry copy, clears the filters and sets the ramps to the current values. */
+    void prepare (double sampleRate, int maximumBlockSize, bool enabled);
+
+    /** Clears the filter states; coefficients, ramps and design state stay. */
+    void release() noexcept;
+
+    /** Redesigns at the next sub-block whatever has moved (after a state change). */
+    void markDirty() noexcept { dirty.store (true); }
+
+    /** Target of the in/out crossfade: false bypasses the EQ. */
+    void setEnabled (bool enabled) noexcept { mix.setTargetValue (enabled ? 1.0f : 0.0f); }
+
+    /** Advances the ramps by numSamples and redesigns what moved (everything when forced). */
+    void update (int numSamples, bool force) noexcept;
+
+    /** Processes channel 0 (and 1 when numChannels is 2) of the buffer in place. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
+
+    /** The designed coefficients of a band, for inspection. */
+    const BiquadCoefficients& getBandCoefficients (int band) const noexcept { return monoSet.bands[(size_t) band].getCoefficients(); }
+    const BiquadCoefficients& getLowPassCoefficients() const noexcept { return monoSet.lowPass.getCoefficients(); }
+    const BiquadCoefficients& getHighPassCoefficients() const noexcept { return monoSet.highPass.getCoefficients(); }
+
+    /** Q of a band at a gain in dB: interpolated from 0 dB towards the boost or cut end. */
+    static float bandQ (int band, float gainDb) noexcept;
+    static float bandFrequency (int band) noexcept;
+
+private:
+    struct FilterSet
+    {
+        Biquad highPass;
+        std::array<Biquad, numBands> bands;
+        Biquad lowPass;
+
+        void process (float* samples, int numSamples) noexcept;
+        void reset() noexcept;
+    };
+
+    struct Settings
+    {
+        float highPassHz, lowPassHz;
+        std::array<float, numBands> bandDb;
+    };
+
+    Settings readSettings() const noexcept;
+    void resetRamps (double sampleRate, const Settings& settings) noexcept;
+    void design (int numSamples, bool force) noexcept;
+    void processPiece (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
+    void runKernel (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
+
+    template <typename Fn>
+    void forEachSet (Fn&& fn)
+    {
+        fn (stereoSets[0]);
+        fn (stereoSets[1]);
+        fn (monoSet);
+    }
+
+    ParameterSource parameters;
+    std::array<FilterSet, 2> stereoSets;
+    FilterSet monoSet;
+
+    std::array<LinearRamp, numBands> bandRamps;
+    LinearRamp highPassRamp, lowPassRamp, mix;
+    std::atomic<bool> dirty { false };
+
+    double preparedSampleRate = 0.0;
+    double designedSampleRate = 0.0;
+    float designedHighPass = -1.0f, designedLowPass = -1.0f;
+    std::array<float, numBands> seenBandValue, designedBandGain;
+
+    juce::AudioBuffer<float> dryCopy;
+};

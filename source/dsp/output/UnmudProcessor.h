@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dsp/shared/Biquad.h"
+#include "dsp/shared/LinearRamp.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+/** UNMUD: a dynamic cut of the low-mid band at 120 Hz.
+
+    A band-pass detector follows the band's energy; above the threshold a peaking filter at the
+    same frequency cuts it with a 4:1 slope (0.75 dB per dB over) and a 4 dB soft knee, limited
+    to 6 dB. The gain is computed every 8 samples and the cut glides over those 8 samples.
+    The processor writes the target fields before each block. Audio thread only.
+*/
+class UnmudProcessor
+{
+public:
+    void prepare (double newSampleRate);
+    void reset() noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** True while a ramp runs or a cut is still applied or pending. */
+    bool isActive() const noexcept;
+
+    float thresholdTarget = -6.0f;
+    float rangeTarget = 6.0f;
+    float amountTarget = 1.0f;
+    float linkTarget = 1.0f;
+    float kneeTarget = 4.0f;
+
+    /** Minus the largest cut of the last block in dB, or -1000 when there was none. */
+    float lastBlockGainDb = -1000.0f;
+
+    /** The cut in dB for a detector level in dB, before the range limit (the static curve). */
+    static float staticCutDb (float levelDb, float thresholdDb, float kneeDb) noexcept;
+
+private:
+    struct ChannelFilters
+    {
+        Biquad detector, cut;
+    };
+
+    void updateDetectorFilter() noexcept;
+    void updateCutFilters() noexcept;
+    void computeGain() noexcept;
+    void advanceCutRamp() noexcept;
+    void startCutRamp() noexcept;
+    void filterAngle (float& w0, float& alpha) const noexcept;
+
+    bool prepared = false;
+    float sampleRate = 44100.0f;
+    int numChannels = 0;
+    float thresholdDb = -6.0f, rangeDb = 6.0f, amount = 1.0f;
+    bool linkChannels = true;
+    float kneeDb = 4.0f, link = 1.0f;
+    float attackCoeff = 0.0f, releaseCoeff = 0.0f;
+    float detectorLevel = 0.0f;
+    float maxCutDb = 0.0f;
+
+    std::vector<ChannelFilters> filters;
+    std::vector<float> envelope, appliedCutDb, currentCutDb, targetCutDb, cutStepDb;
+    int cutRampRemaining = 0, updateCounter = 0, updateInterval = 8;
+
+    LinearRamp linkRamp, thresholdRamp, rangeRamp, amountRamp, kneeRamp;
+};

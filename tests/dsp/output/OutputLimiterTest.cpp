@@ -1,0 +1,67 @@
+#include "dsp/output/OutputLimiter.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+juce::AudioBuffer<float> limit (OutputLimiter& limiter, const std::vector<float>& signal)
+{
+    juce::AudioBuffer<float> buffer (2, (int) signal.size());
+    for (int c = 0; c < 2; ++c)
+        buffer.copyFrom (c, 0, signal.data(), (int) signal.size());
+    limiter.process (buffer, 2, buffer.getNumSamples());
+    return buffer;
+}
+} // namespace
+
+TEST (OutputLimiter, FullScaleSineNeverExceedsTheClipLevel)
+{
+    OutputLimiter limiter;
+    limiter.prepare (48000.0, 2);
+    const auto out = limit (limiter, testsignals::sine (48000.0, 997.0, 48000, 1.0f));
+
+    EXPECT_LE (out.getMagnitude (0, out.getNumSamples()), OutputLimiter::clipLevel());
+    EXPECT_NEAR (OutputLimiter::clipLevel(), 0.996552f, 1.0e-6f);
+    EXPECT_NEAR (OutputLimiter::ceiling(), 0.998849f, 1.0e-6f);
+}
+
+TEST (OutputLimiter, SpikeIsHeldThenGainRecovers)
+{
+    OutputLimiter limiter;
+    limiter.prepare (48000.0, 2);
+    std::vector<float> signal (4800, 0.5f);
+    signal[0] = 2.0f;
+    const auto out = limit (limiter, signal);
+
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), OutputLimiter::clipLevel());
+    EXPECT_LT (out.getSample (0, 1), 0.3f); // the gain of the spike still holds
+    // 50 ms time constant: after 100 ms (4800 samples) the gain is within e^-2 of unity.
+    EXPECT_NEAR (out.getSample (0, 4799), 0.5f, 0.5f * 0.5f * 0.14f);
+}
+
+TEST (OutputLimiter, NonFiniteInputGivesFiniteOutput)
+{
+    OutputLimiter limiter;
+    limiter.prepare (48000.0, 2);
+    std::vector<float> signal (64, 0.25f);
+    signal[3] = std::numeric_limits<float>::quiet_NaN();
+    signal[10] = std::numeric_limits<float>::infinity();
+    signal[11] = -std::numeric_limits<float>::infinity();
+
+    const auto out = limit (limiter, signal);
+    EXPECT_TRUE (testsignals::allFinite (out));
+    EXPECT_EQ (out.getSample (0, 3), 0.0f);
+    EXPECT_EQ (out.getSample (1, 10), 0.0f);
+    EXPECT_FLOAT_EQ (out.getSample (0, 63), 0.25f); // the gain state was not poisoned
+}
+
+TEST (OutputLimiter, SilenceStaysSilent)
+{
+    OutputLimiter limiter;
+    limiter.prepare (44100.0, 1);
+    const auto out = limit (limiter, std::vector<float> (1024, 0.0f));
+    EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f);
+}

@@ -1,0 +1,131 @@
+#include "dsp/output/UnmudProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+struct CurveCase
+{
+    float overThresholdDb;
+    float expectedCutDb;
+};
+
+class UnmudStaticCurve : public ::testing::TestWithParam<CurveCase>
+{
+};
+
+TEST_P (UnmudStaticCurve, FourToOneWithSoftKneeLimitedToSixDb)
+{
+    const auto threshold = -12.0f;
+    const auto cut = juce::jlimit (0.0f, 6.0f, UnmudProcessor::staticCutDb (threshold + GetParam().overThresholdDb, threshold, 4.0f));
+    EXPECT_NEAR (cut, GetParam().expectedCutDb, 1.0e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          UnmudStaticCurve,
+                          ::testing::Values (CurveCase { 10.0f, 6.0f },
+                                             CurveCase { 4.0f, 3.0f },
+                                             CurveCase { 2.0f, 1.5f },
+                                             CurveCase { 0.0f, 0.375f },
+                                             CurveCase { -2.0f, 0.0f },
+                                             CurveCase { -20.0f, 0.0f }),
+                          [] (const auto& info) {
+                              const auto v = (int) info.param.overThresholdDb;
+                              return (v < 0 ? "below" : "over") + std::to_string (std::abs (v));
+                          });
+
+namespace
+{
+struct UnmudRig
+{
+    UnmudProcessor unmud;
+
+    explicit UnmudRig (bool on, float thresholdDb = -24.0f)
+    {
+        unmud.prepare (48000.0);
+        set (on, thresholdDb);
+    }
+
+    void set (bool on, float thresholdDb)
+    {
+        unmud.thresholdTarget = thresholdDb;
+        unmud.rangeTarget = 12.0f;
+        unmud.amountTarget = on ? 1.0f : 0.0f;
+        unmud.linkTarget = 0.0f;
+    }
+
+    juce::AudioBuffer<float> run (const std::vector<float>& signal, int blockSize = 480)
+    {
+        juce::AudioBuffer<float> out (1, (int) signal.size());
+        out.copyFrom (0, 0, signal.data(), (int) signal.size());
+        for (int start = 0; start < out.getNumSamples(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, out.getNumSamples() - start);
+            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 1, start, n);
+            unmud.process (view);
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST (UnmudProcessor, LoudMudSettlesAtTheSixDbLimit)
+{
+    UnmudRig rig (true);
+    const auto tone = testsignals::sine (48000.0, 120.0, 48000, 0.8f);
+    const auto out = rig.run (tone);
+
+    EXPECT_NEAR (rig.unmud.lastBlockGainDb, -6.0f, 1.0e-4f);
+    const auto tail = 9600;
+    const auto gainDb = testsignals::rmsDb (out.getReadPointer (0, 48000 - tail), tail) - testsignals::rmsDb (tone.data() + 48000 - tail, tail);
+    EXPECT_NEAR (gainDb, -6.0f, 0.2f);
+    EXPECT_TRUE (rig.unmud.isActive());
+}
+
+TEST (UnmudProcessor, QuietSignalIsNotCut)
+{
+    UnmudRig rig (true, -6.0f);
+    rig.run (testsignals::sine (48000.0, 120.0, 24000, 0.01f));
+    EXPECT_EQ (rig.unmud.lastBlockGainDb, -1000.0f);
+}
+
+TEST (UnmudProcessor, SwitchedOffPassesTheInputAndBecomesInactive)
+{
+    UnmudRig rig (true);
+    const auto tone = testsignals::sine (48000.0, 120.0, 24000, 0.8f);
+    rig.run (tone);
+    ASSERT_TRUE (rig.unmud.isActive());
+
+    rig.set (false, -24.0f);
+    rig.run (tone); // the amount ramps out, the cut returns to 0 dB
+    EXPECT_FALSE (rig.unmud.isActive());
+
+    const auto out = rig.run (tone);
+    for (int i = 0; i < out.getNumSamples(); i += 7)
+        ASSERT_NEAR (out.getSample (0, i), tone[(size_t) i], 1.0e-4f);
+}
+
+TEST (UnmudProcessor, UnpreparedIsInactiveAndSilenceStaysExactZero)
+{
+    UnmudProcessor idle;
+    EXPECT_FALSE (idle.isActive());
+
+    UnmudRig rig (true);
+    const auto out = rig.run (std::vector<float> (9600, 0.0f));
+    EXPECT_EQ (out.getMagnitude (0, 0, out.getNumSamples()), 0.0f);
+}
+
+TEST (UnmudProcessor, ProcessesWithoutAllocating)
+{
+    UnmudRig rig (true);
+    juce::AudioBuffer<float> buffer (1, 512);
+    const auto tone = testsignals::sine (48000.0, 120.0, 512, 0.8f);
+    ScopedAllocationCount allocations;
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.copyFrom (0, 0, tone.data(), 512);
+        rig.set (block % 4 != 0, -6.0f - (float) block);
+        rig.unmud.process (buffer);
+    }
+    EXPECT_EQ (allocations.count(), 0u);
+}
