@@ -19,18 +19,19 @@ juce::String fixed (float value, int places)
     return juce::String ((double) value, places);
 }
 
+// The framework's reader gives NaN for "nan", which no range clamp removes.
+float number (const juce::String& text)
+{
+    const auto value = text.getFloatValue();
+    return std::isnan (value) ? 0.0f : value;
+}
+
 // roundToInt takes exact halves to the even neighbour: 12.5 gives 12.
 juce::String whole (float value)
 {
     return juce::String (juce::roundToInt (value));
 }
 } // namespace
-
-float readNumber (const juce::String& text)
-{
-    const auto value = text.getFloatValue();
-    return std::isnan (value) ? 0.0f : value;
-}
 
 juce::String unitPercentText (float value, int)
 {
@@ -122,24 +123,24 @@ std::function<juce::String (bool, int)> switchText (const juce::String& onText, 
 
 float plainNumberFromText (const juce::String& text)
 {
-    return readNumber (text);
+    return number (text);
 }
 
 float unitPercentFromText (const juce::String& text)
 {
-    return readNumber (text) * 0.01f;
+    return number (text) * 0.01f;
 }
 
 float feedbackPercentFromText (const juce::String& text)
 {
-    return juce::jlimit (0.01f, 1.5f, readNumber (text) * 0.01f);
+    return juce::jlimit (0.01f, 1.5f, number (text) * 0.01f);
 }
 
 float tenScalePercentFromText (const juce::String& text)
 {
     // A bare number up to 10 is the knob value; one above 10, or with "%", is a per cent.
     const auto trimmed = text.trim();
-    auto value = readNumber (trimmed);
+    auto value = number (trimmed);
 
     if (trimmed.containsChar ('%') || value > 10.0f)
         value *= 0.1f;
@@ -152,7 +153,7 @@ float gateThresholdFromText (const juce::String& text)
     if (text.trim().equalsIgnoreCase ("OFF"))
         return 0.0f;
 
-    return readNumber (text);
+    return number (text);
 }
 
 float frequencyFromText (const juce::String& text)
@@ -160,19 +161,19 @@ float frequencyFromText (const juce::String& text)
     const auto lower = text.trim().toLowerCase();
 
     if (lower.endsWith ("khz"))
-        return readNumber (lower.dropLastCharacters (3)) * 1000.0f;
+        return number (lower.dropLastCharacters (3)) * 1000.0f;
 
     if (lower.endsWith ("hz"))
-        return readNumber (lower.dropLastCharacters (2));
+        return number (lower.dropLastCharacters (2));
 
-    return readNumber (lower);
+    return number (lower);
 }
 
 float reverbDecayFromText (const juce::String& text)
 {
     // Inverse of reverbDecayText: seconds = minimum * ratio^(x^exponent).
     const auto ratio = decayMaximumSeconds / decayMinimumSeconds;
-    const auto seconds = juce::jlimit (decayMinimumSeconds, decayMaximumSeconds, readNumber (text));
+    const auto seconds = juce::jlimit (decayMinimumSeconds, decayMaximumSeconds, number (text));
     const auto position = juce::jlimit (0.0f, 1.0f, std::log (seconds / decayMinimumSeconds) / std::log (ratio));
 
     const auto midpointPosition = juce::jlimit (0.01f, 0.99f, std::log (decayMidpointSeconds / decayMinimumSeconds) / std::log (ratio));
@@ -187,6 +188,6 @@ float reverbDecayFromText (const juce::String& text)
 float multiplierFromText (const juce::String& text)
 {
     const auto x = text.indexOfChar ('x');
-    return readNumber (x < 0 ? text : text.substring (0, x));
+    return number (x < 0 ? text : text.substring (0, x));
 }
 } // namespace ParameterTexts

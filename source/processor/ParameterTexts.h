@@ -14,9 +14,6 @@
 */
 namespace ParameterTexts
 {
-/** Reads the leading number of a text (blanks skipped); no number, or "nan", reads as 0. */
-float readNumber (const juce::String& text);
-
 juce::String unitPercentText (float value, int maximumLength);
 juce::String tenScalePercentText (float value, int maximumLength);
 juce::String decibelText (float value, int maximumLength);
@@ -36,6 +33,7 @@ juce::String plainThreePlacesText (float value, int maximumLength);
 /** A switch text showing onText for true and offText for false. */
 std::function<juce::String (bool, int)> switchText (const juce::String& onText, const juce::String& offText);
 
+/** The leading number of a text (blanks skipped); no number, or "nan", reads as 0. */
 float plainNumberFromText (const juce::String& text);
 float unitPercentFromText (const juce::String& text);
 float feedbackPercentFromText (const juce::String& text);
