@@ -128,3 +128,34 @@ TEST (RackDelay, RequestDuringACrossfadeWaitsForItAndTheHold)
     ASSERT_EQ (fadeStarts.size(), 2u);
     EXPECT_GE (fadeStarts[1] - fadeStarts[0], 2400 + 288); // 50 ms crossfade, then 6 ms hold
 }
+
+TEST (RackDelay, StereoVoicingOffsetsTheRightEchoByEightMilliseconds)
+{
+    for (const auto stereo : { false, true })
+    {
+        RackDelay delay;
+        delay.prepare ({ sampleRate, blockSize, 2 });
+        delay.setParameters (100.0f, 1.0f, 0.0f, 1.0f, 0.0f, false);
+        delay.start();
+        delay.setEnabled (true);
+
+        // The first impulse opens the echo gate; the second one's echo is measured.
+        auto left = testsignals::impulse (32000, 0);
+        left[24000] = 1.0f;
+        auto right = left;
+
+        for (size_t offset = 0; offset < left.size(); offset += blockSize)
+        {
+            float* channels[] = { left.data() + offset, right.data() + offset };
+            juce::dsp::AudioBlock<float> block (channels, 2, blockSize);
+            delay.process (juce::dsp::ProcessContextReplacing<float> (block), false, stereo);
+        }
+
+        const auto loudest = [] (const std::vector<float>& x) {
+            return std::max_element (x.begin() + 28000, x.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - x.begin();
+        };
+
+        EXPECT_NEAR (loudest (left), 28800, 3) << stereo;
+        EXPECT_NEAR (loudest (right) - loudest (left), stereo ? 384 : 0, 2) << stereo;
+    }
+}
