@@ -3,6 +3,7 @@
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace
 {
