@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dsp/rack/RackDelayLine.h"
+#include "dsp/shared/Biquad.h"
+#include "dsp/shared/LinearRamp.h"
+
+#include <array>
+#include <juce_dsp/juce_dsp.h>
+
+/** The rack's chorus: two slightly detuned chorus engines (one per channel) give a fully wet
+    signal that is darkened by a high shelf, widened on the right and mixed with the dry signal
+    by an equal-power crossfade.
+
+    It runs before the reverb ("Pre") or after it ("Post") and moves between the two without a
+    click: fade out, reset, switch, wait for the lines to refill, fade in. Audio thread only
+    after prepare().
+*/
+class RackChorus
+{
+public:
+    /** Engine rates (Hz) and depths (0..1) for the rate (0..10) and depth (0..1) parameters. */
+    struct EngineSettings
+    {
+        float leftRate, leftDepth, rightRate, rightDepth;
+    };
+
+    static EngineSettings engineSettings (float rate, float depth) noexcept;
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
+
+    void setLevels (float rate, float depth, float mix) noexcept;
+    void setEnabled (bool on) noexcept;
+
+    /** post: after the reverb. An audible chorus fades out first; the switch completes in
+        finishPositionSwitch(). */
+    void requestPosition (bool post) noexcept;
+
+    /** Completes a requested switch once faded out; call before deciding the block order. */
+    void finishPositionSwitch() noexcept;
+
+    /** Runs the engines without output until their lines have filled, then fades in. */
+    void beginWarmUp() noexcept;
+    void beginFadeOut() noexcept { fadingOut = true; }
+
+    /** Power-on (or transport start while on): cancels a fade-out and warms up, keeping the state. */
+    void start() noexcept;
+
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    bool isActive() const noexcept;
+    bool isPost() const noexcept { return position; }
+    float getWidthTarget() const noexcept { return width.getTargetValue(); }
+
+private:
+    static constexpr float centreDelayMs = 25.0f;
+    static constexpr float chorusFeedback = 0.25f;
+
+    void switchNow (bool post) noexcept;
+    void clearWetState() noexcept;
+    int samplesForMs (float ms) const noexcept;
+
+    uint32_t maximumBlockSize = 0;
+    double sampleRate = 44100.0;
+    juce::AudioBuffer<float> dryBlock, wetBlock;
+    std::array<Biquad, 2> wetShelf;
+    juce::dsp::Chorus<float> chorusLeft, chorusRight;
+    RackDelayLine widthLine;
+    int widthDelay = 1;
+
+    LinearRamp rate, depth, mix, enable, positionFade, width;
+    int switchWait = 0;
+    bool switchWaiting = false;
+    bool position = false, switchPending = false, pendingPosition = false, positionKnown = false;
+    bool fadingOut = false, enabled = false, warmingUp = false;
+    int warmUpLeft = 0;
+};

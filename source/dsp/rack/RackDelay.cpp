@@ -1,0 +1,494 @@
+#include "RackDelay.h"
+
+#include "dsp/rack/RampSpan.h"
+
+namespace
+{
+constexpr float halfPi = juce::MathConstants<float>::halfPi;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float limiterCeiling = 0.99884937f; // -0.01 dB
+constexpr float fastChangeDuckGain = 0.63095734f; // -4 dB
+constexpr float fadeDuckGain = 0.70794578f; // -3 dB
+constexpr float defaultTimeMs = 250.0f;
+
+void setUp (LinearRamp& ramp, double sampleRate, double seconds, float value) noexcept
+{
+    ramp.reset (sampleRate, seconds);
+    ramp.setCurrentAndTargetValue (value);
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+void wrapPhase (float& phase) noexcept
+{
+    if (phase > twoPi)
+        phase -= twoPi;
+}
+} // namespace
+
+void RackDelay::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    maximumBlockSize = spec.maximumBlockSize;
+
+    for (auto& line : lines)
+        line.prepare (static_cast<int> (5.5 * sampleRate));
+
+    // The feedback high-pass stays at 60 Hz, so it is designed once here.
+    for (auto& filter : feedbackHighPass)
+        filter.setCoefficients (BiquadDesign::highPass (sampleRate, 60.0f, 0.707f));
+
+    haasLine.prepare (static_cast<int> (0.01 * sampleRate));
+    haasDelay = juce::jlimit (1, haasLine.getMaximumDelay(), juce::roundToInt (0.008 * sampleRate));
+
+    feedbackLowPass.prepare ({ sampleRate, spec.maximumBlockSize, 2 });
+    feedbackLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    feedbackLowPass.setResonance (0.707f);
+
+    setUp (timeMs, sampleRate, 0.025, defaultTimeMs);
+    setUp (power, sampleRate, 0.015, 0.0f);
+    setUp (mix, sampleRate, 0.023, 0.0f);
+    setUp (feedback, sampleRate, 0.023, 0.0f);
+    setUp (levelGain, sampleRate, 0.023, 1.0f);
+    setUp (modDepth, sampleRate, 0.023, 0.0f);
+    setUp (stereoSpread, sampleRate, 0.023, 0.0f);
+    setUp (lfoRateHz, sampleRate, 0.023, 0.75f);
+    setUp (echoFadeIn, sampleRate, 0.01, 1.0f);
+    setUp (fastChangeDuck, sampleRate, 0.01, 1.0f);
+    setUp (syncFadeDuck, sampleRate, 0.012, 1.0f);
+    setUp (divisionFadeDuck, sampleRate, 0.008, 1.0f);
+    setUp (zeroCrossGate, sampleRate, 0.01, 1.0f);
+    setUp (changeActivity, sampleRate, 0.08, 0.0f);
+    setUp (haasMix, sampleRate, 0.023, 0.0f);
+    setUp (feedbackHold, sampleRate, 0.15, 0.0f);
+
+    holdExtra = samplesFor (0.006);
+    limiterRelease = static_cast<float> (1.0 - std::exp (-1.0 / (0.2 * sampleRate)));
+
+    // The lines are new, so nothing has been written that a clear would need to reach.
+    reset();
+}
+
+int RackDelay::samplesFor (double seconds) const noexcept
+{
+    return std::max (1, juce::roundToInt (seconds * sampleRate));
+}
+
+void RackDelay::reset() noexcept
+{
+    timeMs.setCurrentAndTargetValue (timeMs.getTargetValue() > 1.0f ? timeMs.getTargetValue() : defaultTimeMs);
+    fadeLength = samplesFor (0.05);
+    previousStereoMode = false;
+    previousChannels = 0;
+    clearState();
+}
+
+void RackDelay::clearState() noexcept
+{
+    for (auto& line : lines)
+        line.clear();
+
+    haasLine.clear();
+
+    for (auto& filter : feedbackHighPass)
+        filter.reset();
+
+    feedbackLowPass.reset();
+    lowPassCutoff = 7000.0f;
+    feedbackLowPass.setCutoffFrequency (lowPassCutoff);
+
+    lfoPhase = { 0.0f, 0.0f };
+    wanderPhase = { 0.0f, 1.1623893f };
+    limiterGain = { 1.0f, 1.0f };
+    changeActivity.setCurrentAndTargetValue (0.0f);
+    fadingOut = awaitingEcho = false;
+
+    for (auto* ramp : { &fastChangeDuck, &syncFadeDuck, &divisionFadeDuck, &zeroCrossGate, &echoFadeIn })
+        ramp->setCurrentAndTargetValue (1.0f);
+
+    fadeCountdown = holdCountdown = lowPassHold = fastChangeHold = 0;
+    pending = false;
+    pendingKind = fadeKind = 0;
+    gateWaiting = { false, false };
+    gateWaitCountdown = { 0, 0 };
+    previousWet = { 0.0f, 0.0f };
+
+    const auto time = timeMs.getTargetValue() > 1.0f ? timeMs.getTargetValue() : defaultTimeMs;
+    baseDelay = clampedBase = targetDelay = fadeFrom = fadeTo = pendingDelay = static_cast<float> (sampleRate * time / 1000.0);
+}
+
+void RackDelay::setParameters (float newTimeMs, float newMix, float newFeedback, float newLevelGain, float newModDepth, bool isSynced) noexcept
+{
+    timeMs.setTargetValue (newTimeMs);
+    mix.setTargetValue (newMix);
+    feedback.setTargetValue (newFeedback);
+    levelGain.setTargetValue (newLevelGain);
+    modDepth.setTargetValue (newModDepth);
+    synced = isSynced;
+}
+
+void RackDelay::requestTime (float delaySamples, int kind) noexcept
+{
+    if (! std::isfinite (delaySamples))
+        return;
+
+    if (! pending || std::abs (delaySamples - pendingDelay) >= 0.5f)
+    {
+        pendingDelay = delaySamples;
+        pending = true;
+    }
+
+    pendingKind = kind;
+}
+
+void RackDelay::start() noexcept
+{
+    clearState();
+    restart();
+}
+
+void RackDelay::restart() noexcept
+{
+    fadingOut = false;
+    echoFadeIn.setCurrentAndTargetValue (0.0f);
+    awaitingEcho = true;
+    power.setCurrentAndTargetValue (0.0f);
+    feedbackHold.setCurrentAndTargetValue (0.0f);
+}
+
+void RackDelay::setEnabled (bool on) noexcept
+{
+    power.setTargetValue (on ? 1.0f : 0.0f);
+    feedbackHold.setTargetValue (on && ! fadingOut ? 1.0f : 0.0f);
+}
+
+bool RackDelay::isActive() const noexcept
+{
+    return fadingOut || power.isSmoothing() || power.getTargetValue() > 1.0e-4f;
+}
+
+void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& context, bool vibrato, bool stereo) noexcept
+{
+    auto& block = context.getOutputBlock();
+    const auto n = static_cast<int> (block.getNumSamples());
+    const auto c = static_cast<int> (std::min<size_t> (block.getNumChannels(), 2));
+
+    if (n <= 0 || c <= 0 || n > static_cast<int> (maximumBlockSize))
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    // Mono and stereo blocks leave different things in the right channel's state.
+    if (previousChannels > 0 && (previousChannels == 1) != (c == 1))
+    {
+        lines[1].clear();
+        feedbackHighPass[1].reset();
+        haasLine.clear();
+        lfoPhase[1] = lfoPhase[0];
+    }
+    previousChannels = c;
+
+    if (stereo != previousStereoMode)
+    {
+        lfoPhase[1] = lfoPhase[0];
+        previousStereoMode = stereo;
+    }
+
+    haasMix.setTargetValue (stereo ? 1.0f : 0.0f);
+    stereoSpread.setTargetValue (stereo ? 1.0f : 0.0f);
+    lfoRateHz.setTargetValue (vibrato ? 0.25f : 0.75f);
+
+    const auto time = RampSpan::advance (timeMs, n);
+    const auto powerSpan = RampSpan::advance (power, n);
+    const auto mixSpan = RampSpan::advance (mix, n);
+    const auto feedbackSpan = RampSpan::advance (feedback, n);
+    const auto level = RampSpan::advance (levelGain, n);
+    const auto depth = RampSpan::advance (modDepth, n);
+    const auto spread = RampSpan::advance (stereoSpread, n);
+    const auto rate = RampSpan::advance (lfoRateHz, n);
+    const auto haas = RampSpan::advance (haasMix, n);
+    const auto hold = RampSpan::advance (feedbackHold, n);
+
+    // How fast the time moves, in ms per second.
+    const auto blockSeconds = n / sampleRate;
+    const auto speed = sampleRate <= 1.0 || blockSeconds <= 1.0e-9 ? 0.0f : static_cast<float> (std::abs (time.end - time.start) / blockSeconds);
+    const auto slowSpeed = synced ? 60.0f : 30.0f;
+    const auto fastSpeed = synced ? 240.0f : 140.0f;
+    changeActivity.setTargetValue (juce::jlimit (0.0f, 1.0f, (speed - slowSpeed) / (fastSpeed - slowSpeed)));
+    const auto activity = RampSpan::advance (changeActivity, n);
+
+    const auto startMix = juce::jlimit (0.0f, 1.0f, mixSpan.start * powerSpan.start);
+    const auto endMix = juce::jlimit (0.0f, 1.0f, mixSpan.end * powerSpan.end);
+
+    if (fadingOut && 0.5f * (startMix + endMix) <= 1.0e-6f && ! power.isSmoothing())
+        clearState();
+
+    if (powerSpan.start <= 1.0e-6f && powerSpan.end <= 1.0e-6f)
+    {
+        limiterGain = { 1.0f, 1.0f };
+        return;
+    }
+
+    const auto fs = static_cast<float> (sampleRate);
+    const auto msToSamples = fs / 1000.0f;
+    const auto activityModCut = synced ? 0.65f : 0.85f;
+    const auto activitySpreadCut = synced ? 0.85f : 1.0f;
+    const auto activityWriteCut = synced ? 0.35f : 0.65f;
+    const auto maxDelay = static_cast<float> (std::max (lines[0].getMaximumDelay() - 5, 5));
+    const auto gateLength = static_cast<int> (std::floor ((synced ? 0.016 : 0.01) * sampleRate));
+    const auto gateWaitLength = samplesFor (synced ? 0.018 : 0.01);
+    const auto fastChangeHoldLength = samplesFor (0.03);
+    const auto step = RampSpan::stepFor (n);
+
+    std::array<float*, 2> channel { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto t = static_cast<float> (i) * step;
+
+        std::array<float, 2> dry {};
+        dry[0] = finiteOr (channel[0][i], 0.0f);
+        dry[1] = c > 1 ? finiteOr (channel[1][i], dry[0]) : dry[0];
+        const auto echoGain = echoFadeIn.getNextValue();
+
+        const auto act = juce::jlimit (0.0f, 1.0f, activity.at (t));
+        const auto s = juce::jlimit (0.0f, 1.0f, spread.at (t));
+        const auto depthNow = depth.at (t);
+        const auto increment = rate.at (t) * twoPi / fs;
+
+        const auto amplitude = depthNow * 2.5f * msToSamples * (1.0f - act * activityModCut);
+        std::array<float, 2> amplitudes { amplitude * (1.0f - 0.04f * s), amplitude * (1.0f + 0.04f * s) };
+        const std::array<float, 2> increments { increment * (1.0f - 0.01f * s), increment * (1.0f + 0.01f * s) };
+        const auto spreadSamples = s * 0.7f * (1.0f - act * activitySpreadCut);
+
+        const auto widest = std::max (std::abs (amplitudes[0]), std::abs (amplitudes[1]));
+        auto upper = maxDelay - widest - spreadSamples;
+        auto lower = widest + 4.0f + spreadSamples;
+
+        if (! (upper > lower))
+        {
+            lower = 4.0f;
+            upper = maxDelay;
+            amplitudes = { 0.0f, 0.0f };
+        }
+
+        auto target = fadeCountdown > 0 ? fadeTo : juce::jlimit (lower, upper, time.at (t) * msToSamples);
+        clampedBase = juce::jlimit (lower, upper, baseDelay);
+        targetDelay = target;
+
+        if (pending && fadeCountdown <= 0 && holdCountdown <= 0)
+        {
+            target = fadeTo = targetDelay = juce::jlimit (lower, upper, pendingDelay);
+            fadeFrom = clampedBase;
+            pending = false;
+            fadeCountdown = fadeLength;
+            holdCountdown = fadeLength + holdExtra;
+            fadeKind = pendingKind;
+
+            if (fadeKind == divisionChange)
+            {
+                zeroCrossGate.reset (gateLength);
+                zeroCrossGate.setCurrentAndTargetValue (0.0f);
+                gateWaiting = { true, true };
+                gateWaitCountdown = { gateWaitLength, gateWaitLength };
+                previousWet = { 0.0f, 0.0f };
+            }
+            else
+            {
+                zeroCrossGate.setCurrentAndTargetValue (1.0f);
+            }
+        }
+
+        const auto fading = fadeCountdown > 0;
+        const auto divisionFade = fading && fadeKind == divisionChange;
+        auto oldGain = 1.0f, newGain = 0.0f;
+
+        if (fading)
+        {
+            const auto x = juce::jlimit (0.0f, 1.0f, 1.0f - static_cast<float> (fadeCountdown) / static_cast<float> (fadeLength));
+            oldGain = std::cos (x * halfPi);
+            newGain = std::sin (x * halfPi);
+            baseDelay = juce::jlimit (lower, upper, fadeFrom + (fadeTo - fadeFrom) * x);
+        }
+        else
+        {
+            baseDelay = clampedBase = targetDelay = target;
+        }
+
+        auto fastChange = ! synced && act >= 0.2f;
+
+        if (fastChange)
+        {
+            fastChangeHold = fastChangeHoldLength;
+        }
+        else if (fastChangeHold > 0)
+        {
+            --fastChangeHold;
+            fastChange = fastChangeHold > 0;
+        }
+
+        fastChangeDuck.setTargetValue (fastChange ? fastChangeDuckGain : 1.0f);
+        syncFadeDuck.setTargetValue (synced && fading ? fadeDuckGain : 1.0f);
+        divisionFadeDuck.setTargetValue (divisionFade ? fadeDuckGain : 1.0f);
+        const auto fastDuck = fastChangeDuck.getNextValue();
+        const auto syncDuck = syncFadeDuck.getNextValue();
+        const auto divisionDuck = divisionFadeDuck.getNextValue();
+        const auto gate = divisionFade ? zeroCrossGate.getNextValue() : 1.0f;
+
+        const auto cutoff = synced && fadeKind == divisionChange && (fading || lowPassHold > 0) ? 4000.0f : 7000.0f;
+
+        if (lowPassHold > 0)
+            --lowPassHold;
+
+        if (cutoff != lowPassCutoff)
+        {
+            lowPassCutoff = cutoff;
+            feedbackLowPass.setCutoffFrequency (cutoff);
+        }
+
+        const auto writeGain = hold.at (t) * (1.0f - act * activityWriteCut) * echoGain * syncDuck * divisionDuck * gate;
+        const auto wetGain = fastDuck * syncDuck * divisionDuck;
+
+        wanderPhase[0] += 0.3455752f / fs; // 0.055 Hz
+        wanderPhase[1] += 0.5215044f / fs; // 0.083 Hz
+        wrapPhase (wanderPhase[0]);
+        wrapPhase (wanderPhase[1]);
+        const std::array<float, 2> wander { spreadSamples * std::sin (wanderPhase[0]), spreadSamples * std::sin (wanderPhase[1]) };
+
+        const auto f = juce::jlimit (0.0f, 1.5f, feedbackSpan.at (t));
+        auto regeneration = std::min (f, 1.0f) * 0.98f;
+        auto drive = 1.0f;
+
+        if (f > 1.0f)
+        {
+            const auto e = juce::jlimit (0.0f, 1.0f, (f - 1.0f) * 2.0f);
+            drive = std::min (1.0f + 2.0f * e, 1.5f);
+            regeneration = 0.98f + 0.014999986f * e;
+        }
+
+        const auto th = juce::jlimit (0.0f, 1.0f, startMix + (endMix - startMix) * t) * halfPi;
+        const auto dryGain = std::cos (th);
+        const auto wetMixGain = std::sin (th);
+
+        for (int ch = 0; ch < c; ++ch)
+        {
+            lfoPhase[(size_t) ch] += increments[(size_t) ch];
+            wrapPhase (lfoPhase[(size_t) ch]);
+
+            auto mod = std::sin (lfoPhase[0]);
+
+            if (ch == 1)
+            {
+                const auto p = lfoPhase[1];
+                const auto sp = std::sin (p);
+                mod = sp + (std::sin (p + s * halfPi * (1.0f + depthNow)) - sp) * s;
+            }
+
+            auto& line = lines[(size_t) ch];
+            const auto offset = wander[(size_t) ch] + mod * amplitudes[(size_t) ch];
+            const auto readAt = [&] (float d) { return finiteOr (line.readLagrange (juce::jlimit (4.0f, maxDelay, d + offset)), 0.0f); };
+
+            float y = 0.0f, oldRead = 0.0f;
+
+            if (fading)
+            {
+                oldRead = readAt (fadeFrom);
+                y = oldRead * oldGain + readAt (fadeTo) * newGain;
+            }
+            else
+            {
+                y = readAt (baseDelay);
+            }
+
+            auto yOut = y;
+
+            if (ch == 1)
+            {
+                const auto offsetCopy = haasLine.read (haasDelay);
+                haasLine.push (y);
+                const auto h = haas.at (t);
+                yOut = (1.0f - h) * y + h * offsetCopy;
+            }
+
+            auto& highPass = feedbackHighPass[(size_t) ch];
+            auto x = highPass.processSample (divisionFade ? oldRead : y);
+
+            if (! std::isfinite (x))
+            {
+                highPass.reset();
+                x = 0.0f;
+            }
+
+            x = finiteOr (drive * x, 0.0f);
+            auto sat = x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
+            sat = sat / (std::abs (sat) * 0.35f + 1.0f);
+            line.push (finiteOr (regeneration * sat * writeGain + dry[(size_t) ch], 0.0f));
+
+            auto yl = feedbackLowPass.processSample (ch, finiteOr (yOut, 0.0f));
+
+            if (! std::isfinite (yl))
+            {
+                feedbackLowPass.reset();
+                yl = 0.0f;
+            }
+
+            if (awaitingEcho && std::abs (yl) > 1.0e-5f)
+            {
+                awaitingEcho = false;
+                echoFadeIn.setTargetValue (1.0f);
+            }
+
+            auto wet = yl * echoGain * wetGain;
+
+            if (divisionFade)
+            {
+                auto& previous = previousWet[(size_t) ch];
+                const auto crossed = (previous <= 0.0f && yl > 0.0f) || (previous >= 0.0f && yl < 0.0f);
+
+                if (gateWaiting[(size_t) ch] && (std::abs (yl) < 1.0e-4f || crossed))
+                    gateWaiting[(size_t) ch] = false;
+
+                wet *= gate;
+                previous = yl;
+            }
+
+            // Instant attack, 200 ms release; never above the ceiling.
+            const auto magnitude = std::abs (wet);
+            const auto ceilingGain = magnitude <= limiterCeiling ? 1.0f : limiterCeiling / (magnitude + 1.0e-12f);
+            auto& gain = limiterGain[(size_t) ch];
+            gain = gain > ceilingGain ? ceilingGain : std::min (ceilingGain, gain + (1.0f - gain) * limiterRelease);
+            wet *= gain;
+
+            channel[(size_t) ch][i] = dryGain * dry[(size_t) ch] + wetMixGain * wet;
+        }
+
+        for (size_t ch = 0; ch < 2; ++ch)
+            if (gateWaiting[ch] && --gateWaitCountdown[ch] <= 0)
+                gateWaiting[ch] = false;
+
+        if (divisionFade && ! gateWaiting[0] && ! gateWaiting[1] && zeroCrossGate.getTargetValue() < 0.999f)
+            zeroCrossGate.setTargetValue (1.0f);
+
+        if (fadeCountdown > 0 && --fadeCountdown == 0)
+        {
+            baseDelay = clampedBase = fadeFrom = fadeTo;
+            fadeKind = 0;
+        }
+
+        if (holdCountdown > 0)
+            --holdCountdown;
+    }
+
+    if (std::abs (level.start - 1.0f) > 1.0e-6f || std::abs (level.end - 1.0f) > 1.0e-6f)
+        for (int ch = 0; ch < c; ++ch)
+            for (int i = 0; i < n; ++i)
+                channel[(size_t) ch][i] *= level.at (static_cast<float> (i) * step);
+
+    for (auto& filter : feedbackHighPass)
+        filter.snapToZero();
+
+    feedbackLowPass.snapToZero();
+}

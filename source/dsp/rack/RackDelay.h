@@ -1,0 +1,102 @@
+#pragma once
+
+#include "dsp/rack/RackDelayLine.h"
+#include "dsp/shared/Biquad.h"
+#include "dsp/shared/LinearRamp.h"
+
+#include <array>
+#include <juce_dsp/juce_dsp.h>
+
+/** The rack's stereo modulated delay.
+
+    Feedback runs through a high-pass, a soft saturator and a low-pass; dry and wet meet in an
+    equal-power mix, and the level scales the whole output. Tempo-synced division changes and
+    modulation or stereo changes jump between read positions with a 50 ms crossfade. Times are
+    milliseconds at the interface and samples inside. Audio thread only after prepare().
+*/
+class RackDelay
+{
+public:
+    /** Length of each delay division choice in quarter-note beats. */
+    static constexpr std::array<double, 14> delayDivisionBeats {
+        4.0, 3.0, 2.0, 4.0 / 3.0, 1.5, 1.0, 2.0 / 3.0, 0.75, 0.5, 1.0 / 3.0, 0.375, 0.25, 1.0 / 6.0, 0.125
+    };
+
+    /** Kinds of requested time jumps. */
+    enum TimeChange
+    {
+        divisionChange = 0,
+        modulationChange = 1,
+        stereoChange = 2
+    };
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
+
+    /** Values arrive clamped: time 20..2000 ms, mix 0..1, feedback 0..1.5, linear level gain,
+        modulation depth 0..1. */
+    void setParameters (float timeMs, float mix, float feedback, float levelGain, float modDepth, bool synced) noexcept;
+
+    /** Asks for a crossfaded jump to delaySamples; a request waits for a running crossfade. */
+    void requestTime (float delaySamples, int kind) noexcept;
+
+    /** Keeps the feedback low-pass at its lower cutoff for numSamples (with a synced division change). */
+    void holdLowPass (int numSamples) noexcept { lowPassHold = numSamples; }
+
+    void beginFadeOut() noexcept { fadingOut = true; }
+
+    /** Power-on: empty lines, wet part muted until the first echo arrives. */
+    void start() noexcept;
+
+    /** Transport start: as start() but keeps the lines. */
+    void restart() noexcept;
+
+    void setEnabled (bool on) noexcept;
+
+    /** vibrato: "Vibrato" modulation (else "Chorus"); stereo: "Stereo" voicing (else "Mono"). */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context, bool vibrato, bool stereo) noexcept;
+
+    bool isActive() const noexcept;
+
+    float getTargetDelay() const noexcept { return targetDelay; }
+    float getTimeMsTarget() const noexcept { return timeMs.getTargetValue(); }
+    bool isCrossfading() const noexcept { return fadeCountdown > 0; }
+
+private:
+    void clearState() noexcept;
+    int samplesFor (double seconds) const noexcept;
+
+    uint32_t maximumBlockSize = 0;
+    std::array<RackDelayLine, 2> lines;
+    std::array<Biquad, 2> feedbackHighPass;
+    RackDelayLine haasLine;
+    int haasDelay = 1;
+    juce::dsp::StateVariableTPTFilter<float> feedbackLowPass;
+    float lowPassCutoff = 7000.0f;
+
+    std::array<float, 2> lfoPhase {}, wanderPhase {};
+
+    LinearRamp timeMs, power, mix, feedback, levelGain, modDepth, stereoSpread, lfoRateHz;
+    LinearRamp echoFadeIn, fastChangeDuck, syncFadeDuck, divisionFadeDuck, zeroCrossGate, changeActivity;
+    LinearRamp haasMix, feedbackHold;
+
+    bool synced = false;
+    bool previousStereoMode = false;
+    int previousChannels = 0;
+    bool fadingOut = false;
+    bool awaitingEcho = false;
+
+    float baseDelay = 0.0f, clampedBase = 0.0f, targetDelay = 0.0f, fadeFrom = 0.0f, fadeTo = 0.0f;
+    int fadeLength = 1, fadeCountdown = 0, holdCountdown = 0, holdExtra = 1;
+    bool pending = false;
+    float pendingDelay = 0.0f;
+    int pendingKind = 0, fadeKind = 0;
+    int lowPassHold = 0, fastChangeHold = 0;
+    std::array<bool, 2> gateWaiting {};
+    std::array<int, 2> gateWaitCountdown {};
+    std::array<float, 2> previousWet {};
+
+    double sampleRate = 44100.0;
+    float limiterRelease = 0.0f;
+    std::array<float, 2> limiterGain { 1.0f, 1.0f };
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+/** A one-channel circular delay line for the rack, sized in prepare.
+
+    Reads come before the write of the same sample: a delay of d returns the sample pushed d
+    pushes ago (d >= 1). clear() zeroes only the samples pushed since the previous clear, so
+    clearing a long, briefly used line on the audio thread costs little. Audio thread only
+    after prepare; no allocation.
+*/
+class RackDelayLine
+{
+public:
+    /** Room for delays up to maximumDelay samples, plus the interpolation neighbours. */
+    void prepare (int maximumDelay)
+    {
+        maxDelay = std::max (1, maximumDelay);
+        buffer.assign (static_cast<size_t> (maxDelay + 4), 0.0f);
+        size = static_cast<int> (buffer.size());
+        writeIndex = 0;
+        written = 0;
+    }
+
+    int getMaximumDelay() const noexcept { return maxDelay; }
+
+    void push (float sample) noexcept
+    {
+        buffer[static_cast<size_t> (writeIndex)] = sample;
+        writeIndex = writeIndex + 1 == size ? 0 : writeIndex + 1;
+        written = std::min (written + 1, size);
+    }
+
+    /** The sample pushed samplesAgo pushes before (1 .. maximumDelay). */
+    float read (int samplesAgo) const noexcept { return buffer[static_cast<size_t> (indexOf (samplesAgo))]; }
+
+    /** Third-order Lagrange read at a fractional delay (2 .. maximumDelay), with the same
+        neighbours and weights as juce::dsp::DelayLine's Lagrange3rd. */
+    float readLagrange (float delay) const noexcept
+    {
+        const auto whole = static_cast<int> (std::floor (delay));
+        const auto frac = delay - static_cast<float> (whole) + 1.0f;
+        const auto v1 = read (whole - 1);
+        const auto v2 = read (whole);
+        const auto v3 = read (whole + 1);
+        const auto v4 = read (whole + 2);
+        const auto d1 = frac - 1.0f, d2 = frac - 2.0f, d3 = frac - 3.0f;
+        const auto c1 = -d1 * d2 * d3 / 6.0f;
+        const auto c2 = d2 * d3 * 0.5f;
+        const auto c3 = -d1 * d3 * 0.5f;
+        const auto c4 = d1 * d2 / 6.0f;
+        return v1 * c1 + frac * (v2 * c2 + v3 * c3 + v4 * c4);
+    }
+
+    void clear() noexcept
+    {
+        // The samples pushed since the last clear sit just behind the write index, wrapping once.
+        const auto head = std::min (written, writeIndex);
+        std::fill_n (buffer.begin() + (writeIndex - head), head, 0.0f);
+        std::fill_n (buffer.end() - (written - head), written - head, 0.0f);
+        written = 0;
+    }
+
+private:
+    int indexOf (int samplesAgo) const noexcept
+    {
+        const auto index = writeIndex - samplesAgo;
+        return index < 0 ? index + size : index;
+    }
+
+    std::vector<float> buffer;
+    int size = 0, maxDelay = 1, writeIndex = 0, written = 0;
+};

@@ -1,0 +1,276 @@
+#include "RackTestRig.h"
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+TEST (RackFxChain, InactiveRackPassesAudioBitIdentical)
+{
+    ChainRig rig;
+    std::vector<float> settleLeft (4800, 0.0f), settleRight (4800, 0.0f);
+    rig.run (settleLeft, settleRight, 0, 4800);
+    EXPECT_FALSE (rig.chain.isActive (rig.snapshot));
+
+    const auto input = noise (512, 0.8f, 3);
+    auto left = input;
+    auto right = input;
+    float* channels[] = { left.data(), right.data() };
+    juce::dsp::AudioBlock<float> block (channels, 2, 64);
+    rig.chain.process (juce::dsp::ProcessContextReplacing<float> (block), rig.spec, rig.snapshot);
+    rig.run (left, right, 0, 512);
+
+    EXPECT_EQ (left, input);
+    EXPECT_EQ (right, input);
+}
+
+struct SyncCase
+{
+    const char* name;
+    float bpm;
+    int division;
+    double expectedMs;
+};
+
+class RackFxChainSync : public ::testing::TestWithParam<SyncCase>
+{
+};
+
+TEST_P (RackFxChainSync, DivisionAtTempoGivesClampedTime)
+{
+    ChainRig rig;
+    rig.snapshot.delayRackSync = true;
+    rig.snapshot.hostBpm = GetParam().bpm;
+    rig.snapshot.delayRackDivision = GetParam().division;
+    EXPECT_NEAR (rig.chain.delayTimeMs (rig.snapshot), GetParam().expectedMs, 1.0e-9);
+
+    rig.chain.updateSettings (rig.snapshot, rig.spec);
+    EXPECT_FLOAT_EQ (rig.chain.getDelay().getTimeMsTarget(), (float) GetParam().expectedMs);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          RackFxChainSync,
+                          ::testing::Values (SyncCase { "Quarter120", 120.0f, 5, 500.0 },
+                                             SyncCase { "DottedEighth100", 100.0f, 7, 450.0 },
+                                             SyncCase { "Whole120", 120.0f, 0, 2000.0 },
+                                             SyncCase { "Whole60Clamped", 60.0f, 0, 2000.0 },
+                                             SyncCase { "HalfTriplet120", 120.0f, 3, 2000.0 / 3.0 },
+                                             SyncCase { "IndexAboveTableIsThirtySecond", 120.0f, 20, 62.5 },
+                                             SyncCase { "NegativeIndexIsWhole", 240.0f, -4, 1000.0 },
+                                             SyncCase { "ThirtySecondAtFastTempoClamped", 400.0f, 13, 20.0 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (RackFxChain, MissingHostTempoKeepsTheLastValidOne)
+{
+    ChainRig rig;
+    rig.snapshot.delayRackSync = true;
+    rig.snapshot.delayRackDivision = 5;
+    rig.snapshot.hostBpm = 100.0f;
+    EXPECT_DOUBLE_EQ (rig.chain.delayTimeMs (rig.snapshot), 600.0);
+
+    for (const auto bpm : { 0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        rig.snapshot.hostBpm = bpm;
+        EXPECT_DOUBLE_EQ (rig.chain.delayTimeMs (rig.snapshot), 600.0);
+    }
+
+    rig.chain.reset();
+    EXPECT_DOUBLE_EQ (rig.chain.delayTimeMs (rig.snapshot), 500.0);
+
+    rig.snapshot.delayRackSync = false;
+    rig.snapshot.delayRackTime = 5000.0f;
+    EXPECT_DOUBLE_EQ (rig.chain.delayTimeMs (rig.snapshot), 2000.0);
+}
+
+class RackFxChainDelay : public ::testing::Test
+{
+protected:
+    RackFxChainDelay()
+    {
+        rig.snapshot.delayRackOn = true;
+        rig.snapshot.delayRackModDepth = 0.0f;
+        rig.snapshot.delayRackStereoMode = false;
+        rig.snapshot.delayRackLevel = 0.0f;
+    }
+
+    /** Runs seconds of a steady tone and counts the time-jump crossfades that start. */
+    int countCrossfades (double seconds)
+    {
+        auto left = testsignals::sine (48000.0, 220.0, rig.samples (seconds), 0.3f);
+        auto right = left;
+        auto starts = 0;
+
+        for (int offset = 0; offset < (int) left.size(); offset += rig.blockSize)
+        {
+            const auto wasFading = rig.chain.getDelay().isCrossfading();
+            rig.run (left, right, offset, rig.blockSize);
+            starts += rig.chain.getDelay().isCrossfading() && ! wasFading ? 1 : 0;
+        }
+
+        return starts;
+    }
+
+    ChainRig rig;
+};
+
+TEST_F (RackFxChainDelay, EachSyncedDivisionChangeCrossfadesExactlyOnce)
+{
+    rig.snapshot.delayRackSync = true;
+    rig.snapshot.hostBpm = 120.0f;
+    rig.snapshot.delayRackDivision = 5;
+    EXPECT_EQ (countCrossfades (0.2), 0);
+
+    rig.snapshot.delayRackDivision = 8;
+    EXPECT_EQ (countCrossfades (0.3), 1);
+    EXPECT_FLOAT_EQ (rig.chain.getDelay().getTargetDelay(), 12000.0f);
+
+    rig.snapshot.delayRackDivision = 2;
+    EXPECT_EQ (countCrossfades (0.3), 1);
+
+    // Not synced at the previous update: the new time glides in without a jump.
+    rig.snapshot.delayRackSync = false;
+    EXPECT_EQ (countCrossfades (0.1), 0);
+    rig.snapshot.delayRackSync = true;
+    rig.snapshot.delayRackDivision = 11;
+    EXPECT_EQ (countCrossfades (0.3), 0);
+}
+
+TEST_F (RackFxChainDelay, SilentUntilTheFirstEchoThenFadesIn)
+{
+    rig.snapshot.delayRackTime = 500.0f;
+    rig.snapshot.delayRackMix = 1.0f;
+    rig.snapshot.delayRackFeedback = 0.0f;
+
+    auto left = testsignals::sine (48000.0, 440.0, 36000, 0.5f);
+    auto right = left;
+    rig.run (left, right, 0, (int) left.size());
+
+    // The dry part is gone once the 23 ms mix ramp has run.
+    EXPECT_LT (testsignals::peak (left.data() + 1200, 24000 - 1200), 1.0e-5f);
+    // The echo of the tone's start arrives at 500 ms and opens over 10 ms.
+    const auto firstHalf = testsignals::rms (left.data() + 24000, 240);
+    const auto secondHalf = testsignals::rms (left.data() + 24240, 240);
+    const auto steady = testsignals::rms (left.data() + 26000, 9600);
+    EXPECT_GT (firstHalf, 0.01f);
+    EXPECT_LT (firstHalf, secondHalf);
+    EXPECT_LT (secondHalf, steady);
+    EXPECT_NEAR (testsignals::rmsDb (left.data() + 26000, 9600), 20.0f * std::log10 (0.5f / std::sqrt (2.0f)), 0.5f);
+}
+
+TEST_F (RackFxChainDelay, PowerOffReturnsToDryAndEmptiesTheLines)
+{
+    rig.snapshot.delayRackTime = 300.0f;
+    rig.snapshot.delayRackMix = 0.5f;
+    rig.snapshot.delayRackFeedback = 0.9f;
+
+    const auto input = testsignals::sine (48000.0, 330.0, 96000, 0.5f);
+    auto left = input;
+    auto right = input;
+    rig.run (left, right, 0, 48000);
+    EXPECT_NE (left[47000], input[47000]);
+
+    rig.snapshot.delayRackOn = false;
+    rig.run (left, right, 48000, 48000);
+
+    const auto dryFrom = 48000 + rig.samples (0.015) + rig.blockSize;
+    EXPECT_TRUE (std::equal (left.begin() + dryFrom, left.end(), input.begin() + dryFrom));
+    EXPECT_TRUE (std::equal (right.begin() + dryFrom, right.end(), input.begin() + dryFrom));
+    EXPECT_FALSE (rig.chain.isActive (rig.snapshot));
+
+    // Switched on again into silence: no echo of the old tail.
+    rig.snapshot.delayRackOn = true;
+    std::vector<float> silentLeft (96000, 0.0f), silentRight (96000, 0.0f);
+    rig.run (silentLeft, silentRight, 0, 96000);
+    EXPECT_EQ (testsignals::peak (silentLeft.data(), 96000), 0.0f);
+    EXPECT_EQ (testsignals::peak (silentRight.data(), 96000), 0.0f);
+}
+
+TEST_F (RackFxChainDelay, TabBypassFadesToDryWithinTenMilliseconds)
+{
+    rig.snapshot.delayRackFeedback = 0.7f;
+    const auto input = testsignals::sine (48000.0, 330.0, 96000, 0.5f);
+    auto left = input;
+    auto right = input;
+    rig.run (left, right, 0, 48000);
+
+    // The snapshot forces the power flags off while the tab is bypassed.
+    rig.snapshot.tabBypassSfx = true;
+    rig.snapshot.delayRackOn = false;
+    rig.run (left, right, 48000, 24000);
+
+    const auto dryFrom = 48000 + rig.samples (0.01) + rig.blockSize;
+    EXPECT_TRUE (std::equal (left.begin() + dryFrom, left.begin() + 72000, input.begin() + dryFrom));
+    EXPECT_TRUE (rig.chain.isActive (rig.snapshot));
+
+    rig.snapshot.tabBypassSfx = false;
+    rig.run (left, right, 72000, 24000);
+    EXPECT_FALSE (rig.chain.isActive (rig.snapshot));
+    EXPECT_TRUE (std::equal (left.begin() + 72000 + rig.samples (0.01), left.end(), input.begin() + 72000 + rig.samples (0.01)));
+}
+
+TEST_F (RackFxChainDelay, TransportStartRestartsWithoutClearing)
+{
+    rig.snapshot.delayRackTime = 200.0f;
+    rig.snapshot.delayRackMix = 1.0f;
+    rig.snapshot.delayRackFeedback = 0.0f;
+
+    auto left = testsignals::sine (48000.0, 330.0, 48000, 0.5f);
+    std::fill (left.begin() + 4800, left.end(), 0.0f);
+    auto right = left;
+    rig.run (left, right, 0, 9600);
+
+    // The echo of the burst (9600 .. 14400) is still in the line: it is heard after the restart.
+    rig.snapshot.hostPlayStarted = true;
+    rig.run (left, right, 9600, 48000 - 9600);
+    EXPECT_GT (testsignals::rms (left.data() + 11000, 3000), 0.1f);
+}
+
+struct RackConfiguration
+{
+    const char* name;
+    bool delayOn, chorusOn, chorusPost;
+};
+
+class RackEffectsSweep : public ::testing::TestWithParam<RackConfiguration>
+{
+};
+
+TEST_P (RackEffectsSweep, FiniteAllocationFreeAndQuietAfterSwitchingOff)
+{
+    ChainRig rig (128);
+    rig.snapshot.delayRackOn = GetParam().delayOn;
+    rig.snapshot.chorusRackOn = GetParam().chorusOn;
+    rig.snapshot.chorusRackPrePost = GetParam().chorusPost;
+    rig.snapshot.delayRackFeedback = 1.2f;
+
+    auto left = testsignals::pluckedString (48000.0, 110.0, rig.samples (2.0), 0.8f);
+    auto right = testsignals::pluckedString (48000.0, 165.0, rig.samples (2.0), 0.8f);
+    left[5000] = std::numeric_limits<float>::quiet_NaN();
+    right[7000] = -std::numeric_limits<float>::infinity();
+
+    {
+        ScopedAllocationCount allocations;
+        rig.run (left, right, 0, rig.samples (1.0));
+        // Toggling modes and positions while running must not allocate either.
+        rig.snapshot.delayRackStereoMode = ! rig.snapshot.delayRackStereoMode;
+        rig.snapshot.chorusRackPrePost = ! rig.snapshot.chorusRackPrePost;
+        rig.snapshot.hostPlayStarted = true;
+        rig.run (left, right, rig.samples (1.0), rig.samples (0.5));
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+
+    ASSERT_TRUE (testsignals::allFinite (left.data(), rig.samples (1.5)));
+    ASSERT_TRUE (testsignals::allFinite (right.data(), rig.samples (1.5)));
+    EXPECT_GT (testsignals::rms (left.data() + rig.samples (1.0), rig.samples (0.5)), 1.0e-3f);
+
+    rig.snapshot.delayRackOn = rig.snapshot.chorusRackOn = false;
+    rig.run (left, right, rig.samples (1.5), rig.samples (0.5));
+    EXPECT_FALSE (rig.chain.isActive (rig.snapshot));
+}
+
+INSTANTIATE_TEST_SUITE_P (Effects,
+                          RackEffectsSweep,
+                          ::testing::Values (RackConfiguration { "Delay", true, false, false },
+                                             RackConfiguration { "ChorusPre", false, true, false },
+                                             RackConfiguration { "ChorusPost", false, true, true },
+                                             RackConfiguration { "DelayAndChorus", true, true, true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
