@@ -15,7 +15,8 @@
 // A family shares its cabinet and speaker; its members differ only in microphone position.
 // Everything is deterministic: no library random generator, fixed design tables.
 //
-// Usage: galdren_irgen <output folder>
+// Usage: galdren_irgen <output folder>        writes the files
+//        galdren_irgen --check <folder>       fails unless the folder holds what this program makes
 
 #include <algorithm>
 #include <cmath>
@@ -352,22 +353,67 @@ std::vector<unsigned char> encodeWav (const std::vector<double>& samples, int sa
     }
     return out;
 }
+bool writeFile (const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    FILE* file = std::fopen (path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite (bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose (file) == 0 && written;
+}
+
+std::vector<unsigned char> readFile (const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (FILE* file = std::fopen (path.c_str(), "rb"))
+    {
+        for (int c; (c = std::fgetc (file)) != EOF;)
+            bytes.push_back ((unsigned char) c);
+        std::fclose (file);
+    }
+    return bytes;
+}
+
+/** Same header, and every sample within one step: another libm may round the last bit otherwise. */
+bool matches (const std::vector<unsigned char>& shipped, const std::vector<unsigned char>& made, int bitsPerSample)
+{
+    constexpr size_t headerSize = 44;
+    if (shipped.size() != made.size() || ! std::equal (made.begin(), made.begin() + headerSize, shipped.begin()))
+        return false;
+
+    const size_t step = (size_t) bitsPerSample / 8;
+    const auto sampleAt = [step] (const std::vector<unsigned char>& bytes, size_t offset) {
+        std::uint32_t value = 0;
+        for (size_t i = step; i-- > 0;)
+            value = (value << 8) | bytes[offset + i];
+        const int shift = 32 - 8 * (int) step; // sign-extend
+        return (std::int32_t) (value << shift) >> shift;
+    };
+    for (size_t offset = headerSize; offset < made.size(); offset += step)
+        if (std::abs (sampleAt (made, offset) - sampleAt (shipped, offset)) > 1)
+            return false;
+    return true;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const bool check = argc == 3 && std::string (argv[1]) == "--check";
+    if (argc != 2 && ! check)
     {
-        std::fprintf (stderr, "usage: %s <output folder>\n", argv[0]);
+        std::fprintf (stderr, "usage: %s [--check] <folder>\n", argv[0]);
         return 2;
     }
+    const std::string folder = argv[argc - 1];
 
+    int failures = 0;
     for (const auto& cab : factoryCabinets())
     {
         for (size_t m = 0; m < cab.mics.size(); ++m)
         {
             const auto& mic = cab.mics[m];
             const std::string name = std::string (cab.name) + (*mic.suffix != 0 ? " " : "") + mic.suffix;
+            const std::string path = folder + "/" + name + ".wav";
             const auto impulse = designImpulse (cab, m);
 
             double peak = 0.0;
@@ -380,9 +426,17 @@ int main (int argc, char** argv)
             }
 
             const auto bytes = encodeWav (impulse, cab.sampleRate, cab.bitsPerSample);
-            const std::string path = std::string (argv[1]) + "/" + name + ".wav";
-            FILE* file = std::fopen (path.c_str(), "wb");
-            if (file == nullptr || std::fwrite (bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose (file) != 0)
+            if (check)
+            {
+                if (! matches (readFile (path), bytes, cab.bitsPerSample))
+                {
+                    std::fprintf (stderr, "%s differs from what the generator makes\n", path.c_str());
+                    ++failures;
+                }
+                continue;
+            }
+
+            if (! writeFile (path, bytes))
             {
                 std::fprintf (stderr, "cannot write %s\n", path.c_str());
                 return 1;
@@ -390,5 +444,5 @@ int main (int argc, char** argv)
             std::printf ("%-14s %5d Hz %2d bit %5d samples %6zu bytes  peak %.3f\n", name.c_str(), cab.sampleRate, cab.bitsPerSample, cab.length, bytes.size(), peak);
         }
     }
-    return 0;
+    return failures == 0 ? 0 : 1;
 }
