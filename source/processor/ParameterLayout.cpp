@@ -1,5 +1,6 @@
 #include "ParameterLayout.h"
 
+#include "FactoryIRs.h"
 #include "ParameterIds.h"
 #include "ParameterRanges.h"
 #include "ParameterTexts.h"
@@ -351,7 +352,7 @@ std::unique_ptr<Group> makeAdvancedGroup()
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
-    return createParameterLayout (numFactoryImpulseResponses);
+    return createParameterLayout (getFactoryIRCount());
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int factoryIRCount)

@@ -495,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P (FactoryResponses,
                           testing::Values (CabCountCase { 0, 2, 1 },
                                            CabCountCase { 1, 2, 1 },
                                            CabCountCase { 2, 2, 2 },
-                                           CabCountCase { numFactoryImpulseResponses, 25, 2 }),
+                                           CabCountCase { 25, 25, 2 }),
                           [] (const testing::TestParamInfo<CabCountCase>& info) {
                               return "Count" + std::to_string (info.param.factoryIRCount);
                           });
