@@ -97,12 +97,12 @@ struct ParameterSnapshot
     float reverbRackLpf = 6000.0f;
     float reverbRackShimmer = 0.0f;
     float reverbRackDevLiteDamping = 0.3f;
-    float reverbRackDevLiteWet = 1f;
-    float reverbRackDevLiteDry = 0f;
+    float reverbRackDevLiteWet = 1.0f;
+    float reverbRackDevLiteDry = 0.0f;
     float reverbRackDevLiteWidth = 1.8f;
     float reverbRackDevLiteAttack = 0.5f;
     float reverbRackDevLiteEarlyDiffusion = 0.72f;
-    float reverbRackDevLiteLateDiffusion = 1f;
+    float reverbRackDevLiteLateDiffusion = 1.0f;
     float reverbRackDevLiteModRate = 0.23f;
     float reverbRackDevLiteModDepth = 0.6f;
     float reverbRackDevLiteBassMult = 1.6f;
@@ -110,12 +110,12 @@ struct ParameterSnapshot
     float reverbRackDevLiteInputTone = 0.62f;
     float reverbRackDevLiteTailTone = 0.54f;
     float reverbRackDevLiteVoicing = 0.5f;
-    float reverbRackDevLiteLayoutSeed = 1f;
-    float reverbRackDevLiteAperture = 1f;
+    float reverbRackDevLiteLayoutSeed = 1.0f;
+    float reverbRackDevLiteAperture = 1.0f;
     float reverbRackDevLiteInputDrive = 1.25f;
     float reverbRackDevLiteDecayMinSeconds = 0.1f;
-    float reverbRackDevLiteDecayMidSeconds = 3f;
-    float reverbRackDevLiteDecayMaxSeconds = 10f;
+    float reverbRackDevLiteDecayMidSeconds = 3.0f;
+    float reverbRackDevLiteDecayMaxSeconds = 10.0f;
     float reverbRackDevLiteBandwidth = 0.78f;
     float reverbRackDevLiteInputAp1Ms = 3.38f;
     float reverbRackDevLiteInputAp1Gain = 0.75f;
@@ -123,14 +123,14 @@ struct ParameterSnapshot
     float reverbRackDevLiteInputAp2Gain = 0.7f;
     float reverbRackDevLiteInputAp3Ms = 8.25f;
     float reverbRackDevLiteInputAp3Gain = 0.62f;
-    float reverbRackDevLiteLoopMs = 57f;
-    float reverbRackDevLiteTapLMs = 57f;
+    float reverbRackDevLiteLoopMs = 57.0f;
+    float reverbRackDevLiteTapLMs = 57.0f;
     float reverbRackDevLiteTapRMs = 24.4f;
     float reverbRackDevLiteLoopAp1Ms = 37.57f;
     float reverbRackDevLiteLoopAp1Gain = -0.68f;
-    float reverbRackDevLiteLoopAp2Ms = 30f;
+    float reverbRackDevLiteLoopAp2Ms = 30.0f;
     float reverbRackDevLiteLoopAp2Gain = 0.56f;
-    float reverbRackDevLiteLoopAp3Ms = 73f;
+    float reverbRackDevLiteLoopAp3Ms = 73.0f;
     float reverbRackDevLiteLoopAp3Gain = -0.3f;
     float reverbRackDevLiteLfoDepthMs = 1.5f;
     float reverbRackDevLiteSideApMs = 2.25f;
@@ -150,18 +150,18 @@ struct ParameterSnapshot
     float reverbRackDevLiteSeasonTap2Ms = 126.21f;
     float reverbRackDevLiteSeasonMix2 = 0.16f;
     float reverbRackDevLiteSeasonPolarity = 0.62f;
-    float reverbRackDevLiteHadamardFlavor = 1f;
+    float reverbRackDevLiteHadamardFlavor = 1.0f;
     float reverbRackDevLiteOutputPolarity = 0.1f;
     float reverbRackDevLiteSideTone = 0.15f;
     float reverbRackDevLiteOutputTone = 0.29f;
-    float reverbRackDevLiteFeedbackFloor = 0f;
+    float reverbRackDevLiteFeedbackFloor = 0.0f;
     float reverbRackDevLiteFeedbackCeiling = 0.85f;
     float reverbRackDevLiteTailExtSend = 0.45f;
     float reverbRackDevLiteTailExtMix = 0.77f;
     float reverbRackDevLiteTailExtRt60 = 4.5f;
     float reverbRackDevLiteTailExtDamping = 0.2f;
-    float reverbRackDevLiteTailExtDelayMs = 90f;
-    float reverbRackDevLiteTailExtDiffusion = 1.f;
+    float reverbRackDevLiteTailExtDelayMs = 90.0f;
+    float reverbRackDevLiteTailExtDiffusion = 1.0f;
     bool reverbRackDevAudibleLengthDebug = false;
     float chorusRackRate = 0.15f;
     float chorusRackDepth = 0.25f;
@@ -177,16 +177,39 @@ struct ParameterSnapshot
     bool tabBypassCab = false;
     bool tabBypassSfx = false;
     bool tabBypassAmp = false;
+
     /** Stores every default and clears the binding. */
     void reset() noexcept;
 
-    /** Looks up the bound parameter ids once; later calls do nothing. */
-    void bind (juce::AudioProcessorValueTreeState& tree);
+    /** Looks up the bound parameter ids once; later calls do nothing. Absent ids stay unbound. */
+    void bind (const juce::AudioProcessorValueTreeState& tree) noexcept;
 
-    /** Refills the value fields from the tree (defaults first, then the bound values). */
-    void update (juce::AudioProcessorValueTreeState& tree) noexcept;
+    /** Refills the value fields from the tree: defaults first, then the bound values (a null
+        pointer or a non-finite value keeps the fallback). Computed fields stay at their
+        defaults. No allocation after the first bind. */
+    void update (const juce::AudioProcessorValueTreeState& tree) noexcept;
+
+    /** Number of bound ids that the tree actually holds. */
+    int countBoundParameters() const noexcept;
 
     static constexpr int numBoundIds = 152;
+    static constexpr int numDeveloperReverbFields = 66;
+
+    /** A developer reverb field and the parameter id it mirrors. */
+    struct DeveloperReverbField
+    {
+        const char* id;
+        float ParameterSnapshot::*field;
+    };
+
+    /** The developer reverb fields in record order. */
+    static const std::array<DeveloperReverbField, numDeveloperReverbFields> developerReverbFields;
+
+    /** Conversions of a raw parameter value; a null source or a non-finite value gives the
+        fallback. Switches are on above 0.5; indices round to nearest, ties to even. */
+    static float readValue (const std::atomic<float>* source, float fallback) noexcept;
+    static bool readSwitch (const std::atomic<float>* source, bool fallback) noexcept;
+    static int readIndex (const std::atomic<float>* source, int fallback) noexcept;
 
 private:
     bool bound = false;
