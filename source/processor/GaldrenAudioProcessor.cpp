@@ -10,11 +10,17 @@
 namespace
 {
 constexpr int refreshBlocksAfterLoad = 16;
-constexpr double tempoRampSeconds = 0.3f; // as float, like the other ramp lengths
+constexpr double tempoRampSeconds = 0.3f; // widened from float: 13230 steps at 44.1 kHz, not 13229
 constexpr float defaultBpm = 120.0f;
 
 // The fallbacks of every snapshot field.
 const ParameterSnapshot snapshotDefaults;
+
+// Plain comparisons: parameterChanged may run on a host's audio thread, so nothing here allocates.
+bool isOneOf (const juce::String& id, std::initializer_list<const char*> ids) noexcept
+{
+    return std::any_of (ids.begin(), ids.end(), [&id] (const char* candidate) { return id == candidate; });
+}
 
 struct CachedId
 {
@@ -162,7 +168,7 @@ void GaldrenAudioProcessor::setStateInformation (const void*, int) {}
 
 void GaldrenAudioProcessor::parameterChanged (const juce::String& id, float)
 {
-    // Developer reverb ids tune the reverb but are not part of a preset's sound.
+    // Developer reverb ids never mark the preset modified.
     const auto isDeveloperId = id.startsWith ("reverbRackDevLite") || id == "reverbRackDevAudibleLengthDebug";
 
     if (id.startsWithIgnoreCase ("cabEq") || id.startsWithIgnoreCase ("eq") || id == "unmudThresh")
@@ -175,20 +181,16 @@ void GaldrenAudioProcessor::parameterChanged (const juce::String& id, float)
     }
     else
     {
-        static const juce::StringArray toneStackIds { "gleanBass", "gleanMid", "gleanTreble", "amp7170Bass", "amp7170Mid", "amp7170Treble" };
-        static const juce::StringArray presenceDepthIds { "gleanPresence", "gleanDepth", "amp7170Presence", "amp7170Depth" };
-        static const juce::StringArray tabBypassIds { "tabBypassPedals", "tabBypassAmp", "tabBypassCab", "tabBypassSfx" };
-
-        if (toneStackIds.contains (id))
+        if (isOneOf (id, { "gleanBass", "gleanMid", "gleanTreble", "amp7170Bass", "amp7170Mid", "amp7170Treble" }))
             toneStackDirty = true;
-        else if (presenceDepthIds.contains (id))
+        else if (isOneOf (id, { "gleanPresence", "gleanDepth", "amp7170Presence", "amp7170Depth" }))
             presenceDepthDirty = true;
         else if (id.startsWithIgnoreCase ("cab") || id.containsIgnoreCase ("Room"))
             cabDirty = true;
         else
             generalDirty = true;
 
-        if (tabBypassIds.contains (id))
+        if (isOneOf (id, { "tabBypassPedals", "tabBypassAmp", "tabBypassCab", "tabBypassSfx" }))
             generalDirty = true;
 
         // A new cab selection starts loading on the message thread without waiting for audio.
