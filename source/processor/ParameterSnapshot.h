@@ -177,16 +177,39 @@ struct ParameterSnapshot
     bool tabBypassCab = false;
     bool tabBypassSfx = false;
     bool tabBypassAmp = false;
+
     /** Stores every default and clears the binding. */
     void reset() noexcept;
 
-    /** Looks up the bound parameter ids once; later calls do nothing. */
-    void bind (juce::AudioProcessorValueTreeState& tree);
+    /** Looks up the bound parameter ids once; later calls do nothing. Absent ids stay unbound. */
+    void bind (const juce::AudioProcessorValueTreeState& tree) noexcept;
 
-    /** Refills the value fields from the tree (defaults first, then the bound values). */
-    void update (juce::AudioProcessorValueTreeState& tree) noexcept;
+    /** Refills the value fields from the tree: defaults first, then the bound values (a null
+        pointer or a non-finite value keeps the fallback). Computed fields stay at their
+        defaults. No allocation after the first bind. */
+    void update (const juce::AudioProcessorValueTreeState& tree) noexcept;
+
+    /** Number of bound ids that the tree actually holds. */
+    int countBoundParameters() const noexcept;
 
     static constexpr int numBoundIds = 152;
+    static constexpr int numDeveloperReverbFields = 66;
+
+    /** A developer reverb field and the parameter id it mirrors. */
+    struct DeveloperReverbField
+    {
+        const char* id;
+        float ParameterSnapshot::*field;
+    };
+
+    /** The developer reverb fields in record order. */
+    static const std::array<DeveloperReverbField, numDeveloperReverbFields> developerReverbFields;
+
+    /** Conversions of a raw parameter value; a null source or a non-finite value gives the
+        fallback. Switches are on above 0.5; indices round to nearest, ties to even. */
+    static float readValue (const std::atomic<float>* source, float fallback) noexcept;
+    static bool readSwitch (const std::atomic<float>* source, bool fallback) noexcept;
+    static int readIndex (const std::atomic<float>* source, int fallback) noexcept;
 
 private:
     bool bound = false;

@@ -1,0 +1,347 @@
+#include "processor/GaldrenAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <thread>
+
+namespace
+{
+enum Group : unsigned
+{
+    general = 1 << 0,
+    toneStack = 1 << 1,
+    presenceDepth = 1 << 2,
+    cab = 1 << 3,
+    eq = 1 << 4,
+    rack = 1 << 5,
+};
+
+struct ClassificationCase
+{
+    const char* id;
+    unsigned groups;
+    bool marksStateChanged;
+};
+
+void PrintTo (const ClassificationCase& c, std::ostream* os)
+{
+    *os << c.id;
+}
+
+const ClassificationCase classificationCases[] = {
+    { "inputGain", general, true },
+    { "channelSwitch", general, true },
+    { "gleanVol1", general, true },
+    { "unmudOn", general, true },
+    { "gleanBass", toneStack, true },
+    { "amp7170Treble", toneStack, true },
+    { "gleanPresence", presenceDepth, true },
+    { "amp7170Depth", presenceDepth, true },
+    { "cabBlend", cab, true },
+    { "cabBypass", cab, true },
+    { "cab1Index", cab, true },
+    { "shortRoomMix", cab, true },
+    { "cabEqHPF", eq, true },
+    { "cabEqBypass", eq, true },
+    { "eq1k", eq, true },
+    { "EQ60", eq, true },
+    { "unmudThresh", eq, true },
+    { "delayRackTime", rack, true },
+    { "reverbRackMix", rack, true },
+    { "chorusRackRate", rack, true },
+    { "reverbRackDevLiteWet", rack, false },
+    { "reverbRackDevAudibleLengthDebug", rack, false },
+    { "ReverbRackDevLiteWet", rack, true }, // the developer prefix is case-sensitive
+    { "tabBypassCab", general, true },
+    { "tabBypassSfx", general, true },
+};
+
+class Classification : public ::testing::TestWithParam<ClassificationCase>
+{
+};
+
+unsigned raisedGroups (GaldrenAudioProcessor& p)
+{
+    return (p.generalDirty ? general : 0u) | (p.toneStackDirty ? toneStack : 0u) | (p.presenceDepthDirty ? presenceDepth : 0u)
+         | (p.cabDirty ? cab : 0u) | (p.eqDirty ? eq : 0u) | (p.rackDirty ? rack : 0u);
+}
+} // namespace
+
+TEST_P (Classification, RaisesItsGroupOnly)
+{
+    GaldrenAudioProcessor processor;
+    ASSERT_EQ (raisedGroups (processor), 0u);
+
+    processor.parameterChanged (GetParam().id, 0.0f);
+
+    EXPECT_EQ (raisedGroups (processor), GetParam().groups);
+    EXPECT_FALSE (processor.voicingDirty);
+    EXPECT_EQ (processor.stateChanged.load(), GetParam().marksStateChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P (ParameterChangeTracking, Classification, ::testing::ValuesIn (classificationCases), [] (const auto& info) { return std::string (info.param.id); });
+
+namespace
+{
+class ParameterChangeTracking : public ::testing::Test
+{
+protected:
+    static constexpr int blockSize = 64;
+
+    void SetUp() override { processor.prepareToPlay (48000.0, blockSize); }
+
+    void processBlocks (int count, int numSamples = blockSize)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < count; ++i)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    void drainCountdown() { processBlocks (16); }
+
+    bool hasFullLayout() const { return processor.getParameters().size() == 169; }
+
+    GaldrenAudioProcessor processor;
+};
+
+class FakePlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    double bpm = 120.0;
+    bool playing = false;
+};
+} // namespace
+
+TEST_F (ParameterChangeTracking, CountdownGivesExactlySixteenAndRearmRestartsIt)
+{
+    drainCountdown();
+    EXPECT_FALSE (processor.consumeRefreshCountdown());
+
+    processor.armRefreshCountdown();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE (processor.consumeRefreshCountdown());
+
+    processor.armRefreshCountdown();
+    int taken = 0;
+    while (processor.consumeRefreshCountdown())
+        ++taken;
+
+    EXPECT_EQ (taken, 16);
+}
+
+TEST_F (ParameterChangeTracking, ConcurrentConsumersShareSixteenBlocks)
+{
+    drainCountdown();
+
+    for (int round = 0; round < 50; ++round)
+    {
+        processor.armRefreshCountdown();
+        std::atomic<int> taken { 0 };
+        std::vector<std::thread> consumers;
+
+        for (int t = 0; t < 4; ++t)
+            consumers.emplace_back ([&] {
+                while (processor.consumeRefreshCountdown())
+                    ++taken;
+            });
+
+        for (auto& consumer : consumers)
+            consumer.join();
+
+        ASSERT_EQ (taken.load(), 16) << "round " << round;
+    }
+}
+
+TEST_F (ParameterChangeTracking, PrepareForcesSixteenFullRefreshes)
+{
+    // A raw write raises no dirty group, so only the countdown brings it into the snapshot.
+    auto* inputGain = processor.valueTreeState.getRawParameterValue ("inputGain");
+    ASSERT_NE (inputGain, nullptr);
+
+    for (int block = 1; block <= 17; ++block)
+    {
+        inputGain->store ((float) block);
+        processBlocks (1);
+        EXPECT_EQ (processor.getSnapshot().inputGain, (float) juce::jmin (block, 16)) << "block " << block;
+    }
+
+    inputGain->store (-3.0f);
+    processor.parameterChanged ("inputGain", -3.0f);
+    processBlocks (1);
+    EXPECT_EQ (processor.getSnapshot().inputGain, -3.0f);
+}
+
+TEST_F (ParameterChangeTracking, EmptyBlockTakesNoDirtyGroup)
+{
+    drainCountdown();
+    processor.generalDirty = true;
+    processBlocks (1, 0);
+    EXPECT_TRUE (processor.generalDirty);
+    processBlocks (1);
+    EXPECT_FALSE (processor.generalDirty);
+}
+
+TEST_F (ParameterChangeTracking, VoicingConstantsReachTheSnapshotWhenVoicingIsDirty)
+{
+    drainCountdown();
+    processor.s1Gain = 3.5f;
+    processor.midPosition = 1;
+    processor.hpfAfterS1 = 5.0f;
+    processor.lpfAfterS1 = 1.0e6f;
+    processBlocks (1);
+    EXPECT_EQ (processor.getSnapshot().s1Gain, 2.3f);
+
+    processor.voicingDirty = true;
+    processBlocks (1);
+    const auto& s = processor.getSnapshot();
+    EXPECT_EQ (s.s1Gain, 3.5f);
+    EXPECT_EQ (s.midPosition, 1);
+
+    // The 7170 channel (the default) takes its preamp filters from the voicing, clamped.
+    ASSERT_TRUE (s.channelSwitch);
+    EXPECT_EQ (s.preampHighPassFreq, 20.0f);
+    EXPECT_EQ (s.preampLowPassFreq, 20000.0f);
+}
+
+TEST_F (ParameterChangeTracking, MonoInMonoOutHasNoStereoDelay)
+{
+    EXPECT_TRUE (processor.getSnapshot().delayRackStereoMode);
+
+    processor.releaseResources();
+    ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+    processor.prepareToPlay (48000.0, blockSize);
+    EXPECT_FALSE (processor.getSnapshot().delayRackStereoMode);
+
+    processor.rackDirty = true;
+    processBlocks (17);
+    EXPECT_FALSE (processor.getSnapshot().delayRackStereoMode);
+}
+
+TEST_F (ParameterChangeTracking, TabBypassOverridesTheSnapshotNotTheParameter)
+{
+    if (! hasFullLayout())
+        GTEST_SKIP() << "needs the full parameter layout";
+
+    drainCountdown();
+    auto* tabBypassCab = processor.valueTreeState.getParameter ("tabBypassCab");
+    auto* tabBypassSfx = processor.valueTreeState.getParameter ("tabBypassSfx");
+    processor.valueTreeState.getParameter ("reverbRackOn")->setValueNotifyingHost (1.0f);
+    tabBypassCab->setValueNotifyingHost (1.0f);
+    tabBypassSfx->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (processor.generalDirty);
+
+    processBlocks (1);
+    EXPECT_TRUE (processor.getSnapshot().cabBypass);
+    EXPECT_FALSE (processor.getSnapshot().reverbRackOn);
+    EXPECT_EQ (processor.valueTreeState.getRawParameterValue ("cabBypass")->load(), 0.0f);
+
+    // The rack-only refresh keeps the same overrides.
+    processor.valueTreeState.getParameter ("reverbRackMix")->setValueNotifyingHost (0.9f);
+    processBlocks (1);
+    EXPECT_FALSE (processor.getSnapshot().reverbRackOn);
+    EXPECT_NEAR (processor.getSnapshot().reverbRackMix, 0.9f, 1.0e-6f);
+}
+
+TEST_F (ParameterChangeTracking, EveryBoundAndCachedIdExists)
+{
+    if (! hasFullLayout())
+        GTEST_SKIP() << "needs the full parameter layout";
+
+    EXPECT_EQ (processor.getSnapshot().countBoundParameters(), ParameterSnapshot::numBoundIds);
+    EXPECT_EQ (processor.countCachedParameters(), 120);
+}
+
+TEST_F (ParameterChangeTracking, InvalidHostTemposAreIgnored)
+{
+    FakePlayHead playHead;
+    processor.setPlayHead (&playHead);
+
+    for (const auto bpm : { 1.0, 0.5, -90.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        playHead.bpm = bpm;
+        processor.readHostTempo();
+        EXPECT_EQ (processor.advanceTempoSmoother (512), 120.0f) << bpm;
+    }
+
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (ParameterChangeTracking, HostTempoGlidesOverThreeTenthsOfASecond)
+{
+    FakePlayHead playHead;
+    playHead.bpm = 140.0;
+    processor.setPlayHead (&playHead);
+    processor.readHostTempo();
+
+    // floor (48000 x 0.3f) = 14400 steps; a block reports the tempo at its first sample.
+    EXPECT_NEAR (processor.advanceTempoSmoother (14399), 120.0f + 20.0f / 14400.0f, 1.0e-4f);
+    EXPECT_LT (processor.advanceTempoSmoother (0), 140.0f);
+    EXPECT_EQ (processor.advanceTempoSmoother (1), 140.0f);
+
+    // A later invalid tempo keeps the last valid one.
+    playHead.bpm = 0.0;
+    processor.readHostTempo();
+    EXPECT_EQ (processor.advanceTempoSmoother (64), 140.0f);
+
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (ParameterChangeTracking, PlayStartIsReportedOnceByTheFullRefresh)
+{
+    FakePlayHead playHead;
+    processor.setPlayHead (&playHead);
+    drainCountdown();
+
+    const auto refresh = [this] {
+        processor.generalDirty = true;
+        processBlocks (1);
+        return processor.getSnapshot();
+    };
+
+    EXPECT_FALSE (refresh().hostPlaying);
+    playHead.playing = true;
+    const auto started = refresh();
+    EXPECT_TRUE (started.hostPlaying);
+    EXPECT_TRUE (started.hostPlayStarted);
+    const auto running = refresh();
+    EXPECT_TRUE (running.hostPlaying);
+    EXPECT_FALSE (running.hostPlayStarted);
+
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (ParameterChangeTracking, SyncedDelayFollowsHostTempo)
+{
+    if (! hasFullLayout())
+        GTEST_SKIP() << "needs the full parameter layout";
+
+    FakePlayHead playHead;
+    playHead.bpm = 90.0;
+    processor.setPlayHead (&playHead);
+    processor.valueTreeState.getParameter ("delayRackSync")->setValueNotifyingHost (1.0f);
+    processor.valueTreeState.getParameter ("delayRackOn")->setValueNotifyingHost (1.0f);
+
+    processBlocks (1);
+    const auto firstBlock = processor.getSnapshot().hostBpm;
+    EXPECT_LT (firstBlock, 120.0f);
+    EXPECT_GT (firstBlock, 90.0f);
+
+    processBlocks (48000 * 3 / 10 / blockSize + 1);
+    EXPECT_EQ (processor.getSnapshot().hostBpm, 90.0f);
+
+    processor.setPlayHead (nullptr);
+}
