@@ -106,7 +106,7 @@ float LiteReverbCore::DelayLine::read (float delay) const noexcept
     const auto i = std::clamp (static_cast<int> (p), 0, size - 1);
     const auto f = clampf (p - static_cast<float> (i), 0.0f, 1.0f);
     const auto a = samples[static_cast<size_t> (i)];
-    const auto b = samples[static_cast<size_t> ((i + 1) % size)];
+    const auto b = samples[i + 1 < size ? static_cast<size_t> (i + 1) : 0];
     return a + (b - a) * f;
 }
 
