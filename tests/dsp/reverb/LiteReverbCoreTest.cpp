@@ -193,8 +193,7 @@ TEST (LiteReverbCore, RandomSettingsEveryBlockWithFullScaleNoiseStayFiniteAndBou
     }
 
     EXPECT_TRUE (finite);
-    // tanh bounds the wet signal to 1; the dry gain is still gliding to 0 from the first block.
-    EXPECT_LE (largest, 2.0f);
+    EXPECT_LE (largest, 1.0f); // dry gain 0: tanh bounds the wet output
 }
 
 TEST (LiteReverbCore, NonFiniteInputReachesOnlyTheDryPath)
