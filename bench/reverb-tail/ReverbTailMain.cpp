@@ -1,0 +1,88 @@
+#include "dsp/rack/RackReverb.h"
+#include "dsp/shared/NormalisedMapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double renderSeconds = 40.0;
+
+/** The processor's reported reverb tail for these parameter values (delay and room off). */
+double reportedTail (const ParameterSnapshot& p)
+{
+    const auto decay = std::clamp (p.reverbRackDecay, 0.0f, 1.0f);
+    const auto predelay = std::clamp (p.reverbRackPredelay * 0.001f, 0.0f, 0.25f);
+    const auto shimmer = std::clamp (p.reverbRackShimmer, 0.0f, 1.0f);
+    const auto lo = std::clamp (p.reverbRackDevLiteDecayMinSeconds, 0.05f, 20.0f);
+    const auto mid = lo + 0.01f > p.reverbRackDevLiteDecayMidSeconds ? lo + 0.01f : std::min (p.reverbRackDevLiteDecayMidSeconds, 20.0f);
+    const auto hi = mid + 0.01f > p.reverbRackDevLiteDecayMaxSeconds ? mid + 0.01f : std::min (p.reverbRackDevLiteDecayMaxSeconds, 10.0f);
+    const auto decaySeconds = mapNormalisedWithMidpoint (decay, lo, mid, hi);
+    const auto t = std::clamp ((decay - 0.35f) / 0.65f, 0.0f, 1.0f);
+    const auto mix = std::clamp (p.reverbRackDevLiteTailExtMix, 0.0f, 1.0f);
+    const auto send = std::clamp (p.reverbRackDevLiteTailExtSend, 0.0f, 1.0f);
+    const auto rt60 = std::clamp (p.reverbRackDevLiteTailExtRt60, 0.4f, 10.0f);
+    const auto extension = std::clamp ((3.0f - 2.0f * t) * t * t * mix * send * 0.45f * rt60, 0.0f, 6.0f);
+    return 0.9 * shimmer + 0.2 + predelay + decaySeconds + extension;
+}
+
+/** Seconds after the impulse until the output stays below threshold (linear) for good. */
+double renderTail (const ParameterSnapshot& snapshot, float threshold)
+{
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
+    auto reverb = std::make_unique<RackReverb>();
+    reverb->prepare (spec);
+
+    auto push = [&] {
+        reverb->setShimmer (snapshot.reverbRackShimmer);
+        reverb->updateSettings (snapshot);
+        reverb->setMix (snapshot.reverbRackMix);
+        reverb->setEnabled (true);
+    };
+    push();
+    reverb->start();
+
+    // Let the switch-on ramps settle before the impulse.
+    const int settle = 16 * blockSize;
+    const auto total = (size_t) (renderSeconds * sampleRate) + settle;
+    std::vector<float> left (total, 0.0f), right (total, 0.0f);
+    left[settle] = right[settle] = 1.0f;
+
+    for (size_t i = 0; i + blockSize <= total; i += blockSize)
+    {
+        push();
+        float* channels[] { left.data() + i, right.data() + i };
+        juce::dsp::AudioBlock<float> block (channels, 2, blockSize);
+        reverb->process (juce::dsp::ProcessContextReplacing<float> (block), spec);
+    }
+
+    size_t last = settle;
+    for (size_t i = settle; i < total; ++i)
+        if (std::max (std::abs (left[i]), std::abs (right[i])) > threshold)
+            last = i;
+    return (double) (last - settle) / sampleRate;
+}
+} // namespace
+
+int main()
+{
+    std::printf ("Impulse of 0 dBFS through the rack reverb (parameter defaults otherwise), 48 kHz.\n");
+    std::printf ("%-6s %-6s %-8s %12s %12s %12s\n", "decay", "mix", "shimmer", "below -60dB", "below -80dB", "reported");
+    for (auto shimmer : { 0.0f, 0.8f })
+        for (auto mix : { 0.25f, 1.0f })
+            for (auto decay : { 0.05f, 0.25f, 0.5f, 0.75f, 1.0f })
+            {
+                ParameterSnapshot snapshot;
+                snapshot.reverbRackOn = true;
+                snapshot.reverbRackDecay = decay;
+                snapshot.reverbRackMix = mix;
+                snapshot.reverbRackShimmer = shimmer;
+                std::printf ("%-6.2f %-6.2f %-8.2f %11.2fs %11.2fs %11.2fs\n", decay, mix, shimmer, renderTail (snapshot, 0.001f), renderTail (snapshot, 0.0001f), reportedTail (snapshot));
+            }
+    return 0;
+}

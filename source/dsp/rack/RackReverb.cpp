@@ -1,0 +1,621 @@
+#include "RackReverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const float shimmerLevel = std::pow (10.0f, -0.3f); // -6 dB on both shimmer sends
+
+constexpr float shimmerWindowMs = 26.0f;
+
+float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+float clamp01 (float x) noexcept
+{
+    return std::clamp (x, 0.0f, 1.0f);
+}
+
+/** Clamps with the lower bound winning when the bounds cross. */
+float clampLowerWins (float x, float lo, float hi) noexcept
+{
+    return std::max (lo, std::min (hi, x));
+}
+} // namespace
+
+RackReverb::BlockRamp RackReverb::BlockRamp::advance (LinearRamp& ramp, int numSamples) noexcept
+{
+    BlockRamp block;
+    block.start = ramp.getCurrentValue();
+    block.end = ramp.skip (numSamples);
+    block.slope = numSamples > 1 ? (block.end - block.start) / static_cast<float> (numSamples - 1) : 0.0f;
+    return block;
+}
+
+//==============================================================================
+void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = std::max (spec.sampleRate, 1.0);
+    maximumBlockSize = spec.maximumBlockSize;
+    channelCount = spec.numChannels;
+
+    const auto bufferChannels = static_cast<int> (std::max (1u, channelCount));
+    for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer })
+    {
+        buffer->setSize (bufferChannels, static_cast<int> (maximumBlockSize));
+        buffer->clear();
+    }
+
+    maximumPredelay = static_cast<int> (std::ceil (0.205 * sampleRate)) + 8;
+    for (auto* line : { &predelayA, &predelayB })
+    {
+        line->setMaximumDelayInSamples (maximumPredelay);
+        line->prepare ({ sampleRate, maximumBlockSize, static_cast<uint32_t> (bufferChannels) });
+    }
+
+    highPassCoef = std::exp (-juce::MathConstants<float>::twoPi * 100.0f / static_cast<float> (sampleRate));
+    lowPassCoef = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * 8000.0f / static_cast<float> (sampleRate));
+    highPassIn = highPassOut = lowPassState = {};
+
+    for (auto& voice : shimmer)
+    {
+        voice.prepare (sampleRate);
+        voice.setLevel (1.0f);
+    }
+
+    auto setUp = [this] (LinearRamp& ramp, double seconds, float value) {
+        ramp.reset (sampleRate, seconds);
+        ramp.setCurrentAndTargetValue (value);
+    };
+    setUp (power, 0.01, 0.0f);
+    setUp (mix, 0.023, 0.0f);
+    setUp (restartFade, 0.023, 1.0f);
+    setUp (highPassHz, 0.023, 100.0f);
+    setUp (lowPassHz, 0.023, 8000.0f);
+    setUp (decayAmount, 0.11, 0.5f);
+    setUp (shimmerAmount, 0.1, 0.0f);
+    setUp (wetGate, 0.12, 1.0f);
+    setUp (shimmerGain, 0.12, 1.0f);
+
+    predelayMsSetting = 22.0f;
+    requestedDelay = lastRequestedDelay = delayA = delayB = 22.0f * static_cast<float> (sampleRate) / 1000.0f;
+    predelayFadeLength = std::max (1, static_cast<int> (std::lround (0.06 * sampleRate)));
+    predelayFadeCountdown = 0;
+    activeLineIsA = true;
+    lineSwitchRequested = false;
+    retuneHoldLength = std::max (1, static_cast<int> (std::lround (0.09 * sampleRate)));
+    retuneHoldCountdown = 0;
+
+    // The rack does the predelay; the first updateSettings() replaces every developer value.
+    coreSettings = {};
+    coreSettings.predelayMs = 0.0f;
+    coreSettings.feedbackFloor = 0.0f;
+    core.prepare (sampleRate);
+    core.setSettings (coreSettings);
+    developerSettings = coreSettings;
+
+    bloom.setSampleRate (sampleRate);
+    bloomParameters.roomSize = 0.8f;
+    bloomParameters.damping = 0.44f;
+    bloomParameters.wetLevel = 1.0f;
+    bloomParameters.dryLevel = 0.4f;
+    bloomParameters.width = 1.0f;
+    bloomParameters.freezeMode = 0.0f;
+    bloom.setParameters (bloomParameters);
+
+    lastGoodWet = {};
+    recoveryLength = std::max (1, static_cast<int> (std::lround (0.9 * sampleRate)));
+    recoveryCountdown = restartHold = 0;
+    tailRunning = false;
+    appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
+    seenWindowMs = seenLowCut = seenHighCut = -1.0f;
+    lastHighPassHz = lastLowPassHz = -1.0f;
+}
+
+void RackReverb::reset() noexcept
+{
+    tailRunning = false;
+    core.clear();
+    bloom.reset();
+    predelayA.reset();
+    predelayB.reset();
+    for (auto& voice : shimmer)
+        voice.reset();
+    highPassIn = highPassOut = lowPassState = {};
+    for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer })
+        buffer->clear();
+
+    restartFade.setCurrentAndTargetValue (1.0f);
+    shimmerAmount.setCurrentAndTargetValue (0.0f);
+    wetGate.setCurrentAndTargetValue (1.0f);
+    shimmerGain.setCurrentAndTargetValue (1.0f);
+    lastGoodWet = {};
+
+    requestedDelay = delayA = delayB = lastRequestedDelay;
+    predelayFadeCountdown = retuneHoldCountdown = recoveryCountdown = restartHold = 0;
+    activeLineIsA = true;
+    lineSwitchRequested = false;
+    appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
+    seenWindowMs = seenLowCut = seenHighCut = -1.0f;
+    lastHighPassHz = lastLowPassHz = -1.0f;
+}
+
+void RackReverb::updateSettings (const ParameterSnapshot& p) noexcept
+{
+    predelayMsSetting = std::clamp (p.reverbRackPredelay, 0.0f, 200.0f);
+    highPassHz.setTargetValue (std::clamp (p.reverbRackHpf, 20.0f, 20000.0f));
+    lowPassHz.setTargetValue (std::clamp (p.reverbRackLpf, 100.0f, 20000.0f));
+
+    // A softer bottom tenth of the decay knob.
+    auto d = clamp01 (p.reverbRackDecay);
+    if (d <= 0.1f)
+        d = 0.1f * std::pow (d / 0.1f, 3.2f);
+    decayAmount.setTargetValue (d);
+
+    auto& s = developerSettings;
+    s.damping = clamp01 (p.reverbRackDevLiteDamping);
+    s.wet = clamp01 (p.reverbRackDevLiteWet);
+    s.dry = clamp01 (p.reverbRackDevLiteDry);
+    s.width = std::clamp (p.reverbRackDevLiteWidth, 0.0f, 2.0f);
+    s.attack = clamp01 (p.reverbRackDevLiteAttack);
+    s.earlyDiffusion = clamp01 (p.reverbRackDevLiteEarlyDiffusion);
+    s.lateDiffusion = clamp01 (p.reverbRackDevLiteLateDiffusion);
+    s.modRate = clamp01 (p.reverbRackDevLiteModRate);
+    s.modDepth = clamp01 (p.reverbRackDevLiteModDepth);
+    s.bassMult = std::clamp (p.reverbRackDevLiteBassMult, 0.25f, 4.0f);
+    s.bassXover = clamp01 (p.reverbRackDevLiteBassXover);
+    s.inputTone = clamp01 (p.reverbRackDevLiteInputTone);
+    s.tailTone = clamp01 (p.reverbRackDevLiteTailTone);
+    s.voicing = clamp01 (p.reverbRackDevLiteVoicing);
+    s.layoutSeed = clamp01 (p.reverbRackDevLiteLayoutSeed);
+    s.aperture = clamp01 (p.reverbRackDevLiteAperture);
+    s.inputDrive = std::clamp (p.reverbRackDevLiteInputDrive, 0.5f, 2.0f);
+    s.outputTone = clamp01 (p.reverbRackDevLiteOutputTone);
+    s.earlyMix = clamp01 (p.reverbRackDevLiteEarlyMix);
+    s.decayMinSeconds = std::clamp (p.reverbRackDevLiteDecayMinSeconds, 0.05f, 4.0f);
+    s.decayMidSeconds = clampLowerWins (p.reverbRackDevLiteDecayMidSeconds, s.decayMinSeconds + 0.01f, 9.5f);
+    s.decayMaxSeconds = clampLowerWins (p.reverbRackDevLiteDecayMaxSeconds, s.decayMidSeconds + 0.01f, 10.0f);
+    s.feedbackFloor = std::clamp (p.reverbRackDevLiteFeedbackFloor, 0.0f, 0.95f);
+    s.feedbackCeiling = std::clamp (p.reverbRackDevLiteFeedbackCeiling, 0.02f, 0.85f);
+    s.loopMs = std::clamp (p.reverbRackDevLiteLoopMs, 20.0f, 500.0f);
+    s.tailExtSend = clamp01 (p.reverbRackDevLiteTailExtSend);
+    s.tailExtMix = clamp01 (p.reverbRackDevLiteTailExtMix);
+    s.tailExtRt60 = std::clamp (p.reverbRackDevLiteTailExtRt60, 0.5f, 10.0f);
+    s.tailExtDamping = clamp01 (p.reverbRackDevLiteTailExtDamping);
+    s.tailExtDelayMs = std::clamp (p.reverbRackDevLiteTailExtDelayMs, 60.0f, 480.0f);
+    s.tailExtDiffusion = clamp01 (p.reverbRackDevLiteTailExtDiffusion);
+    audibleLengthDebug = p.reverbRackDevAudibleLengthDebug;
+
+    auto gain = [] (float g) { return std::clamp (g, -0.95f, 0.95f); };
+    s.bandwidth = std::clamp (p.reverbRackDevLiteBandwidth, 0.25f, 0.995f);
+    s.inputAp1Ms = std::clamp (p.reverbRackDevLiteInputAp1Ms, 0.05f, 30.0f);
+    s.inputAp2Ms = std::clamp (p.reverbRackDevLiteInputAp2Ms, 0.05f, 30.0f);
+    s.inputAp3Ms = std::clamp (p.reverbRackDevLiteInputAp3Ms, 0.05f, 30.0f);
+    s.inputAp1Gain = gain (p.reverbRackDevLiteInputAp1Gain);
+    s.inputAp2Gain = gain (p.reverbRackDevLiteInputAp2Gain);
+    s.inputAp3Gain = gain (p.reverbRackDevLiteInputAp3Gain);
+    s.tapLMs = std::clamp (p.reverbRackDevLiteTapLMs, 1.0f, 350.0f);
+    s.tapRMs = std::clamp (p.reverbRackDevLiteTapRMs, 1.0f, 350.0f);
+    s.loopAp1Ms = std::clamp (p.reverbRackDevLiteLoopAp1Ms, 0.5f, 180.0f);
+    s.loopAp2Ms = std::clamp (p.reverbRackDevLiteLoopAp2Ms, 0.5f, 220.0f);
+    s.loopAp3Ms = std::clamp (p.reverbRackDevLiteLoopAp3Ms, 0.5f, 260.0f);
+    s.loopAp1Gain = gain (p.reverbRackDevLiteLoopAp1Gain);
+    s.loopAp2Gain = gain (p.reverbRackDevLiteLoopAp2Gain);
+    s.loopAp3Gain = gain (p.reverbRackDevLiteLoopAp3Gain);
+    s.lfoDepthMs = std::clamp (p.reverbRackDevLiteLfoDepthMs, 0.0f, 4.0f);
+    s.loopAp1ModDepthMs = 0.70370364f * s.lfoDepthMs;
+    s.loopAp3ModDepthMs = 0.44444442f * s.lfoDepthMs;
+    s.sideApMs = std::clamp (p.reverbRackDevLiteSideApMs, 0.1f, 24.0f);
+    s.sideApGain = gain (p.reverbRackDevLiteSideApGain);
+    s.earlyTap1Ms = std::clamp (p.reverbRackDevLiteEarlyTap1Ms, 0.1f, 40.0f);
+    s.earlyTap2Ms = std::clamp (p.reverbRackDevLiteEarlyTap2Ms, 0.1f, 40.0f);
+    s.earlyTap3Ms = std::clamp (p.reverbRackDevLiteEarlyTap3Ms, 0.1f, 40.0f);
+    s.earlyTap4Ms = std::clamp (p.reverbRackDevLiteEarlyTap4Ms, 0.1f, 40.0f);
+    s.earlyGainA = clamp01 (p.reverbRackDevLiteEarlyGainA);
+    s.earlyGainB = clamp01 (p.reverbRackDevLiteEarlyGainB);
+    s.earlyGainC = clamp01 (p.reverbRackDevLiteEarlyGainC);
+    s.earlyGainD = clamp01 (p.reverbRackDevLiteEarlyGainD);
+    s.earlyPolarity = std::clamp (p.reverbRackDevLiteEarlyPolarity, -1.0f, 1.0f);
+    s.seasonTapMs = std::clamp (p.reverbRackDevLiteSeasonTapMs, 0.5f, 220.0f);
+    s.seasonTap2Ms = std::clamp (p.reverbRackDevLiteSeasonTap2Ms, 0.5f, 220.0f);
+    s.seasonMix = std::clamp (p.reverbRackDevLiteSeasonMix, 0.0f, 0.9f);
+    s.seasonMix2 = std::clamp (p.reverbRackDevLiteSeasonMix2, 0.0f, 0.9f);
+    s.seasonPolarity = std::clamp (p.reverbRackDevLiteSeasonPolarity, -1.0f, 1.0f);
+    s.hadamardFlavor = clamp01 (p.reverbRackDevLiteHadamardFlavor);
+    s.outputPolarity = std::clamp (p.reverbRackDevLiteOutputPolarity, -1.0f, 1.0f);
+    s.sideTone = clamp01 (p.reverbRackDevLiteSideTone);
+}
+
+void RackReverb::beginTail() noexcept
+{
+    tailRunning = true;
+    wetGate.setTargetValue (0.0f);
+}
+
+void RackReverb::start() noexcept
+{
+    tailRunning = false;
+    wetGate.setTargetValue (1.0f);
+
+    // From silence, unless the gain was already headed for 1 (then it simply stays there).
+    if (LinearRamp::nearlyEqual (shimmerGain.getTargetValue(), 1.0f))
+        shimmerGain.setCurrentAndTargetValue (1.0f);
+    else
+    {
+        shimmerGain.setCurrentAndTargetValue (0.0f);
+        shimmerGain.setTargetValue (1.0f);
+    }
+
+    restartHold = 0;
+    restartFade.setCurrentAndTargetValue (1.0f);
+    bloom.reset();
+    bloomBuffer.clear();
+    for (auto& voice : shimmer)
+        voice.reset();
+    appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
+}
+
+void RackReverb::restart (double newSampleRate) noexcept
+{
+    restartFade.setCurrentAndTargetValue (0.0f);
+    restartHold = std::max (restartHold, std::max (0, static_cast<int> (std::floor (0.01 * newSampleRate + 0.5))));
+    restartFade.setTargetValue (1.0f);
+}
+
+bool RackReverb::isActive() const noexcept
+{
+    return tailRunning || power.isSmoothing() || power.getTargetValue() > 1.0e-4f || restartFade.isSmoothing();
+}
+
+//==============================================================================
+void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
+{
+    const auto longest = static_cast<float> (maximumPredelay - 1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto fading = predelayFadeCountdown > 0;
+        auto fadeIn = 0.0f, fadeOut = 1.0f;
+        if (fading)
+        {
+            const auto x = clamp01 (1.0f - static_cast<float> (predelayFadeCountdown) / static_cast<float> (predelayFadeLength));
+            fadeIn = std::sin (x * juce::MathConstants<float>::halfPi);
+            fadeOut = std::cos (x * juce::MathConstants<float>::halfPi);
+        }
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& sample = wetBuffer.getWritePointer (ch)[i];
+            const auto x = sample;
+
+            // Both lines always move; a line at (near) zero delay passes the sample straight.
+            auto read = [&] (PredelayLine& line, float delay) {
+                if (delay > 0.5f)
+                {
+                    const auto y = line.popSample (ch, std::clamp (delay, 1.0f, longest), true);
+                    return std::isfinite (y) ? y : x;
+                }
+                line.popSample (ch, -1.0f, true);
+                return x;
+            };
+            const auto a = read (predelayA, delayA);
+            const auto b = read (predelayB, delayB);
+            predelayA.pushSample (ch, x);
+            predelayB.pushSample (ch, x);
+
+            const auto heard = activeLineIsA ? a : b;
+            const auto incoming = activeLineIsA ? b : a;
+            const auto y = fading ? heard * fadeOut + incoming * fadeIn : heard;
+            sample = std::isfinite (y) ? y : x;
+        }
+
+        if (fading && --predelayFadeCountdown == 0)
+        {
+            activeLineIsA = ! activeLineIsA;
+            lastRequestedDelay = lineDelay (activeLineIsA);
+        }
+    }
+}
+
+void RackReverb::retuneShimmer (float lowCut, float highCut, bool active) noexcept
+{
+    bloom.reset();
+    bloomBuffer.clear();
+
+    // The right voice is detuned slightly in window and tone so the two sides decorrelate.
+    for (size_t v = 0; v < shimmer.size(); ++v)
+    {
+        shimmer[v].reset();
+        shimmer[v].setWindowMs (v == 0 ? shimmerWindowMs : shimmerWindowMs * 1.04f);
+        shimmer[v].setFilters (lowCut, v == 0 ? highCut : 0.97f * highCut);
+    }
+
+    shimmerGain.setCurrentAndTargetValue (0.0f);
+    if (active)
+        shimmerGain.setTargetValue (1.0f);
+
+    appliedWindowMs = shimmerWindowMs;
+    appliedLowCut = lowCut;
+    appliedHighCut = highCut;
+}
+
+void RackReverb::clearAfterFault() noexcept
+{
+    recoveryCountdown = recoveryLength;
+    core.clear();
+    bloom.reset();
+    bloomBuffer.clear();
+    for (auto& voice : shimmer)
+        voice.reset();
+    highPassIn = highPassOut = lowPassState = {};
+    lastGoodWet = {};
+
+    for (auto* ramp : { &wetGate, &shimmerGain })
+    {
+        ramp->reset (sampleRate, 0.12);
+        ramp->setCurrentAndTargetValue (0.0f);
+    }
+
+    appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
+    seenWindowMs = seenLowCut = seenHighCut = -1.0f;
+    retuneHoldCountdown = 0;
+}
+
+void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& context, const juce::dsp::ProcessSpec&) noexcept
+{
+    auto& output = context.getOutputBlock();
+    const auto& input = context.getInputBlock();
+    const auto n = static_cast<int> (output.getNumSamples());
+    const auto outputChannels = static_cast<int> (output.getNumChannels());
+    const auto numChannels = static_cast<int> (std::min (channelCount, 2u));
+
+    if (n <= 0 || outputChannels <= 0 || n > static_cast<int> (maximumBlockSize) || numChannels == 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    if (recoveryCountdown > 0)
+    {
+        recoveryCountdown = std::max (0, recoveryCountdown - n);
+        if (recoveryCountdown == 0)
+        {
+            wetGate.setTargetValue (1.0f);
+            shimmerGain.setTargetValue (1.0f);
+        }
+    }
+
+    const auto shimmerBlock = BlockRamp::advance (shimmerAmount, n);
+    const auto powerBlock = BlockRamp::advance (power, n);
+    const auto mixBlock = BlockRamp::advance (mix, n);
+    const auto restartBlock = BlockRamp::advance (restartFade, n);
+    const auto highPassBlock = BlockRamp::advance (highPassHz, n);
+    const auto lowPassBlock = BlockRamp::advance (lowPassHz, n);
+    const auto decayBlock = BlockRamp::advance (decayAmount, n);
+    const auto gateBlock = BlockRamp::advance (wetGate, n);
+    const auto shimmerGainBlock = BlockRamp::advance (shimmerGain, n);
+
+    // The predelay heads straight for the set time: one crossfade per move, however long the
+    // move takes to arrive.
+    requestedDelay = std::clamp (static_cast<float> (sampleRate) * predelayMsSetting / 1000.0f, 0.0f, static_cast<float> (maximumPredelay - 1));
+    if (std::abs (requestedDelay - lineDelay (activeLineIsA)) > 4.0f
+        || (predelayFadeCountdown > 0 && std::abs (requestedDelay - lastRequestedDelay) > 4.0f))
+        lineSwitchRequested = true;
+
+    if (tailRunning && power.getCurrentValue() <= 1.0e-6f && power.getTargetValue() <= 1.0e-6f && wetGate.getCurrentValue() <= 1.0e-4f
+        && ! power.isSmoothing() && ! wetGate.isSmoothing())
+    {
+        reset();
+        return;
+    }
+
+    const auto holding = restartHold > 0;
+    if (holding)
+        restartFade.setTargetValue (0.0f);
+
+    const auto inputChannels = static_cast<int> (input.getNumChannels());
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* in = inputChannels > 0 ? input.getChannelPointer (static_cast<size_t> (std::min (ch, inputChannels - 1))) : nullptr;
+        auto* dry = dryBuffer.getWritePointer (ch);
+        auto* wet = wetBuffer.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+        {
+            dry[i] = in != nullptr ? finiteOrZero (in[i]) : 0.0f;
+            wet[i] = dry[i] * clamp01 (powerBlock.at (i));
+        }
+    }
+
+    if (lineSwitchRequested)
+    {
+        // A crossfade under way keeps running towards the new delay.
+        (activeLineIsA ? delayB : delayA) = requestedDelay;
+        if (predelayFadeCountdown <= 0)
+            predelayFadeCountdown = predelayFadeLength;
+        lastRequestedDelay = requestedDelay;
+        lineSwitchRequested = false;
+    }
+    runPredelay (n, numChannels);
+
+    // Tone macro: longer decays open the tone range.
+    const auto hp = std::clamp (highPassBlock.average(), 20.0f, 4000.0f);
+    const auto lp = std::clamp (lowPassBlock.average(), hp + 20.0f, 20000.0f);
+    const auto d = clamp01 (decayBlock.average());
+    const auto k = std::pow (d, 1.1f);
+    const auto hpEff = std::clamp ((1.0f - 0.34f * k) * hp, 20.0f, 4000.0f);
+    const auto lpEff = std::clamp (lp + 1800.0f * k, hpEff + 20.0f, 20000.0f);
+    const auto s = clamp01 (shimmerBlock.average());
+    const auto shimmerSend = s * 0.6f * shimmerLevel;
+    const auto bloomSend = s * 0.74f * shimmerLevel;
+    const auto lowCut = std::clamp (1.1f * hp + 140.0f, 90.0f, 2600.0f);
+    const auto highCut = std::clamp (0.62f * lp, lowCut + 300.0f, 7600.0f);
+
+    if (std::abs (shimmerWindowMs - seenWindowMs) > 0.2f || std::abs (lowCut - seenLowCut) > 3.0f || std::abs (highCut - seenHighCut) > 6.0f)
+    {
+        seenWindowMs = shimmerWindowMs;
+        seenLowCut = lowCut;
+        seenHighCut = highCut;
+        retuneHoldCountdown = retuneHoldLength;
+    }
+    else
+        retuneHoldCountdown = std::max (0, retuneHoldCountdown - n);
+
+    // Very short decays shut the tail extension and pull the shortest decay down.
+    coreSettings = developerSettings;
+    coreSettings.decay = d;
+    coreSettings.predelayMs = 0.0f;
+    const auto f = d >= 0.1f ? 1.0f : std::pow (d / 0.1f, 2.6f);
+    const auto& kept = developerSettings;
+    if (d < 0.1f)
+        coreSettings.decayMinSeconds = 0.005f + (kept.decayMinSeconds - 0.005f) * f;
+    coreSettings.feedbackCeiling = std::min (0.85f, 0.015f + (kept.feedbackCeiling - 0.015f) * f);
+    coreSettings.tailExtSend = kept.tailExtSend * std::pow (f, 1.7f);
+    coreSettings.tailExtMix = kept.tailExtMix * std::pow (f, 1.85f);
+    coreSettings.tailExtRt60 = 0.2f + (kept.tailExtRt60 - 0.2f) * f;
+    const auto m = std::max (kept.tailExtDamping, 0.42f);
+    coreSettings.tailExtDamping = m + (kept.tailExtDamping - m) * f;
+    core.setSettings (coreSettings);
+
+    const auto fs = static_cast<float> (sampleRate);
+    if (std::abs (hpEff - lastHighPassHz) > 4.0f)
+    {
+        highPassCoef = std::exp (-juce::MathConstants<float>::twoPi * hpEff / fs);
+        lastHighPassHz = hpEff;
+    }
+    if (std::abs (lpEff - lastLowPassHz) > 8.0f)
+    {
+        lowPassCoef = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * lpEff / fs);
+        lastLowPassHz = lpEff;
+    }
+
+    // Retune only after the filters have been still for a while, and only once faded out.
+    const auto changed = std::abs (shimmerWindowMs - appliedWindowMs) > 0.25f || std::abs (lowCut - appliedLowCut) > 4.0f
+                         || std::abs (highCut - appliedHighCut) > 8.0f;
+    const auto active = s > 1.0e-4f;
+    if (changed && retuneHoldCountdown <= 0)
+    {
+        if (active && (shimmerGain.getCurrentValue() > 1.0e-4f || shimmerGain.isSmoothing()))
+            shimmerGain.setTargetValue (0.0f);
+        else
+            retuneShimmer (lowCut, highCut, active);
+    }
+    else if (! active)
+        shimmerGain.setTargetValue (0.0f);
+    else if (shimmerGain.getCurrentValue() <= 1.0e-4f && shimmerGain.getTargetValue() <= 1.0e-4f && ! shimmerGain.isSmoothing())
+        shimmerGain.setTargetValue (1.0f);
+
+    auto* wetL = wetBuffer.getWritePointer (0);
+    auto* wetR = wetBuffer.getWritePointer (numChannels - 1);
+    const auto* dryL = dryBuffer.getReadPointer (0);
+    const auto* dryR = dryBuffer.getReadPointer (numChannels - 1);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = clamp01 (shimmerGainBlock.at (i)) * shimmerSend;
+        if (numChannels == 2)
+        {
+            const auto left = shimmer[0].processSample (dryL[i] + 0.08f * dryR[i]);
+            const auto right = shimmer[1].processSample (dryR[i] + 0.08f * dryL[i]);
+            wetL[i] += left * g;
+            wetR[i] += right * g;
+        }
+        else
+            wetL[i] += shimmer[0].processSample (dryL[i]) * g;
+    }
+
+    if (numChannels == 2)
+        core.processStereo (wetL, wetR, n);
+    else
+        core.processMono (wetL, n);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* wet = wetBuffer.getReadPointer (ch);
+        auto* send = bloomBuffer.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+            send[i] = wet[i] * bloomSend * clamp01 (shimmerGainBlock.at (i));
+    }
+    if (numChannels == 2)
+        bloom.processStereo (bloomBuffer.getWritePointer (0), bloomBuffer.getWritePointer (1), n);
+    else
+        bloom.processMono (bloomBuffer.getWritePointer (0), n);
+
+    // Tone stage. A non-finite sample here comes from the core or the bloom: it enters the
+    // filters as 0 and marks the block faulty.
+    auto faulty = false;
+    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
+    {
+        auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
+        const auto* bloomed = bloomBuffer.getReadPointer (static_cast<int> (ch));
+        for (int i = 0; i < n; ++i)
+        {
+            auto x = wet[i] + bloomed[i];
+            if (! std::isfinite (x))
+            {
+                x = 0.0f;
+                faulty = true;
+            }
+
+            if (audibleLengthDebug)
+            {
+                wet[i] = x;
+                continue;
+            }
+
+            const auto y = finiteOrZero ((highPassOut[ch] + x - highPassIn[ch]) * highPassCoef);
+            highPassIn[ch] = x;
+            highPassOut[ch] = y;
+            lowPassState[ch] = finiteOrZero (lowPassState[ch] + (y - lowPassState[ch]) * lowPassCoef);
+            wet[i] = lowPassState[ch];
+        }
+    }
+
+    if (holding)
+    {
+        restartHold = std::max (0, restartHold - n);
+        if (restartHold == 0)
+            restartFade.setTargetValue (1.0f);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto gate = clamp01 (gateBlock.at (i));
+        for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
+        {
+            auto& wet = wetBuffer.getWritePointer (static_cast<int> (ch))[i];
+            auto w = wet;
+            if (std::isfinite (w))
+                lastGoodWet[ch] = w = std::clamp (w, -96.0f, 96.0f);
+            else
+            {
+                w = lastGoodWet[ch];
+                faulty = true;
+            }
+            wet = gate * w;
+        }
+    }
+
+    if (faulty)
+    {
+        if (recoveryCountdown <= 0)
+            clearAfterFault();
+        wetBuffer.clear();
+    }
+
+    for (int ch = 0; ch < std::min (outputChannels, 2); ++ch)
+    {
+        const auto* dry = dryBuffer.getReadPointer (std::min (ch, numChannels - 1));
+        const auto* wet = wetBuffer.getReadPointer (std::min (ch, numChannels - 1));
+        auto* out = output.getChannelPointer (static_cast<size_t> (ch));
+        for (int i = 0; i < n; ++i)
+        {
+            const auto th = clamp01 (clamp01 (mixBlock.at (i)) * restartBlock.at (i)) * juce::MathConstants<float>::halfPi;
+            const auto p = clamp01 (powerBlock.at (i));
+            const auto x = finiteOrZero (dry[i]);
+            const auto w = finiteOrZero (wet[i]);
+            out[i] = x + ((std::cos (th) * x + std::sin (th) * w) - x) * p;
+        }
+    }
+}

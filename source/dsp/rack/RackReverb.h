@@ -1,0 +1,104 @@
+#pragma once
+
+#include "dsp/rack/ShimmerVoice.h"
+#include "dsp/reverb/LiteReverbCore.h"
+#include "dsp/shared/LinearRamp.h"
+#include "processor/ParameterSnapshot.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+/** The reverb of the rack: LiteReverbCore with a predelay that changes length by crossfading
+    between two lines, a shimmer (two octave-up voices into the core plus a juce::Reverb bloom
+    behind it), a tone stage whose cut-offs follow the decay, power, mix and restart ramps, a
+    mute-and-recover guard against non-finite wet samples, and an equal-power dry/wet mix.
+
+    Stereo (or mono) in place. prepare() allocates; everything else runs on the audio thread
+    without allocating.
+*/
+class RackReverb
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
+
+    /** Predelay, tone, decay and the developer values; once per block. */
+    void updateSettings (const ParameterSnapshot& snapshot) noexcept;
+
+    void setShimmer (float amount) noexcept { shimmerAmount.setTargetValue (amount); }
+    void setMix (float newMix) noexcept { mix.setTargetValue (newMix); }
+    void setEnabled (bool on) noexcept { power.setTargetValue (on ? 1.0f : 0.0f); }
+
+    /** Switched off: the wet part closes and the reverb resets itself once silent. */
+    void beginTail() noexcept;
+
+    /** Switched on (after setEnabled (true)): shimmer and bloom start from silence. */
+    void start() noexcept;
+
+    /** Transport start: the output stays dry for 10 ms, then the wet part fades in. */
+    void restart (double newSampleRate) noexcept;
+
+    /** The sample rate is the one of prepare(); spec is the chain's block spec. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context, const juce::dsp::ProcessSpec& spec) noexcept;
+
+    bool isActive() const noexcept;
+
+private:
+    /** A ramp's values over one block, read per sample by straight-line interpolation. */
+    struct BlockRamp
+    {
+        float start = 0.0f, end = 0.0f, slope = 0.0f;
+
+        static BlockRamp advance (LinearRamp& ramp, int numSamples) noexcept;
+        float at (int i) const noexcept { return start + slope * static_cast<float> (i); }
+        float average() const noexcept { return (start + end) * 0.5f; }
+    };
+
+    void runPredelay (int numSamples, int numChannels) noexcept;
+    void retuneShimmer (float lowCut, float highCut, bool active) noexcept;
+    void clearAfterFault() noexcept;
+    float lineDelay (bool lineA) const noexcept { return lineA ? delayA : delayB; }
+
+    uint32_t maximumBlockSize = 0, channelCount = 0;
+    double sampleRate = 44100.0;
+    juce::AudioBuffer<float> wetBuffer, dryBuffer, bloomBuffer;
+
+    using PredelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
+    PredelayLine predelayA, predelayB;
+    int maximumPredelay = 1;
+
+    LiteReverbCore core;
+    LiteReverbSettings coreSettings;
+    LiteReverbSettings developerSettings; // clamped developer values, in the core's fields
+    bool audibleLengthDebug = false;
+
+    juce::Reverb bloom;
+    juce::Reverb::Parameters bloomParameters;
+    std::array<ShimmerVoice, 2> shimmer;
+
+    LinearRamp shimmerAmount, power, mix, restartFade, highPassHz, lowPassHz, decayAmount, wetGate, shimmerGain;
+
+    float predelayMsSetting = 22.0f;
+    float requestedDelay = 0.0f, lastRequestedDelay = 0.0f;
+    int predelayFadeLength = 1, predelayFadeCountdown = 0;
+    bool activeLineIsA = true;
+    bool lineSwitchRequested = false;
+    float delayA = 0.0f, delayB = 0.0f;
+
+    int retuneHoldLength = 1, retuneHoldCountdown = 0;
+
+    float lastHighPassHz = -1.0f, lastLowPassHz = -1.0f;
+    float appliedWindowMs = -1.0f, appliedLowCut = -1.0f, appliedHighCut = -1.0f;
+    float seenWindowMs = -1.0f, seenLowCut = -1.0f, seenHighCut = -1.0f;
+
+    float highPassCoef = 0.0f, lowPassCoef = 1.0f;
+    std::array<float, 2> highPassIn {}, highPassOut {}, lowPassState {};
+
+    std::array<float, 2> lastGoodWet {};
+    int recoveryLength = 1, recoveryCountdown = 0;
+    int restartHold = 0;
+    bool tailRunning = false;
+
+    friend struct RackReverbProbe; // tests reach the bloom to plant a fault
+};

@@ -1,0 +1,719 @@
+#include "LiteReverbCore.h"
+
+#include "dsp/shared/NormalisedMapping.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = 6.2831855f;
+constexpr float r = 0.70710677f; // single-precision 1/sqrt(2)
+
+/** a + (b - a) t with the difference rounded to single precision first. */
+float lerp (float a, float b, float t) noexcept
+{
+    return a + (b - a) * t;
+}
+
+float clampf (float x, float lo, float hi) noexcept
+{
+    return x < lo ? lo : std::min (hi, x);
+}
+
+float wrapPhase (float phase) noexcept
+{
+    while (phase >= 1.0f)
+        phase -= 1.0f;
+    while (phase < 0.0f)
+        phase += 1.0f;
+    return phase;
+}
+
+/** The lowbias32 integer hash. */
+uint32_t lowbias32 (uint32_t h) noexcept
+{
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+}
+
+float unitFromHash (uint32_t h) noexcept
+{
+    return static_cast<float> (h & 0xFFFFFFu) * (1.0f / 16777216.0f);
+}
+
+int lineSize (float seconds, float fs) noexcept
+{
+    return static_cast<int> (std::ceil (seconds * fs)) + 16;
+}
+
+int allpassSize (float seconds, float fs) noexcept
+{
+    return std::max (16, static_cast<int> (std::ceil (seconds * fs)) + 24);
+}
+
+/** Loop passes for 60 dB of decay at loop gain g. */
+float passesFor60Db (float g) noexcept
+{
+    return -3.0f / std::log10 (clampf (g, 0.0001f, 0.9999f));
+}
+} // namespace
+
+float onePoleCoefficient (float cutoffHz, float sampleRate) noexcept
+{
+    const auto c = clampf (cutoffHz, 20.0f, 20000.0f);
+    const auto g = 1.0f - std::exp (-(c * twoPi) / std::max (sampleRate, 1.0f));
+    return clampf (g, 0.001f, 0.999f);
+}
+
+//==============================================================================
+void LiteReverbCore::DelayLine::resize (int newSize)
+{
+    size = std::max (0, newSize);
+    std::vector<float> (static_cast<size_t> (size), 0.0f).swap (samples);
+    writeIndex = 0;
+}
+
+void LiteReverbCore::DelayLine::clear() noexcept
+{
+    std::fill (samples.begin(), samples.end(), 0.0f);
+    writeIndex = 0;
+}
+
+void LiteReverbCore::DelayLine::write (float x) noexcept
+{
+    samples[static_cast<size_t> (writeIndex)] = x;
+    if (++writeIndex >= size)
+        writeIndex = 0;
+}
+
+float LiteReverbCore::DelayLine::read (float delay) const noexcept
+{
+    const auto sizeF = static_cast<float> (size);
+    const auto d = delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay);
+    auto p = static_cast<float> (writeIndex) - d;
+    while (p < 0.0f)
+        p += sizeF;
+    while (p >= sizeF)
+        p -= sizeF;
+
+    const auto i = std::clamp (static_cast<int> (p), 0, size - 1);
+    const auto f = clampf (p - static_cast<float> (i), 0.0f, 1.0f);
+    const auto a = samples[static_cast<size_t> (i)];
+    const auto b = samples[i + 1 < size ? static_cast<size_t> (i + 1) : 0];
+    return a + (b - a) * f;
+}
+
+//==============================================================================
+LiteReverbCore::LiteReverbCore()
+{
+    prepare (44100.0);
+    setSettings (LiteReverbSettings {});
+}
+
+void LiteReverbCore::prepare (double newSampleRate)
+{
+    sampleRate = std::max (newSampleRate, 1.0);
+
+    for (auto& ramp : ramps)
+        ramp.reset (sampleRate, 0.02);
+
+    // The loop and tail lines hold the longest lengths their settings reach (500 ms and
+    // 480 ms) plus a margin: clear() runs on the audio thread, so they stay no larger.
+    const auto fs = static_cast<float> (sampleRate);
+    predelayLine.resize (lineSize (0.26f, fs));
+    earlyLine.resize (lineSize (0.1f, fs));
+    for (auto& allpass : inputAllpasses)
+        allpass.line.resize (allpassSize (0.03f, fs));
+    earlyModAllpass.line.resize (allpassSize (0.018f, fs));
+    loopLine.resize (lineSize (0.51f, fs));
+    tailLine.resize (lineSize (0.49f, fs));
+    loopAllpasses[0].line.resize (allpassSize (0.188f, fs));
+    loopAllpasses[1].line.resize (allpassSize (0.228f, fs));
+    loopAllpasses[2].line.resize (allpassSize (0.268f, fs));
+    sideAllpass.line.resize (allpassSize (0.024f, fs));
+    sideAllpass2.line.resize (allpassSize (0.012f, fs));
+    sideModAllpass.line.resize (allpassSize (0.024f, fs));
+    tailAllpasses[0].line.resize (allpassSize (0.14f, fs));
+    tailAllpasses[1].line.resize (allpassSize (0.18f, fs));
+
+    drawLayoutJitter();
+    clear();
+    updateTargets();
+}
+
+void LiteReverbCore::setSettings (const LiteReverbSettings& newSettings) noexcept
+{
+    const auto previousSeed = settings.layoutSeed;
+    settings = newSettings;
+    applyLayoutSeed (previousSeed);
+    updateTargets();
+}
+
+void LiteReverbCore::clear() noexcept
+{
+    inputDc = {};
+    loopDc = {};
+    tailDc = {};
+    bandwidthState = dampingState = bassState = tailDampingState = sideToneState = 0.0f;
+    outputToneState = {};
+    apertureState = {};
+
+    for (auto* line : { &predelayLine, &earlyLine, &loopLine, &tailLine })
+        line->clear();
+    for (auto* allpass : { &inputAllpasses[0], &inputAllpasses[1], &inputAllpasses[2], &earlyModAllpass,
+                           &loopAllpasses[0], &loopAllpasses[1], &loopAllpasses[2], &tailAllpasses[0],
+                           &tailAllpasses[1], &sideAllpass, &sideAllpass2, &sideModAllpass })
+        allpass->line.clear();
+
+    phase1 = 0.0f;
+    phase2 = 0.23f;
+    randomValue = randomTarget = 0.0f;
+    randomCounter = 0;
+    randomPeriod = std::max (64, static_cast<int> (std::round (0.11 * sampleRate)));
+
+    ramps[loopLengthRamp].setCurrentAndTargetValue (loopSamples);
+    for (int i = 0; i < 4; ++i)
+        ramps[tapRamp0 + i].setCurrentAndTargetValue (tapSamples[i]);
+    for (int i = 0; i < 5; ++i)
+        ramps[earlyTapRamp0 + i].setCurrentAndTargetValue (earlyTapSamples[i]);
+    for (int i = 0; i < 4; ++i)
+        ramps[seasonTapRamp0 + i].setCurrentAndTargetValue (seasonTapSamples[i]);
+    for (int i = 0; i < 3; ++i)
+        ramps[tailLengthRamp0 + i].setCurrentAndTargetValue (tailDelaySamples[i]);
+
+    targetsInitialised = true;
+}
+
+//==============================================================================
+int LiteReverbCore::quantiseSeed (float seed) noexcept
+{
+    const auto scaled = static_cast<double> (clampf (seed, 0.0f, 1.0f) * 1023.0f);
+    return std::clamp (static_cast<int> (std::nearbyint (scaled)), 0, 1023);
+}
+
+float LiteReverbCore::layoutJitter (int id, float amount) const noexcept
+{
+    const auto h = lowbias32 (static_cast<uint32_t> (quantiseSeed (settings.layoutSeed) + id));
+    return (2.0f * unitFromHash (h) - 1.0f) * amount + 1.0f;
+}
+
+void LiteReverbCore::drawLayoutJitter() noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        tapJitter[i] = layoutJitter (4609 + i, i < 2 ? 0.05f : 0.06f);
+    for (int i = 0; i < 5; ++i)
+        earlyTapJitter[i] = layoutJitter (4613 + i, 0.09f);
+    for (int i = 0; i < 4; ++i)
+        seasonTapJitter[i] = layoutJitter (4618 + i, i < 2 ? 0.08f : 0.045f);
+
+    auto sign = [this] (int id) { return layoutJitter (id, 1.0f) >= 1.0f ? 1.0f : -1.0f; };
+    sign1 = sign (4625);
+    sign2 = sign (4626);
+    sign3 = sign (4627);
+    sign4 = sign (4628);
+}
+
+void LiteReverbCore::applyLayoutSeed (float previousSeed) noexcept
+{
+    if (quantiseSeed (previousSeed) != quantiseSeed (settings.layoutSeed))
+        drawLayoutJitter();
+}
+
+float LiteReverbCore::msToSamples (float ms) const noexcept
+{
+    return ms * 0.001f * static_cast<float> (sampleRate);
+}
+
+void LiteReverbCore::setLengthTarget (LinearRamp& ramp, float length) noexcept
+{
+    if (targetsInitialised)
+        ramp.setTargetValue (length);
+    else
+        ramp.setCurrentAndTargetValue (length);
+}
+
+void LiteReverbCore::updateTargets() noexcept
+{
+    const auto& s = settings;
+    const auto fs = static_cast<float> (sampleRate);
+    auto target = [this] (int index, float value) { ramps[static_cast<size_t> (index)].setTargetValue (value); };
+
+    const auto H = 0.65f * clampf (s.modDepth, 0.0f, 1.0f);
+    target (dryGainRamp, clampf (s.dry, 0.0f, 1.0f));
+    target (wetGainRamp, clampf (s.wet, 0.0f, 1.0f));
+    target (widthRamp, clampf (s.width, 0.0f, 2.0f));
+    target (attackRamp, clampf (s.attack, 0.0f, 1.0f));
+    target (earlyDiffusionRamp, clampf (s.earlyDiffusion, 0.0f, 1.0f));
+    target (lateDiffusionRamp, clampf (s.lateDiffusion, 0.0f, 1.0f));
+    target (modRateRamp, clampf (s.modRate, 0.0f, 1.0f));
+    target (modDepthRamp, H);
+    target (bassXoverRamp, clampf (s.bassXover, 0.0f, 1.0f));
+    target (inputToneRamp, clampf (s.inputTone, 0.0f, 1.0f));
+    target (tailToneRamp, clampf (s.tailTone, 0.0f, 1.0f));
+    target (voicingRamp, clampf (s.voicing, 0.0f, 1.0f));
+    target (apertureRamp, clampf (s.aperture, 0.0f, 1.0f));
+    target (inputDriveRamp, clampf (s.inputDrive, 0.5f, 2.0f));
+
+    // Decay shape: where the loop gain for this decay sits between 0.7 and 0.98, measured in
+    // loop passes for 60 dB, bent so that gain 0.84 lands at one half.
+    const auto d = clampf (s.decay, 0.0f, 1.0f);
+    const auto n70 = passesFor60Db (0.7f), n84 = passesFor60Db (0.84f), n98 = passesFor60Db (0.98f);
+    const auto g = clampf (lerp (0.7f, 0.98f, d), 0.0001f, 0.9999f);
+    const auto v = clampf ((passesFor60Db (g) - n70) / (n98 - n70), 0.0f, 1.0f);
+    const auto u = clampf ((n84 - n70) / (n98 - n70), 0.0001f, 0.9999f);
+    const auto S = u >= v ? 0.5f * std::pow (std::max (v / u, 0.0f), 0.82f)
+                          : 0.5f + 0.5f * std::pow (std::max ((v - u) / (1.0f - u), 0.0f), 1.2f);
+
+    loopSamples = msToSamples (clampf (s.loopMs, 20.0f, 500.0f));
+    setLengthTarget (ramps[loopLengthRamp], loopSamples);
+    target (decayShapeRamp, std::pow (S, 1.1f));
+
+    const auto T = mapNormalisedWithMidpoint (d, s.decayMinSeconds, s.decayMidSeconds, s.decayMaxSeconds);
+    const auto L = std::max (loopSamples / fs, 0.001f);
+
+    const auto Tu = std::max (T * lerp (1.0f, 1.1f, S) * lerp (0.96f, 1.08f, clampf (1.0f - s.damping, 0.0f, 1.0f)), 0.05f);
+    const auto gu = std::pow (10.0f, -3.0f * L / Tu);
+    const auto b = clampf (1.0f + std::pow (d, 0.65f) * (clampf (s.bassMult, 0.25f, 4.0f) - 1.0f), 0.25f, 4.0f);
+    const auto Tl = std::max (b * T * (1.02f + 0.12f * S), 0.05f);
+    const auto gl = std::pow (10.0f, -3.0f * L / Tl);
+
+    const auto f = clampf (s.feedbackFloor, 0.0f, 0.95f);
+    const auto lo = f + 0.01f;
+    const auto c1 = lo > s.feedbackCeiling ? lo : std::min (0.968f, s.feedbackCeiling);
+    const auto c2 = c1 - 0.01f * s.damping;
+    const auto ceilU = lo > c2 ? lo : std::min (0.968f, c2);
+    const auto c3 = ceilU + 0.006f * S;
+    const auto ceilL = ceilU > c3 ? ceilU : std::min (0.974f, c3);
+    target (upperGainRamp, f > gu ? f : std::min (ceilU, gu));
+    target (lowerGainRamp, f > gl ? f : std::min (ceilL, gl));
+
+    target (dampingBaseRamp, 0.97f - 0.72f * clampf (s.damping, 0.0f, 1.0f));
+    target (predelayRamp, msToSamples (clampf (s.predelayMs, 0.0f, 250.0f)));
+
+    // Tail extender.
+    const auto a1 = 0.4f + 0.6f * d;
+    target (tailSendRamp, clampf (clampf (s.tailExtSend, 0.0f, 1.0f) * a1 * lerp (0.58f, 0.72f, S), 0.0f, 0.72f));
+    target (tailMixRamp, clampf (clampf (s.tailExtMix, 0.0f, 1.0f) * a1 * (0.7f + 0.18f * S), 0.0f, 0.75f));
+    const auto J = msToSamples (clampf (s.tailExtDelayMs, 60.0f, 480.0f));
+    tailDelaySamples = { J, 0.62f * J, 0.84f * J };
+    for (int i = 0; i < 3; ++i)
+        setLengthTarget (ramps[tailLengthRamp0 + i], tailDelaySamples[i]);
+    target (tailFeedbackRamp, clampf (std::pow (10.0f, -3.0f * std::max (J / fs, 0.001f) / clampf (s.tailExtRt60, 0.4f, 20.0f)), 0.03f, 0.28f));
+    const auto I = clampf (s.tailExtDiffusion, 0.0f, 1.0f);
+    tailAllpasses[0].delaySamples = std::max (1.0f, msToSamples (38.0f + 28.0f * I));
+    tailAllpasses[0].coefficient = clampf (lerp (0.48f, 0.78f, I), -0.999f, 0.999f);
+    tailAllpasses[1].delaySamples = std::max (1.0f, msToSamples (57.0f + 35.0f * I));
+    tailAllpasses[1].coefficient = clampf (lerp (0.42f, 0.73f, I), -0.999f, 0.999f);
+    tailAp1Scale = lerp (0.9f, 1.08f, I);
+    tailAp2Scale = lerp (0.88f, 1.06f, I);
+    tailModSamples = msToSamples (0.02f + 0.08f * H);
+    tailDampingCoef = clampf ((0.08f + 0.2f * clampf (s.tailExtDamping, 0.0f, 1.0f)) * lerp (1.0f, 1.18f, S), 0.03f, 0.45f);
+
+    bandwidthBase = clampf (s.bandwidth, 0.22f, 0.995f);
+
+    const float inputMs[] { s.inputAp1Ms, s.inputAp2Ms, s.inputAp3Ms };
+    const float inputGains[] { s.inputAp1Gain, s.inputAp2Gain, s.inputAp3Gain };
+    for (int i = 0; i < 3; ++i)
+    {
+        inputAllpasses[i].delaySamples = std::max (1.0f, msToSamples (clampf (inputMs[i], 0.05f, 30.0f)));
+        inputAllpasses[i].coefficient = clampf (inputGains[i], -0.95f, 0.95f);
+    }
+
+    const auto E = clampf (s.earlyDiffusion, 0.0f, 1.0f);
+    earlyModAllpass.delaySamples = std::max (1.0f, msToSamples (lerp (1.3f, 5.2f, E)));
+    earlyModAllpass.coefficient = clampf (lerp (0.2f, 0.62f, E), -0.999f, 0.999f);
+    earlyModApModSamples = msToSamples (0.1f + 0.48f * H);
+
+    const float tapMs[] { s.tapLMs, s.tapRMs, s.tap3Ms, s.tap4Ms };
+    for (int i = 0; i < 4; ++i)
+    {
+        tapSamples[i] = msToSamples (clampf (tapJitter[i] * tapMs[i], 1.0f, 350.0f));
+        setLengthTarget (ramps[tapRamp0 + i], tapSamples[i]);
+    }
+
+    const float loopMs[] { clampf (s.loopAp1Ms, 0.5f, 180.0f), clampf (s.loopAp2Ms, 0.5f, 220.0f), clampf (s.loopAp3Ms, 0.5f, 260.0f) };
+    const float loopGains[] { s.loopAp1Gain, s.loopAp2Gain, s.loopAp3Gain };
+    for (int i = 0; i < 3; ++i)
+    {
+        loopAllpasses[i].delaySamples = std::max (1.0f, msToSamples (loopMs[i]));
+        loopAllpasses[i].coefficient = clampf (loopGains[i], -0.95f, 0.95f);
+    }
+    loopAp1ModSamples = msToSamples (lerp (0.2f, 1.3f, H) * s.loopAp1ModDepthMs);
+    loopAp3ModSamples = msToSamples ((0.2f + 1.15f * H) * s.loopAp3ModDepthMs);
+    sideModApModSamples = msToSamples (0.05f + 0.2f * H);
+
+    sideAllpass.delaySamples = std::max (1.0f, msToSamples (clampf (s.sideApMs, 0.1f, 24.0f)));
+    sideAllpass.coefficient = clampf (clampf (s.sideApGain, -0.95f, 0.95f), -0.999f, 0.999f);
+    sideAllpass2.delaySamples = std::max (1.0f, msToSamples (clampf (s.sideAp2Ms, 0.1f, 12.0f)));
+    sideAllpass2.coefficient = clampf (clampf (s.sideAp2Gain, -0.9f, 0.9f), -0.999f, 0.999f);
+    sideModAllpass.delaySamples = std::max (1.0f, msToSamples (clampf (s.sideModApMs, 0.1f, 20.0f)));
+    sideModAllpass.coefficient = clampf (clampf (s.sideModApGain, -0.9f, 0.9f), -0.999f, 0.999f);
+    const auto W = clampf (s.voicing, 0.0f, 1.0f);
+    sideApScale = lerp (0.95f, 1.08f, W);
+    sideAp2Scale = 0.92f + 0.18f * W;
+
+    const float earlyMs[] { s.earlyTap1Ms, s.earlyTap2Ms, s.earlyTap3Ms, s.earlyTap4Ms, s.earlyTap5Ms };
+    const float earlyGains[] { s.earlyGainA, s.earlyGainB, s.earlyGainC, s.earlyGainD, s.earlyGainE };
+    for (int i = 0; i < 5; ++i)
+    {
+        earlyTapSamples[i] = msToSamples (clampf (earlyTapJitter[i] * earlyMs[i], 0.1f, 40.0f));
+        setLengthTarget (ramps[earlyTapRamp0 + i], earlyTapSamples[i]);
+        earlyGain[i] = clampf (earlyGains[i], 0.0f, 1.0f);
+    }
+    target (earlyMixRamp, clampf (s.earlyMix + lerp (-0.02f, 0.08f, W), 0.0f, 1.0f));
+    earlyPolarityGain = clampf (s.earlyPolarity, -1.0f, 1.0f);
+
+    const auto A = s.seasonTapMs, B = s.seasonTap2Ms;
+    const float seasonMs[] { A, B, 0.63f * A + 5.5f, 0.57f * B + 7.1f };
+    for (int i = 0; i < 4; ++i)
+    {
+        seasonTapSamples[i] = msToSamples (clampf (seasonMs[i] * seasonTapJitter[i], 0.5f, 220.0f));
+        setLengthTarget (ramps[seasonTapRamp0 + i], seasonTapSamples[i]);
+    }
+
+    seasonGain1 = clampf (s.seasonMix, 0.0f, 0.9f);
+    seasonGain2 = clampf (s.seasonMix2, 0.0f, 0.9f);
+    const auto seasonSum = seasonGain1 + seasonGain2;
+    if (seasonSum > 0.95f)
+    {
+        seasonGain1 *= 0.95f / seasonSum;
+        seasonGain2 *= 0.95f / seasonSum;
+    }
+    seasonPolarityGain = clampf (s.seasonPolarity, -1.0f, 1.0f);
+
+    const auto sideToneAmount = clampf (s.sideTone + 0.02f + 0.08f * W, 0.0f, 1.0f);
+    const auto outputToneAmount = clampf (s.outputTone + 0.08f * W, 0.0f, 1.0f);
+    target (hadamardRamp, clampf (s.hadamardFlavor + 0.16f * W - 0.04f, 0.0f, 1.0f));
+    target (outputPolarityRamp, clampf (s.outputPolarity, -1.0f, 1.0f));
+    target (sideToneRamp, sideToneAmount);
+    target (outputToneRamp, outputToneAmount);
+
+    const auto t = 0.45f * (1.0f - clampf (s.tailTone, 0.0f, 1.0f));
+    const auto P = std::pow (S, 1.2f);
+    sideToneCoef = onePoleCoefficient (clampf (9800.0f - (0.55f * sideToneAmount + t) * 8700.0f + 1200.0f * P, 20.0f, 20000.0f), fs);
+    outputToneCoef = onePoleCoefficient (clampf (14500.0f - (0.55f * outputToneAmount + t) * 12800.0f + 2200.0f * P, 20.0f, 20000.0f), fs);
+    apertureCoef = onePoleCoefficient (2500.0f + 3000.0f * clampf (s.aperture, 0.0f, 1.0f), fs);
+
+    targetsInitialised = true;
+}
+
+//==============================================================================
+float LiteReverbCore::sanitize (float x) noexcept
+{
+    return std::isfinite (x) ? clampf (x, -8.0f, 8.0f) : 0.0f;
+}
+
+float LiteReverbCore::flush (float x) noexcept
+{
+    // Rounds magnitudes below about 3.7e-9 to zero; needs strict IEEE single precision.
+    return (x + 0.1f) - 0.1f;
+}
+
+float LiteReverbCore::softClip (float x) noexcept
+{
+    if (! std::isfinite (x))
+        return 0.0f;
+
+    auto y = clampf (x, -6.0f, 6.0f);
+    if (std::abs (y) > 1.5f)
+    {
+        const auto e = std::abs (y) - 1.5f;
+        y = std::copysign (1.5f + e / (1.0f + 0.35f * e), y);
+    }
+    return y;
+}
+
+float LiteReverbCore::dcBlock (DcBlocker& state, float x) noexcept
+{
+    if (! std::isfinite (state.x1))
+        state.x1 = 0.0f;
+    if (! std::isfinite (state.y1))
+        state.y1 = 0.0f;
+
+    const auto xi = sanitize (x);
+    const auto y = sanitize (xi - state.x1 + 0.9997f * state.y1);
+    state.x1 = xi;
+    state.y1 = flush (sanitize (y));
+    return y;
+}
+
+float LiteReverbCore::onePole (float& state, float input, float coefficient) noexcept
+{
+    if (! std::isfinite (state))
+        state = 0.0f;
+    state = flush (sanitize (state + (sanitize (input) - state) * coefficient));
+    return state;
+}
+
+float LiteReverbCore::scaledCoefficient (const Allpass& allpass, float scale) noexcept
+{
+    return clampf (allpass.coefficient * scale, -0.999f, 0.999f);
+}
+
+float LiteReverbCore::processAllpass (Allpass& allpass, float input, float scale) noexcept
+{
+    const auto c = scaledCoefficient (allpass, scale);
+    const auto x = sanitize (input);
+    const auto z = sanitize (allpass.line.read (allpass.delaySamples));
+    const auto out = sanitize (z - c * x);
+    allpass.line.write (sanitize (out * c + x));
+    return out;
+}
+
+float LiteReverbCore::processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept
+{
+    const auto x = sanitize (input);
+    const auto z = sanitize (allpass.line.read (std::max (1.0f, mod * depth + allpass.delaySamples)));
+    const auto out = sanitize (z - coefficient * x);
+    allpass.line.write (sanitize (coefficient * out + x));
+    return out;
+}
+
+float LiteReverbCore::wetSample (float x) noexcept
+{
+    return std::isfinite (x) ? std::tanh (clampf (x, -8.0f, 8.0f)) : 0.0f;
+}
+
+//==============================================================================
+void LiteReverbCore::advanceModulation (const RampValues& v, float& lfo1, float& lfo2, float& lfo3) noexcept
+{
+    if (++randomCounter >= randomPeriod)
+    {
+        randomCounter = 0;
+        const auto q = static_cast<uint32_t> (quantiseSeed (settings.layoutSeed));
+        const auto ph = static_cast<uint32_t> (std::nearbyint (wrapPhase (phase1) * 65535.0f));
+        randomTarget = unitFromHash (lowbias32 ((q << 16) ^ ph ^ 0x91F3u)) * 2.0f - 1.0f;
+    }
+    randomValue += (randomTarget - randomValue) * 0.00025f;
+
+    const auto fs = static_cast<float> (sampleRate);
+    const auto rate = v[modRateRamp];
+    phase1 = wrapPhase (phase1 + lerp (0.07f, 0.85f, rate) / fs);
+    phase2 = wrapPhase (phase2 + (0.11f + 1.1f * rate) / fs);
+    lfo1 = std::sin (twoPi * phase1);
+    lfo2 = std::sin (twoPi * phase2 + 0.65f * randomValue);
+    lfo3 = std::sin (0.37f * lfo2 + twoPi * phase1 + 0.31f);
+}
+
+float LiteReverbCore::diffuseInput (const RampValues& v, float input, float earlyDiffusion) noexcept
+{
+    const auto x = input * v[inputDriveRamp];
+    predelayLine.write (x);
+    earlyLine.write (x);
+
+    auto p = x;
+    const auto predelay = v[predelayRamp];
+    if (predelay > 0.5f)
+    {
+        // Integer read; the sample just written sits at delay 1.
+        const auto size = predelayLine.size;
+        auto pos = static_cast<float> (predelayLine.writeIndex) - std::round (clampf (predelay, 1.0f, static_cast<float> (size - 3)));
+        while (pos < 0.0f)
+            pos += static_cast<float> (size);
+        while (pos >= static_cast<float> (size))
+            pos -= static_cast<float> (size);
+        p = predelayLine.samples[static_cast<size_t> (std::clamp (static_cast<int> (pos), 0, size - 1))];
+    }
+
+    const auto bandwidth = clampf (lerp (0.7f, 1.16f, v[inputToneRamp]) * bandwidthBase, 0.2f, 0.995f);
+    const auto b = onePole (bandwidthState, p, bandwidth);
+
+    const auto e = earlyDiffusion;
+    auto u = processAllpass (inputAllpasses[0], b, lerp (0.82f, 1.05f, e));
+    u = processAllpass (inputAllpasses[1], u, lerp (0.86f, 1.08f, e));
+    return processAllpass (inputAllpasses[2], u, lerp (0.78f, 1.12f, e));
+}
+
+LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v) const noexcept
+{
+    auto read = [this] (float length) { return sanitize (loopLine.read (length)); };
+    return { read (v[loopLengthRamp]), read (v[seasonTapRamp0]), read (v[seasonTapRamp0 + 1]),
+             read (v[seasonTapRamp0 + 2]), read (v[seasonTapRamp0 + 3]) };
+}
+
+LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, float diffused, float lateDiffusion,
+                                                     float lfo1, float lfo2) noexcept
+{
+    const auto P = seasonPolarityGain * sign2;
+    const auto seasonL = r * (seasonGain1 * in.s1 + seasonGain2 * P * in.s2);
+    const auto B = r * (in.s3 + sign3 * in.s4);
+
+    // Season taps blend into the recirculation, less as the decay grows.
+    const auto shape = v[decayShapeRamp];
+    const auto a = 0.08f - 0.08f * shape;
+    const auto z = (1.0f - a) * in.o + a * r * (0.7f * r * (in.s1 + P * in.s2) + 0.3f * B);
+    const auto damping = clampf ((1.12f - 0.26f * v[tailToneRamp]) * v[dampingBaseRamp] * lerp (1.0f, 1.16f, shape), 0.08f, 0.995f);
+    const auto h = onePole (dampingState, z, damping);
+    const auto l = onePole (bassState, h, clampf (0.01f + 0.21f * v[bassXoverRamp], 0.001f, 0.995f));
+    const auto f = (h - l) * v[upperGainRamp] + l * v[lowerGainRamp];
+    const auto w = softClip (diffused + softClip (f));
+
+    const auto depth = v[modDepthRamp];
+    const auto m1 = processModulatedAllpass (loopAllpasses[0], w, (lfo1 + 0.18f * randomValue) * depth, loopAp1ModSamples,
+                                             loopAllpasses[0].coefficient);
+    const auto m2 = processAllpass (loopAllpasses[1], m1, lerp (0.86f, 1.10f, lateDiffusion));
+    const auto m3 = processModulatedAllpass (loopAllpasses[2], m2, (0.63f * lfo2 - 0.11f * randomValue) * depth, loopAp3ModSamples,
+                                             scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion)));
+    const auto n = dcBlock (loopDc, softClip (m3));
+    loopLine.write (n);
+
+    const auto q1 = sanitize (tailLine.read (v[tailLengthRamp0]));
+    const auto k = onePole (tailDampingState, q1, tailDampingCoef);
+    const auto c = softClip (n * v[tailSendRamp] + k * v[tailFeedbackRamp]);
+    const auto c1 = processModulatedAllpass (tailAllpasses[0], c, 0.17f * lfo1, tailModSamples,
+                                             scaledCoefficient (tailAllpasses[0], tailAp1Scale));
+    const auto c2 = processModulatedAllpass (tailAllpasses[1], c1, 0.11f * lfo2, 0.75f * tailModSamples,
+                                             scaledCoefficient (tailAllpasses[1], tailAp2Scale));
+    tailLine.write (dcBlock (tailDc, softClip (c2)));
+
+    return { seasonL, B, sanitize (tailLine.read (v[tailLengthRamp0 + 1])), sanitize (tailLine.read (v[tailLengthRamp0 + 2])) };
+}
+
+//==============================================================================
+void LiteReverbCore::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+    RampValues v;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto inL = left[i], inR = right[i];
+
+        for (size_t k = 0; k < ramps.size(); ++k)
+            v[k] = ramps[k].getNextValue();
+
+        float lfo1, lfo2, lfo3;
+        advanceModulation (v, lfo1, lfo2, lfo3);
+
+        const auto u = diffuseInput (v, dcBlock (inputDc, (inL + inR) * 0.5f), v[earlyDiffusionRamp]);
+
+        // Early reflections.
+        float e[5];
+        for (int k = 0; k < 5; ++k)
+            e[k] = sanitize (earlyLine.read (v[earlyTapRamp0 + k]));
+        const auto voicing = v[voicingRamp];
+        const auto attack = v[attackRamp];
+        const auto ev = 0.11f + 0.25f * voicing;
+        const auto att = lerp (1.18f, 0.78f, attack);
+        const auto& g = earlyGain;
+        const auto eL = att * (g[0] * e[0] + (g[1] + 0.1f * ev) * e[1] + 0.6f * g[2] * e[2] + g[3] * e[3] + g[4] * e[4]);
+        const auto eR = att * ((g[0] - 0.1f * ev) * e[1] + g[2] * e[2] - earlyPolarityGain * sign1 * g[3] * e[3] + 0.42f * g[1] * e[0] + 0.85f * g[4] * e[4]);
+        const auto ed = processModulatedAllpass (earlyModAllpass, sanitize ((eL - eR) * 0.5f), lfo3, earlyModApModSamples,
+                                                 earlyModAllpass.coefficient);
+        const auto eL2 = eL + 0.4f * ed;
+        const auto eR2 = eR - 0.4f * ed;
+
+        float t[4];
+        for (int k = 0; k < 4; ++k)
+            t[k] = sanitize (loopLine.read (v[tapRamp0 + k]));
+        const auto reads = readLoop (v);
+        const auto P = seasonPolarityGain * sign2;
+        const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
+        const auto C = r * (reads.s3 - sign3 * reads.s4);
+        const auto loop = runLoop (v, reads, u, v[lateDiffusionRamp], lfo1, lfo2);
+
+        const auto earlyMix = v[earlyMixRamp];
+        const auto tailMix = v[tailMixRamp];
+        const auto mid = 0.54f * r * (t[0] + t[1]) + 0.28f * r * (t[2] + t[3]) + 0.12f * loop.seasonL + 0.06f * loop.B
+                         + 0.5f * lerp (0.72f, 0.44f, attack) * earlyMix * (eL2 + eR2) + (0.62f * loop.u1 + 0.38f * loop.u2) * tailMix;
+        const auto side = 0.58f * r * (t[0] - t[1]) + 0.26f * r * (t[2] - t[3]) + v[hadamardRamp] * (0.44f * seasonR + 0.26f * C)
+                          + (0.08f + 0.12f * voicing) * sign1 * C + 0.5f * lerp (0.9f, 0.62f, attack) * earlyMix * (eL2 - eR2)
+                          + 0.5f * (loop.u1 - sign4 * loop.u2) * (0.3f * tailMix);
+
+        // Side network.
+        const auto depth = v[modDepthRamp];
+        const auto width = v[widthRamp];
+        const auto sideTone = v[sideToneRamp];
+        const auto s1 = processAllpass (sideAllpass, side, sideApScale);
+        const auto sm = processModulatedAllpass (sideModAllpass, s1, 0.22f * depth * lfo3, sideModApModSamples, sideModAllpass.coefficient);
+        const auto a3 = processAllpass (sideAllpass2, 0.26f * sm + 0.74f * s1, sideAp2Scale);
+        const auto sideMix = s1 + voicing * ((0.32f * a3 + 0.68f * s1) - s1);
+        const auto lp = onePole (sideToneState, sideMix, sideToneCoef);
+        const auto qo = (0.35f + width * 0.65f * 0.5f) * v[outputPolarityRamp];
+        const auto sideOut = (1.0f - sideTone) * sideMix + sideTone * lp + 0.05f * qo * seasonR;
+        const auto midOut = mid + 0.018f * qo * loop.seasonL;
+
+        const auto L = midOut + sideOut;
+        const auto R = midOut - sideOut;
+        const auto wc = clampf (width, 0.0f, 2.0f);
+        const auto alpha = (wc + 1.0f) * 0.5f, beta = (1.0f - wc) * 0.5f;
+        const float stereo[2] { beta * R + alpha * L, beta * L + alpha * R };
+
+        float wet[2];
+        const auto outputTone = v[outputToneRamp];
+        const auto aperture = v[apertureRamp];
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto toned = (1.0f - outputTone) * stereo[ch] + outputTone * onePole (outputToneState[ch], stereo[ch], outputToneCoef);
+            wet[ch] = wetSample (toned + 0.18f * aperture * (toned - onePole (apertureState[ch], toned, apertureCoef)));
+        }
+
+        left[i] = v[wetGainRamp] * wet[0] + v[dryGainRamp] * inL;
+        right[i] = v[wetGainRamp] * wet[1] + v[dryGainRamp] * inR;
+    }
+}
+
+void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    // Ramps the mono path does not use stay where they are; the diffusion ramps are read
+    // without being advanced.
+    static constexpr auto isAdvanced = [] {
+        std::array<bool, numRamps> advanced {};
+        for (auto& a : advanced)
+            a = true;
+        for (auto unused : { widthRamp, voicingRamp, hadamardRamp, outputPolarityRamp, sideToneRamp, earlyDiffusionRamp,
+                             lateDiffusionRamp, RampIndex (tapRamp0 + 1), RampIndex (tapRamp0 + 3), RampIndex (earlyTapRamp0 + 2) })
+            advanced[static_cast<size_t> (unused)] = false;
+        return advanced;
+    }();
+
+    RampValues v;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto in = buffer[i];
+
+        for (size_t k = 0; k < ramps.size(); ++k)
+            v[k] = isAdvanced[k] ? ramps[k].getNextValue() : ramps[k].getCurrentValue();
+
+        float lfo1, lfo2, lfo3;
+        advanceModulation (v, lfo1, lfo2, lfo3);
+
+        const auto u = diffuseInput (v, dcBlock (inputDc, in), v[earlyDiffusionRamp]);
+
+        const auto e1 = sanitize (earlyLine.read (v[earlyTapRamp0]));
+        const auto e2 = sanitize (earlyLine.read (v[earlyTapRamp0 + 1]));
+        const auto e4 = sanitize (earlyLine.read (v[earlyTapRamp0 + 3]));
+        const auto e5 = sanitize (earlyLine.read (v[earlyTapRamp0 + 4]));
+        const auto early = lerp (1.18f, 0.78f, v[attackRamp]) * (0.55f * e1 + 0.35f * e2 + earlyGain[3] * e4 + 0.12f * e5);
+        const auto g = processModulatedAllpass (earlyModAllpass, sanitize (early), lfo3, earlyModApModSamples, earlyModAllpass.coefficient);
+
+        const auto t1 = sanitize (loopLine.read (v[tapRamp0]));
+        const auto t3 = sanitize (loopLine.read (v[tapRamp0 + 2]));
+        const auto loop = runLoop (v, readLoop (v), u, v[lateDiffusionRamp], lfo1, lfo2);
+
+        const auto m = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * g
+                       + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
+
+        const auto outputTone = v[outputToneRamp];
+        const auto toned = (1.0f - outputTone) * m + outputTone * onePole (outputToneState[0], m, outputToneCoef);
+        const auto wet = wetSample (toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef)));
+
+        buffer[i] = v[wetGainRamp] * wet + v[dryGainRamp] * in;
+    }
+}

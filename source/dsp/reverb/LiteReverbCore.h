@@ -1,0 +1,196 @@
+#pragma once
+
+#include "dsp/reverb/LiteReverbSettings.h"
+#include "dsp/shared/LinearRamp.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+/** Coefficient a of the one-pole low-pass y += a (x - y) for a cutoff in Hz (20..20000),
+    limited to 0.001..0.999. */
+float onePoleCoefficient (float cutoffHz, float sampleRate) noexcept;
+
+/** The algorithmic reverb of the rack: dry plus reverberated audio, in place, on two channels
+    or one.
+
+    A DC-blocked, driven input is predelayed, band-limited and diffused by three allpasses into
+    one recirculating loop (two-band damping and decay gains, soft clip, three loop allpasses of
+    which two are modulated); the loop is read at four output taps and four short "season" taps,
+    a second recirculating line lengthens the tail, a 100 ms line gives five early reflections,
+    and a mid/side stage with a small side allpass network, width, tone, aperture and tanh gives
+    the wet signal. Every setting change glides over 20 ms.
+
+    Every stored state passes through flush(), which relies on strict IEEE single precision
+    (no fast-math, no contraction). prepare() allocates; setSettings(), clear() and the process
+    calls do not. Audio thread after prepare; prepare and clear must not overlap processing.
+*/
+class LiteReverbCore
+{
+public:
+    LiteReverbCore();
+
+    void prepare (double newSampleRate);
+
+    /** Copies the block, redraws the layout jitter if the quantised seed changed, retargets. */
+    void setSettings (const LiteReverbSettings& newSettings) noexcept;
+
+    /** The block setSettings() copies into; a caller may fill it and then call
+        applyLayoutSeed() and updateTargets() itself. */
+    LiteReverbSettings& getSettings() noexcept { return settings; }
+
+    void applyLayoutSeed (float previousSeed) noexcept;
+    void updateTargets() noexcept;
+
+    /** Silences the lines and filters without reallocating. */
+    void clear() noexcept;
+
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void processMono (float* buffer, int numSamples) noexcept;
+
+private:
+    struct DelayLine
+    {
+        std::vector<float> samples;
+        int size = 0;
+        int writeIndex = 0;
+
+        void resize (int newSize);
+        void clear() noexcept;
+        void write (float x) noexcept;
+        float read (float delay) const noexcept;
+    };
+
+    struct Allpass
+    {
+        DelayLine line;
+        float delaySamples = 1.0f;
+        float coefficient = 0.7f;
+    };
+
+    struct DcBlocker
+    {
+        float x1 = 0.0f, y1 = 0.0f;
+    };
+
+    enum RampIndex
+    {
+        dryGainRamp,
+        wetGainRamp,
+        upperGainRamp,
+        lowerGainRamp,
+        dampingBaseRamp,
+        predelayRamp,
+        widthRamp,
+        attackRamp,
+        earlyDiffusionRamp,
+        lateDiffusionRamp,
+        modRateRamp,
+        modDepthRamp,
+        bassXoverRamp,
+        inputToneRamp,
+        tailToneRamp,
+        voicingRamp,
+        earlyMixRamp,
+        hadamardRamp,
+        outputPolarityRamp,
+        sideToneRamp,
+        outputToneRamp,
+        apertureRamp,
+        inputDriveRamp,
+        decayShapeRamp,
+        tailSendRamp,
+        tailMixRamp,
+        tailFeedbackRamp,
+        loopLengthRamp,
+        tapRamp0,
+        earlyTapRamp0 = tapRamp0 + 4,
+        seasonTapRamp0 = earlyTapRamp0 + 5,
+        tailLengthRamp0 = seasonTapRamp0 + 4,
+        numRamps = tailLengthRamp0 + 3
+    };
+
+    using RampValues = std::array<float, numRamps>;
+
+    /** Loop feedback inputs and tail-extender outputs shared by both loops. */
+    struct LoopReads
+    {
+        float o, s1, s2, s3, s4;
+    };
+
+    struct LoopOutputs
+    {
+        float seasonL, B, u1, u2;
+    };
+
+    static int quantiseSeed (float seed) noexcept;
+    float layoutJitter (int id, float amount) const noexcept;
+    void drawLayoutJitter() noexcept;
+    void setLengthTarget (LinearRamp& ramp, float length) noexcept;
+    float msToSamples (float ms) const noexcept;
+
+    void advanceModulation (const RampValues& v, float& lfo1, float& lfo2, float& lfo3) noexcept;
+    float diffuseInput (const RampValues& v, float input, float earlyDiffusion) noexcept;
+    LoopReads readLoop (const RampValues& v) const noexcept;
+    LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, float diffused, float lateDiffusion,
+                         float lfo1, float lfo2) noexcept;
+
+    static float sanitize (float x) noexcept;
+    static float flush (float x) noexcept;
+    static float softClip (float x) noexcept;
+    static float dcBlock (DcBlocker& state, float x) noexcept;
+    static float onePole (float& state, float input, float coefficient) noexcept;
+    static float processAllpass (Allpass& allpass, float input, float scale) noexcept;
+    static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
+    static float scaledCoefficient (const Allpass& allpass, float scale) noexcept;
+    static float wetSample (float x) noexcept;
+
+    LiteReverbSettings settings;
+    double sampleRate = 44100.0;
+
+    float bandwidthBase = 0.8f;
+    float loopSamples = 8192.0f;
+    std::array<float, 4> tapSamples { 2459.0f, 5501.0f, 3880.0f, 6650.0f };
+    std::array<float, 4> seasonTapSamples { 1319.0f, 2100.0f, 880.0f, 1450.0f };
+    float loopAp1ModSamples = 0.0f, loopAp3ModSamples = 0.0f, sideModApModSamples = 0.0f, earlyModApModSamples = 0.0f;
+    std::array<float, 5> earlyTapSamples { 83.0f, 181.0f, 307.0f, 379.0f, 520.0f };
+    std::array<float, 5> earlyGain { 0.56f, 0.38f, 0.27f, 0.21f, 0.14f };
+    float earlyPolarityGain = -0.3f;
+    float seasonGain1 = 0.12f, seasonGain2 = 0.07f;
+    float seasonPolarityGain = -0.25f;
+    float sideApScale = 1.0f, sideAp2Scale = 1.0f;
+    float sideToneCoef = 0.1f, outputToneCoef = 0.1f, apertureCoef = 0.1f;
+    std::array<float, 3> tailDelaySamples { 4096.0f, 3200.0f, 4800.0f };
+    float tailModSamples = 2.0f;
+    float tailDampingCoef = 0.12f;
+    float tailAp1Scale = 1.0f, tailAp2Scale = 1.0f;
+
+    std::array<float, 4> tapJitter { 1.0f, 1.0f, 1.0f, 1.0f };
+    std::array<float, 5> earlyTapJitter { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    std::array<float, 4> seasonTapJitter { 1.0f, 1.0f, 1.0f, 1.0f };
+    float sign1 = 1.0f, sign2 = -1.0f, sign3 = 1.0f, sign4 = 1.0f;
+
+    float phase1 = 0.0f, phase2 = 0.23f;
+    float randomValue = 0.0f, randomTarget = 0.0f;
+    int32_t randomCounter = 0, randomPeriod = 4096;
+
+    std::array<LinearRamp, numRamps> ramps;
+    bool targetsInitialised = false;
+
+    DcBlocker inputDc;
+    DelayLine predelayLine, earlyLine;
+    float bandwidthState = 0.0f;
+    std::array<Allpass, 3> inputAllpasses;
+    Allpass earlyModAllpass;
+    DelayLine loopLine;
+    float dampingState = 0.0f, bassState = 0.0f;
+    DcBlocker loopDc;
+    DelayLine tailLine;
+    float tailDampingState = 0.0f;
+    DcBlocker tailDc;
+    std::array<Allpass, 3> loopAllpasses;
+    std::array<Allpass, 2> tailAllpasses;
+    Allpass sideAllpass, sideAllpass2, sideModAllpass;
+    float sideToneState = 0.0f;
+    std::array<float, 2> outputToneState {}, apertureState {};
+};

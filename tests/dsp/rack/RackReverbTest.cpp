@@ -1,0 +1,238 @@
+#include "dsp/rack/RackReverb.h"
+
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+/** Reaches the bloom reverb behind the core, to plant a non-finite state in the wet path. */
+struct RackReverbProbe
+{
+    static juce::Reverb& bloom (RackReverb& reverb) { return reverb.bloom; }
+};
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480;
+const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
+
+std::vector<float> noise (int numSamples, unsigned seed, float amplitude = 0.5f)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& x : out)
+        x = dist (rng);
+    return out;
+}
+
+/** A reverb driven as the rack drives it: settings every block, switched on at the start. */
+struct Rig
+{
+    std::unique_ptr<RackReverb> reverb = std::make_unique<RackReverb>();
+    ParameterSnapshot snapshot;
+
+    explicit Rig (float mix)
+    {
+        snapshot.reverbRackOn = true;
+        snapshot.reverbRackMix = mix;
+    }
+
+    void begin()
+    {
+        reverb->prepare (spec);
+        pushSettings();
+        reverb->start();
+    }
+
+    void pushSettings()
+    {
+        reverb->setShimmer (snapshot.reverbRackShimmer);
+        reverb->updateSettings (snapshot);
+        reverb->setMix (snapshot.reverbRackMix);
+        reverb->setEnabled (snapshot.reverbRackOn);
+    }
+
+    void processBlock (float* left, float* right, int numSamples = blockSize)
+    {
+        pushSettings();
+        float* channels[] { left, right };
+        juce::dsp::AudioBlock<float> block (channels, 2, (size_t) numSamples);
+        reverb->process (juce::dsp::ProcessContextReplacing<float> (block), spec);
+    }
+
+    /** Processes whole blocks of the two signals in place from sample `from` to `to`. */
+    void process (std::vector<float>& left, std::vector<float>& right, size_t from, size_t to)
+    {
+        for (auto i = from; i + blockSize <= to; i += blockSize)
+            processBlock (left.data() + i, right.data() + i);
+    }
+};
+
+/** The wet part of a mixed output: out = cos (th) dry + sin (th) wet. */
+float wetOf (float out, float dry, float mix)
+{
+    const auto th = mix * juce::MathConstants<float>::halfPi;
+    return (out - std::cos (th) * dry) / std::sin (th);
+}
+} // namespace
+
+TEST (RackReverb, MixIsEqualPowerAtAQuarter)
+{
+    const int n = 48000;
+    const auto inL = noise (n, 1), inR = noise (n, 2);
+
+    Rig full (1.0f), quarter (0.25f);
+    auto wetL = inL, wetR = inR, outL = inL, outR = inR;
+    full.begin();
+    quarter.begin();
+    full.process (wetL, wetR, 0, n);
+    quarter.process (outL, outR, 0, n);
+
+    // Past the 23 ms mix ramp: cos (pi/8) = 0.924 of the dry, sin (pi/8) = 0.383 of the wet.
+    float worst = 0.0f;
+    for (size_t i = 4800; i < (size_t) n; ++i)
+        worst = std::max (worst, std::abs (outL[i] - (0.9238795f * inL[i] + 0.38268343f * wetL[i])));
+    EXPECT_LT (worst, 1.0e-5f);
+    EXPECT_GT (testsignals::rms (wetL.data() + 4800, n - 4800), 0.01f);
+}
+
+TEST (RackReverb, PredelayMoveIsOneCrossfadeBetweenTheTwoDelays)
+{
+    // The core passes its input (developer wet 0, dry 1) and the tone stage is wide open, so
+    // at mix 1 the output is the predelayed input.
+    Rig rig (1.0f);
+    rig.snapshot.reverbRackDevLiteWet = 0.0f;
+    rig.snapshot.reverbRackDevLiteDry = 1.0f;
+    rig.snapshot.reverbRackHpf = 20.0f;
+    rig.snapshot.reverbRackLpf = 20000.0f;
+    rig.snapshot.reverbRackPredelay = 20.0f;
+    rig.begin();
+
+    const int n = 48000;
+    const auto in = noise (n, 3);
+    auto left = in, right = in;
+    const size_t change = 24000;
+    rig.process (left, right, 0, change);
+    rig.snapshot.reverbRackPredelay = 100.0f;
+    rig.process (left, right, change, n);
+
+    auto correlation = [&] (size_t start, size_t lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (auto i = start; i < start + blockSize; ++i)
+        {
+            xy += (double) left[i] * in[i - lag];
+            xx += (double) in[i - lag] * in[i - lag];
+            yy += (double) left[i] * left[i];
+        }
+        return xy / std::sqrt (xx * yy);
+    };
+
+    int mixedWindows = 0, switches = 0;
+    bool onNewDelay = false;
+    for (size_t start = 12000; start + blockSize <= (size_t) n; start += blockSize)
+    {
+        const auto old = correlation (start, 960), moved = correlation (start, 4800);
+        // All the output is one of the two delays (no stop at a delay in between).
+        EXPECT_GT (old * old + moved * moved, 0.9) << "window at " << start;
+        if (old > 0.2 && moved > 0.2)
+            ++mixedWindows;
+        if ((moved > old) != onNewDelay)
+        {
+            ++switches;
+            onNewDelay = moved > old;
+        }
+    }
+    EXPECT_EQ (switches, 1);
+    EXPECT_LE (mixedWindows, 7); // 60 ms of 10 ms windows, plus a partial one
+    EXPECT_GE (mixedWindows, 4);
+}
+
+TEST (RackReverb, PredelayMoveOfLessThanFourSamplesChangesNothing)
+{
+    const int n = 24000;
+    const auto in = noise (n, 4);
+    Rig steady (1.0f), nudged (1.0f);
+    auto a = in, b = in, c = in, d = in;
+    steady.begin();
+    nudged.begin();
+    steady.process (a, b, 0, n / 2);
+    nudged.process (c, d, 0, n / 2);
+    nudged.snapshot.reverbRackPredelay += 0.05f; // 2.4 samples
+    steady.process (a, b, n / 2, n);
+    nudged.process (c, d, n / 2, n);
+    EXPECT_EQ (a, c);
+}
+
+TEST (RackReverb, NonFiniteWetMutesForNineHundredMillisecondsThenFadesBackIn)
+{
+    Rig rig (0.5f);
+    rig.begin();
+
+    const int n = 2 * 48000;
+    const auto in = noise (n, 5);
+    auto left = in, right = in;
+    const size_t fault = 24000;
+    rig.process (left, right, 0, fault);
+
+    // Fill every line of the bloom behind the core with NaN.
+    std::vector<float> poisonL (4096, std::numeric_limits<float>::quiet_NaN()), poisonR = poisonL;
+    RackReverbProbe::bloom (*rig.reverb).processStereo (poisonL.data(), poisonR.data(), 4096);
+    rig.process (left, right, fault, n);
+
+    EXPECT_TRUE (testsignals::allFinite (left.data(), n));
+    std::vector<float> wet ((size_t) n);
+    for (size_t i = 0; i < (size_t) n; ++i)
+        wet[i] = wetOf (left[i], in[i], 0.5f);
+
+    const size_t muted = 43200, rise = 5760; // 0.9 s, then 0.12 s
+    EXPECT_GT (testsignals::rms (wet.data() + fault - 4800, 4800), 0.01f);
+    EXPECT_LT (testsignals::peak (wet.data() + fault, (int) muted), 1.0e-5f);
+    EXPECT_LT (testsignals::rms (wet.data() + fault + muted, 480), testsignals::rms (wet.data() + fault + muted + rise - 480, 480));
+    EXPECT_GT (testsignals::rms (wet.data() + fault + muted + rise, 4800), 0.01f);
+}
+
+TEST (RackReverb, SwitchingOffIsDryWithinTenMillisecondsAndLaterInactive)
+{
+    Rig rig (0.5f);
+    rig.begin();
+    const int n = 48000;
+    const auto in = noise (n, 6);
+    auto left = in, right = in;
+    rig.process (left, right, 0, 24000);
+
+    rig.snapshot.reverbRackOn = false;
+    rig.reverb->beginTail();
+    rig.process (left, right, 24000, 24480);
+    EXPECT_TRUE (rig.reverb->isActive());
+    rig.process (left, right, 24480, 24000 + 9600);
+
+    for (size_t i = 24480; i < 24000 + 9600; ++i)
+        ASSERT_EQ (left[i], in[i]);
+    EXPECT_FALSE (rig.reverb->isActive());
+}
+
+TEST (RackReverb, ProcessingAndSettingsAllocateNothing)
+{
+    Rig rig (0.5f);
+    rig.snapshot.reverbRackShimmer = 0.8f;
+    rig.begin();
+    auto left = noise (48000, 7), right = noise (48000, 8);
+    rig.process (left, right, 0, 9600);
+
+    ScopedAllocationCount allocations;
+    rig.snapshot.reverbRackPredelay = 150.0f;
+    rig.snapshot.reverbRackHpf = 900.0f;
+    rig.snapshot.reverbRackDevLiteLayoutSeed = 0.25f;
+    rig.process (left, right, 9600, 48000);
+    rig.reverb->restart (sampleRate);
+    rig.process (left, right, 0, 4800);
+    EXPECT_EQ (allocations.count(), 0u);
+}

@@ -1,0 +1,256 @@
+#include "dsp/reverb/LiteReverbCore.h"
+
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+/** A core prepared with the given settings in place, so no ramp glides at the start. */
+std::unique_ptr<LiteReverbCore> makeCore (const LiteReverbSettings& settings)
+{
+    auto core = std::make_unique<LiteReverbCore>();
+    core->setSettings (settings);
+    core->prepare (sampleRate);
+    return core;
+}
+
+std::vector<float> noise (int numSamples, unsigned seed, float amplitude = 1.0f)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& x : out)
+        x = dist (rng);
+    return out;
+}
+
+/** RT60 from the T20 slope (-5 to -25 dB) of the Schroeder decay curve of both channels. */
+double measureRt60 (float decay, double seconds)
+{
+    LiteReverbSettings settings;
+    settings.decay = decay;
+    settings.predelayMs = 0.0f;
+    auto core = makeCore (settings);
+
+    const auto n = (int) (seconds * sampleRate);
+    auto left = testsignals::impulse (n), right = testsignals::impulse (n);
+    core->processStereo (left.data(), right.data(), n);
+
+    std::vector<double> remaining ((size_t) n + 1, 0.0);
+    for (auto i = (size_t) n; i-- > 0;)
+        remaining[i] = remaining[i + 1] + (double) left[i] * left[i] + (double) right[i] * right[i];
+
+    auto timeBelow = [&] (double db) {
+        for (size_t i = 0; i < (size_t) n; ++i)
+            if (10.0 * std::log10 (remaining[i] / remaining[0]) < db)
+                return (double) i / sampleRate;
+        return seconds;
+    };
+    return 3.0 * (timeBelow (-25.0) - timeBelow (-5.0));
+}
+} // namespace
+
+//==============================================================================
+struct OnePoleCase
+{
+    std::string name;
+    float cutoffHz, sampleRate, expected;
+};
+
+class OnePoleCoefficient : public ::testing::TestWithParam<OnePoleCase>
+{
+};
+
+TEST_P (OnePoleCoefficient, MatchesTheExponentialDesignWithinItsLimits)
+{
+    const auto& c = GetParam();
+    EXPECT_NEAR (onePoleCoefficient (c.cutoffHz, c.sampleRate), c.expected, 1.0e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, OnePoleCoefficient,
+                          ::testing::Values (OnePoleCase { "OneKilohertz", 1000.0f, 48000.0f, 0.12269423f },
+                                             OnePoleCase { "CutoffBelowTwentyIsTwenty", 10.0f, 48000.0f, 0.0026145908f },
+                                             OnePoleCase { "Twenty", 20.0f, 48000.0f, 0.0026145908f },
+                                             OnePoleCase { "CutoffAboveTwentyKilohertzIsCapped", 30000.0f, 1000.0f, 0.999f },
+                                             OnePoleCase { "ZeroSampleRateWorksAsOneHertz", 100.0f, 0.0f, 0.999f },
+                                             OnePoleCase { "TinyCoefficientIsFloored", 20.0f, 1.0e9f, 0.001f }),
+                          [] (const auto& info) { return info.param.name; });
+
+//==============================================================================
+TEST (LiteReverbCore, DecayKnobLengthensTheMeasuredReverbTime)
+{
+    // The loop gains are computed for the loop line alone while the loop allpasses add about
+    // 140 ms to every pass, and the feedback ceiling caps the gain from a decay of about 0.3 up:
+    // the measured times sit near 0.7, 6.4 and 8 s against the 0.1, 3 and 10 s asked for.
+    const auto shortest = measureRt60 (0.0f, 2.0);
+    const auto middle = measureRt60 (0.5f, 10.0);
+    const auto longest = measureRt60 (1.0f, 12.0);
+
+    EXPECT_LT (shortest, 1.0);
+    EXPECT_GT (middle, 3.0 * shortest);
+    EXPECT_GT (longest, middle);
+    EXPECT_LT (longest, 10.0);
+}
+
+TEST (LiteReverbCore, SilenceAfterClearStaysExactlyZero)
+{
+    auto core = makeCore ({});
+    const int n = 48000;
+    auto left = noise (n, 1), right = noise (n, 2), mono = noise (n, 3);
+    core->processStereo (left.data(), right.data(), n);
+    core->processMono (mono.data(), n);
+    core->clear();
+
+    std::vector<float> l ((size_t) n, 0.0f), r ((size_t) n, 0.0f), m ((size_t) n, 0.0f);
+    core->processStereo (l.data(), r.data(), n);
+    core->processMono (m.data(), n);
+
+    EXPECT_EQ (testsignals::peak (l.data(), n), 0.0f);
+    EXPECT_EQ (testsignals::peak (r.data(), n), 0.0f);
+    EXPECT_EQ (testsignals::peak (m.data(), n), 0.0f);
+}
+
+TEST (LiteReverbCore, WetZeroDryOneIsAnIdentityWhileTheNetworkRuns)
+{
+    LiteReverbSettings settings;
+    settings.wet = 0.0f;
+    settings.dry = 1.0f;
+    auto core = makeCore (settings);
+
+    const int n = 24000;
+    const auto inL = noise (n, 4), inR = noise (n, 5);
+    auto left = inL, right = inR;
+    core->processStereo (left.data(), right.data(), n);
+    EXPECT_EQ (left, inL);
+    EXPECT_EQ (right, inR);
+
+    auto mono = inL;
+    core->processMono (mono.data(), n);
+    EXPECT_EQ (mono, inL);
+
+    // The lines were filled all along: turning the wet part up gives a tail at once.
+    settings.wet = 1.0f;
+    settings.dry = 0.0f;
+    core->setSettings (settings);
+    std::vector<float> l ((size_t) n, 0.0f), r ((size_t) n, 0.0f);
+    core->processStereo (l.data(), r.data(), n);
+    EXPECT_GT (testsignals::rms (l.data(), 4800), 1.0e-3f);
+}
+
+TEST (LiteReverbCore, RandomSettingsEveryBlockWithFullScaleNoiseStayFiniteAndBounded)
+{
+    // Each field drawn from the range the core reads it in.
+    static const std::pair<float, float> ranges[] {
+        { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 250 }, { 0, 2 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 },
+        { 0, 1 }, { 0.25f, 4 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0.05f, 4 }, { 0.06f, 9.5f }, { 0.07f, 10 },
+        { 0, 0.95f }, { 0.02f, 0.85f }, { 0.22f, 0.995f }, { 0.05f, 30 }, { -0.95f, 0.95f }, { 0.05f, 30 }, { -0.95f, 0.95f }, { 0.05f, 30 }, { -0.95f, 0.95f }, { 20, 500 },
+        { 1, 350 }, { 1, 350 }, { 1, 350 }, { 1, 350 }, { 0.5f, 180 }, { -0.95f, 0.95f }, { 0.5f, 220 }, { -0.95f, 0.95f }, { 0.5f, 260 }, { -0.95f, 0.95f },
+        { 0, 4 }, { 0, 2.82f }, { 0, 1.78f }, { 0.1f, 24 }, { -0.95f, 0.95f }, { 0.1f, 12 }, { -0.9f, 0.9f }, { 0.1f, 20 }, { -0.9f, 0.9f }, { 0.1f, 40 },
+        { 0.1f, 40 }, { 0.1f, 40 }, { 0.1f, 40 }, { 0.1f, 40 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 },
+        { -1, 1 }, { 0.5f, 220 }, { 0.5f, 220 }, { 0, 0.9f }, { 0, 0.9f }, { -1, 1 }, { 0, 1 }, { -1, 1 }, { 0, 1 }, { 0, 1 },
+        { 0, 1 }, { 0.5f, 2 }, { 0, 1 }, { 0, 1 }, { 0.4f, 20 }, { 0, 1 }, { 60, 480 }, { 0, 1 }
+    };
+    static_assert (sizeof (ranges) / sizeof (ranges[0]) == 78, "one range per settings field");
+
+    auto core = makeCore ({});
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    const int blockSize = 256;
+    const auto inputL = noise (blockSize * 64, 8), inputR = noise (blockSize * 64, 9);
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    float largest = 0.0f;
+    bool finite = true;
+
+    for (int block = 0; block < (int) (30.0 * sampleRate) / blockSize; ++block)
+    {
+        LiteReverbSettings settings;
+        auto* fields = reinterpret_cast<float*> (&settings);
+        for (size_t f = 0; f < 78; ++f)
+            fields[f] = ranges[f].first + (ranges[f].second - ranges[f].first) * unit (rng);
+        settings.dry = 0.0f;
+        core->setSettings (settings);
+
+        const auto offset = (size_t) (block % 64) * blockSize;
+        std::copy_n (inputL.begin() + (long) offset, blockSize, left.begin());
+        std::copy_n (inputR.begin() + (long) offset, blockSize, right.begin());
+        if (block % 2 == 0)
+            core->processStereo (left.data(), right.data(), blockSize);
+        else
+            core->processMono (left.data(), blockSize);
+
+        finite = finite && testsignals::allFinite (left.data(), blockSize) && testsignals::allFinite (right.data(), blockSize);
+        largest = std::max ({ largest, testsignals::peak (left.data(), blockSize), testsignals::peak (right.data(), blockSize) });
+    }
+
+    EXPECT_TRUE (finite);
+    EXPECT_LE (largest, 1.0f); // dry gain 0: tanh bounds the wet output
+}
+
+TEST (LiteReverbCore, NonFiniteInputReachesOnlyTheDryPath)
+{
+    auto core = makeCore ({});
+    const int n = 4800;
+    auto left = noise (n, 10), right = noise (n, 11);
+    left[100] = std::numeric_limits<float>::quiet_NaN();
+    right[200] = std::numeric_limits<float>::infinity();
+    core->processStereo (left.data(), right.data(), n);
+
+    EXPECT_TRUE (std::isnan (left[100])); // the dry term multiplies the raw input, even at gain 0
+    left[100] = right[200] = 0.0f;
+    EXPECT_TRUE (testsignals::allFinite (left.data(), n));
+    EXPECT_TRUE (testsignals::allFinite (right.data(), n));
+    EXPECT_GT (testsignals::rms (left.data() + n / 2, n / 2), 1.0e-3f);
+}
+
+TEST (LiteReverbCore, LayoutSeedsOnTheSameStepGiveTheSameRoom)
+{
+    auto render = [] (float seed) {
+        LiteReverbSettings settings;
+        settings.layoutSeed = 0.3f;
+        auto core = makeCore (settings);
+        settings.layoutSeed = seed;
+        core->setSettings (settings);
+        auto left = testsignals::impulse (9600), right = testsignals::impulse (9600);
+        core->processStereo (left.data(), right.data(), 9600);
+        return left;
+    };
+
+    EXPECT_EQ (render (0.5f), render (0.5001f));
+    EXPECT_NE (render (0.5f), render (0.9f));
+}
+
+TEST (LiteReverbCore, EmptyBlockLeavesTheBuffersUntouched)
+{
+    auto core = makeCore ({});
+    float left = 0.5f, right = -0.5f;
+    core->processStereo (&left, &right, 0);
+    core->processMono (&left, -1);
+    EXPECT_EQ (left, 0.5f);
+    EXPECT_EQ (right, -0.5f);
+}
+
+TEST (LiteReverbCore, ProcessingAndSettingsAllocateNothing)
+{
+    auto core = makeCore ({});
+    auto left = noise (512, 12), right = noise (512, 13);
+    LiteReverbSettings changed;
+    changed.layoutSeed = 0.2f;
+    changed.loopMs = 120.0f;
+
+    ScopedAllocationCount allocations;
+    core->setSettings (changed);
+    core->processStereo (left.data(), right.data(), 512);
+    core->processMono (left.data(), 512);
+    core->clear();
+    EXPECT_EQ (allocations.count(), 0u);
+}
