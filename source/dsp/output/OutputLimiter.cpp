@@ -12,10 +12,13 @@ float OutputLimiter::clipLevel() noexcept
     return std::pow (10.0f, -0.0015f);
 }
 
-void OutputLimiter::prepare (double sampleRate, int numOutputChannels)
+void OutputLimiter::prepare (double sampleRate, int numOutputChannels, int maximumBlockSize, bool enabled)
 {
     gains.assign ((size_t) juce::jmax (2, numOutputChannels), 1.0f);
     releaseCoeff = (float) std::exp (-1.0 / (sampleRate * 0.05));
+    mix.reset (sampleRate, 0.023);
+    mix.setCurrentAndTargetValue (enabled ? 1.0f : 0.0f);
+    dryCopy.setSize (2, juce::jmax (1, maximumBlockSize), false, false, true);
 }
 
 void OutputLimiter::release()
@@ -23,12 +26,45 @@ void OutputLimiter::release()
     gains.clear();
 }
 
+void OutputLimiter::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool enabled) noexcept
+{
+    mix.setTargetValue (enabled ? 1.0f : 0.0f);
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples());
+
+    // More than two channels switch at once: the dry copy holds two.
+    if (! mix.isSmoothing() || numChannels > 2 || numSamples > dryCopy.getNumSamples())
+    {
+        if (mix.getTargetValue() > 0.5f)
+            limit (buffer, numChannels, numSamples);
+        else
+            resetGains();
+
+        mix.skip (numSamples);
+        return;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        dryCopy.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+    limit (buffer, numChannels, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto g = mix.getNextValue();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto dry = dryCopy.getSample (c, i);
+            buffer.setSample (c, i, dry + (buffer.getSample (c, i) - dry) * g);
+        }
+    }
+}
+
 void OutputLimiter::resetGains() noexcept
 {
     std::fill (gains.begin(), gains.end(), 1.0f);
 }
 
-void OutputLimiter::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void OutputLimiter::limit (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     const auto c = ceiling();
     const auto k = clipLevel();

@@ -1,29 +1,38 @@
 #pragma once
 
+#include "dsp/shared/LinearRamp.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
 
 /** The last gain stage: per-channel instant-attack limiter with a 50 ms one-pole release that
     holds samples at or below -0.01 dB, then a hard clip at -0.03 dB. Non-finite samples count
-    as silence, so the output is always finite. Audio thread; prepare/release on the host thread.
+    as silence, so the output is always finite.
+
+    Switching it in or out crossfades over 23 ms on one or two channels (immediate with more).
+    Audio thread; prepare/release on the host thread.
 */
 class OutputLimiter
 {
 public:
-    void prepare (double sampleRate, int numOutputChannels);
+    void prepare (double sampleRate, int numOutputChannels, int maximumBlockSize, bool enabled);
     void release();
 
-    /** Every channel back to unity gain (while switched out). */
-    void resetGains() noexcept;
+    /** Runs the switched stage: limits, bypasses (gains back to unity) or crossfades. */
+    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool enabled) noexcept;
 
     /** Limits channels 0 .. numChannels - 1 of the buffer in place. */
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void limit (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     static float ceiling() noexcept;
     static float clipLevel() noexcept;
 
 private:
+    void resetGains() noexcept;
+
     std::vector<float> gains;
     float releaseCoeff = 0.0f;
+    LinearRamp mix;
+    juce::AudioBuffer<float> dryCopy;
 };

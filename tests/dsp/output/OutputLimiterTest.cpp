@@ -12,7 +12,7 @@ juce::AudioBuffer<float> limit (OutputLimiter& limiter, const std::vector<float>
     juce::AudioBuffer<float> buffer (2, (int) signal.size());
     for (int c = 0; c < 2; ++c)
         buffer.copyFrom (c, 0, signal.data(), (int) signal.size());
-    limiter.process (buffer, 2, buffer.getNumSamples());
+    limiter.limit (buffer, 2, buffer.getNumSamples());
     return buffer;
 }
 } // namespace
@@ -20,7 +20,7 @@ juce::AudioBuffer<float> limit (OutputLimiter& limiter, const std::vector<float>
 TEST (OutputLimiter, FullScaleSineNeverExceedsTheClipLevel)
 {
     OutputLimiter limiter;
-    limiter.prepare (48000.0, 2);
+    limiter.prepare (48000.0, 2, 512, true);
     const auto out = limit (limiter, testsignals::sine (48000.0, 997.0, 48000, 1.0f));
 
     EXPECT_LE (out.getMagnitude (0, out.getNumSamples()), OutputLimiter::clipLevel());
@@ -31,7 +31,7 @@ TEST (OutputLimiter, FullScaleSineNeverExceedsTheClipLevel)
 TEST (OutputLimiter, SpikeIsHeldThenGainRecovers)
 {
     OutputLimiter limiter;
-    limiter.prepare (48000.0, 2);
+    limiter.prepare (48000.0, 2, 512, true);
     std::vector<float> signal (4800, 0.5f);
     signal[0] = 2.0f;
     const auto out = limit (limiter, signal);
@@ -45,7 +45,7 @@ TEST (OutputLimiter, SpikeIsHeldThenGainRecovers)
 TEST (OutputLimiter, NonFiniteInputGivesFiniteOutput)
 {
     OutputLimiter limiter;
-    limiter.prepare (48000.0, 2);
+    limiter.prepare (48000.0, 2, 512, true);
     std::vector<float> signal (64, 0.25f);
     signal[3] = std::numeric_limits<float>::quiet_NaN();
     signal[10] = std::numeric_limits<float>::infinity();
@@ -61,7 +61,36 @@ TEST (OutputLimiter, NonFiniteInputGivesFiniteOutput)
 TEST (OutputLimiter, SilenceStaysSilent)
 {
     OutputLimiter limiter;
-    limiter.prepare (44100.0, 1);
+    limiter.prepare (44100.0, 1, 512, true);
     const auto out = limit (limiter, std::vector<float> (1024, 0.0f));
     EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f);
+}
+
+TEST (OutputLimiter, SwitchingInCrossfadesOver23Milliseconds)
+{
+    OutputLimiter limiter;
+    limiter.prepare (48000.0, 2, 2048, false);
+    const auto loud = testsignals::sine (48000.0, 100.0, 2048, 1.5f);
+
+    juce::AudioBuffer<float> buffer (2, 2048);
+    for (int c = 0; c < 2; ++c)
+        buffer.copyFrom (c, 0, loud.data(), 2048);
+    limiter.process (buffer, 2, 2048, true);
+
+    const auto rampSamples = (int) std::floor (48000.0 * 0.023);
+    EXPECT_NEAR (buffer.getSample (0, 0), loud[0], 1.0e-6f);
+    EXPECT_GT (buffer.getMagnitude (0, 0, rampSamples / 2), 1.2f); // still mostly dry
+    EXPECT_LE (buffer.getMagnitude (0, rampSamples, 2048 - rampSamples), OutputLimiter::clipLevel());
+}
+
+TEST (OutputLimiter, SwitchedOutPassesAudioUntouched)
+{
+    OutputLimiter limiter;
+    limiter.prepare (48000.0, 2, 512, false);
+    const auto loud = testsignals::sine (48000.0, 100.0, 512, 1.5f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int c = 0; c < 2; ++c)
+        buffer.copyFrom (c, 0, loud.data(), 512);
+    limiter.process (buffer, 2, 512, false);
+    EXPECT_EQ (buffer.getSample (1, 100), loud[100]);
 }
