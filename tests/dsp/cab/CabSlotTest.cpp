@@ -247,6 +247,24 @@ TEST_F (CabSlotTest, UpdateDuringCrossfadeIsAppliedByTheNextUpdate)
     EXPECT_TRUE (crossfades (play (5 * 64), "factory 2", "factory 3", 240));
 }
 
+TEST_F (CabSlotTest, FadeInContinuesThroughACrossfade)
+{
+    prepare();
+    slot.resetToIndex (1);
+    slot.setFactoryIndex (2);
+    slot.update();
+
+    const auto out = play (3072);
+    const auto from = levels.at ("factory 1"), to = levels.at ("factory 2");
+
+    for (int i = 1; i < 3072; ++i)
+    {
+        const auto mix = i < 240 ? 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (float) i / 240.0f) : 1.0f;
+        const auto gain = std::min (1.0f, (float) i / 2400.0f);
+        ASSERT_NEAR (out[(size_t) i], gain * (from + (to - from) * mix), 2.0e-5f) << "sample " << i;
+    }
+}
+
 TEST_F (CabSlotTest, BlockThatCannotBeCrossfadedDoesNotStallTheSlot)
 {
     prepare();
