@@ -49,6 +49,7 @@ TEST (CabSlotStress, UpdateProcessPublishAndSelectionOnThreeThreads)
 
     std::atomic<bool> stop { false };
     std::atomic<bool> allFinite { true };
+    std::atomic<int> blocks { 0 };
 
     std::thread audio ([&] {
         std::vector<float> samples (blockSize);
@@ -62,6 +63,7 @@ TEST (CabSlotStress, UpdateProcessPublishAndSelectionOnThreeThreads)
             if (! testsignals::allFinite (samples.data(), blockSize))
                 allFinite = false;
             s.slot.setFactoryIndex (1 + n % 3); // the processor's audio block selects too
+            ++blocks;
         }
     });
 
@@ -72,17 +74,22 @@ TEST (CabSlotStress, UpdateProcessPublishAndSelectionOnThreeThreads)
             s.publish (round);
             s.slot.setUserIndex (round % 4);
             s.slot.setFactoryIndex (1 + round % 3);
-            std::this_thread::yield();
+
+            for (const auto target = blocks.load() + 1; blocks.load() < target;)
+                std::this_thread::yield();
         }
     });
 
-    // The message thread.
+    // The message thread. Letting 0 to 3 blocks pass after each update makes most updates load
+    // and others meet a hand-over in progress.
     for (int round = 0; round < rounds; ++round)
     {
         if (round % 5 == 0)
             s.slot.clearUserIndex();
         s.slot.update();
-        std::this_thread::yield();
+
+        for (const auto target = blocks.load() + round % 4; blocks.load() < target;)
+            std::this_thread::yield();
     }
 
     restorer.join();
