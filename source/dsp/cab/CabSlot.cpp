@@ -1,0 +1,405 @@
+#include "dsp/cab/CabSlot.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// User IRs outside the range the factory WAVs are held to would make the engine resample to an
+// absurd length (or divide by zero).
+constexpr double minUserIrSampleRate = 8000.0;
+constexpr double maxUserIrSampleRate = 384000.0;
+
+int crossfadeSamples (double sampleRate)
+{
+    const auto lo = std::max (1, static_cast<int> (std::lround (0.003 * sampleRate)));
+    const auto hi = std::max (lo + 1, static_cast<int> (std::lround (0.01 * sampleRate)));
+    return juce::jlimit (lo, hi, static_cast<int> (std::lround (0.005 * sampleRate)));
+}
+
+int fadeInSamples (double sampleRate)
+{
+    return std::max (1, static_cast<int> (sampleRate * static_cast<double> (0.05f)));
+}
+} // namespace
+
+void CabSlot::setFactoryIrs (std::vector<FactoryIr> irs)
+{
+    factoryIrs = std::move (irs);
+}
+
+void CabSlot::setUserIrBank (AmpCore::UserIRBank* newBank) noexcept
+{
+    bank.store (newBank, std::memory_order_release);
+}
+
+void CabSlot::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    const std::lock_guard<std::mutex> lock (engineMutex);
+
+    spec = newSpec;
+    // An engine built for no samples or no rate would divide by zero; such a slot stays silent.
+    prepared = spec.sampleRate > 0.0 && spec.maximumBlockSize > 0;
+
+    if (prepared)
+    {
+        engineA.prepare (spec);
+        engineB.prepare (spec);
+
+        scratch.setSize (1, static_cast<int> (spec.maximumBlockSize));
+
+        crossfadeLength = crossfadeSamples (spec.sampleRate);
+        crossfadeTable.resize (static_cast<size_t> (crossfadeLength));
+
+        for (int i = 0; i < crossfadeLength; ++i)
+            crossfadeTable[static_cast<size_t> (i)] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * static_cast<float> (i) / static_cast<float> (crossfadeLength));
+    }
+
+    engineA.reset();
+    engineB.reset();
+    resetRunState();
+}
+
+void CabSlot::reset()
+{
+    const std::lock_guard<std::mutex> lock (engineMutex);
+    engineA.reset();
+    engineB.reset();
+    resetRunState();
+}
+
+void CabSlot::resetRunState() noexcept
+{
+    ready.store (false, std::memory_order_release);
+    activeIsA = true;
+    factoryIndexChanged.store (false);
+    factoryIndex.store (1);
+    factoryPending.store (false);
+    userPending.store (false);
+    busy.store (false);
+
+    fadeIn.reset (0);
+    fadeIn.setCurrentAndTargetValue (0.0f);
+    crossfadeRunLength = 0;
+    crossfadePosition = 0;
+    scratch.clear();
+
+    userLoaded = false;
+    loadedUserIndex = 0;
+    loadedUserGeneration = 0;
+    loadedBankGeneration = 0;
+    loadedFactoryIndex = 0;
+}
+
+void CabSlot::resetToIndex (int factoryIndexToLoad)
+{
+    const std::lock_guard<std::mutex> lock (engineMutex);
+    restart (factoryIndexToLoad);
+}
+
+void CabSlot::restart (int factoryIndexToLoad)
+{
+    if (! prepared)
+        return;
+
+    const auto index = clampFactoryIndex (factoryIndexToLoad);
+
+    // Generations before the values they guard: a selection or publish made meanwhile is then
+    // seen as a change by the next update.
+    const auto generation = userGeneration.load (std::memory_order_acquire);
+    const auto position = userIndex.load (std::memory_order_acquire);
+    auto* const userBank = bank.load (std::memory_order_acquire);
+
+    userLoaded = false;
+
+    if (position > 0 && userBank != nullptr)
+    {
+        const auto bankGeneration = userBank->getGeneration();
+        const auto irs = AmpCore::loadUserIrBank (*userBank);
+
+        if (loadUserIr (engineA, *irs, position) && loadUserIr (engineB, *irs, position))
+        {
+            userLoaded = true;
+            loadedUserIndex = position;
+            loadedUserGeneration = generation;
+            loadedBankGeneration = bankGeneration;
+        }
+    }
+
+    if (! userLoaded)
+    {
+        loadFactoryIr (engineA, index);
+        loadFactoryIr (engineB, index);
+        loadedFactoryIndex = index;
+    }
+
+    crossfadeRunLength = 0;
+    crossfadePosition = 0;
+    activeIsA = true;
+    busy.store (false);
+    factoryIndexChanged.store (false);
+    factoryPending.store (false);
+    userPending.store (false);
+    factoryIndex.store (index);
+
+    fadeIn.reset (fadeInSamples (spec.sampleRate));
+    fadeIn.setCurrentAndTargetValue (0.0f);
+    fadeIn.setTargetValue (1.0f);
+
+    ready.store (true, std::memory_order_release);
+}
+
+void CabSlot::update()
+{
+    const std::unique_lock<std::mutex> lock (engineMutex, std::try_to_lock);
+
+    if (! lock.owns_lock() || ! prepared)
+        return;
+
+    if (! ready.load (std::memory_order_acquire))
+    {
+        restart (factoryIndex.load (std::memory_order_acquire));
+        return;
+    }
+
+    // Pending before busy: process raises busy before it lowers a pending flag, so one of the
+    // two is always seen while the audio thread may use the standby engine.
+    if (factoryPending.load (std::memory_order_acquire) || userPending.load (std::memory_order_acquire) || busy.load (std::memory_order_acquire))
+        return;
+
+    const auto generation = userGeneration.load (std::memory_order_acquire);
+    const auto position = userIndex.load (std::memory_order_acquire);
+    auto* const userBank = bank.load (std::memory_order_acquire);
+    auto& standby = standbyEngine();
+
+    if (position > 0 && userBank != nullptr)
+    {
+        const auto bankGeneration = userBank->getGeneration();
+
+        if (userLoaded && loadedUserIndex == position && loadedUserGeneration == generation && loadedBankGeneration == bankGeneration)
+            return;
+
+        if (! loadUserIr (standby, *AmpCore::loadUserIrBank (*userBank), position))
+            return;
+
+        userLoaded = true;
+        loadedUserIndex = position;
+        loadedUserGeneration = generation;
+        loadedBankGeneration = bankGeneration;
+        factoryIndexChanged.store (false);
+        userPending.store (true, std::memory_order_release);
+        return;
+    }
+
+    if (userLoaded)
+    {
+        const auto index = factoryIndex.load (std::memory_order_acquire);
+        loadFactoryIr (standby, index);
+        userLoaded = false;
+        loadedFactoryIndex = index;
+        factoryPending.store (true, std::memory_order_release);
+        return;
+    }
+
+    // Taken before the index is read, so a change made meanwhile raises the flag again.
+    if (! factoryIndexChanged.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    const auto index = factoryIndex.load (std::memory_order_acquire);
+
+    if (index != loadedFactoryIndex)
+    {
+        loadFactoryIr (standby, index);
+        loadedFactoryIndex = index;
+        factoryPending.store (true, std::memory_order_release);
+    }
+}
+
+bool CabSlot::loadUserIr (juce::dsp::Convolution& engine, const AmpCore::UserIRBank::List& irs, int position)
+{
+    if (position < 1 || position > static_cast<int> (irs.size()))
+        return false;
+
+    const auto& ir = irs[static_cast<size_t> (position - 1)];
+
+    if (! (ir.sampleRate >= minUserIrSampleRate && ir.sampleRate <= maxUserIrSampleRate))
+        return false;
+
+    auto samples = ir.samples;
+
+    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+    {
+        auto* data = samples.getWritePointer (channel);
+        const auto isNotFinite = [] (float x) { return ! std::isfinite (x); };
+        std::replace_if (data, data + samples.getNumSamples(), isNotFinite, 0.0f);
+    }
+
+    engine.loadImpulseResponse (std::move (samples),
+                                ir.sampleRate,
+                                juce::dsp::Convolution::Stereo::no,
+                                juce::dsp::Convolution::Trim::yes,
+                                juce::dsp::Convolution::Normalise::yes);
+    completeLoad (engine);
+    return true;
+}
+
+void CabSlot::loadFactoryIr (juce::dsp::Convolution& engine, int index)
+{
+    const auto clamped = clampFactoryIndex (index);
+    const auto* ir = clamped <= static_cast<int> (factoryIrs.size()) ? &factoryIrs[static_cast<size_t> (clamped - 1)] : nullptr;
+
+    if (ir != nullptr && ir->data != nullptr && ir->size > 0)
+    {
+        engine.loadImpulseResponse (ir->data,
+                                    static_cast<size_t> (ir->size),
+                                    juce::dsp::Convolution::Stereo::no,
+                                    juce::dsp::Convolution::Trim::yes,
+                                    0,
+                                    juce::dsp::Convolution::Normalise::yes);
+    }
+    else
+    {
+        // No factory IRs: a unit impulse. Unreadable bytes would reach the engine with a sample
+        // rate of 0.
+        juce::AudioBuffer<float> unit (1, 1);
+        unit.setSample (0, 0, 1.0f);
+        engine.loadImpulseResponse (std::move (unit),
+                                    spec.sampleRate,
+                                    juce::dsp::Convolution::Stereo::no,
+                                    juce::dsp::Convolution::Trim::yes,
+                                    juce::dsp::Convolution::Normalise::yes);
+    }
+
+    completeLoad (engine);
+}
+
+void CabSlot::completeLoad (juce::dsp::Convolution& engine)
+{
+    // loadImpulseResponse only queues the build for the engine's loader thread; prepare runs the
+    // queue here, so the engine holds the new response before it is handed to the audio thread.
+    juce::ScopedNoDenormals noDenormals;
+    engine.prepare (spec);
+}
+
+int CabSlot::clampFactoryIndex (int index) const noexcept
+{
+    return std::max (1, std::min (index, static_cast<int> (factoryIrs.size())));
+}
+
+void CabSlot::setFactoryIndex (int index) noexcept
+{
+    const auto clamped = clampFactoryIndex (index);
+
+    if (clamped != factoryIndex.load (std::memory_order_acquire))
+    {
+        factoryIndex.store (clamped, std::memory_order_release);
+        factoryIndexChanged.store (true, std::memory_order_release);
+    }
+}
+
+void CabSlot::setUserIndex (int position) noexcept
+{
+    userIndex.store (position, std::memory_order_release);
+    userGeneration.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void CabSlot::clearUserIndex() noexcept
+{
+    setUserIndex (0);
+}
+
+void CabSlot::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto block = context.getOutputBlock();
+
+    if (! ready.load (std::memory_order_acquire))
+    {
+        block.clear();
+        return;
+    }
+
+    startPendingCrossfade();
+
+    if (crossfadeRunLength > 0)
+        processCrossfade (context);
+    else
+        activeEngine().process (context);
+
+    applyFadeIn (block);
+}
+
+void CabSlot::startPendingCrossfade() noexcept
+{
+    for (auto* pending : { &userPending, &factoryPending })
+    {
+        if (pending->load (std::memory_order_acquire))
+        {
+            busy.store (true, std::memory_order_release);
+            pending->store (false, std::memory_order_release);
+            crossfadeRunLength = crossfadeLength;
+            crossfadePosition = 0;
+            return;
+        }
+    }
+}
+
+void CabSlot::processCrossfade (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    auto block = context.getOutputBlock();
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+
+    if (block.getNumChannels() != 1 || numSamples > scratch.getNumSamples())
+    {
+        // Cannot be mixed through the mono scratch: the new response takes over at once rather
+        // than leaving the slot waiting for a block it can mix.
+        standbyEngine().process (juce::dsp::ProcessContextReplacing<float> (block));
+        finishCrossfade();
+        return;
+    }
+
+    auto incoming = juce::dsp::AudioBlock<float> (scratch).getSubBlock (0, static_cast<size_t> (numSamples));
+    incoming.copyFrom (block);
+
+    activeEngine().process (context);
+    standbyEngine().process (juce::dsp::ProcessContextReplacing<float> (incoming));
+
+    auto* out = block.getChannelPointer (0);
+    const auto* in = incoming.getChannelPointer (0);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto p = crossfadePosition + i;
+        const auto a = p < crossfadeRunLength ? crossfadeTable[static_cast<size_t> (p)] : 1.0f;
+        out[i] = a * in[i] + (1.0f - a) * out[i];
+    }
+
+    crossfadePosition += numSamples;
+
+    if (crossfadePosition >= crossfadeRunLength)
+        finishCrossfade();
+}
+
+void CabSlot::finishCrossfade() noexcept
+{
+    crossfadeRunLength = 0;
+    crossfadePosition = 0;
+    activeIsA = ! activeIsA;
+    scratch.clear();
+    busy.store (false, std::memory_order_release);
+}
+
+void CabSlot::applyFadeIn (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numSamples = std::min (fadeIn.getRemainingSteps(), static_cast<int> (block.getNumSamples()));
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = fadeIn.getCurrentValue();
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            block.getChannelPointer (channel)[i] *= gain;
+
+        fadeIn.getNextValue();
+    }
+}
