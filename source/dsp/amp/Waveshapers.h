@@ -1,0 +1,36 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+/** The static curves of the amp's gain stages and pedals. Plain functions of one sample. */
+namespace Waveshapers
+{
+/** Rational tanh approximation; the 1e-6 keeps the denominator off zero. */
+inline float padeCurve (float a) noexcept
+{
+    return a * (a * a + 27.0f) / (9.0f * a * a + 27.0f + 1.0e-6f);
+}
+
+/** padeCurve around a small bias point, re-centred so that 0 maps to 0 (even harmonics). */
+inline float biasedPadeCurve (float x, float drive) noexcept
+{
+    const auto k = 1.22f * drive;
+    return 0.955f * (padeCurve (k * (x + 0.085f)) - padeCurve (k * 0.085f));
+}
+
+inline float postBloomCurve (float x) noexcept
+{
+    return std::tanh (1.1f * x);
+}
+
+inline float tubeStageCurve (float x) noexcept
+{
+    return std::tanh (padeCurve (1.12f * x) + 0.05f) - std::tanh (0.05f);
+}
+
+inline float softClipCurve (float x) noexcept
+{
+    return std::clamp (x + 0.6f * x * std::abs (x) - 0.2f * x * x * x, -1.0f, 1.0f);
+}
+} // namespace Waveshapers
