@@ -29,8 +29,11 @@ inline float tubeStageCurve (float x) noexcept
     return std::tanh (padeCurve (1.12f * x) + 0.05f) - std::tanh (0.05f);
 }
 
+/** Saturates at +-1. The cubic turns back beyond |x| = 3.9 (a hot input would come out with
+    the opposite sign), so the input is held at +-3, where the output is already at full scale. */
 inline float softClipCurve (float x) noexcept
 {
+    x = std::clamp (x, -3.0f, 3.0f);
     return std::clamp (x + 0.6f * x * std::abs (x) - 0.2f * x * x * x, -1.0f, 1.0f);
 }
 } // namespace Waveshapers
