@@ -24,9 +24,14 @@ inline float postBloomCurve (float x) noexcept
     return std::tanh (1.1f * x);
 }
 
+/** tanh (padeCurve (1.12 x) + 0.05) - tanh (0.05), written with the tanh addition theorem:
+    one tanh per sample, and exactly 0 at rest (a compile-time tanh (0.05) can differ from the
+    run-time one by an ulp, which would leave a DC offset in silence). */
 inline float tubeStageCurve (float x) noexcept
 {
-    return std::tanh (padeCurve (1.12f * x) + 0.05f) - std::tanh (0.05f);
+    constexpr float tb = 0.04995837f; // tanh (0.05)
+    const auto ta = std::tanh (padeCurve (1.12f * x));
+    return ta * (1.0f - tb * tb) / (1.0f + ta * tb);
 }
 
 /** Saturates at +-1. The cubic turns back beyond |x| = 3.9 (a hot input would come out with

@@ -35,3 +35,9 @@ TEST (Waveshapers, SoftClipNeverFoldsHotInputBack)
         EXPECT_EQ (softClipCurve (-x), -1.0f) << x;
     }
 }
+
+TEST (Waveshapers, TubeStageMatchesItsTanhForm)
+{
+    for (float x = -4.0f; x <= 4.0f; x += 0.01f)
+        EXPECT_NEAR (tubeStageCurve (x), std::tanh (padeCurve (1.12f * x) + 0.05f) - std::tanh (0.05f), 2.0e-7f) << x;
+}
