@@ -114,15 +114,13 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     toneInitialised = roomMixInitialised = false;
     currentChannel = pendingChannel = glean;
 
-    for (auto* f : { &inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched })
-        f->reset();
-
+    clearFilterStates();
     designFixedFilters();
     invalidateCaches();
     rateChanged = false;
 }
 
-void AmpChain::reset() noexcept
+void AmpChain::clearFilterStates() noexcept
 {
     for (auto* f : { &inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched,
                      &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak,
@@ -135,7 +133,11 @@ void AmpChain::reset() noexcept
         f.reset();
     toneStackA.reset();
     toneStackB.reset();
+}
 
+void AmpChain::reset() noexcept
+{
+    clearFilterStates();
     compressor.reset();
     overdrive.reset();
     boost.reset();
@@ -790,17 +792,15 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 //==============================================================================
 void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noexcept
 {
-    const auto on1 = p.cabBypass ? 0.0f : switchValue (p.cab1On);
-    const auto on2 = p.cabBypass ? 0.0f : switchValue (p.cab2On);
     if (! cabOnInitialised)
     {
-        cab1On.setCurrentAndTargetValue (on1);
-        cab2On.setCurrentAndTargetValue (on2);
+        cab1On.setCurrentAndTargetValue (switchValue (p.cab1On));
+        cab2On.setCurrentAndTargetValue (switchValue (p.cab2On));
         cabOnInitialised = true;
     }
     cabBypass.setTargetValue (switchValue (p.cabBypass));
-    cab1On.setTargetValue (on1);
-    cab2On.setTargetValue (on2);
+    cab1On.setTargetValue (p.cabBypass ? 0.0f : switchValue (p.cab1On));
+    cab2On.setTargetValue (p.cabBypass ? 0.0f : switchValue (p.cab2On));
 
     cab1DelayMs.setTargetValue (std::clamp (p.cab1Delay, 0.0f, 2.0f));
     cab2DelayMs.setTargetValue (std::clamp (p.cab2Delay, 0.0f, 2.0f));

@@ -43,7 +43,8 @@ public:
         treated as silence. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context, const ParameterSnapshot& p) noexcept;
 
-    /** Stand-in for a cabinet convolver: passes its block through. Replaced by the cab slot. */
+private:
+    /** Stand-in for the cabinet convolver until the cab slot takes its place: passes through. */
     struct PassThroughCab
     {
         void prepare (const juce::dsp::ProcessSpec&) noexcept {}
@@ -52,6 +53,7 @@ public:
     };
     using CabPath = PassThroughCab;
 
+public:
     /** Cab 2 when cab is 2, else cab 1 (the processor and editor service the slots). */
     CabPath& getCabSlot (int cab) noexcept { return cab == 2 ? cabPath2 : cabPath1; }
 
@@ -150,6 +152,7 @@ private:
 
     void updateVoicingFilters (const ParameterSnapshot& p) noexcept;
     void designFixedFilters() noexcept;
+    void clearFilterStates() noexcept;
     void invalidateCaches() noexcept;
     void applyMidFilter (float* x, int n, bool toneRamping) noexcept;
     float belowNyquist (float hz) const noexcept;

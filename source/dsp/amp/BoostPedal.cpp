@@ -13,6 +13,7 @@ void BoostPedal::prepare (double sampleRate) noexcept
     amount.setCurrentAndTargetValue (0.0f);
     designFixedFilters (sampleRate);
     invalidateCaches();
+    bandPass.reset();
 }
 
 void BoostPedal::reset() noexcept

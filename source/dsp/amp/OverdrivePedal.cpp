@@ -14,12 +14,18 @@ void OverdrivePedal::prepare (double sampleRate) noexcept
     on.setCurrentAndTargetValue (0.0f);
     designFixedFilters (sampleRate);
     invalidateCaches();
+    clearFilterStates();
+}
+
+void OverdrivePedal::clearFilterStates() noexcept
+{
+    for (auto* f : { &preHighPass, &midPeak, &toneLowPass, &bitePeak })
+        f->reset();
 }
 
 void OverdrivePedal::reset() noexcept
 {
-    for (auto* f : { &preHighPass, &midPeak, &toneLowPass, &bitePeak })
-        f->reset();
+    clearFilterStates();
     for (auto* g : { &driveGain, &fixedGain, &volumeGain })
         g->snapToTarget();
     on.setCurrentAndTargetValue (0.0f);

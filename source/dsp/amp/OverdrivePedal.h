@@ -32,4 +32,6 @@ private:
     DesignCache<2> toneLowPassCache;
     RampedGain driveGain, fixedGain, volumeGain;
     LinearRamp on;
+
+    void clearFilterStates() noexcept;
 };

@@ -80,7 +80,6 @@ TEST (AmpChain, FirstBlockStartsSnappedRampsAtTheirValuesAndGlidesTheRest)
     p.ampTreble = 9.0f;
     p.ampPresence = 1.0f;
     p.ampDepth = 8.0f;
-    p.cabBypass = true;
     p.cab2On = false;
     p.cabBlend = 0.7f;
     p.shortRoomMix = 0.4f;
@@ -105,8 +104,8 @@ TEST (AmpChain, FirstBlockStartsSnappedRampsAtTheirValuesAndGlidesTheRest)
         { "gate mix", Access::gateMix (chain), 1.0f }, { "bass", Access::bass (chain), 2.0f },
         { "mid", Access::mid (chain), 7.0f }, { "treble", Access::treble (chain), 9.0f },
         { "presence", Access::presence (chain), 1.0f }, { "depth", Access::depth (chain), 8.0f },
-        { "amp on", Access::ampOn (chain), 1.0f }, { "cab bypass", Access::cabBypass (chain), 1.0f },
-        { "cab 1 on", Access::cab1On (chain), 0.0f }, { "cab 2 on", Access::cab2On (chain), 0.0f },
+        { "amp on", Access::ampOn (chain), 1.0f }, { "cab 1 on", Access::cab1On (chain), 1.0f },
+        { "cab 2 on", Access::cab2On (chain), 0.0f },
         { "cab blend", Access::cabBlend (chain), 0.7f }, { "room mix", Access::roomMix (chain), 0.4f },
     };
     for (const auto& s : snapped)
@@ -124,6 +123,16 @@ TEST (AmpChain, FirstBlockStartsSnappedRampsAtTheirValuesAndGlidesTheRest)
         EXPECT_GT (ramp->getCurrentValue(), 0.0f);
         EXPECT_LT (ramp->getCurrentValue(), ramp->getTargetValue());
     }
+
+    // The cab bypass and amp-on switches snap at the first parameter update, not the first block.
+    auto bypassed = p;
+    bypassed.cabBypass = true;
+    bypassed.tabBypassAmp = true;
+    AmpChain other;
+    prepare (other, bypassed);
+    EXPECT_EQ (Access::cabBypass (other).getCurrentValue(), 1.0f);
+    EXPECT_EQ (Access::ampOn (other).getCurrentValue(), 0.0f);
+    EXPECT_FALSE (Access::ampOn (other).isSmoothing());
 }
 
 TEST (AmpChain, ChannelFlipsDuringTheFadeNeverStep)
