@@ -13,7 +13,10 @@ using BlockOps::decibelsToGain;
 constexpr int subdivisionLength = 64;
 constexpr float cabBypassLevel = 0.2818383f; // -11 dB
 
-float switchValue (bool on) noexcept { return on ? 1.0f : 0.0f; }
+float switchValue (bool on) noexcept
+{
+    return on ? 1.0f : 0.0f;
+}
 
 void copy (const float* from, float* to, int n) noexcept
 {
@@ -27,12 +30,12 @@ void runShaper (float* x, int n, float drive) noexcept
 }
 
 /** The 7170's biased tanh stage: bias rises with the amp envelope, re-centred at 0. */
-void runBiasedTanhStage (float* x, int n, const float* env, float drive, float envScale, float biasOffset, bool powerInput) noexcept
+void runBiasedTanhStage (float* x, int n, const float* env, float drive, float envScale, float biasOffset, bool powerLawInput) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
         const auto beta = std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset;
-        const auto in = powerInput ? std::copysign (std::pow (std::abs (x[i]), 1.1f), x[i]) : x[i];
+        const auto in = powerLawInput ? std::copysign (std::pow (std::abs (x[i]), 1.1f), x[i]) : x[i];
         x[i] = std::tanh (drive * (in + beta)) - std::tanh (drive * beta);
     }
 }
@@ -41,7 +44,7 @@ void runBiasedTanhStage (float* x, int n, const float* env, float drive, float e
 template <typename Processor>
 void processMono (Processor& processor, float* data, int n) noexcept
 {
-    float* channels[] = { data };
+    float* channels[] = {data};
     juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
     juce::dsp::ProcessContextReplacing<float> context (block);
     processor.process (context);
@@ -50,7 +53,7 @@ void processMono (Processor& processor, float* data, int n) noexcept
 
 AmpChain::AmpChain()
 {
-    for (auto* r : { &channelFade, &ampOn, &cab1Phase, &cab2Phase })
+    for (auto* r : {&channelFade, &ampOn, &cab1Phase, &cab2Phase})
         r->setCurrentAndTargetValue (1.0f);
 }
 
@@ -58,7 +61,7 @@ AmpChain::AmpChain()
 void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     sampleRate = newSpec.sampleRate;
-    spec = { sampleRate, std::max<juce::uint32> (1, newSpec.maximumBlockSize), 1 };
+    spec = {sampleRate, std::max<juce::uint32> (1, newSpec.maximumBlockSize), 1};
     const auto rate = sampleRate;
     const auto maxBlock = (size_t) spec.maximumBlockSize;
 
@@ -68,16 +71,14 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     boost.prepare (rate);
     sag.prepare (rate);
 
-    for (auto* g : { &inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170,
-                     &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput,
-                     &cab1Level, &cab2Level })
+    for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
         g->prepare (rate);
 
     cabPath1.prepare (spec);
     cabPath2.prepare (spec);
 
     const auto maxDelay = std::max (1, (int) std::ceil (0.03 * rate));
-    for (auto* d : { &cab1Delay, &cab2Delay })
+    for (auto* d : {&cab1Delay, &cab2Delay})
     {
         d->setMaximumDelayInSamples (maxDelay);
         d->prepare (spec);
@@ -86,7 +87,7 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     room.prepare (spec);
     room.setEnabled (true);
 
-    for (auto* v : { &ampBypassDry, &cab1Buffer, &cab2Buffer, &scratchA, &scratchB, &envelope, &djentValues, &roomWet })
+    for (auto* v : {&ampBypassDry, &cab1Buffer, &cab2Buffer, &scratchA, &scratchB, &envelope, &djentValues, &roomWet})
         v->assign (maxBlock, 0.0f);
 
     ampEnvelope.prepare (spec);
@@ -98,20 +99,18 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     gleanStage3Gain.setGainDecibels (3.75f);
     inverterGain.setGainLinear (1.6f);
 
-    const std::pair<LinearRamp*, double> ramps[] = {
-        { &ampOn, 0.023 }, { &channelFade, 0.03 }, { &cabBypass, 0.023 }, { &cab1On, 0.023 }, { &cab2On, 0.023 }, { &cabBlend, 0.023 }, { &bright, 0.025 }, { &brightDrive7170, 0.023 }, { &s4Stage, 0.023 }, { &inputHighPassSwitch, 0.025 }, { &djent, 0.025 }, { &sagAmount, 0.025 }, { &powerAmp6L6, 0.025 }, { &bass, 0.023 }, { &mid, 0.023 }, { &treble, 0.023 }, { &presence, 0.023 }, { &depth, 0.023 }, { &cab1DelayMs, 0.023 }, { &cab2DelayMs, 0.023 }, { &cab1Phase, 0.023 }, { &cab2Phase, 0.023 }, { &roomMix, 0.023 }
-    };
-    for (auto& [ramp, seconds] : ramps)
-    {
-        ramp->reset (rate, seconds);
-        ramp->setCurrentAndTargetValue (0.0f);
-    }
-    for (auto* r : { &channelFade, &ampOn, &cab1Phase, &cab2Phase })
+    for (auto* r : {&ampOn, &cabBypass, &cab1On, &cab2On, &cabBlend, &brightDrive7170, &s4Stage, &bass, &mid, &treble, &presence, &depth, &cab1DelayMs, &cab2DelayMs, &cab1Phase, &cab2Phase, &roomMix})
+        r->reset (rate, 0.023);
+    for (auto* r : {&bright, &inputHighPassSwitch, &djent, &sagAmount, &powerAmp6L6})
+        r->reset (rate, 0.025);
+    channelFade.reset (rate, 0.03);
+
+    for (auto* r : {&cabBypass, &cab1On, &cab2On, &cabBlend, &brightDrive7170, &s4Stage, &bass, &mid, &treble, &presence, &depth, &cab1DelayMs, &cab2DelayMs, &roomMix, &bright, &inputHighPassSwitch, &djent, &sagAmount, &powerAmp6L6})
+        r->setCurrentAndTargetValue (0.0f);
+    for (auto* r : {&channelFade, &ampOn, &cab1Phase, &cab2Phase})
         r->setCurrentAndTargetValue (1.0f);
 
-    ampOnInitialised = channelFadeInitialised = switching = false;
-    cabBypassInitialised = cabOnInitialised = cabBlendInitialised = false;
-    toneInitialised = roomMixInitialised = false;
+    clearInitialisedFlags();
     currentChannel = pendingChannel = glean;
 
     clearFilterStates();
@@ -122,10 +121,7 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
 
 void AmpChain::clearFilterStates() noexcept
 {
-    for (auto* f : { &inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched,
-                     &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak,
-                     &resonancePeak, &presencePeak, &cutPeak, &highPeak, &dynamicHighPass, &sideTo6L6Peak, &depthPeak,
-                     &postCabLowPeak, &postCabHighPass, &postCabLowPass })
+    for (auto* f : {&inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched, &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak, &resonancePeak, &presencePeak, &cutPeak, &highPeak, &dynamicHighPass, &sideTo6L6Peak, &depthPeak, &postCabLowPeak, &postCabHighPass, &postCabLowPass})
         f->reset();
     for (auto& f : powerPeaks7170)
         f.reset();
@@ -150,21 +146,23 @@ void AmpChain::reset() noexcept
     cabPath2.reset();
     room.reset();
 
-    for (auto* g : { &inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170,
-                     &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput,
-                     &cab1Level, &cab2Level })
+    for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
         g->snapToTarget();
 
-    for (auto* r : { &bright, &brightDrive7170, &s4Stage, &inputHighPassSwitch, &djent, &sagAmount, &powerAmp6L6, &bass, &mid,
-                     &treble, &presence, &depth, &cabBypass, &cab1On, &cab2On, &cabBlend, &cab1DelayMs, &cab2DelayMs, &roomMix })
+    for (auto* r : {&bright, &brightDrive7170, &s4Stage, &inputHighPassSwitch, &djent, &sagAmount, &powerAmp6L6, &bass, &mid, &treble, &presence, &depth, &cabBypass, &cab1On, &cab2On, &cabBlend, &cab1DelayMs, &cab2DelayMs, &roomMix})
         r->setCurrentAndTargetValue (0.0f);
     channelFade.setCurrentAndTargetValue (1.0f);
     ampOn.setCurrentAndTargetValue (1.0f);
 
+    clearInitialisedFlags();
+    invalidateCaches();
+}
+
+void AmpChain::clearInitialisedFlags() noexcept
+{
     ampOnInitialised = channelFadeInitialised = switching = false;
     cabBypassInitialised = cabOnInitialised = cabBlendInitialised = false;
     toneInitialised = roomMixInitialised = false;
-    invalidateCaches();
 }
 
 //==============================================================================
@@ -226,8 +224,7 @@ void AmpChain::designFixedFilters() noexcept
 
 void AmpChain::invalidateCaches() noexcept
 {
-    for (auto* c : { &inputHighPass7170BlockCache, &inputHighPass7170SwitchedCache, &midBoost7170Cache, &preampHighPassCache,
-                     &preampLowPassCache, &highPeakCache, &depthPeakCache })
+    for (auto* c : {&inputHighPass7170BlockCache, &inputHighPass7170SwitchedCache, &midBoost7170Cache, &preampHighPassCache, &preampLowPassCache, &highPeakCache, &depthPeakCache})
         c->invalidate();
     toneStackA.invalidateCaches();
     toneStackB.invalidateCaches();
@@ -303,24 +300,24 @@ void AmpChain::updateVoicingFilters (const ParameterSnapshot& p) noexcept
     }
 
     const auto midBoostDb = p.ampBright ? 15.0f : 10.0f;
-    if (midBoost7170Cache.changed ({ midBoostDb }))
+    if (midBoost7170Cache.changed ({midBoostDb}))
         midBoost7170.setCoefficients (peak (fs, 1200.0f, 0.2f, decibelsToGain (midBoostDb)));
 
     const auto retuned = std::clamp (p.hpfInputNew, 20.0f, 20000.0f);
     const auto blockHz = belowNyquist (p.channelSwitch ? 110.0f : retuned);
     const auto switchedHz = belowNyquist (p.channelSwitch ? 180.0f : retuned);
-    if (inputHighPass7170BlockCache.changed ({ blockHz }))
+    if (inputHighPass7170BlockCache.changed ({blockHz}))
         inputHighPass7170Block.setCoefficients (highPass (fs, blockHz, 0.707f));
-    if (inputHighPass7170SwitchedCache.changed ({ switchedHz }))
+    if (inputHighPass7170SwitchedCache.changed ({switchedHz}))
         inputHighPass7170Switched.setCoefficients (highPass (fs, switchedHz, 0.707f));
 
     const auto highPassHz = belowNyquist (p.channelSwitch && p.ampDjent ? 215.0f : p.preampHighPassFreq);
-    if (preampHighPassCache.changed ({ highPassHz }))
+    if (preampHighPassCache.changed ({highPassHz}))
         preampHighPass.setCoefficients (highPass (fs, highPassHz, 0.707f));
 
     const auto lowPassHz = p.preampLowPassFreq < 10.0f ? 10.0f
-                                                       : std::min ({ p.preampLowPassFreq, 18000.0f, static_cast<float> (0.45 * fs) });
-    if (preampLowPassCache.changed ({ lowPassHz }))
+                                                       : std::min ({p.preampLowPassFreq, 18000.0f, static_cast<float> (0.45 * fs)});
+    if (preampLowPassCache.changed ({lowPassHz}))
         preampLowPass.setCoefficients (lowPass (fs, lowPassHz, 0.707f));
 
     const auto f = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
@@ -740,7 +737,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
     // Power stage: EL84 main path, 6L6 side path, crossfaded by the 6L6 switch.
     const auto depthDb = 1.1f * depthValue;
-    if (depthPeakCache.changed ({ depthDb }))
+    if (depthPeakCache.changed ({depthDb}))
         depthPeak.setCoefficients (peak (fs, 50.0f, 0.6f, decibelsToGain (depthDb)));
 
     const auto k = 1.0f + (is7170 ? 5.0f : 3.0f) * p.ampMaster / 10.0f;
@@ -762,15 +759,13 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     const auto r = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
     const auto resonanceLow = 1.2f * depthValue;
     const auto resonanceHigh = depthValue <= 5.0f ? 1.2f * depthValue : 6.0f;
-    resonancePeak.setCoefficients (peak (fs, 123.0f - 30.0f * r, 0.5f + 0.1f * r,
-                                         decibelsToGain (resonanceLow + r * (resonanceHigh - resonanceLow))));
-    presencePeak.setCoefficients (peak (fs, 5000.0f + 1750.0f * r, 0.7f - 0.1f * r,
-                                        decibelsToGain ((is7170 ? 18.0f : 16.0f) * presenceValue / 10.0f)));
+    resonancePeak.setCoefficients (peak (fs, 123.0f - 30.0f * r, 0.5f + 0.1f * r, decibelsToGain (resonanceLow + r * (resonanceHigh - resonanceLow))));
+    presencePeak.setCoefficients (peak (fs, 5000.0f + 1750.0f * r, 0.7f - 0.1f * r, decibelsToGain ((is7170 ? 18.0f : 16.0f) * presenceValue / 10.0f)));
     cutPeak.setCoefficients (peak (fs, 3800.0f + 1700.0f * r, 3.0f + 2.0f * r, decibelsToGain (-(0.3f + 0.2f * r) * presenceValue)));
     const auto highDb = presenceValue <= 5.0f ? 0.0f : 2.0f * (presenceValue - 5.0f) / 5.0f;
-    if (highPeakCache.changed ({ highDb }))
+    if (highPeakCache.changed ({highDb}))
         highPeak.setCoefficients (peak (fs, 2500.0f, 0.5f, decibelsToGain (highDb)));
-    for (auto* f : { &resonancePeak, &presencePeak, &cutPeak, &highPeak })
+    for (auto* f : {&resonancePeak, &presencePeak, &cutPeak, &highPeak})
         BlockOps::filter (*f, x, n);
 
     powerTrim.setGainLinear (decibelsToGain ((is7170 ? -8.0f : -7.0f) - 0.7f * r));
@@ -815,8 +810,8 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
         RampedGain& level;
         std::vector<float>& buffer;
     };
-    Cab cabs[] = { { cabPath1, cab1Delay, cab1DelayMs, cab1On, cab1Phase, cab1Level, cab1Buffer },
-                   { cabPath2, cab2Delay, cab2DelayMs, cab2On, cab2Phase, cab2Level, cab2Buffer } };
+    Cab cabs[] = {{cabPath1, cab1Delay, cab1DelayMs, cab1On, cab1Phase, cab1Level, cab1Buffer},
+                  {cabPath2, cab2Delay, cab2DelayMs, cab2On, cab2Phase, cab2Level, cab2Buffer}};
 
     for (auto& cab : cabs)
     {
@@ -863,7 +858,8 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
 
     const auto* c1 = cab1Buffer.data();
     const auto* c2 = cab2Buffer.data();
-    const auto mixSample = [] (float dry, float cab1, float cab2, float onA, float onB, float blend, float bypass) {
+    const auto mixSample = [] (float dry, float cab1, float cab2, float onA, float onB, float blend, float bypass)
+    {
         const auto on = std::clamp (onA + onB, 0.0f, 1.0f);
         const auto w1 = onA * (1.0f - blend);
         const auto w2 = onB * blend;
@@ -886,7 +882,7 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
             x[i] = mixSample (x[i], c1[i], c2[i], onA, onB, blend, bypass);
     }
 
-    for (auto* f : { &postCabLowPeak, &postCabHighPass, &postCabLowPass })
+    for (auto* f : {&postCabLowPeak, &postCabHighPass, &postCabLowPass})
         BlockOps::filter (*f, x, n);
 }
 

@@ -132,7 +132,7 @@ private:
     LinearRamp roomMix;
     bool roomMixInitialised = false;
 
-    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+    juce::dsp::ProcessSpec spec{0.0, 0, 0};
     double sampleRate = 0.0;
     bool rateChanged = false;
 
@@ -153,6 +153,7 @@ private:
     void updateVoicingFilters (const ParameterSnapshot& p) noexcept;
     void designFixedFilters() noexcept;
     void clearFilterStates() noexcept;
+    void clearInitialisedFlags() noexcept;
     void invalidateCaches() noexcept;
     void applyMidFilter (float* x, int n, bool toneRamping) noexcept;
     float belowNyquist (float hz) const noexcept;

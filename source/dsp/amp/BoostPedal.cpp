@@ -34,7 +34,7 @@ void BoostPedal::updateFilters (const ParameterSnapshot& p, double fs) noexcept
     const auto hz = std::clamp (p.galFreq, 30.0f, 5000.0f);
     const auto drive = p.galDriveDb;
     const auto q = drive <= 12.0f ? 0.4f : 0.4f + 0.6f * (std::min (drive, 24.0f) - 12.0f) / 12.0f;
-    if (bandPassCache.changed ({ hz, q }))
+    if (bandPassCache.changed ({hz, q}))
         bandPass.setCoefficients (BiquadDesign::bandPass (fs, hz, q));
 }
 

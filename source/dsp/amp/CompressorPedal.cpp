@@ -7,7 +7,7 @@
 
 void CompressorPedal::prepare (double sampleRate) noexcept
 {
-    detector.prepare ({ sampleRate, 1, 1 });
+    detector.prepare ({sampleRate, 1, 1});
     detector.setAttackTime (1.0f);
     detector.setReleaseTime (100.0f);
     detector.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);

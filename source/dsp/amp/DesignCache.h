@@ -29,7 +29,7 @@ private:
 
     static std::array<float, NumInputs> filled() noexcept
     {
-        std::array<float, NumInputs> a {};
+        std::array<float, NumInputs> a{};
         a.fill (sentinel);
         return a;
     }

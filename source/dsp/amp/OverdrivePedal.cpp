@@ -7,7 +7,7 @@
 
 void OverdrivePedal::prepare (double sampleRate) noexcept
 {
-    for (auto* g : { &driveGain, &fixedGain, &volumeGain })
+    for (auto* g : {&driveGain, &fixedGain, &volumeGain})
         g->prepare (sampleRate);
     fixedGain.setGainDecibels (-10.0f);
     on.reset (sampleRate, 0.023);
@@ -19,14 +19,14 @@ void OverdrivePedal::prepare (double sampleRate) noexcept
 
 void OverdrivePedal::clearFilterStates() noexcept
 {
-    for (auto* f : { &preHighPass, &midPeak, &toneLowPass, &bitePeak })
+    for (auto* f : {&preHighPass, &midPeak, &toneLowPass, &bitePeak})
         f->reset();
 }
 
 void OverdrivePedal::reset() noexcept
 {
     clearFilterStates();
-    for (auto* g : { &driveGain, &fixedGain, &volumeGain })
+    for (auto* g : {&driveGain, &fixedGain, &volumeGain})
         g->snapToTarget();
     on.setCurrentAndTargetValue (0.0f);
     invalidateCaches();
@@ -50,17 +50,17 @@ void OverdrivePedal::invalidateCaches() noexcept
 void OverdrivePedal::updateFilters (const ParameterSnapshot& p, double fs) noexcept
 {
     const auto highPassHz = p.overdrivePedalVintageMode ? 180.0f : 300.0f;
-    if (preHighPassCache.changed ({ highPassHz }))
+    if (preHighPassCache.changed ({highPassHz}))
         preHighPass.setCoefficients (BiquadDesign::highPass (fs, highPassHz, 0.7f));
 
     const auto t = p.overdrivePedalTone;
     const auto toneHz = 300.0f + 8700.0f * t / 10.0f;
     const auto toneQ = 0.7f + 0.5f * t / 10.0f;
-    if (toneLowPassCache.changed ({ toneHz, toneQ }))
+    if (toneLowPassCache.changed ({toneHz, toneQ}))
         toneLowPass.setCoefficients (BiquadDesign::lowPass (fs, toneHz, toneQ));
 
     const auto biteDb = 0.6f * p.overdrivePedalBite;
-    if (bitePeakCache.changed ({ biteDb }))
+    if (bitePeakCache.changed ({biteDb}))
         bitePeak.setCoefficients (BiquadDesign::peak (fs, 2300.0f, 0.7f, BlockOps::decibelsToGain (biteDb)));
 }
 

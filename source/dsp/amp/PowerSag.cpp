@@ -7,7 +7,8 @@
 
 void PowerSag::prepare (double rate) noexcept
 {
-    const auto coefficient = [rate] (double seconds) { return static_cast<float> (std::exp (-1.0 / (seconds * rate))); };
+    const auto coefficient = [rate] (double seconds)
+    { return static_cast<float> (std::exp (-1.0 / (seconds * rate))); };
     fastCoefficient = coefficient (0.005);
     slowCoefficient = coefficient (0.3);
     longTermCoefficient = coefficient (1.8);

@@ -10,7 +10,10 @@ using namespace amptest;
 
 namespace
 {
-int ms (double milliseconds) { return (int) std::lround (milliseconds * sampleRate / 1000.0); }
+int ms (double milliseconds)
+{
+    return (int) std::lround (milliseconds * sampleRate / 1000.0);
+}
 
 bool noSubnormals (const std::vector<float>& x, size_t from)
 {
@@ -48,17 +51,16 @@ std::string voicingName (const ::testing::TestParamInfo<VoicingCase>& info)
     const auto& c = info.param;
     if (! c.channel7170)
         return std::string ("glean_") + (c.powerAmp6L6 ? "6L6" : "EL84");
-    return std::string ("amp7170_") + (c.newTriode ? "newTriode" : "oldTriode") + (c.trebleMode == 1 ? "_shelf" : "_bell")
-           + "_mid" + std::to_string (c.midPosition);
+    return std::string ("amp7170_") + (c.newTriode ? "newTriode" : "oldTriode") + (c.trebleMode == 1 ? "_shelf" : "_bell") + "_mid" + std::to_string (c.midPosition);
 }
 
 std::vector<VoicingCase> voicingCases()
 {
-    std::vector<VoicingCase> cases { { false, true, 0, 4, true }, { false, true, 0, 4, false } };
-    for (bool triode : { true, false })
-        for (int treble : { 0, 1 })
+    std::vector<VoicingCase> cases{{false, true, 0, 4, true}, {false, true, 0, 4, false}};
+    for (bool triode : {true, false})
+        for (int treble : {0, 1})
             for (int mid = 0; mid <= 4; ++mid)
-                cases.push_back ({ true, triode, treble, mid, true });
+                cases.push_back ({true, triode, treble, mid, true});
     return cases;
 }
 
@@ -101,44 +103,44 @@ struct Knob
 };
 
 const Knob knobs[] = {
-    { "inputGain", &ParameterSnapshot::inputGain, -30.0f, 30.0f },
-    { "gainOrVol1", &ParameterSnapshot::ampVol1OrGain, 0.0f, 10.0f },
-    { "bloomOrVol2", &ParameterSnapshot::ampVol2OrBloom, 0.0f, 10.0f },
-    { "bass", &ParameterSnapshot::ampBass, 0.0f, 10.0f },
-    { "mid", &ParameterSnapshot::ampMid, 0.0f, 10.0f },
-    { "treble", &ParameterSnapshot::ampTreble, 0.0f, 10.0f },
-    { "master", &ParameterSnapshot::ampMaster, 0.0f, 10.0f },
-    { "presence", &ParameterSnapshot::ampPresence, 0.0f, 10.0f },
-    { "depth", &ParameterSnapshot::ampDepth, 0.0f, 10.0f },
-    { "gate", &ParameterSnapshot::gateThreshold, -100.0f, 0.0f },
-    { "hpfInput", &ParameterSnapshot::hpfInputNew, 10.0f, 1000.0f },
-    { "preampLowPass", &ParameterSnapshot::preampLowPassFreq, 20.0f, 20000.0f },
-    { "preampHighPass", &ParameterSnapshot::preampHighPassFreq, 10.0f, 20000.0f },
-    { "gleanOutput", &ParameterSnapshot::ampGleanOutput, -30.0f, 30.0f },
-    { "output7170", &ParameterSnapshot::amp7170Output, -30.0f, 30.0f },
-    { "s1", &ParameterSnapshot::s1Gain, 0.0f, 10.0f },
-    { "s2", &ParameterSnapshot::s2Gain, 0.0f, 10.0f },
-    { "s3", &ParameterSnapshot::s3Gain, 0.0f, 10.0f },
-    { "s4Gain", &ParameterSnapshot::s4Gain, 0.0f, 10.0f },
-    { "s4Sat", &ParameterSnapshot::s4Sat, 0.0f, 10.0f },
-    { "s0", &ParameterSnapshot::s0Gain, 0.0f, 200.0f },
-    { "inverter", &ParameterSnapshot::inverterGain, 0.0f, 10.0f },
-    { "preBloom", &ParameterSnapshot::preBloomMult, 0.0f, 2.0f },
-    { "postBloom", &ParameterSnapshot::postBloomMult, 0.0f, 2.0f },
-    { "odVolume", &ParameterSnapshot::overdrivePedalVolume, -12.0f, 12.0f },
-    { "odDrive", &ParameterSnapshot::overdrivePedalDrive, 0.0f, 10.0f },
-    { "odTone", &ParameterSnapshot::overdrivePedalTone, 0.0f, 10.0f },
-    { "odBite", &ParameterSnapshot::overdrivePedalBite, 0.0f, 10.0f },
-    { "compression", &ParameterSnapshot::compPedalCompression, 0.0f, 10.0f },
-    { "compOutput", &ParameterSnapshot::compPedalOutput, -16.0f, 16.0f },
-    { "boostDrive", &ParameterSnapshot::galDriveDb, 0.0f, 36.0f },
-    { "boostAmount", &ParameterSnapshot::galAmount, 0.0f, 1.0f },
-    { "boostFreq", &ParameterSnapshot::galFreq, 30.0f, 5000.0f },
-    { "cab1Vol", &ParameterSnapshot::cab1Vol, -60.0f, 10.0f },
-    { "cab2Vol", &ParameterSnapshot::cab2Vol, -60.0f, 10.0f },
-    { "cab1Delay", &ParameterSnapshot::cab1Delay, 0.0f, 2.0f },
-    { "cabBlend", &ParameterSnapshot::cabBlend, 0.0f, 1.0f },
-    { "room", &ParameterSnapshot::shortRoomMix, 0.0f, 1.0f },
+    {"inputGain", &ParameterSnapshot::inputGain, -30.0f, 30.0f},
+    {"gainOrVol1", &ParameterSnapshot::ampVol1OrGain, 0.0f, 10.0f},
+    {"bloomOrVol2", &ParameterSnapshot::ampVol2OrBloom, 0.0f, 10.0f},
+    {"bass", &ParameterSnapshot::ampBass, 0.0f, 10.0f},
+    {"mid", &ParameterSnapshot::ampMid, 0.0f, 10.0f},
+    {"treble", &ParameterSnapshot::ampTreble, 0.0f, 10.0f},
+    {"master", &ParameterSnapshot::ampMaster, 0.0f, 10.0f},
+    {"presence", &ParameterSnapshot::ampPresence, 0.0f, 10.0f},
+    {"depth", &ParameterSnapshot::ampDepth, 0.0f, 10.0f},
+    {"gate", &ParameterSnapshot::gateThreshold, -100.0f, 0.0f},
+    {"hpfInput", &ParameterSnapshot::hpfInputNew, 10.0f, 1000.0f},
+    {"preampLowPass", &ParameterSnapshot::preampLowPassFreq, 20.0f, 20000.0f},
+    {"preampHighPass", &ParameterSnapshot::preampHighPassFreq, 10.0f, 20000.0f},
+    {"gleanOutput", &ParameterSnapshot::ampGleanOutput, -30.0f, 30.0f},
+    {"output7170", &ParameterSnapshot::amp7170Output, -30.0f, 30.0f},
+    {"s1", &ParameterSnapshot::s1Gain, 0.0f, 10.0f},
+    {"s2", &ParameterSnapshot::s2Gain, 0.0f, 10.0f},
+    {"s3", &ParameterSnapshot::s3Gain, 0.0f, 10.0f},
+    {"s4Gain", &ParameterSnapshot::s4Gain, 0.0f, 10.0f},
+    {"s4Sat", &ParameterSnapshot::s4Sat, 0.0f, 10.0f},
+    {"s0", &ParameterSnapshot::s0Gain, 0.0f, 200.0f},
+    {"inverter", &ParameterSnapshot::inverterGain, 0.0f, 10.0f},
+    {"preBloom", &ParameterSnapshot::preBloomMult, 0.0f, 2.0f},
+    {"postBloom", &ParameterSnapshot::postBloomMult, 0.0f, 2.0f},
+    {"odVolume", &ParameterSnapshot::overdrivePedalVolume, -12.0f, 12.0f},
+    {"odDrive", &ParameterSnapshot::overdrivePedalDrive, 0.0f, 10.0f},
+    {"odTone", &ParameterSnapshot::overdrivePedalTone, 0.0f, 10.0f},
+    {"odBite", &ParameterSnapshot::overdrivePedalBite, 0.0f, 10.0f},
+    {"compression", &ParameterSnapshot::compPedalCompression, 0.0f, 10.0f},
+    {"compOutput", &ParameterSnapshot::compPedalOutput, -16.0f, 16.0f},
+    {"boostDrive", &ParameterSnapshot::galDriveDb, 0.0f, 36.0f},
+    {"boostAmount", &ParameterSnapshot::galAmount, 0.0f, 1.0f},
+    {"boostFreq", &ParameterSnapshot::galFreq, 30.0f, 5000.0f},
+    {"cab1Vol", &ParameterSnapshot::cab1Vol, -60.0f, 10.0f},
+    {"cab2Vol", &ParameterSnapshot::cab2Vol, -60.0f, 10.0f},
+    {"cab1Delay", &ParameterSnapshot::cab1Delay, 0.0f, 2.0f},
+    {"cabBlend", &ParameterSnapshot::cabBlend, 0.0f, 1.0f},
+    {"room", &ParameterSnapshot::shortRoomMix, 0.0f, 1.0f},
 };
 
 float renderPeak (const ParameterSnapshot& p)
@@ -161,14 +163,14 @@ TEST (AmpChainSweep, ExtremeKnobGridStaysFiniteAndBounded)
 {
     constexpr float bound = 4000.0f;
     float loudest = 0.0f;
-    for (bool channel7170 : { false, true })
+    for (bool channel7170 : {false, true})
     {
         auto allLow = busy (channel7170), allHigh = busy (channel7170);
         for (const auto& knob : knobs)
         {
             allLow.*knob.field = knob.low;
             allHigh.*knob.field = knob.high;
-            for (float value : { knob.low, knob.high })
+            for (float value : {knob.low, knob.high})
             {
                 auto p = busy (channel7170);
                 p.*knob.field = value;
@@ -243,10 +245,10 @@ TEST (AmpChainSweep, PluckedStringGainsHarmonicsWithGain)
     const auto pluck = testsignals::pluckedString (sampleRate, 82.4, ms (1500), 0.1f);
     const auto from = ms (300), length = ms (1000);
 
-    for (bool channel7170 : { false, true })
+    for (bool channel7170 : {false, true})
     {
         double previousDistortion = -1000.0, previousTop = -1000.0, firstDistortion = 0.0, firstTop = 0.0;
-        for (float gain : { 0.0f, 2.5f, 5.0f, 7.5f, 10.0f })
+        for (float gain : {0.0f, 2.5f, 5.0f, 7.5f, 10.0f})
         {
             auto p = defaults();
             p.channelSwitch = channel7170;

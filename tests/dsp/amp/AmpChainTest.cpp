@@ -9,7 +9,10 @@ using Access = AmpChainTestAccess;
 
 namespace
 {
-int ms (double milliseconds) { return (int) std::lround (milliseconds * sampleRate / 1000.0); }
+int ms (double milliseconds)
+{
+    return (int) std::lround (milliseconds * sampleRate / 1000.0);
+}
 
 float maxStep (const std::vector<float>& x, size_t from, size_t to)
 {
@@ -41,7 +44,7 @@ TEST (AmpChain, BlockDuringPresenceRampRunsAsPiecesOf64)
     auto c = noise (200, 0.3f, 3), d = c;
     processBlock (whole, c.data(), 200, p);
     int start = 0;
-    for (int length : { 64, 64, 64, 8 })
+    for (int length : {64, 64, 64, 8})
     {
         processBlock (pieces, d.data() + start, length, p);
         start += length;
@@ -63,7 +66,7 @@ TEST (AmpChain, BlockWithoutPresenceRampRunsWhole)
     auto c = noise (200, 0.3f, 3), d = c;
     processBlock (whole, c.data(), 200, p);
     int start = 0;
-    for (int length : { 64, 64, 64, 8 })
+    for (int length : {64, 64, 64, 8})
     {
         processBlock (pieces, d.data() + start, length, p);
         start += length;
@@ -101,12 +104,17 @@ TEST (AmpChain, FirstBlockStartsSnappedRampsAtTheirValuesAndGlidesTheRest)
         float value;
     };
     const Snapped snapped[] = {
-        { "gate mix", Access::gateMix (chain), 1.0f }, { "bass", Access::bass (chain), 2.0f },
-        { "mid", Access::mid (chain), 7.0f }, { "treble", Access::treble (chain), 9.0f },
-        { "presence", Access::presence (chain), 1.0f }, { "depth", Access::depth (chain), 8.0f },
-        { "amp on", Access::ampOn (chain), 1.0f }, { "cab 1 on", Access::cab1On (chain), 1.0f },
-        { "cab 2 on", Access::cab2On (chain), 0.0f },
-        { "cab blend", Access::cabBlend (chain), 0.7f }, { "room mix", Access::roomMix (chain), 0.4f },
+        {"gate mix", Access::gateMix (chain), 1.0f},
+        {"bass", Access::bass (chain), 2.0f},
+        {"mid", Access::mid (chain), 7.0f},
+        {"treble", Access::treble (chain), 9.0f},
+        {"presence", Access::presence (chain), 1.0f},
+        {"depth", Access::depth (chain), 8.0f},
+        {"amp on", Access::ampOn (chain), 1.0f},
+        {"cab 1 on", Access::cab1On (chain), 1.0f},
+        {"cab 2 on", Access::cab2On (chain), 0.0f},
+        {"cab blend", Access::cabBlend (chain), 0.7f},
+        {"room mix", Access::roomMix (chain), 0.4f},
     };
     for (const auto& s : snapped)
     {
@@ -114,9 +122,7 @@ TEST (AmpChain, FirstBlockStartsSnappedRampsAtTheirValuesAndGlidesTheRest)
         EXPECT_FLOAT_EQ (s.ramp.getCurrentValue(), s.value) << s.name;
     }
 
-    const LinearRamp* gliding[] = { &Access::bright (chain), &Access::djent (chain), &Access::sagAmount (chain),
-                                    &Access::cab1DelayMs (chain), &Access::inputGain (chain).getRamp(),
-                                    &Access::inputHighPassSwitch (chain), &Access::powerAmp6L6 (chain) };
+    const LinearRamp* gliding[] = {&Access::bright (chain), &Access::djent (chain), &Access::sagAmount (chain), &Access::cab1DelayMs (chain), &Access::inputGain (chain).getRamp(), &Access::inputHighPassSwitch (chain), &Access::powerAmp6L6 (chain)};
     for (auto* ramp : gliding)
     {
         EXPECT_TRUE (ramp->isSmoothing());
@@ -188,8 +194,7 @@ TEST (AmpChain, NonFiniteInputSamplesAreTreatedAsSilence)
     p.gateThreshold = -40.0f;
     p.sagAmount = 6.0f;
     p.shortRoomMix = 0.3f;
-    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity() })
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
     {
         AmpChain poisoned, clean;
         prepare (poisoned, p);
@@ -289,21 +294,13 @@ TEST_P (CabMix, WeightsAndBypassLevel)
     const auto mixed = renderWithCabs (p);
 
     const auto from = (size_t) ms (100);
-    const auto gain = testsignals::rms (mixed.data() + from, (int) (mixed.size() - from))
-                      / testsignals::rms (dry.data() + from, (int) (dry.size() - from));
+    const auto gain = testsignals::rms (mixed.data() + from, (int) (mixed.size() - from)) / testsignals::rms (dry.data() + from, (int) (dry.size() - from));
     EXPECT_NEAR (gain, c.expectedGain, 1.0e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, CabMix,
-    ::testing::Values (CabMixCase { "blend0", true, true, false, 0.0f, 1.0f },
-                       CabMixCase { "blendHalf", true, true, false, 0.5f, 0.5f + 0.5f * 0.5011872f },
-                       CabMixCase { "blend1", true, true, false, 1.0f, 0.5011872f },
-                       CabMixCase { "onlyCab2", false, true, false, 0.3f, 0.5011872f },
-                       CabMixCase { "onlyCab2Blend0", false, true, false, 0.0f, 0.5f * 0.5011872f },
-                       CabMixCase { "bypass", true, true, true, 0.5f, 0.2818383f },
-                       CabMixCase { "bothOff", false, false, false, 0.5f, 1.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    Table, CabMix, ::testing::Values (CabMixCase{"blend0", true, true, false, 0.0f, 1.0f}, CabMixCase{"blendHalf", true, true, false, 0.5f, 0.5f + 0.5f * 0.5011872f}, CabMixCase{"blend1", true, true, false, 1.0f, 0.5011872f}, CabMixCase{"onlyCab2", false, true, false, 0.3f, 0.5011872f}, CabMixCase{"onlyCab2Blend0", false, true, false, 0.0f, 0.5f * 0.5011872f}, CabMixCase{"bypass", true, true, true, 0.5f, 0.2818383f}, CabMixCase{"bothOff", false, false, false, 0.5f, 1.0f}), [] (const auto& info)
+    { return std::string (info.param.name); });
 
 TEST (AmpChain, CabDelayOfTwoMillisecondsIs96SamplesAndLongerIsClamped)
 {
@@ -311,7 +308,7 @@ TEST (AmpChain, CabDelayOfTwoMillisecondsIs96SamplesAndLongerIsClamped)
     p.cab2On = false;
     const auto undelayed = renderWithCabs (p);
 
-    for (float delayMs : { 2.0f, 5.0f })
+    for (float delayMs : {2.0f, 5.0f})
     {
         p.cab1Delay = delayMs;
         const auto delayed = renderWithCabs (p);

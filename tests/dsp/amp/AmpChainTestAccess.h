@@ -50,13 +50,13 @@ inline ParameterSnapshot defaults()
 
 inline void prepare (AmpChain& chain, const ParameterSnapshot& p, int maxBlock = blockSize)
 {
-    chain.prepare ({ sampleRate, (juce::uint32) maxBlock, 1 });
+    chain.prepare ({sampleRate, (juce::uint32) maxBlock, 1});
     chain.setParameters (p, sampleRate);
 }
 
 inline void processBlock (AmpChain& chain, float* data, int n, const ParameterSnapshot& p)
 {
-    float* channels[] = { data };
+    float* channels[] = {data};
     juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
     chain.process (juce::dsp::ProcessContextReplacing<float> (block), p);
 }

@@ -50,10 +50,7 @@ TEST_P (CompressorStaticCurve, ReducesFiveSixthsOfTheExcess)
     EXPECT_NEAR (measuredReduction, expected, 0.3f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Curve, CompressorStaticCurve,
-                          ::testing::Values (CurveCase { 0.0f, -20.0f }, CurveCase { 0.0f, 0.0f }, CurveCase { 5.0f, -40.0f },
-                                             CurveCase { 5.0f, -10.0f }, CurveCase { 10.0f, -50.0f }, CurveCase { 10.0f, -20.0f }),
-                          caseName);
+INSTANTIATE_TEST_SUITE_P (Curve, CompressorStaticCurve, ::testing::Values (CurveCase{0.0f, -20.0f}, CurveCase{0.0f, 0.0f}, CurveCase{5.0f, -40.0f}, CurveCase{5.0f, -10.0f}, CurveCase{10.0f, -50.0f}, CurveCase{10.0f, -20.0f}), caseName);
 
 TEST (CompressorPedal, OffAndSettledLeavesTheSignalAlone)
 {

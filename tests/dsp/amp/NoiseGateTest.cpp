@@ -17,7 +17,10 @@ class NoiseGateTiming : public ::testing::TestWithParam<GateCase>
 {
 };
 
-int ms (double milliseconds) { return (int) std::lround (milliseconds * fs / 1000.0); }
+int ms (double milliseconds)
+{
+    return (int) std::lround (milliseconds * fs / 1000.0);
+}
 } // namespace
 
 // A -40 dB tone burst against a gate knob of -40: the envelope (10 ms mean square) of a sine of
@@ -58,9 +61,8 @@ TEST_P (NoiseGateTiming, OpensHoldsAndReleasesAtTheChannelRate)
     EXPECT_LT (gain.back(), 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Channels, NoiseGateTiming,
-                          ::testing::Values (GateCase { "glean", 0.05f }, GateCase { "amp7170", 0.025f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Channels, NoiseGateTiming, ::testing::Values (GateCase{"glean", 0.05f}, GateCase{"amp7170", 0.025f}), [] (const auto& info)
+                          { return std::string (info.param.name); });
 
 TEST (NoiseGate, OffPassesTheSignalUnchangedOnceItsMixHasFallen)
 {

@@ -8,7 +8,10 @@ namespace
 {
 constexpr double fs = 48000.0;
 
-float gainFromDb (float db) { return std::pow (10.0f, db / 20.0f); }
+float gainFromDb (float db)
+{
+    return std::pow (10.0f, db / 20.0f);
+}
 
 struct SagCase
 {
@@ -49,9 +52,8 @@ TEST_P (GleanSagBounds, StayAboveTheFloorWithMakeupWithinFivePercent)
     EXPECT_NEAR (sag.getGainState(), 1.0f, 1.0e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Amounts, GleanSagBounds,
-                          ::testing::Values (SagCase { "sagOn", 7.0f, -4.0f }, SagCase { "sagOff", 4.0f, -1.5f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Amounts, GleanSagBounds, ::testing::Values (SagCase{"sagOn", 7.0f, -4.0f}, SagCase{"sagOff", 4.0f, -1.5f}), [] (const auto& info)
+                          { return std::string (info.param.name); });
 
 TEST (PowerSag, InactiveOn7170LeavesTheBlockUnchanged)
 {

@@ -60,9 +60,5 @@ TEST_P (ToneStackBMagnitudes, MatchTheKnobLaw)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Settings, ToneStackBMagnitudes,
-    ::testing::Values (StackBCase { "allAtFive", 5.0f, 5.0f, 5.0f, 0, 0.0, 0.0, 0.0, 0.0, 0.0, -0.225, 0.0 },
-                       StackBCase { "allAtZero", 0.0f, 0.0f, 0.0f, 0, -18.0, 0.0, -6.0, -4.8, 0.0, -4.5, -2.0 },
-                       StackBCase { "allAtTen", 10.0f, 10.0f, 10.0f, 0, 0.0, 8.0, 4.0, 0.0, 4.0, 4.05, 2.88 },
-                       StackBCase { "trebleShelf", 5.0f, 5.0f, 10.0f, 1, 0.0, 0.0, 0.0, 0.0, 0.0, 4.05, 2.88 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    Settings, ToneStackBMagnitudes, ::testing::Values (StackBCase{"allAtFive", 5.0f, 5.0f, 5.0f, 0, 0.0, 0.0, 0.0, 0.0, 0.0, -0.225, 0.0}, StackBCase{"allAtZero", 0.0f, 0.0f, 0.0f, 0, -18.0, 0.0, -6.0, -4.8, 0.0, -4.5, -2.0}, StackBCase{"allAtTen", 10.0f, 10.0f, 10.0f, 0, 0.0, 8.0, 4.0, 0.0, 4.0, 4.05, 2.88}, StackBCase{"trebleShelf", 5.0f, 5.0f, 10.0f, 1, 0.0, 0.0, 0.0, 0.0, 0.0, 4.05, 2.88}), [] (const auto& info)
+    { return std::string (info.param.name); });

@@ -8,7 +8,7 @@ TEST (Waveshapers, CurvesPassThroughZero)
 {
     EXPECT_EQ (padeCurve (0.0f), 0.0f);
     EXPECT_EQ (tubeStageCurve (0.0f), 0.0f);
-    for (auto drive : { 0.1f, 0.8f, 1.5f, 3.6f })
+    for (auto drive : {0.1f, 0.8f, 1.5f, 3.6f})
         EXPECT_EQ (biasedPadeCurve (0.0f, drive), 0.0f);
 }
 
@@ -16,7 +16,7 @@ TEST (Waveshapers, BiasedCurveIsAsymmetric)
 {
     // The bias gives even harmonics: the two half-waves differ.
     EXPECT_NE (biasedPadeCurve (0.5f, 1.0f), -biasedPadeCurve (-0.5f, 1.0f));
-    for (auto x : { 0.1f, 0.7f, 3.0f })
+    for (auto x : {0.1f, 0.7f, 3.0f})
         EXPECT_EQ (postBloomCurve (-x), -postBloomCurve (x));
 }
 
