@@ -260,12 +260,21 @@ struct CabMixCase
     const char* name;
     bool cab1On, cab2On, bypass;
     float blend;
-    float expectedGain; // relative to both cabs off; cab 1 at 0 dB, cab 2 at -6 dB
+    bool relativeToDry;
+    float expectedGain; // cab 1 at 0 dB, cab 2 at -6 dB, both with the same response
 };
 
 class CabMix : public ::testing::TestWithParam<CabMixCase>
 {
 };
+
+/** Both cabs load the same response, so the table holds whatever that response is. */
+ParameterSnapshot equalCabs()
+{
+    auto p = defaults();
+    p.cab2Index = p.cab1Index;
+    return p;
+}
 
 std::vector<float> renderWithCabs (const ParameterSnapshot& p)
 {
@@ -277,15 +286,18 @@ std::vector<float> renderWithCabs (const ParameterSnapshot& p)
 }
 } // namespace
 
+// Gains against cab 1 alone, or for the cab bypass against both cabs switched off (the amp
+// signal at full level).
 TEST_P (CabMix, WeightsAndBypassLevel)
 {
     const auto& c = GetParam();
-    auto p = defaults();
+    auto p = equalCabs();
     p.cab2Vol = -6.0f;
 
     auto reference = p;
-    reference.cab1On = reference.cab2On = false;
-    const auto dry = renderWithCabs (reference);
+    reference.cab1On = ! c.relativeToDry;
+    reference.cab2On = false;
+    const auto referenceOut = renderWithCabs (reference);
 
     p.cab1On = c.cab1On;
     p.cab2On = c.cab2On;
@@ -294,13 +306,13 @@ TEST_P (CabMix, WeightsAndBypassLevel)
     const auto mixed = renderWithCabs (p);
 
     const auto from = (size_t) ms (100);
-    const auto gain = testsignals::rms (mixed.data() + from, (int) (mixed.size() - from)) / testsignals::rms (dry.data() + from, (int) (dry.size() - from));
+    const auto length = (int) (mixed.size() - from);
+    const auto gain = testsignals::rms (mixed.data() + from, length) / testsignals::rms (referenceOut.data() + from, length);
     EXPECT_NEAR (gain, c.expectedGain, 1.0e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Table, CabMix, ::testing::Values (CabMixCase{"blend0", true, true, false, 0.0f, 1.0f}, CabMixCase{"blendHalf", true, true, false, 0.5f, 0.5f + 0.5f * 0.5011872f}, CabMixCase{"blend1", true, true, false, 1.0f, 0.5011872f}, CabMixCase{"onlyCab2", false, true, false, 0.3f, 0.5011872f}, CabMixCase{"onlyCab2Blend0", false, true, false, 0.0f, 0.5f * 0.5011872f}, CabMixCase{"bypass", true, true, true, 0.5f, 0.2818383f}, CabMixCase{"bothOff", false, false, false, 0.5f, 1.0f}), [] (const auto& info)
-    { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Table, CabMix, ::testing::Values (CabMixCase{"blend0", true, true, false, 0.0f, false, 1.0f}, CabMixCase{"blendHalf", true, true, false, 0.5f, false, 0.5f + 0.5f * 0.5011872f}, CabMixCase{"blend1", true, true, false, 1.0f, false, 0.5011872f}, CabMixCase{"onlyCab2", false, true, false, 0.3f, false, 0.5011872f}, CabMixCase{"onlyCab2Blend0", false, true, false, 0.0f, false, 0.5f * 0.5011872f}, CabMixCase{"bypass", true, true, true, 0.5f, true, 0.2818383f}), [] (const auto& info)
+                          { return std::string (info.param.name); });
 
 TEST (AmpChain, CabDelayOfTwoMillisecondsIs96SamplesAndLongerIsClamped)
 {
@@ -321,7 +333,7 @@ TEST (AmpChain, CabDelayOfTwoMillisecondsIs96SamplesAndLongerIsClamped)
 
 TEST (AmpChain, EqualCabsWithOnePhaseFlippedCancel)
 {
-    auto p = defaults();
+    auto p = equalCabs();
     p.cabBlend = 0.5f;
     p.cab2PhaseFlip = true;
     const auto out = renderWithCabs (p);

@@ -48,6 +48,7 @@ inline ParameterSnapshot defaults()
     return p;
 }
 
+/** Every test chain is set up here, so the cab paths are configured in one place. */
 inline void prepare (AmpChain& chain, const ParameterSnapshot& p, int maxBlock = blockSize)
 {
     chain.prepare ({sampleRate, (juce::uint32) maxBlock, 1});
