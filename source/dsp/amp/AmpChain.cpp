@@ -12,6 +12,7 @@ using BlockOps::decibelsToGain;
 
 constexpr int subdivisionLength = 64;
 constexpr float cabBypassLevel = 0.2818383f; // -11 dB
+constexpr float maxInputLevel = 1000.0f;
 
 float switchValue (bool on) noexcept
 {
@@ -340,10 +341,10 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
     auto* x = block.getChannelPointer (0);
     auto n = (int) block.getNumSamples();
 
-    // One bad host sample must not latch in the gate, followers, sag or filter states.
+    // One bad host sample must not latch in the gate, followers, sag or filter states: non-finite
+    // samples become silence, absurdly hot ones (beyond +60 dBFS) are held where no stage overflows.
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (x[i]))
-            x[i] = 0.0f;
+        x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -maxInputLevel, maxInputLevel) : 0.0f;
 
     if (spec.maximumBlockSize == 0)
         return;

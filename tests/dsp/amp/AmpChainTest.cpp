@@ -212,6 +212,33 @@ TEST (AmpChain, NonFiniteInputSamplesAreTreatedAsSilence)
     }
 }
 
+TEST (AmpChain, AbsurdlyHotInputStaysFinite)
+{
+    auto p = defaults();
+    p.inputGain = 30.0f;
+    AmpChain chain;
+    prepare (chain, p);
+    auto signal = noise (ms (100), 1.0e30f);
+    run (chain, signal, p);
+    auto after = noise (ms (100), 0.1f);
+    run (chain, after, p);
+    EXPECT_TRUE (testsignals::allFinite (signal.data(), (int) signal.size()));
+    EXPECT_TRUE (testsignals::allFinite (after.data(), (int) after.size()));
+}
+
+TEST (AmpChain, LongerBlockThanPreparedIsTakenInTurns)
+{
+    auto p = defaults();
+    AmpChain whole, turns;
+    prepare (whole, p, 256);
+    prepare (turns, p, 256);
+    auto a = noise (1000, 0.3f), b = a;
+    processBlock (whole, a.data(), 1000, p);
+    for (int start = 0; start < 1000; start += 256)
+        processBlock (turns, b.data() + start, std::min (256, 1000 - start), p);
+    EXPECT_EQ (a, b);
+}
+
 TEST (AmpChain, ZeroSampleCallWritesNothingAndKeepsRamps)
 {
     auto p = defaults();
