@@ -218,7 +218,7 @@ TEST (AmpChain, AbsurdlyHotInputStaysFinite)
     p.inputGain = 30.0f;
     AmpChain chain;
     prepare (chain, p);
-    auto signal = noise (ms (100), 1.0e30f);
+    auto signal = noise (ms (100), 1.0e37f);
     run (chain, signal, p);
     auto after = noise (ms (100), 0.1f);
     run (chain, after, p);
