@@ -1,0 +1,904 @@
+#include "AmpChain.h"
+
+#include "../../processor/ParameterSnapshot.h"
+#include "BlockOps.h"
+#include "Waveshapers.h"
+
+#include <cmath>
+
+namespace
+{
+using BlockOps::decibelsToGain;
+
+constexpr int subdivisionLength = 64;
+constexpr float cabBypassLevel = 0.2818383f; // -11 dB
+constexpr float maxInputLevel = 1000.0f;
+
+float switchValue (bool on) noexcept
+{
+    return on ? 1.0f : 0.0f;
+}
+
+void copy (const float* from, float* to, int n) noexcept
+{
+    std::copy (from, from + n, to);
+}
+
+void runShaper (float* x, int n, float drive) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = Waveshapers::biasedPadeCurve (x[i], drive);
+}
+
+/** The 7170's biased tanh stage: bias rises with the amp envelope, re-centred at 0. */
+void runBiasedTanhStage (float* x, int n, const float* env, float drive, float envScale, float biasOffset, bool powerLawInput) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto beta = std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset;
+        const auto in = powerLawInput ? std::copysign (std::pow (std::abs (x[i]), 1.1f), x[i]) : x[i];
+        x[i] = std::tanh (drive * (in + beta)) - std::tanh (drive * beta);
+    }
+}
+
+/** Runs a mono block processor (cab, room) over n samples of a buffer. */
+template <typename Processor>
+void processMono (Processor& processor, float* data, int n) noexcept
+{
+    float* channels[] = {data};
+    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    processor.process (context);
+}
+} // namespace
+
+AmpChain::AmpChain()
+{
+    for (auto* r : {&channelFade, &ampOn, &cab1Phase, &cab2Phase})
+        r->setCurrentAndTargetValue (1.0f);
+}
+
+//==============================================================================
+void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    sampleRate = newSpec.sampleRate;
+    spec = {sampleRate, std::max<juce::uint32> (1, newSpec.maximumBlockSize), 1};
+    const auto rate = sampleRate;
+    const auto maxBlock = (size_t) spec.maximumBlockSize;
+
+    gate.prepare (rate);
+    compressor.prepare (rate);
+    overdrive.prepare (rate);
+    boost.prepare (rate);
+    sag.prepare (rate);
+
+    for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
+        g->prepare (rate);
+
+    cabPath1.prepare (spec);
+    cabPath2.prepare (spec);
+
+    const auto maxDelay = std::max (1, (int) std::ceil (0.03 * rate));
+    for (auto* d : {&cab1Delay, &cab2Delay})
+    {
+        d->setMaximumDelayInSamples (maxDelay);
+        d->prepare (spec);
+    }
+
+    room.prepare (spec);
+    room.setEnabled (true);
+
+    for (auto* v : {&ampBypassDry, &cab1Buffer, &cab2Buffer, &scratchA, &scratchB, &envelope, &djentValues, &roomWet})
+        v->assign (maxBlock, 0.0f);
+
+    ampEnvelope.prepare (spec);
+    ampEnvelope.setAttackTime (1.0f);
+    ampEnvelope.setReleaseTime (80.0f);
+    ampEnvelope.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
+
+    powerStageGain.setGainLinear (std::pow (10.0f, 0.15f));
+    gleanStage3Gain.setGainDecibels (3.75f);
+    inverterGain.setGainLinear (1.6f);
+
+    for (auto* r : {&ampOn, &cabBypass, &cab1On, &cab2On, &cabBlend, &brightDrive7170, &s4Stage, &bass, &mid, &treble, &presence, &depth, &cab1DelayMs, &cab2DelayMs, &cab1Phase, &cab2Phase, &roomMix})
+        r->reset (rate, 0.023);
+    for (auto* r : {&bright, &inputHighPassSwitch, &djent, &sagAmount, &powerAmp6L6})
+        r->reset (rate, 0.025);
+    channelFade.reset (rate, 0.03);
+
+    for (auto* r : {&cabBypass, &cab1On, &cab2On, &cabBlend, &brightDrive7170, &s4Stage, &bass, &mid, &treble, &presence, &depth, &cab1DelayMs, &cab2DelayMs, &roomMix, &bright, &inputHighPassSwitch, &djent, &sagAmount, &powerAmp6L6})
+        r->setCurrentAndTargetValue (0.0f);
+    for (auto* r : {&channelFade, &ampOn, &cab1Phase, &cab2Phase})
+        r->setCurrentAndTargetValue (1.0f);
+
+    clearInitialisedFlags();
+    currentChannel = pendingChannel = glean;
+
+    clearFilterStates();
+    designFixedFilters();
+    invalidateCaches();
+    rateChanged = false;
+}
+
+void AmpChain::clearFilterStates() noexcept
+{
+    for (auto* f : {&inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched, &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak, &resonancePeak, &presencePeak, &cutPeak, &highPeak, &dynamicHighPass, &sideTo6L6Peak, &depthPeak, &postCabLowPeak, &postCabHighPass, &postCabLowPass})
+        f->reset();
+    for (auto& f : powerPeaks7170)
+        f.reset();
+    for (auto& f : powerVoicing7170)
+        f.reset();
+    toneStackA.reset();
+    toneStackB.reset();
+}
+
+void AmpChain::reset() noexcept
+{
+    clearFilterStates();
+    compressor.reset();
+    overdrive.reset();
+    boost.reset();
+    gate.reset();
+    sag.reset();
+    ampEnvelope.reset();
+    cab1Delay.reset();
+    cab2Delay.reset();
+    cabPath1.reset();
+    cabPath2.reset();
+    room.reset();
+
+    for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
+        g->snapToTarget();
+
+    for (auto* r : {&bright, &brightDrive7170, &s4Stage, &inputHighPassSwitch, &djent, &sagAmount, &powerAmp6L6, &bass, &mid, &treble, &presence, &depth, &cabBypass, &cab1On, &cab2On, &cabBlend, &cab1DelayMs, &cab2DelayMs, &roomMix})
+        r->setCurrentAndTargetValue (0.0f);
+    channelFade.setCurrentAndTargetValue (1.0f);
+    ampOn.setCurrentAndTargetValue (1.0f);
+
+    clearInitialisedFlags();
+    invalidateCaches();
+}
+
+void AmpChain::clearInitialisedFlags() noexcept
+{
+    ampOnInitialised = channelFadeInitialised = switching = false;
+    cabBypassInitialised = cabOnInitialised = cabBlendInitialised = false;
+    toneInitialised = roomMixInitialised = false;
+}
+
+//==============================================================================
+float AmpChain::belowNyquist (float hz) const noexcept
+{
+    return std::min (hz, static_cast<float> (0.45 * sampleRate));
+}
+
+void AmpChain::designFixedFilters() noexcept
+{
+    using namespace BiquadDesign;
+    const auto fs = sampleRate;
+
+    inputHighPassGleanBlock.setCoefficients (highPass (fs, 35.0f, 0.707f));
+    inputHighPassGleanSwitched.setCoefficients (highPass (fs, 180.0f, 0.707f));
+    inputHighPass7170Block.setCoefficients (highPass (fs, 110.0f, 0.707f));
+    inputHighPass7170Switched.setCoefficients (highPass (fs, 180.0f, 0.707f));
+    overdrive.designFixedFilters (fs);
+    brightShelf.setCoefficients (highShelf (fs, 3000.0f, 0.5f, std::pow (10.0f, 0.2f)));
+    djentCut.setCoefficients (peak (fs, 320.0f, 1.75f, std::pow (10.0f, -0.2f)));
+    midBoost7170.setCoefficients (peak (fs, 1200.0f, 0.2f, std::pow (10.0f, 0.5f)));
+    preampHighPass.setCoefficients (highPass (fs, 150.0f, 0.707f));
+    preampLowPass.setCoefficients (lowPass (fs, 7500.0f, 0.707f));
+    toneStackB.designNeutral (fs);
+    toneStackA.makeNeutral();
+    gleanPowerShelf.setCoefficients (lowShelf (fs, 150.0f, 0.7f, 1.0f));
+    gleanPowerPeak.setCoefficients (peak (fs, 1500.0f, 0.5f, 1.0f));
+    resonancePeak.setCoefficients (peak (fs, 93.0f, 0.6f, 1.0f));
+    presencePeak.setCoefficients (peak (fs, 6500.0f, 0.6f, 1.0f));
+    cutPeak.setCoefficients (peak (fs, 5300.0f, 5.0f, 1.0f));
+    highPeak.setCoefficients (peak (fs, 2300.0f, 0.5f, 1.0f));
+    dynamicHighPass.setCoefficients (highPass (fs, 40.0f, 0.707f));
+    sideTo6L6Peak.setCoefficients (peak (fs, 4000.0f, 0.4f, std::pow (10.0f, 0.17f)));
+    depthPeak.setCoefficients (peak (fs, 50.0f, 0.6f, 1.0f));
+    powerPeaks7170[0].setCoefficients (peak (fs, 280.0f, 1.0f, std::pow (10.0f, -0.075f)));
+    powerPeaks7170[1].setCoefficients (peak (fs, 4440.0f, 4.0f, std::pow (10.0f, -0.1f)));
+
+    // Voicing of the 7170 power amp: speaker-like low resonances, mid contour, airy top.
+    const BiquadCoefficients voicing[] = {
+        peak (fs, 105.0f, 2.0f, std::pow (10.0f, 0.3f)),
+        peak (fs, 95.0f, 5.0f, std::pow (10.0f, 0.18f)),
+        peak (fs, 144.0f, 5.0f, std::pow (10.0f, -0.05f)),
+        peak (fs, 1500.0f, 0.707f, std::pow (10.0f, 0.2f)),
+        peak (fs, 955.0f, 1.5f, std::pow (10.0f, -0.05f)),
+        peak (fs, 655.0f, 1.0f, std::pow (10.0f, -0.05f)),
+        peak (fs, 3150.0f, 3.5f, std::pow (10.0f, -0.1f)),
+        peak (fs, 6820.0f, 3.5f, std::pow (10.0f, -0.1f)),
+        highShelf (fs, 12000.0f, 0.6f, std::pow (10.0f, 0.45f)),
+    };
+    for (size_t i = 0; i < powerVoicing7170.size(); ++i)
+        powerVoicing7170[i].setCoefficients (voicing[i]);
+
+    boost.designFixedFilters (fs);
+    postCabLowPeak.setCoefficients (peak (fs, 80.0f, 0.7f, std::pow (10.0f, 0.075f)));
+    postCabHighPass.setCoefficients (highPass (fs, 25.0f, 0.707f));
+    // Guarded below Nyquist: at low sample rates 17 kHz would give an unusable design.
+    postCabLowPass.setCoefficients (lowPass (fs, belowNyquist (17000.0f), 0.707f));
+}
+
+void AmpChain::invalidateCaches() noexcept
+{
+    for (auto* c : {&inputHighPass7170BlockCache, &inputHighPass7170SwitchedCache, &midBoost7170Cache, &preampHighPassCache, &preampLowPassCache, &highPeakCache, &depthPeakCache})
+        c->invalidate();
+    toneStackA.invalidateCaches();
+    toneStackB.invalidateCaches();
+    overdrive.invalidateCaches();
+    boost.invalidateCaches();
+}
+
+//==============================================================================
+void AmpChain::setParameters (const ParameterSnapshot& p, double newSampleRate) noexcept
+{
+    if (newSampleRate > 0.0 && std::isfinite (newSampleRate) && newSampleRate != sampleRate)
+    {
+        sampleRate = newSampleRate;
+        rateChanged = true;
+        invalidateCaches();
+    }
+
+    gate.setTimeConstants (sampleRate);
+    gate.setThreshold (p.gateThreshold);
+
+    if (! toneInitialised)
+    {
+        bass.setCurrentAndTargetValue (p.ampBass);
+        mid.setCurrentAndTargetValue (p.ampMid);
+        treble.setCurrentAndTargetValue (p.ampTreble);
+        presence.setCurrentAndTargetValue (p.ampPresence);
+        depth.setCurrentAndTargetValue (p.ampDepth);
+        toneInitialised = true;
+    }
+    if (! ampOnInitialised)
+    {
+        ampOn.setCurrentAndTargetValue (switchValue (! p.tabBypassAmp));
+        ampOnInitialised = true;
+    }
+    if (! cabBypassInitialised)
+    {
+        cabBypass.setCurrentAndTargetValue (switchValue (p.cabBypass));
+        cabBypassInitialised = true;
+    }
+
+    updateVoicingFilters (p);
+
+    const auto roomTarget = std::clamp (p.shortRoomMix, 0.0f, 1.0f);
+    if (! roomMixInitialised)
+    {
+        roomMix.setCurrentAndTargetValue (roomTarget);
+        roomMixInitialised = true;
+    }
+    roomMix.setTargetValue (roomTarget);
+
+    juce::dsp::Reverb::Parameters roomParameters;
+    roomParameters.roomSize = 0.15f + 0.35f * roomMix.getCurrentValue();
+    roomParameters.damping = 0.5f;
+    roomParameters.wetLevel = 1.0f;
+    roomParameters.dryLevel = 0.0f;
+    roomParameters.width = 1.0f;
+    roomParameters.freezeMode = 0.0f;
+    room.setParameters (roomParameters);
+
+    cab1Level.setGainDecibels (p.cab1Vol);
+    cab2Level.setGainDecibels (p.cab2Vol);
+}
+
+void AmpChain::updateVoicingFilters (const ParameterSnapshot& p) noexcept
+{
+    using namespace BiquadDesign;
+    const auto fs = sampleRate;
+
+    if (rateChanged)
+    {
+        rateChanged = false;
+        designFixedFilters();
+    }
+
+    const auto midBoostDb = p.ampBright ? 15.0f : 10.0f;
+    if (midBoost7170Cache.changed ({midBoostDb}))
+        midBoost7170.setCoefficients (peak (fs, 1200.0f, 0.2f, decibelsToGain (midBoostDb)));
+
+    const auto retuned = std::clamp (p.hpfInputNew, 20.0f, 20000.0f);
+    const auto blockHz = belowNyquist (p.channelSwitch ? 110.0f : retuned);
+    const auto switchedHz = belowNyquist (p.channelSwitch ? 180.0f : retuned);
+    if (inputHighPass7170BlockCache.changed ({blockHz}))
+        inputHighPass7170Block.setCoefficients (highPass (fs, blockHz, 0.707f));
+    if (inputHighPass7170SwitchedCache.changed ({switchedHz}))
+        inputHighPass7170Switched.setCoefficients (highPass (fs, switchedHz, 0.707f));
+
+    const auto highPassHz = belowNyquist (p.channelSwitch && p.ampDjent ? 215.0f : p.preampHighPassFreq);
+    if (preampHighPassCache.changed ({highPassHz}))
+        preampHighPass.setCoefficients (highPass (fs, highPassHz, 0.707f));
+
+    const auto lowPassHz = p.preampLowPassFreq < 10.0f ? 10.0f
+                                                       : std::min ({p.preampLowPassFreq, 18000.0f, static_cast<float> (0.45 * fs)});
+    if (preampLowPassCache.changed ({lowPassHz}))
+        preampLowPass.setCoefficients (lowPass (fs, lowPassHz, 0.707f));
+
+    const auto f = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
+    gleanPowerShelf.setCoefficients (lowShelf (fs, 140.0f + 10.0f * f, 0.7f, decibelsToGain (0.8f + 0.7f * f)));
+    gleanPowerPeak.setCoefficients (peak (fs, 900.0f + 600.0f * f, 0.8f - 0.3f * f, decibelsToGain (2.0f)));
+
+    overdrive.updateFilters (p, fs);
+    boost.updateFilters (p, fs);
+}
+
+//==============================================================================
+void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context, const ParameterSnapshot& p) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    auto block = context.getOutputBlock();
+    if (block.getNumChannels() < 1)
+        return;
+
+    auto* x = block.getChannelPointer (0);
+    auto n = (int) block.getNumSamples();
+
+    // One bad host sample must not latch in the gate, followers, sag or filter states: non-finite
+    // samples become silence, absurdly hot ones (beyond +60 dBFS) are held where no stage overflows.
+    for (int i = 0; i < n; ++i)
+        x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -maxInputLevel, maxInputLevel) : 0.0f;
+
+    if (spec.maximumBlockSize == 0)
+        return;
+
+    // Longer blocks than prepared would overrun the scratch buffers: take them in turns.
+    const auto maxPiece = (int) spec.maximumBlockSize;
+    const auto pieceLength = (presence.isSmoothing() || depth.isSmoothing()) ? std::min (subdivisionLength, maxPiece) : maxPiece;
+
+    if (n <= pieceLength)
+    {
+        processPiece (x, n, p);
+        return;
+    }
+
+    for (int start = 0; start < n; start += pieceLength)
+    {
+        auto piece = block.getSubBlock ((size_t) start, (size_t) std::min (pieceLength, n - start));
+        process (juce::dsp::ProcessContextReplacing<float> (piece), p);
+    }
+}
+
+void AmpChain::processPiece (float* x, int n, const ParameterSnapshot& p) noexcept
+{
+    updateChannelFade (p.channelSwitch);
+
+    inputGain.setGainDecibels (p.inputGain);
+    inputGain.process (x, n);
+    processInputHighPass (x, n, p);
+
+    gate.setThreshold (p.gateThreshold);
+    gate.process (x, n, p.channelSwitch ? 0.025f : 0.05f);
+
+    compressor.process (x, n, p, scratchA.data());
+    overdrive.process (x, n, p, scratchA.data());
+    boost.process (x, n, p, scratchA.data());
+
+    processAmpRegion (x, n, p);
+    applyChannelFade (x, n);
+}
+
+//==============================================================================
+void AmpChain::updateChannelFade (bool requested7170) noexcept
+{
+    const uint8_t requested = requested7170 ? amp7170 : glean;
+
+    if (! channelFadeInitialised)
+    {
+        channelFade.setCurrentAndTargetValue (1.0f);
+        currentChannel = pendingChannel = requested;
+        switching = false;
+        channelFadeInitialised = true;
+    }
+    else if (switching)
+    {
+        if (requested == currentChannel)
+        {
+            // Flipped back mid-fade: turn up again on the channel we never left.
+            switching = false;
+            pendingChannel = currentChannel;
+            channelFade.setTargetValue (1.0f);
+        }
+        else
+        {
+            pendingChannel = requested;
+        }
+    }
+    else if (requested != currentChannel)
+    {
+        pendingChannel = requested;
+        switching = true;
+        channelFade.setTargetValue (0.0f);
+    }
+
+    if (switching && channelFade.getCurrentValue() <= 1.0e-4f && ! channelFade.isSmoothing())
+    {
+        currentChannel = pendingChannel;
+        switching = false;
+        channelFade.setTargetValue (1.0f);
+    }
+}
+
+void AmpChain::applyChannelFade (float* x, int n) noexcept
+{
+    if (channelFade.isSmoothing())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto v = channelFade.getNextValue();
+            if (v <= 1.0e-5f)
+                x[i] = 0.0f;
+            else if (v < 0.9999f)
+                x[i] *= v;
+        }
+    }
+    else if (channelFade.getTargetValue() <= 0.5f)
+    {
+        std::fill (x, x + n, 0.0f);
+    }
+}
+
+void AmpChain::processInputHighPass (float* x, int n, const ParameterSnapshot& p) noexcept
+{
+    inputHighPassSwitch.setTargetValue (switchValue (p.ampHPF));
+    auto* switched = scratchB.data();
+    copy (x, switched, n);
+
+    const bool is7170 = currentChannel == amp7170;
+    BlockOps::filter (is7170 ? inputHighPass7170Block : inputHighPassGleanBlock, x, n);
+    BlockOps::filter (is7170 ? inputHighPass7170Switched : inputHighPassGleanSwitched, switched, n);
+    BlockOps::mixTowards (x, switched, n, inputHighPassSwitch);
+}
+
+//==============================================================================
+void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) noexcept
+{
+    ampOn.setTargetValue (switchValue (! p.tabBypassAmp));
+    const bool fading = ampOn.isSmoothing();
+    if (! fading && ampOn.getTargetValue() <= 0.5f)
+    {
+        ampOn.skip (n);
+        return;
+    }
+
+    if (fading)
+        copy (x, ampBypassDry.data(), n);
+
+    for (int i = 0; i < n; ++i)
+        envelope[(size_t) i] = ampEnvelope.processSample (0, x[i]);
+    ampEnvelope.snapToZero();
+
+    bass.setTargetValue (p.ampBass);
+    mid.setTargetValue (p.ampMid);
+    treble.setTargetValue (p.ampTreble);
+    presence.setTargetValue (p.ampPresence);
+    depth.setTargetValue (p.ampDepth);
+    const bool toneRamping = bass.isSmoothing() || mid.isSmoothing() || treble.isSmoothing();
+
+    // Presence and depth are designed once per call (the caller subdivides while they glide).
+    const auto presenceValue = presence.getNextValue();
+    presence.skip (std::max (0, n - 1));
+    const auto depthValue = depth.getNextValue();
+    depth.skip (std::max (0, n - 1));
+
+    djent.setTargetValue (switchValue (p.ampDjent));
+    for (int i = 0; i < n; ++i)
+        djentValues[(size_t) i] = djent.getNextValue();
+
+    powerAmp6L6.setTargetValue (switchValue (p.ampPowerAmp6L6));
+
+    bright.setTargetValue (switchValue (p.ampBright));
+    auto* shelved = scratchA.data();
+    copy (x, shelved, n);
+    BlockOps::filter (brightShelf, shelved, n);
+    BlockOps::mixTowards (x, shelved, n, bright);
+
+    if (currentChannel == amp7170)
+        process7170Preamp (x, n, p, toneRamping);
+    else
+        processGleanPreamp (x, n, p, toneRamping);
+
+    processPowerAmp (x, n, p, presenceValue, depthValue, toneRamping);
+    processCabinets (x, n, p);
+    processRoom (x, n, p);
+
+    if (fading)
+        BlockOps::crossfade (x, ampBypassDry.data(), n, ampOn);
+}
+
+void AmpChain::processGleanPreamp (float* x, int n, const ParameterSnapshot& p, bool toneRamping) noexcept
+{
+    const auto bloomDb = 2.4f * p.ampVol2OrBloom;
+
+    gleanStage1Gain.setGainLinear (decibelsToGain (1.8f * p.ampVol1OrGain - 6.0f));
+    gleanStage1Gain.process (x, n);
+    runShaper (x, n, 0.8f);
+
+    if (toneRamping)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            toneStackA.update (sampleRate, bass.getNextValue(), mid.getNextValue(), treble.getNextValue());
+            x[i] = toneStackA.processSample (x[i]);
+        }
+    }
+    else
+    {
+        toneStackA.update (sampleRate, bass.getCurrentValue(), mid.getCurrentValue(), treble.getCurrentValue());
+        toneStackA.processBlock (x, n);
+    }
+
+    gleanStage2Gain.setGainDecibels (1.25f * bloomDb);
+    gleanStage2Gain.process (x, n);
+    runShaper (x, n, 1.5f);
+    gleanStage3Gain.process (x, n);
+
+    inverterGain.setGainLinear (1.6f);
+    inverterGain.process (x, n);
+
+    runShaper (x, n, 1.0f);
+    BlockOps::filter (gleanPowerShelf, x, n);
+    BlockOps::filter (gleanPowerPeak, x, n);
+}
+
+void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, bool toneRamping) noexcept
+{
+    using Waveshapers::biasedPadeCurve;
+    using Waveshapers::padeCurve;
+
+    const auto gainKnob = p.ampVol1OrGain;
+    const auto bloomKnob = p.ampVol2OrBloom;
+    const auto bloomDb = 2.4f * bloomKnob;
+    const auto* env = envelope.data();
+    const auto* djentRamp = djentValues.data();
+
+    if (! p.tabBypassAmp)
+        juce::FloatVectorOperations::multiply (x, 0.44668359f, n); // -7 dB
+
+    auto* cut = scratchB.data();
+    copy (x, cut, n);
+    BlockOps::filter (djentCut, cut, n);
+    for (int i = 0; i < n; ++i)
+        x[i] += djentRamp[i] * (cut[i] - x[i]);
+
+    const auto s1 = std::clamp (p.s1Gain, 0.5f, 5.0f);
+    const auto s2 = std::clamp (p.s2Gain, 0.5f, 5.0f);
+    const auto s3 = std::clamp (p.s3Gain, 0.5f, 5.0f);
+    const auto s4Gain = std::clamp (p.s4Gain, 0.5f, 4.0f);
+    const auto s4Sat = std::clamp (p.s4Sat, 0.1f, 7.0f);
+    const auto s0 = std::clamp (p.s0Gain, 0.0f, 100.0f);
+    const auto preMult = std::clamp (p.preBloomMult, 0.1f, 1.0f);
+    const auto postMult = std::clamp (p.postBloomMult, 0.1f, 1.0f);
+    const auto midPosition = std::clamp (p.midPosition, 0, 4);
+    const auto trebleMode = std::clamp (p.trebleMode, 0, 1);
+    const auto j = n > 0 ? djentRamp[n - 1] : djent.getCurrentValue();
+
+    // Tight (djent) pulls the stage drives to fixed values.
+    const auto d1 = s1 + j * (1.3f - s1);
+    const auto d2 = s2 + j * (1.6f - s2);
+    const auto d3 = s3 + j * (2.3f - s3);
+
+    if (! toneRamping)
+        toneStackB.update (sampleRate, bass.getCurrentValue(), mid.getCurrentValue(), treble.getCurrentValue(), trebleMode);
+
+    preBloomGain.setGainDecibels (preMult * bloomDb);
+    preBloomGain.process (x, n);
+
+    brightDrive7170.setTargetValue (switchValue (p.ampBright));
+    if (brightDrive7170.isSmoothing() || brightDrive7170.getTargetValue() > 1.0e-4f)
+    {
+        const auto a = 1.0f + 0.23f * s0;
+        const auto c = std::clamp (bloomKnob, 0.0f, 10.0f);
+        const auto k = c <= 5.0f ? 10.0f : 10.0f + 13.0f * (c - 5.0f) / 5.0f;
+        const auto driveAmount = 1.0f + 0.11f * k;
+
+        auto* dry = scratchA.data();
+        copy (x, dry, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto u = a * x[i];
+            const auto y = p.newTriode ? biasedPadeCurve (u, driveAmount) : padeCurve (driveAmount * u);
+            x[i] = dry[i] + brightDrive7170.getNextValue() * (y - dry[i]);
+        }
+    }
+    else
+    {
+        brightDrive7170.skip (n);
+    }
+
+    const auto g1 = gainKnob * (1.0f - 0.15f * j);
+    stage1Gain7170.setGainLinear (1.0f + 0.5f * g1);
+    stage1Gain7170.process (x, n);
+    runBiasedTanhStage (x, n, env, d1, 0.1f, 0.05f, false);
+
+    BlockOps::filter (midBoost7170, x, n);
+    BlockOps::filter (preampHighPass, x, n);
+    BlockOps::filter (preampLowPass, x, n);
+
+    stage2Gain7170.setGainLinear (1.0f + 0.5f * g1);
+    stage2Gain7170.process (x, n);
+    runBiasedTanhStage (x, n, env, d2, 0.08f, -0.03f, false);
+
+    if (toneRamping)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            toneStackB.update (sampleRate, bass.getNextValue(), mid.getNextValue(), treble.getNextValue(), trebleMode);
+            x[i] = toneStackB.processLowSample (x[i]);
+            if (midPosition == 0)
+                x[i] = toneStackB.processMidSample (x[i]);
+        }
+    }
+    else
+    {
+        toneStackB.processLowBlock (x, n);
+        if (midPosition == 0)
+            toneStackB.processMidBlock (x, n);
+    }
+
+    stage3Gain7170.setGainLinear (1.0f + 0.6f * g1);
+    stage3Gain7170.process (x, n);
+    runBiasedTanhStage (x, n, env, d3, 0.05f, 0.09f, true);
+
+    if (midPosition == 1)
+        applyMidFilter (x, n, toneRamping);
+
+    s4Stage.setTargetValue (switchValue (p.s4StageOn));
+    if (s4Stage.isSmoothing() || s4Stage.getTargetValue() > 1.0e-4f)
+    {
+        const auto drive = s4Sat * s4Gain;
+        for (int i = 0; i < n; ++i)
+            x[i] += s4Stage.getNextValue() * (1.0f - djentRamp[i]) * (std::tanh (drive * x[i]) - x[i]);
+    }
+    else
+    {
+        s4Stage.skip (n);
+    }
+
+    postBloomGain.setGainLinear (decibelsToGain (postMult * bloomDb));
+    postBloomGain.process (x, n);
+    for (int i = 0; i < n; ++i)
+        x[i] = Waveshapers::postBloomCurve (x[i]);
+
+    if (midPosition == 2)
+        applyMidFilter (x, n, toneRamping);
+
+    inverterGain.setGainLinear (std::clamp (p.inverterGain, 0.25f, 4.0f));
+    inverterGain.process (x, n);
+
+    const auto master = p.ampMaster;
+    const auto inverterDrive = master <= 5.0f ? 1.1f + 0.2f * master / 5.0f : 1.3f + 2.3f * (master - 5.0f) / 5.0f;
+    for (int i = 0; i < n; ++i)
+        x[i] = p.newTriode ? biasedPadeCurve (x[i], inverterDrive) : padeCurve (inverterDrive * x[i]);
+
+    if (midPosition == 3)
+        applyMidFilter (x, n, toneRamping);
+}
+
+void AmpChain::applyMidFilter (float* x, int n, bool toneRamping) noexcept
+{
+    if (! toneRamping)
+    {
+        toneStackB.processMidBlock (x, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+        x[i] = toneStackB.processMidSample (x[i]);
+}
+
+//==============================================================================
+void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, float presenceValue, float depthValue, bool toneRamping) noexcept
+{
+    using namespace BiquadDesign;
+    const auto fs = sampleRate;
+    const bool is7170 = currentChannel == amp7170;
+
+    auto* sagValues = scratchB.data();
+    sagAmount.setTargetValue (std::clamp (p.sagAmount, 0.0f, 10.0f));
+    bool sagActive = false;
+    for (int i = 0; i < n; ++i)
+    {
+        sagValues[i] = sagAmount.getNextValue();
+        sagActive = sagActive || sagValues[i] > 0.01f;
+    }
+
+    float blockPeak = 0.0f;
+    if (! (is7170 && p.ampPowerAmp6L6))
+        for (int i = 0; i < n; ++i)
+            blockPeak = std::max (blockPeak, std::abs (x[i]));
+
+    if (is7170)
+        sag.process7170 (x, n, envelope.data(), sagValues, sagActive);
+    else
+        sag.processGlean (x, n, envelope.data(), sagValues, blockPeak);
+
+    // Tight (djent): a level-dependent high-pass, 40 Hz when quiet up to 90 Hz when loud.
+    const auto level = std::clamp ((20.0f * std::log10 (blockPeak + 1.0e-12f) + 40.0f) / 40.0f, 0.0f, 1.0f);
+    dynamicHighPass.setCoefficients (highPass (fs, 40.0f + 50.0f * level, 0.707f));
+    auto* highPassed = scratchB.data();
+    copy (x, highPassed, n);
+    BlockOps::filter (dynamicHighPass, highPassed, n);
+    {
+        const auto q = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto d = djentValues[(size_t) i];
+            const auto t = x[i] + (1.0f - q) * d * (highPassed[i] - x[i]);
+            x[i] = t + q * d * (x[i] - t);
+        }
+    }
+
+    // Power stage: EL84 main path, 6L6 side path, crossfaded by the 6L6 switch.
+    const auto depthDb = 1.1f * depthValue;
+    if (depthPeakCache.changed ({depthDb}))
+        depthPeak.setCoefficients (peak (fs, 50.0f, 0.6f, decibelsToGain (depthDb)));
+
+    const auto k = 1.0f + (is7170 ? 5.0f : 3.0f) * p.ampMaster / 10.0f;
+    auto* side = scratchB.data();
+    copy (x, side, n);
+    for (int i = 0; i < n; ++i)
+        x[i] = Waveshapers::tubeStageCurve (k * x[i]);
+    powerStageGain.process (x, n);
+    for (int i = 0; i < n; ++i)
+        side[i] = std::tanh (k * side[i]);
+    BlockOps::filter (sideTo6L6Peak, side, n);
+    BlockOps::filter (depthPeak, side, n);
+    BlockOps::mixTowards (x, side, n, powerAmp6L6);
+
+    if (is7170)
+        for (auto& f : powerPeaks7170)
+            BlockOps::filter (f, x, n);
+
+    const auto r = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
+    const auto resonanceLow = 1.2f * depthValue;
+    const auto resonanceHigh = depthValue <= 5.0f ? 1.2f * depthValue : 6.0f;
+    resonancePeak.setCoefficients (peak (fs, 123.0f - 30.0f * r, 0.5f + 0.1f * r, decibelsToGain (resonanceLow + r * (resonanceHigh - resonanceLow))));
+    presencePeak.setCoefficients (peak (fs, 5000.0f + 1750.0f * r, 0.7f - 0.1f * r, decibelsToGain ((is7170 ? 18.0f : 16.0f) * presenceValue / 10.0f)));
+    cutPeak.setCoefficients (peak (fs, 3800.0f + 1700.0f * r, 3.0f + 2.0f * r, decibelsToGain (-(0.3f + 0.2f * r) * presenceValue)));
+    const auto highDb = presenceValue <= 5.0f ? 0.0f : 2.0f * (presenceValue - 5.0f) / 5.0f;
+    if (highPeakCache.changed ({highDb}))
+        highPeak.setCoefficients (peak (fs, 2500.0f, 0.5f, decibelsToGain (highDb)));
+    for (auto* f : {&resonancePeak, &presencePeak, &cutPeak, &highPeak})
+        BlockOps::filter (*f, x, n);
+
+    powerTrim.setGainLinear (decibelsToGain ((is7170 ? -8.0f : -7.0f) - 0.7f * r));
+    powerTrim.process (x, n);
+
+    if (is7170)
+    {
+        for (auto& f : powerVoicing7170)
+            BlockOps::filter (f, x, n);
+        toneStackB.processPostPowerBlock (x, n);
+        if (std::clamp (p.midPosition, 0, 4) == 4)
+            applyMidFilter (x, n, toneRamping);
+    }
+
+    ampOutput.setGainLinear (is7170 ? decibelsToGain (p.amp7170Output - 3.5f) : decibelsToGain (p.ampGleanOutput - 2.0f));
+    ampOutput.process (x, n);
+}
+
+//==============================================================================
+void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noexcept
+{
+    if (! cabOnInitialised)
+    {
+        cab1On.setCurrentAndTargetValue (switchValue (p.cab1On));
+        cab2On.setCurrentAndTargetValue (switchValue (p.cab2On));
+        cabOnInitialised = true;
+    }
+    cabBypass.setTargetValue (switchValue (p.cabBypass));
+    cab1On.setTargetValue (p.cabBypass ? 0.0f : switchValue (p.cab1On));
+    cab2On.setTargetValue (p.cabBypass ? 0.0f : switchValue (p.cab2On));
+
+    cab1DelayMs.setTargetValue (std::clamp (p.cab1Delay, 0.0f, 2.0f));
+    cab2DelayMs.setTargetValue (std::clamp (p.cab2Delay, 0.0f, 2.0f));
+    cab1Phase.setTargetValue (p.cab1PhaseFlip ? -1.0f : 1.0f);
+    cab2Phase.setTargetValue (p.cab2PhaseFlip ? -1.0f : 1.0f);
+
+    struct Cab
+    {
+        CabPath& path;
+        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>& delay;
+        LinearRamp &delayMs, &onRamp, &phase;
+        RampedGain& level;
+        std::vector<float>& buffer;
+    };
+    Cab cabs[] = {{cabPath1, cab1Delay, cab1DelayMs, cab1On, cab1Phase, cab1Level, cab1Buffer},
+                  {cabPath2, cab2Delay, cab2DelayMs, cab2On, cab2Phase, cab2Level, cab2Buffer}};
+
+    for (auto& cab : cabs)
+    {
+        const auto ms = cab.delayMs.getNextValue();
+        cab.delayMs.skip (std::max (0, n - 1));
+        const auto maxDelay = (float) cab.delay.getMaximumDelayInSamples();
+        cab.delay.setDelay (std::clamp (ms * (float) sampleRate / 1000.0f, 0.0f, maxDelay));
+
+        auto* buffer = cab.buffer.data();
+        const bool active = cab.onRamp.isSmoothing() || cab.onRamp.getTargetValue() > 0.5f;
+        if (! active)
+        {
+            std::fill (buffer, buffer + n, 0.0f);
+            continue;
+        }
+
+        copy (x, buffer, n);
+        processMono (cab.path, buffer, n);
+        for (int i = 0; i < n; ++i)
+        {
+            cab.delay.pushSample (0, buffer[i]);
+            buffer[i] = cab.delay.popSample (0);
+        }
+        cab.level.process (buffer, n);
+
+        if (cab.phase.isSmoothing())
+        {
+            for (int i = 0; i < n; ++i)
+                buffer[i] *= cab.phase.getNextValue();
+        }
+        else if (cab.phase.getTargetValue() != 1.0f)
+        {
+            juce::FloatVectorOperations::multiply (buffer, cab.phase.getTargetValue(), n);
+        }
+    }
+
+    const auto blendTarget = std::clamp (p.cabBlend, 0.0f, 1.0f);
+    if (! cabBlendInitialised)
+    {
+        cabBlend.setCurrentAndTargetValue (blendTarget);
+        cabBlendInitialised = true;
+    }
+    cabBlend.setTargetValue (blendTarget);
+
+    const auto* c1 = cab1Buffer.data();
+    const auto* c2 = cab2Buffer.data();
+    const auto mixSample = [] (float dry, float cab1, float cab2, float onA, float onB, float blend, float bypass)
+    {
+        const auto on = std::clamp (onA + onB, 0.0f, 1.0f);
+        const auto w1 = onA * (1.0f - blend);
+        const auto w2 = onB * blend;
+        const auto wt = w1 + w2;
+        const auto f1 = wt > 1.0e-6f ? w1 / wt : 0.5f;
+        const auto f2 = wt > 1.0e-6f ? w2 / wt : 0.5f;
+        return (on * (f1 * cab1 + f2 * cab2) + (1.0f - on) * dry) * (1.0f + (cabBypassLevel - 1.0f) * bypass);
+    };
+
+    if (cabBlend.isSmoothing() || cab1On.isSmoothing() || cab2On.isSmoothing() || cabBypass.isSmoothing())
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = mixSample (x[i], c1[i], c2[i], cab1On.getNextValue(), cab2On.getNextValue(), cabBlend.getNextValue(), cabBypass.getNextValue());
+    }
+    else
+    {
+        const auto onA = cab1On.getTargetValue(), onB = cab2On.getTargetValue();
+        const auto blend = cabBlend.getTargetValue(), bypass = cabBypass.getTargetValue();
+        for (int i = 0; i < n; ++i)
+            x[i] = mixSample (x[i], c1[i], c2[i], onA, onB, blend, bypass);
+    }
+
+    for (auto* f : {&postCabLowPeak, &postCabHighPass, &postCabLowPass})
+        BlockOps::filter (*f, x, n);
+}
+
+void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcept
+{
+    roomMix.setTargetValue (std::clamp (p.shortRoomMix, 0.0f, 1.0f));
+    if (! (roomMix.isSmoothing() || roomMix.getTargetValue() > 1.0e-6f))
+    {
+        roomMix.skip (n);
+        return;
+    }
+
+    auto* wet = roomWet.data();
+    copy (x, wet, n);
+    processMono (room, wet, n);
+    for (int i = 0; i < n; ++i)
+        x[i] += roomMix.getNextValue() * wet[i];
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "../shared/Biquad.h"
+#include "../shared/LinearRamp.h"
+#include "BoostPedal.h"
+#include "CompressorPedal.h"
+#include "DesignCache.h"
+#include "NoiseGate.h"
+#include "OverdrivePedal.h"
+#include "PowerSag.h"
+#include "RampedGain.h"
+#include "ToneStackA.h"
+#include "ToneStackB.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+struct ParameterSnapshot;
+
+/** The guitar path of one audio channel: input gain and high-pass, gate, compressor,
+    overdrive and boost pedals, the glean or 7170 preamp with its tone stack, the power amp
+    with sag, presence and depth, two cabinets with delay, level, phase and blend, a short
+    room, and the click-free fades between channels and bypass states.
+
+    Mono and in place. prepare() and reset() run while no audio is processed; setParameters()
+    and process() on the audio thread, which never allocates or locks. Switches and levels
+    move through ramps, so no parameter change is heard as a step. */
+class AmpChain
+{
+public:
+    AmpChain();
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
+
+    /** Once per full parameter refresh: targets, designs, room; the first call after prepare
+        or reset jumps the gate mix, tone, amp-on, cab-bypass and room ramps. */
+    void setParameters (const ParameterSnapshot& p, double sampleRate) noexcept;
+
+    /** One channel. Non-finite input samples are treated as silence and samples beyond
+        +60 dBFS are held there; blocks longer than prepared are taken in turns. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context, const ParameterSnapshot& p) noexcept;
+
+private:
+    /** Stand-in for the cabinet convolver until the cab slot takes its place: passes through. */
+    struct PassThroughCab
+    {
+        void prepare (const juce::dsp::ProcessSpec&) noexcept {}
+        void reset() noexcept {}
+        void process (juce::dsp::ProcessContextReplacing<float>&) noexcept {}
+    };
+    using CabPath = PassThroughCab;
+
+public:
+    /** Cab 2 when cab is 2, else cab 1 (the processor and editor service the slots). */
+    CabPath& getCabSlot (int cab) noexcept { return cab == 2 ? cabPath2 : cabPath1; }
+
+private:
+    friend struct AmpChainTestAccess;
+
+    enum Channel : uint8_t
+    {
+        glean = 0,
+        amp7170 = 1
+    };
+
+    //==============================================================================
+    // Input stage
+    Biquad inputHighPassGleanBlock, inputHighPassGleanSwitched, inputHighPass7170Block, inputHighPass7170Switched;
+    DesignCache<1> inputHighPass7170BlockCache, inputHighPass7170SwitchedCache;
+    RampedGain inputGain;
+    NoiseGate gate;
+    CompressorPedal compressor;
+    OverdrivePedal overdrive;
+    BoostPedal boost;
+
+    // Amp region entry and channel fade
+    LinearRamp ampOn;
+    bool ampOnInitialised = false;
+    std::vector<float> ampBypassDry;
+    LinearRamp channelFade;
+    bool channelFadeInitialised = false;
+    uint8_t currentChannel = glean;
+    bool switching = false;
+    uint8_t pendingChannel = glean;
+
+    // Cab switches
+    LinearRamp cabBypass, cab1On, cab2On, cabBlend;
+    bool cabBypassInitialised = false, cabOnInitialised = false, cabBlendInitialised = false;
+
+    // Preamps
+    RampedGain gleanStage1Gain, gleanStage2Gain, gleanStage3Gain;
+    Biquad brightShelf;
+    ToneStackA toneStackA;
+    Biquad djentCut, midBoost7170;
+    DesignCache<1> midBoost7170Cache;
+    RampedGain stage1Gain7170, stage2Gain7170, stage3Gain7170;
+    Biquad preampHighPass, preampLowPass;
+    DesignCache<1> preampHighPassCache, preampLowPassCache;
+    RampedGain preBloomGain, postBloomGain;
+    ToneStackB toneStackB;
+    RampedGain inverterGain;
+
+    // Power amp
+    juce::dsp::BallisticsFilter<float> ampEnvelope;
+    RampedGain powerStageGain;
+    Biquad gleanPowerShelf, gleanPowerPeak;
+    Biquad resonancePeak, presencePeak, cutPeak, highPeak, dynamicHighPass;
+    DesignCache<1> highPeakCache, depthPeakCache;
+    PowerSag sag;
+    RampedGain powerTrim;
+    LinearRamp bright, brightDrive7170, s4Stage, inputHighPassSwitch, djent, sagAmount, powerAmp6L6;
+    LinearRamp bass, mid, treble, presence, depth;
+    bool toneInitialised = false;
+    Biquad sideTo6L6Peak, depthPeak;
+    std::array<Biquad, 2> powerPeaks7170;
+    std::array<Biquad, 9> powerVoicing7170;
+    RampedGain ampOutput;
+
+    // Cabinets and room
+    CabPath cabPath1, cabPath2;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> cab1Delay, cab2Delay;
+    LinearRamp cab1DelayMs, cab2DelayMs, cab1Phase, cab2Phase;
+    RampedGain cab1Level, cab2Level;
+    std::vector<float> cab1Buffer, cab2Buffer;
+    Biquad postCabLowPeak, postCabHighPass, postCabLowPass;
+    std::vector<float> scratchA, scratchB, envelope, djentValues;
+    juce::dsp::Reverb room;
+    std::vector<float> roomWet;
+    LinearRamp roomMix;
+    bool roomMixInitialised = false;
+
+    juce::dsp::ProcessSpec spec{0.0, 0, 0};
+    double sampleRate = 0.0;
+    bool rateChanged = false;
+
+    //==============================================================================
+    void processPiece (float* x, int n, const ParameterSnapshot& p) noexcept;
+
+    void updateChannelFade (bool requested7170) noexcept;
+    void applyChannelFade (float* x, int n) noexcept;
+    void processInputHighPass (float* x, int n, const ParameterSnapshot& p) noexcept;
+
+    void processAmpRegion (float* x, int n, const ParameterSnapshot& p) noexcept;
+    void processGleanPreamp (float* x, int n, const ParameterSnapshot& p, bool toneRamping) noexcept;
+    void process7170Preamp (float* x, int n, const ParameterSnapshot& p, bool toneRamping) noexcept;
+    void processPowerAmp (float* x, int n, const ParameterSnapshot& p, float presenceValue, float depthValue, bool toneRamping) noexcept;
+    void processCabinets (float* x, int n, const ParameterSnapshot& p) noexcept;
+    void processRoom (float* x, int n, const ParameterSnapshot& p) noexcept;
+
+    void updateVoicingFilters (const ParameterSnapshot& p) noexcept;
+    void designFixedFilters() noexcept;
+    void clearFilterStates() noexcept;
+    void clearInitialisedFlags() noexcept;
+    void invalidateCaches() noexcept;
+    void applyMidFilter (float* x, int n, bool toneRamping) noexcept;
+    float belowNyquist (float hz) const noexcept;
+};

@@ -1,0 +1,67 @@
+#include "BoostPedal.h"
+
+#include "../../processor/ParameterSnapshot.h"
+#include "BlockOps.h"
+#include "Waveshapers.h"
+
+void BoostPedal::prepare (double sampleRate) noexcept
+{
+    driveGain.prepare (sampleRate);
+    on.reset (sampleRate, 0.023);
+    amount.reset (sampleRate, 0.023);
+    on.setCurrentAndTargetValue (0.0f);
+    amount.setCurrentAndTargetValue (0.0f);
+    designFixedFilters (sampleRate);
+    invalidateCaches();
+    bandPass.reset();
+}
+
+void BoostPedal::reset() noexcept
+{
+    bandPass.reset();
+    driveGain.snapToTarget();
+    on.setCurrentAndTargetValue (0.0f);
+    invalidateCaches();
+}
+
+void BoostPedal::designFixedFilters (double fs) noexcept
+{
+    bandPass.setCoefficients (BiquadDesign::bandPass (fs, 1000.0f, 0.5f));
+}
+
+void BoostPedal::updateFilters (const ParameterSnapshot& p, double fs) noexcept
+{
+    const auto hz = std::clamp (p.galFreq, 30.0f, 5000.0f);
+    const auto drive = p.galDriveDb;
+    const auto q = drive <= 12.0f ? 0.4f : 0.4f + 0.6f * (std::min (drive, 24.0f) - 12.0f) / 12.0f;
+    if (bandPassCache.changed ({hz, q}))
+        bandPass.setCoefficients (BiquadDesign::bandPass (fs, hz, q));
+}
+
+void BoostPedal::process (float* x, int n, const ParameterSnapshot& p, float* wet) noexcept
+{
+    on.setTargetValue (p.galOn ? 1.0f : 0.0f);
+    amount.setTargetValue (p.galAmount);
+
+    const bool gliding = on.isSmoothing() || amount.isSmoothing();
+    if (! gliding && ! (on.getCurrentValue() * amount.getCurrentValue() > 1.0e-4f))
+        return;
+
+    std::copy (x, x + n, wet);
+    BlockOps::filter (bandPass, wet, n);
+    driveGain.setGainDecibels (p.galDriveDb);
+    driveGain.process (wet, n);
+
+    for (int i = 0; i < n; ++i)
+        wet[i] = Waveshapers::softClipCurve (wet[i]);
+
+    if (gliding)
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] += on.getNextValue() * amount.getNextValue() * wet[i];
+    }
+    else
+    {
+        juce::FloatVectorOperations::addWithMultiply (x, wet, on.getCurrentValue() * amount.getCurrentValue(), n);
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "../shared/Biquad.h"
+#include "../shared/LinearRamp.h"
+#include "DesignCache.h"
+#include "RampedGain.h"
+
+struct ParameterSnapshot;
+
+/** The "ZAR" boost: a band-passed, driven and soft-clipped copy added to the signal in
+    parallel, scaled by its switch and amount. Mono, audio thread. */
+class BoostPedal
+{
+public:
+    void prepare (double sampleRate) noexcept;
+    void reset() noexcept;
+
+    void designFixedFilters (double sampleRate) noexcept;
+    void updateFilters (const ParameterSnapshot& p, double sampleRate) noexcept;
+    void invalidateCaches() noexcept { bandPassCache.invalidate(); }
+
+    /** wet: scratch of at least n samples for the parallel path. */
+    void process (float* x, int n, const ParameterSnapshot& p, float* wet) noexcept;
+
+private:
+    Biquad bandPass;
+    DesignCache<2> bandPassCache;
+    RampedGain driveGain;
+    LinearRamp on, amount;
+};

@@ -1,0 +1,64 @@
+#include "CompressorPedal.h"
+
+#include "../../processor/ParameterSnapshot.h"
+#include "BlockOps.h"
+
+#include <cmath>
+
+void CompressorPedal::prepare (double sampleRate) noexcept
+{
+    detector.prepare ({sampleRate, 1, 1});
+    detector.setAttackTime (1.0f);
+    detector.setReleaseTime (100.0f);
+    detector.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
+    makeup.prepare (sampleRate);
+    output.prepare (sampleRate);
+    on.reset (sampleRate, 0.023);
+    on.setCurrentAndTargetValue (0.0f);
+}
+
+void CompressorPedal::reset() noexcept
+{
+    detector.reset();
+    makeup.snapToTarget();
+    output.snapToTarget();
+    on.setCurrentAndTargetValue (0.0f);
+}
+
+float CompressorPedal::gainReductionDb (float level, float compression) noexcept
+{
+    const auto threshold = -10.0f - 3.0f * compression;
+    const auto l = level + 1.0e-9f;
+    const auto levelDb = l > 0.0f ? std::max (20.0f * std::log10 (l), -100.0f) : -100.0f;
+    return levelDb > threshold ? 0.8333333f * (levelDb - threshold) : 0.0f;
+}
+
+void CompressorPedal::process (float* x, int n, const ParameterSnapshot& p, float* dry) noexcept
+{
+    on.setTargetValue (p.dynaCompMode ? 1.0f : 0.0f);
+    const bool fading = on.isSmoothing();
+    if (! fading && on.getTargetValue() <= 0.5f)
+        return;
+
+    if (fading)
+        std::copy (x, x + n, dry);
+
+    makeup.setGainDecibels (3.0f + 0.9f * p.compPedalCompression);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto level = detector.processSample (0, x[i]);
+        x[i] *= BlockOps::decibelsToGain (-gainReductionDb (level, p.compPedalCompression));
+    }
+    detector.snapToZero();
+
+    makeup.process (x, n);
+    output.setGainDecibels (p.compPedalOutput);
+    output.process (x, n);
+
+    for (int i = 0; i < n; ++i)
+        x[i] = std::tanh (1.8f * x[i]) * 0.63095737f;
+
+    if (fading)
+        BlockOps::crossfade (x, dry, n, on);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "../shared/Biquad.h"
+#include "DesignCache.h"
+
+/** The glean channel's tone stack: bass shelf, mid peak and treble shelf, knobs 0..10.
+    Mono, audio thread. */
+class ToneStackA
+{
+public:
+    /** Unity response until the first update(). */
+    void makeNeutral() noexcept;
+    void invalidateCaches() noexcept;
+    void reset() noexcept;
+
+    /** Redesigns the filters whose gain moved. */
+    void update (double sampleRate, float bass, float mid, float treble) noexcept;
+
+    void processBlock (float* x, int n) noexcept;
+    float processSample (float x) noexcept;
+
+    const Biquad& getBass() const noexcept { return bass; }
+    const Biquad& getMid() const noexcept { return mid; }
+    const Biquad& getTreble() const noexcept { return treble; }
+
+private:
+    Biquad bass, mid, treble;
+    DesignCache<1> bassCache, midCache, trebleCache;
+};

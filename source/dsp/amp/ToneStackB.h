@@ -1,0 +1,37 @@
+#pragma once
+
+#include "../shared/Biquad.h"
+#include "DesignCache.h"
+
+/** The 7170 channel's tone stack, split around the gain stages: a low part (cut and boost
+    shelves) inside the preamp, a movable mid filter, and a high peak, low peak and treble
+    filter after the power amp. Knobs 0..10; treble mode 0 "BELL", 1 "SHELF". Mono, audio thread. */
+class ToneStackB
+{
+public:
+    /** The neutral (unity gain) designs. */
+    void designNeutral (double sampleRate) noexcept;
+    void invalidateCaches() noexcept;
+    void reset() noexcept;
+
+    /** Redesigns the filters whose inputs moved. */
+    void update (double sampleRate, float bass, float mid, float treble, int trebleMode) noexcept;
+
+    void processLowBlock (float* x, int n) noexcept;
+    float processLowSample (float x) noexcept;
+    void processMidBlock (float* x, int n) noexcept;
+    float processMidSample (float x) noexcept { return mid.processSample (x); }
+    void processPostPowerBlock (float* x, int n) noexcept;
+
+    const Biquad& getLowCut() const noexcept { return lowCut; }
+    const Biquad& getLowBoost() const noexcept { return lowBoost; }
+    const Biquad& getMid() const noexcept { return mid; }
+    const Biquad& getHighPeak() const noexcept { return highPeak; }
+    const Biquad& getLowPeak() const noexcept { return lowPeak; }
+    const Biquad& getTreble() const noexcept { return treble; }
+
+private:
+    Biquad lowCut, lowBoost, mid, highPeak, lowPeak, treble;
+    DesignCache<1> lowCutCache, lowBoostCache, highPeakCache, lowPeakCache;
+    DesignCache<2> midCache, trebleCache;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+/** The static curves of the amp's gain stages and pedals. Plain functions of one sample. */
+namespace Waveshapers
+{
+/** Rational tanh approximation; the 1e-6 keeps the denominator off zero. */
+inline float padeCurve (float a) noexcept
+{
+    return a * (a * a + 27.0f) / (9.0f * a * a + 27.0f + 1.0e-6f);
+}
+
+/** padeCurve around a small bias point, re-centred so that 0 maps to 0 (even harmonics). */
+inline float biasedPadeCurve (float x, float drive) noexcept
+{
+    const auto k = 1.22f * drive;
+    return 0.955f * (padeCurve (k * (x + 0.085f)) - padeCurve (k * 0.085f));
+}
+
+inline float postBloomCurve (float x) noexcept
+{
+    return std::tanh (1.1f * x);
+}
+
+/** tanh (padeCurve (1.12 x) + 0.05) - tanh (0.05), written with the tanh addition theorem:
+    one tanh per sample, and exactly 0 at rest (a compile-time tanh (0.05) can differ from the
+    run-time one by an ulp, which would leave a DC offset in silence). */
+inline float tubeStageCurve (float x) noexcept
+{
+    constexpr float tb = 0.04995837f; // tanh (0.05)
+    const auto ta = std::tanh (padeCurve (1.12f * x));
+    return ta * (1.0f - tb * tb) / (1.0f + ta * tb);
+}
+
+/** Saturates at +-1. The cubic turns back beyond |x| = 3.9 (a hot input would come out with
+    the opposite sign), so the input is held at +-3, where the output is already at full scale. */
+inline float softClipCurve (float x) noexcept
+{
+    x = std::clamp (x, -3.0f, 3.0f);
+    return std::clamp (x + 0.6f * x * std::abs (x) - 0.2f * x * x * x, -1.0f, 1.0f);
+}
+} // namespace Waveshapers

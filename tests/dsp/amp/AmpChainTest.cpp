@@ -1,0 +1,401 @@
+#include "AmpChainTestAccess.h"
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+using namespace amptest;
+using Access = AmpChainTestAccess;
+
+namespace
+{
+int ms (double milliseconds)
+{
+    return (int) std::lround (milliseconds * sampleRate / 1000.0);
+}
+
+float maxStep (const std::vector<float>& x, size_t from, size_t to)
+{
+    float step = 0.0f;
+    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+        step = std::max (step, std::abs (x[i] - x[i - 1]));
+    return step;
+}
+} // namespace
+
+TEST (AmpChain, BlockDuringPresenceRampRunsAsPiecesOf64)
+{
+    auto p = defaults();
+    AmpChain whole, pieces;
+    prepare (whole, p, 256);
+    prepare (pieces, p, 256);
+
+    auto lead = noise (256, 0.3f, 1);
+    auto leadCopy = lead;
+    processBlock (whole, lead.data(), 256, p);
+    processBlock (pieces, leadCopy.data(), 256, p);
+
+    p.ampPresence = 9.0f; // starts the ramp in the next block's amp region
+    auto a = noise (200, 0.3f, 2), b = a;
+    processBlock (whole, a.data(), 128, p);
+    processBlock (pieces, b.data(), 128, p);
+    ASSERT_TRUE (Access::presence (whole).isSmoothing());
+
+    auto c = noise (200, 0.3f, 3), d = c;
+    processBlock (whole, c.data(), 200, p);
+    int start = 0;
+    for (int length : {64, 64, 64, 8})
+    {
+        processBlock (pieces, d.data() + start, length, p);
+        start += length;
+    }
+    EXPECT_EQ (c, d);
+}
+
+TEST (AmpChain, BlockWithoutPresenceRampRunsWhole)
+{
+    // Without a running presence/depth ramp, 200 samples are not the same as 64-sample calls:
+    // the per-call designs and ramps (e.g. the cab delay) then move once per call.
+    auto p = defaults();
+    p.cab1Delay = 1.3f;
+    AmpChain whole, pieces;
+    prepare (whole, p, 256);
+    prepare (pieces, p, 256);
+    ASSERT_FALSE (Access::presence (whole).isSmoothing());
+
+    auto c = noise (200, 0.3f, 3), d = c;
+    processBlock (whole, c.data(), 200, p);
+    int start = 0;
+    for (int length : {64, 64, 64, 8})
+    {
+        processBlock (pieces, d.data() + start, length, p);
+        start += length;
+    }
+    EXPECT_NE (c, d);
+}
+
+TEST (AmpChain, FirstBlockStartsSnappedRampsAtTheirValuesAndGlidesTheRest)
+{
+    auto p = defaults();
+    p.gateThreshold = -40.0f;
+    p.ampBass = 2.0f;
+    p.ampMid = 7.0f;
+    p.ampTreble = 9.0f;
+    p.ampPresence = 1.0f;
+    p.ampDepth = 8.0f;
+    p.cab2On = false;
+    p.cabBlend = 0.7f;
+    p.shortRoomMix = 0.4f;
+    p.ampBright = true;
+    p.ampDjent = true;
+    p.sagAmount = 6.0f;
+    p.inputGain = 6.0f;
+    p.cab1Delay = 2.0f;
+
+    AmpChain chain;
+    prepare (chain, p);
+    std::vector<float> block (64, 0.0f);
+    processBlock (chain, block.data(), 64, p);
+
+    struct Snapped
+    {
+        const char* name;
+        const LinearRamp& ramp;
+        float value;
+    };
+    const Snapped snapped[] = {
+        {"gate mix", Access::gateMix (chain), 1.0f},
+        {"bass", Access::bass (chain), 2.0f},
+        {"mid", Access::mid (chain), 7.0f},
+        {"treble", Access::treble (chain), 9.0f},
+        {"presence", Access::presence (chain), 1.0f},
+        {"depth", Access::depth (chain), 8.0f},
+        {"amp on", Access::ampOn (chain), 1.0f},
+        {"cab 1 on", Access::cab1On (chain), 1.0f},
+        {"cab 2 on", Access::cab2On (chain), 0.0f},
+        {"cab blend", Access::cabBlend (chain), 0.7f},
+        {"room mix", Access::roomMix (chain), 0.4f},
+    };
+    for (const auto& s : snapped)
+    {
+        EXPECT_FALSE (s.ramp.isSmoothing()) << s.name;
+        EXPECT_FLOAT_EQ (s.ramp.getCurrentValue(), s.value) << s.name;
+    }
+
+    const LinearRamp* gliding[] = {&Access::bright (chain), &Access::djent (chain), &Access::sagAmount (chain), &Access::cab1DelayMs (chain), &Access::inputGain (chain).getRamp(), &Access::inputHighPassSwitch (chain), &Access::powerAmp6L6 (chain)};
+    for (auto* ramp : gliding)
+    {
+        EXPECT_TRUE (ramp->isSmoothing());
+        EXPECT_GT (ramp->getCurrentValue(), 0.0f);
+        EXPECT_LT (ramp->getCurrentValue(), ramp->getTargetValue());
+    }
+
+    // The cab bypass and amp-on switches snap at the first parameter update, not the first block.
+    auto bypassed = p;
+    bypassed.cabBypass = true;
+    bypassed.tabBypassAmp = true;
+    AmpChain other;
+    prepare (other, bypassed);
+    EXPECT_EQ (Access::cabBypass (other).getCurrentValue(), 1.0f);
+    EXPECT_EQ (Access::ampOn (other).getCurrentValue(), 0.0f);
+    EXPECT_FALSE (Access::ampOn (other).isSmoothing());
+}
+
+TEST (AmpChain, ChannelFlipsDuringTheFadeNeverStep)
+{
+    auto p = defaults();
+    p.channelSwitch = false;
+    AmpChain chain;
+    prepare (chain, p);
+
+    auto signal = testsignals::sine (sampleRate, 110.0, ms (400), 0.05f);
+    constexpr int block = 64;
+    const int settled = ms (150);
+    // Flip every 8 ms around 150..190 ms (faster than the 30 ms fade), then settle on 7170.
+    for (int start = 0; start < (int) signal.size(); start += block)
+    {
+        if (start >= settled && start < settled + ms (40))
+            p.channelSwitch = ((start - settled) / ms (8)) % 2 == 0;
+        else if (start >= settled + ms (40))
+            p.channelSwitch = true;
+        processBlock (chain, signal.data() + start, std::min (block, (int) signal.size() - start), p);
+    }
+
+    const auto steadyGlean = maxStep (signal, (size_t) ms (100), (size_t) settled);
+    const auto steady7170 = maxStep (signal, (size_t) ms (330), signal.size());
+    const auto duringFlips = maxStep (signal, (size_t) settled, (size_t) ms (330));
+    EXPECT_LE (duringFlips, 1.05f * std::max (steadyGlean, steady7170));
+    EXPECT_TRUE (Access::is7170Running (chain));
+}
+
+TEST (AmpChain, FlipBackWithinTheFadeStaysOnTheStartingChannel)
+{
+    auto p = defaults();
+    p.channelSwitch = false;
+    AmpChain chain;
+    prepare (chain, p);
+    std::vector<float> block (256, 0.0f);
+    processBlock (chain, block.data(), 256, p);
+
+    p.channelSwitch = true;
+    processBlock (chain, block.data(), 256, p); // fading out, 5 of 30 ms
+    p.channelSwitch = false;
+    for (int i = 0; i < 20; ++i)
+    {
+        processBlock (chain, block.data(), 256, p);
+        EXPECT_FALSE (Access::is7170Running (chain));
+    }
+    EXPECT_EQ (Access::channelFade (chain).getCurrentValue(), 1.0f);
+}
+
+TEST (AmpChain, NonFiniteInputSamplesAreTreatedAsSilence)
+{
+    auto p = defaults();
+    p.gateThreshold = -40.0f;
+    p.sagAmount = 6.0f;
+    p.shortRoomMix = 0.3f;
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
+    {
+        AmpChain poisoned, clean;
+        prepare (poisoned, p);
+        prepare (clean, p);
+
+        auto a = testsignals::pluckedString (sampleRate, 82.4, ms (300));
+        auto b = a;
+        a[1000] = bad;
+        b[1000] = 0.0f;
+        run (poisoned, a, p);
+        run (clean, b, p);
+
+        EXPECT_TRUE (testsignals::allFinite (a.data(), (int) a.size()));
+        EXPECT_EQ (a, b);
+    }
+}
+
+TEST (AmpChain, AbsurdlyHotInputStaysFinite)
+{
+    auto p = defaults();
+    p.inputGain = 30.0f;
+    AmpChain chain;
+    prepare (chain, p);
+    auto signal = noise (ms (100), 1.0e37f);
+    run (chain, signal, p);
+    auto after = noise (ms (100), 0.1f);
+    run (chain, after, p);
+    EXPECT_TRUE (testsignals::allFinite (signal.data(), (int) signal.size()));
+    EXPECT_TRUE (testsignals::allFinite (after.data(), (int) after.size()));
+}
+
+TEST (AmpChain, LongerBlockThanPreparedIsTakenInTurns)
+{
+    auto p = defaults();
+    AmpChain whole, turns;
+    prepare (whole, p, 256);
+    prepare (turns, p, 256);
+    auto a = noise (1000, 0.3f), b = a;
+    processBlock (whole, a.data(), 1000, p);
+    for (int start = 0; start < 1000; start += 256)
+        processBlock (turns, b.data() + start, std::min (256, 1000 - start), p);
+    EXPECT_EQ (a, b);
+}
+
+TEST (AmpChain, ZeroSampleCallWritesNothingAndKeepsRamps)
+{
+    auto p = defaults();
+    AmpChain chain;
+    prepare (chain, p);
+    auto signal = noise (2048, 0.2f);
+    run (chain, signal, p);
+
+    p.ampBass = 9.0f;
+    float dummy = 123.0f;
+    processBlock (chain, &dummy, 0, p);
+    EXPECT_EQ (dummy, 123.0f);
+    EXPECT_EQ (Access::ampOn (chain).getCurrentValue(), 1.0f);
+}
+
+TEST (AmpChain, AmpBypassSettlesToThePreAmpSignal)
+{
+    auto p = defaults();
+    AmpChain switched, reference;
+    prepare (switched, p);
+    auto bypassed = p;
+    bypassed.tabBypassAmp = true;
+    prepare (reference, bypassed);
+
+    auto a = testsignals::pluckedString (sampleRate, 110.0, ms (300));
+    auto b = a;
+    const int switchAt = ms (100);
+    for (int start = 0; start < (int) a.size(); start += blockSize)
+    {
+        const int n = std::min (blockSize, (int) a.size() - start);
+        processBlock (switched, a.data() + start, n, start + n > switchAt ? bypassed : p);
+        processBlock (reference, b.data() + start, n, bypassed);
+    }
+
+    const int settledFrom = (switchAt / blockSize + 1) * blockSize + ms (23) + 1;
+    for (int i = settledFrom; i < (int) a.size(); ++i)
+        ASSERT_EQ (a[(size_t) i], b[(size_t) i]) << i;
+    EXPECT_GT (testsignals::rms (b.data() + settledFrom, 1000), 0.0f);
+}
+
+//==============================================================================
+namespace
+{
+struct CabMixCase
+{
+    const char* name;
+    bool cab1On, cab2On, bypass;
+    float blend;
+    bool relativeToDry;
+    float expectedGain; // cab 1 at 0 dB, cab 2 at -6 dB, both with the same response
+};
+
+class CabMix : public ::testing::TestWithParam<CabMixCase>
+{
+};
+
+/** Both cabs load the same response, so the table holds whatever that response is. */
+ParameterSnapshot equalCabs()
+{
+    auto p = defaults();
+    p.cab2Index = p.cab1Index;
+    return p;
+}
+
+std::vector<float> renderWithCabs (const ParameterSnapshot& p)
+{
+    AmpChain chain;
+    prepare (chain, p);
+    auto signal = testsignals::sine (sampleRate, 220.0, ms (300), 0.2f);
+    run (chain, signal, p);
+    return signal;
+}
+} // namespace
+
+// Gains against cab 1 alone, or for the cab bypass against both cabs switched off (the amp
+// signal at full level).
+TEST_P (CabMix, WeightsAndBypassLevel)
+{
+    const auto& c = GetParam();
+    auto p = equalCabs();
+    p.cab2Vol = -6.0f;
+
+    auto reference = p;
+    reference.cab1On = ! c.relativeToDry;
+    reference.cab2On = false;
+    const auto referenceOut = renderWithCabs (reference);
+
+    p.cab1On = c.cab1On;
+    p.cab2On = c.cab2On;
+    p.cabBypass = c.bypass;
+    p.cabBlend = c.blend;
+    const auto mixed = renderWithCabs (p);
+
+    const auto from = (size_t) ms (100);
+    const auto length = (int) (mixed.size() - from);
+    const auto gain = testsignals::rms (mixed.data() + from, length) / testsignals::rms (referenceOut.data() + from, length);
+    EXPECT_NEAR (gain, c.expectedGain, 1.0e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, CabMix, ::testing::Values (CabMixCase{"blend0", true, true, false, 0.0f, false, 1.0f}, CabMixCase{"blendHalf", true, true, false, 0.5f, false, 0.5f + 0.5f * 0.5011872f}, CabMixCase{"blend1", true, true, false, 1.0f, false, 0.5011872f}, CabMixCase{"onlyCab2", false, true, false, 0.3f, false, 0.5011872f}, CabMixCase{"onlyCab2Blend0", false, true, false, 0.0f, false, 0.5f * 0.5011872f}, CabMixCase{"bypass", true, true, true, 0.5f, true, 0.2818383f}), [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+TEST (AmpChain, CabDelayOfTwoMillisecondsIs96SamplesAndLongerIsClamped)
+{
+    auto p = defaults();
+    p.cab2On = false;
+    const auto undelayed = renderWithCabs (p);
+
+    for (float delayMs : {2.0f, 5.0f})
+    {
+        p.cab1Delay = delayMs;
+        const auto delayed = renderWithCabs (p);
+        // Past the start-up transients, only the float rounding of the post-cab filters differs
+        // (a shift by one sample would differ by about 0.8 here).
+        for (size_t i = (size_t) ms (200); i < delayed.size(); ++i)
+            ASSERT_NEAR (delayed[i], undelayed[i - 96], 1.0e-3f) << delayMs << " ms at " << i;
+    }
+}
+
+TEST (AmpChain, EqualCabsWithOnePhaseFlippedCancel)
+{
+    auto p = equalCabs();
+    p.cabBlend = 0.5f;
+    p.cab2PhaseFlip = true;
+    const auto out = renderWithCabs (p);
+    EXPECT_LT (testsignals::peak (out.data() + ms (100), ms (100)), 1.0e-6f);
+}
+
+//==============================================================================
+TEST (AmpChain, ZeroAllocationsWhileParametersChange)
+{
+    auto p = defaults();
+    AmpChain chain;
+    prepare (chain, p);
+    auto signal = noise (blockSize * 64, 0.5f);
+
+    ScopedAllocationCount allocations;
+    for (int b = 0; b < 64; ++b)
+    {
+        p.channelSwitch = (b / 8) % 2 == 0;
+        p.ampBass = (float) (b % 11);
+        p.ampPresence = (float) ((b * 3) % 11);
+        p.ampDepth = (float) ((b * 7) % 11);
+        p.ampBright = b % 3 == 0;
+        p.ampDjent = b % 5 == 0;
+        p.ampPowerAmp6L6 = b % 4 < 2;
+        p.gateThreshold = b % 6 < 3 ? -50.0f : 0.0f;
+        p.dynaCompMode = p.tsDriveMode = p.galOn = b % 7 < 4;
+        p.cabBypass = b % 9 == 0;
+        p.cab1PhaseFlip = b % 2 == 0;
+        p.cab1Delay = (float) (b % 3);
+        p.shortRoomMix = (float) (b % 4) / 4.0f;
+        p.tabBypassAmp = b % 13 == 12;
+        p.sagAmount = b % 2 == 0 ? 6.0f : 0.0f;
+        chain.setParameters (p, sampleRate);
+        processBlock (chain, signal.data() + b * blockSize, blockSize, p);
+    }
+    EXPECT_EQ (allocations.count(), 0u);
+    EXPECT_TRUE (testsignals::allFinite (signal.data(), (int) signal.size()));
+}
