@@ -75,8 +75,8 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
         g->prepare (rate);
 
-    cabPath1.prepare (spec);
-    cabPath2.prepare (spec);
+    cabSlot1.prepare (spec);
+    cabSlot2.prepare (spec);
 
     const auto maxDelay = std::max (1, (int) std::ceil (0.03 * rate));
     for (auto* d : {&cab1Delay, &cab2Delay})
@@ -143,8 +143,8 @@ void AmpChain::reset() noexcept
     ampEnvelope.reset();
     cab1Delay.reset();
     cab2Delay.reset();
-    cabPath1.reset();
-    cabPath2.reset();
+    cabSlot1.reset();
+    cabSlot2.reset();
     room.reset();
 
     for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
@@ -805,14 +805,14 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
 
     struct Cab
     {
-        CabPath& path;
+        CabSlot& path;
         juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>& delay;
         LinearRamp &delayMs, &onRamp, &phase;
         RampedGain& level;
         std::vector<float>& buffer;
     };
-    Cab cabs[] = {{cabPath1, cab1Delay, cab1DelayMs, cab1On, cab1Phase, cab1Level, cab1Buffer},
-                  {cabPath2, cab2Delay, cab2DelayMs, cab2On, cab2Phase, cab2Level, cab2Buffer}};
+    Cab cabs[] = {{cabSlot1, cab1Delay, cab1DelayMs, cab1On, cab1Phase, cab1Level, cab1Buffer},
+                  {cabSlot2, cab2Delay, cab2DelayMs, cab2On, cab2Phase, cab2Level, cab2Buffer}};
 
     for (auto& cab : cabs)
     {
@@ -901,4 +901,49 @@ void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcep
     processMono (room, wet, n);
     for (int i = 0; i < n; ++i)
         x[i] += roomMix.getNextValue() * wet[i];
+}
+
+void AmpChain::setFactoryIrs (const std::vector<CabSlot::FactoryIr>& irs)
+{
+    cabSlot1.setFactoryIrs (irs);
+    cabSlot2.setFactoryIrs (irs);
+}
+
+void AmpChain::setFactoryIrIndices (int cab1Index, int cab2Index) noexcept
+{
+    cabSlot1.setFactoryIndex (cab1Index);
+    cabSlot2.setFactoryIndex (cab2Index);
+}
+
+void AmpChain::setUserIrBank (AmpCore::UserIRBank* bank) noexcept
+{
+    cabSlot1.setUserIrBank (bank);
+    cabSlot2.setUserIrBank (bank);
+}
+
+int AmpChain::getUserIrIndex (int cab) const noexcept
+{
+    return getCabSlot (cab).getUserIndex();
+}
+
+void AmpChain::setUserIrIndex (int cab, int position) noexcept
+{
+    getCabSlot (cab).setUserIndex (position);
+}
+
+void AmpChain::clearUserIrIndex (int cab) noexcept
+{
+    getCabSlot (cab).clearUserIndex();
+}
+
+void AmpChain::updateCabSlots()
+{
+    cabSlot1.update();
+    cabSlot2.update();
+}
+
+void AmpChain::resetCabSlots (int cab1Index, int cab2Index)
+{
+    cabSlot1.resetToIndex (cab1Index);
+    cabSlot2.resetToIndex (cab2Index);
 }

@@ -2,6 +2,7 @@
 
 #include "../shared/Biquad.h"
 #include "../shared/LinearRamp.h"
+#include "../cab/CabSlot.h"
 #include "BoostPedal.h"
 #include "CompressorPedal.h"
 #include "DesignCache.h"
@@ -43,19 +44,28 @@ public:
         +60 dBFS are held there; blocks longer than prepared are taken in turns. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context, const ParameterSnapshot& p) noexcept;
 
-private:
-    /** Stand-in for the cabinet convolver until the cab slot takes its place: passes through. */
-    struct PassThroughCab
-    {
-        void prepare (const juce::dsp::ProcessSpec&) noexcept {}
-        void reset() noexcept {}
-        void process (juce::dsp::ProcessContextReplacing<float>&) noexcept {}
-    };
-    using CabPath = PassThroughCab;
+    //==============================================================================
+    // Cab selection and loading; cab is 1 or 2 (anything but 2 means cab 1).
 
-public:
-    /** Cab 2 when cab is 2, else cab 1 (the processor and editor service the slots). */
-    CabPath& getCabSlot (int cab) noexcept { return cab == 2 ? cabPath2 : cabPath1; }
+    /** The factory responses both slots load from; before prepare, once. */
+    void setFactoryIrs (const std::vector<CabSlot::FactoryIr>& irs);
+
+    /** Selects factory responses; any thread. */
+    void setFactoryIrIndices (int cab1Index, int cab2Index) noexcept;
+
+    void setUserIrBank (AmpCore::UserIRBank* bank) noexcept;
+    int getUserIrIndex (int cab) const noexcept;
+    void setUserIrIndex (int cab, int position) noexcept;
+    void clearUserIrIndex (int cab) noexcept;
+
+    /** Loads changed selections into the standby engines; message thread. */
+    void updateCabSlots();
+
+    /** Loads the selected responses into both engines of each slot and fades them in; while no block runs. */
+    void resetCabSlots (int cab1Index, int cab2Index);
+
+    CabSlot& getCabSlot (int cab) noexcept { return cab == 2 ? cabSlot2 : cabSlot1; }
+    const CabSlot& getCabSlot (int cab) const noexcept { return cab == 2 ? cabSlot2 : cabSlot1; }
 
 private:
     friend struct AmpChainTestAccess;
@@ -120,7 +130,7 @@ private:
     RampedGain ampOutput;
 
     // Cabinets and room
-    CabPath cabPath1, cabPath2;
+    CabSlot cabSlot1, cabSlot2;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> cab1Delay, cab2Delay;
     LinearRamp cab1DelayMs, cab2DelayMs, cab1Phase, cab2Phase;
     RampedGain cab1Level, cab2Level;

@@ -254,6 +254,9 @@ TEST (AmpChainSweep, PluckedStringGainsHarmonicsWithGain)
             p.channelSwitch = channel7170;
             p.ampVol1OrGain = gain;
             p.sagAmount = channel7170 ? 0.0f : 4.0f;
+            // The cabinets are linear: bypassing them keeps the very quiet reference render
+            // clear of the convolution's round-off.
+            p.cabBypass = true;
 
             const auto out = renderNote (pluck, 1.0f, p);
             const auto linear = renderNote (pluck, 1.0e-5f, p);

@@ -53,6 +53,7 @@ inline void prepare (AmpChain& chain, const ParameterSnapshot& p, int maxBlock =
 {
     chain.prepare ({sampleRate, (juce::uint32) maxBlock, 1});
     chain.setParameters (p, sampleRate);
+    chain.resetCabSlots (p.cab1Index, p.cab2Index);
 }
 
 inline void processBlock (AmpChain& chain, float* data, int n, const ParameterSnapshot& p)
