@@ -1,6 +1,10 @@
 #include "GaldrenAudioProcessor.h"
 
+#include "FactoryPresetInstaller.h"
+#include "ParameterIds.h"
 #include "ParameterLayout.h"
+#include "PluginStateFormat.h"
+#include "PresetFolders.h"
 #include "editor/GaldrenAudioProcessorEditor.h"
 
 GaldrenAudioProcessor::GaldrenAudioProcessor()
@@ -13,6 +17,7 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             valueTreeState.addParameterListener (ranged->getParameterID(), this);
 
+    markPresetClean (PresetDocument::defaultPath);
     startTimer (16);
 }
 
@@ -88,15 +93,202 @@ juce::AudioProcessorEditor* GaldrenAudioProcessor::createEditor()
     return new GaldrenAudioProcessorEditor (*this);
 }
 
-void GaldrenAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void GaldrenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = PluginStateFormat::createStrippedStateXml (valueTreeState, getUserIRPaths(), { getCabUserIRIndex (1), getCabUserIRIndex (2) });
 
-void GaldrenAudioProcessor::setStateInformation (const void*, int) {}
+    if (xml == nullptr)
+        return;
 
-void GaldrenAudioProcessor::parameterChanged (const juce::String&, float) {}
+    PluginStateFormat::writePresetDocument (*xml, presetDocument.getContents());
+    xml->setAttribute (PluginStateFormat::tunerFastModeAttribute, tunerFastMode ? 1 : 0);
+    copyXmlToBinary (*xml, destData);
+}
 
-void GaldrenAudioProcessor::handleAsyncUpdate() {}
+void GaldrenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    hostStateRestored = true;
+    restoreState (data, sizeInBytes);
 
-void GaldrenAudioProcessor::timerCallback() {}
+    markAllGroupsDirtyAndArmRefresh();
+    markStateChanged();
+    triggerAsyncUpdate();
+}
+
+void GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    auto restored = PluginStateFormat::readState (valueTreeState, data, sizeInBytes);
+
+    if (! restored.has_value())
+    {
+        markPresetClean (PresetDocument::defaultPath);
+        return;
+    }
+
+    valueTreeState.replaceState (restored->tree);
+    publishUserIrFiles (std::move (restored->userIrs.irs));
+
+    for (int cab = 1; cab <= 2; ++cab)
+    {
+        if (const auto position = restored->cabUserPositions[(size_t) cab - 1]; position > 0)
+            selectCabUserIR (cab, position);
+        else
+            selectCabFactoryIR (cab);
+    }
+
+    if (restored->tunerFastMode.has_value())
+        setTunerFastMode (*restored->tunerFastMode);
+
+    const auto& document = restored->document;
+
+    if (document.cleanSnapshotValid && document.cleanSnapshot.isNotEmpty())
+        presetDocument.restore (document.path, document.cleanSnapshot);
+    else
+        markPresetClean (document.path);
+}
+
+juce::String GaldrenAudioProcessor::createStateSnapshotText()
+{
+    const auto xml = PluginStateFormat::createStrippedStateXml (valueTreeState, getUserIRPaths(), { getCabUserIRIndex (1), getCabUserIRIndex (2) });
+    return xml != nullptr ? PluginStateFormat::toSnapshotText (*xml) : juce::String();
+}
+
+void GaldrenAudioProcessor::markPresetClean (const juce::String& path)
+{
+    if (presetDocument.markClean (path, createStateSnapshotText()))
+        triggerAsyncUpdate();
+}
+
+void GaldrenAudioProcessor::updatePresetModifiedFlag()
+{
+    presetDocument.updateModified ([this] { return createStateSnapshotText(); });
+}
+
+void GaldrenAudioProcessor::markStateChanged()
+{
+    if (! stateChanged.exchange (true))
+        triggerAsyncUpdate();
+}
+
+void GaldrenAudioProcessor::initialisePresetFolders()
+{
+    const auto root = PresetFolders::presetRootFolder();
+    const auto stateType = valueTreeState.state.getType().toString();
+    FactoryPresetInstaller::installEmbeddedPresets (root, stateType, FactoryPresetInstaller::listFactoryPresets (stateType));
+
+    auto xml = valueTreeState.copyState().createXml();
+    const auto factory = root.getChildFile (PresetFolders::factoryFolder);
+
+    if (xml == nullptr || ! PresetFolders::ensureFolder (factory))
+        return;
+
+    PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::userIrTag);
+    PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::legacyUserIrTag);
+    const auto block = PluginStateFormat::toStateBlock (*xml);
+    factory.getChildFile (PresetFolders::defaultPresetFileName).replaceWithData (block.getData(), block.getSize());
+}
+
+bool GaldrenAudioProcessor::loadDefaultPresetFile()
+{
+    const auto file = PresetFolders::presetRootFolder()
+                          .getChildFile (PresetFolders::factoryFolder)
+                          .getChildFile (PresetFolders::defaultPresetFileName);
+    juce::MemoryBlock bytes;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
+        return false;
+
+    const auto stateType = valueTreeState.state.getType();
+    const auto xml = PluginStateFormat::parseStateBlock (bytes.getData(), (int) bytes.getSize(), stateType.toString());
+
+    if (xml == nullptr)
+        return false;
+
+    valueTreeState.replaceState (PluginStateFormat::toParameterTree (*xml, stateType));
+
+    markAllGroupsDirtyAndArmRefresh();
+    triggerAsyncUpdate();
+    return true;
+}
+
+void GaldrenAudioProcessor::markAllGroupsDirtyAndArmRefresh()
+{
+    armRefreshCountdown();
+}
+
+void GaldrenAudioProcessor::armRefreshCountdown() noexcept
+{
+    refreshCountdown = 16;
+}
+
+bool GaldrenAudioProcessor::consumeRefreshCountdown() noexcept
+{
+    auto remaining = refreshCountdown.load();
+
+    while (remaining > 0)
+        if (refreshCountdown.compare_exchange_weak (remaining, remaining - 1))
+            return true;
+
+    return false;
+}
+
+juce::StringArray GaldrenAudioProcessor::getUserIRPaths() const
+{
+    juce::StringArray paths;
+
+    for (const auto& ir : *std::atomic_load (&userIrFiles))
+        paths.add (ir.path);
+
+    return paths;
+}
+
+int GaldrenAudioProcessor::getCabUserIRIndex (int cabinet) const noexcept
+{
+    return cabUserIndices[cabinet == 2 ? 1 : 0].load();
+}
+
+void GaldrenAudioProcessor::selectCabFactoryIR (int cabinet)
+{
+    selectCabUserIR (cabinet, 0);
+}
+
+void GaldrenAudioProcessor::selectCabUserIR (int cabinet, int position)
+{
+    cabUserIndices[cabinet == 2 ? 1 : 0] = position;
+    triggerAsyncUpdate();
+    markStateChanged();
+}
+
+void GaldrenAudioProcessor::publishUserIrFiles (std::vector<UserIrFile>&& files)
+{
+    std::atomic_store (&userIrFiles, std::make_shared<const std::vector<UserIrFile>> (std::move (files)));
+    triggerAsyncUpdate();
+    markStateChanged();
+}
+
+void GaldrenAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (! ParameterIds::isDeveloperParameter (parameterID))
+        markStateChanged();
+}
+
+void GaldrenAudioProcessor::handleAsyncUpdate()
+{
+    if (stateChanged.exchange (false))
+        updatePresetModifiedFlag();
+
+    if (presetDocument.takeChangeNotification())
+        sendChangeMessage();
+}
+
+void GaldrenAudioProcessor::timerCallback()
+{
+    if (! presetFoldersInitialised.exchange (true))
+        initialisePresetFolders();
+
+    if (! hostStateRestored && ! defaultPresetApplied.exchange (true))
+        loadDefaultPresetFile();
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
