@@ -1,6 +1,11 @@
 #include "GaldrenAudioProcessor.h"
 
+#include "FactoryIRs.h"
+#include "FactoryPresetInstaller.h"
+#include "ParameterIds.h"
 #include "ParameterLayout.h"
+#include "PluginStateFormat.h"
+#include "PresetFolders.h"
 #include "dsp/shared/NormalisedMapping.h"
 #include "editor/GaldrenAudioProcessorEditor.h"
 
@@ -9,17 +14,23 @@
 
 namespace
 {
+namespace ids = ParameterIds;
+
 constexpr int refreshBlocksAfterLoad = 16;
 constexpr double tempoRampSeconds = 0.3f; // widened from float: 13230 steps at 44.1 kHz, not 13229
 constexpr float defaultBpm = 120.0f;
+constexpr double gainRampSeconds = 0.023;
+constexpr double tunerMuteSeconds = 0.03;
+constexpr int tunerStopWaitMs = 1000;
+constexpr int maxSplitChannels = 64;
 
 // The fallbacks of every snapshot field.
 const ParameterSnapshot snapshotDefaults;
 
 // Plain comparisons: parameterChanged may run on a host's audio thread, so nothing here allocates.
-bool isOneOf (const juce::String& id, std::initializer_list<const char*> ids) noexcept
+bool isOneOf (const juce::String& id, std::initializer_list<const char*> candidates) noexcept
 {
-    return std::any_of (ids.begin(), ids.end(), [&id] (const char* candidate) { return id == candidate; });
+    return std::any_of (candidates.begin(), candidates.end(), [&id] (const char* candidate) { return id == candidate; });
 }
 
 struct CachedId
@@ -27,6 +38,33 @@ struct CachedId
     int index;
     const char* id;
 };
+
+float decibelsToGain (float db) noexcept
+{
+    return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+}
+
+std::vector<CabSlot::FactoryIr> factoryIrsForCabSlots()
+{
+    std::vector<CabSlot::FactoryIr> irs;
+
+    for (const auto& ir : getFactoryIRs())
+        irs.push_back ({ ir.data, ir.size });
+
+    return irs;
+}
+
+/** A one-channel view of channel `channel` of a buffer. */
+juce::AudioBuffer<float> channelView (juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
+{
+    return juce::AudioBuffer<float> (buffer.getArrayOfWritePointers() + channel, 1, numSamples);
+}
+
+juce::dsp::ProcessContextReplacing<float> monoContext (juce::AudioBuffer<float>& buffer, int channel, int numSamples, juce::dsp::AudioBlock<float>& block) noexcept
+{
+    block = juce::dsp::AudioBlock<float> (buffer).getSingleChannelBlock ((size_t) channel).getSubBlock (0, (size_t) numSamples);
+    return juce::dsp::ProcessContextReplacing<float> (block);
+}
 } // namespace
 
 GaldrenAudioProcessor::GaldrenAudioProcessor()
@@ -40,6 +78,16 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
             valueTreeState.addParameterListener (ranged->getParameterID(), this);
 
     cacheParameterPointers();
+
+    const auto factoryIrs = factoryIrsForCabSlots();
+    forEachChain ([&factoryIrs] (AmpChain& chain) { chain.setFactoryIrs (factoryIrs); });
+
+    CabinetEq::ParameterSource eqParameters { cached (cachedCabEqHPF), cached (cachedCabEqLPF), {}, &eqDirty };
+    for (size_t band = 0; band < CabinetEq::numBands; ++band)
+        eqParameters.bandDb[band] = cachedParameterPointers[(size_t) cachedEq60 + band];
+    cabinetEq.setParameterSource (eqParameters);
+
+    markPresetClean (PresetDocument::defaultPath);
     startTimer (16);
 }
 
@@ -50,6 +98,9 @@ GaldrenAudioProcessor::~GaldrenAudioProcessor()
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             valueTreeState.removeParameterListener (ranged->getParameterID(), this);
+
+    // No analysis may run while its queue and the engine go away.
+    stopTunerThread();
 }
 
 const juce::String GaldrenAudioProcessor::getName() const
@@ -64,6 +115,7 @@ const juce::String GaldrenAudioProcessor::getProgramName (int)
     return "Default";
 }
 
+//==============================================================================
 void GaldrenAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     prepareToPlayInternal (sampleRate, maximumExpectedSamplesPerBlock);
@@ -73,21 +125,114 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
 {
     preparedSampleRate = sampleRate;
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
+    processedSampleCount = 0;
+    lastSeenSampleCount = 0;
+    idleTicks = 0;
     resetTempoSmoother (sampleRate);
+
+    monoSpec = { sampleRate, (juce::uint32) preparedBlockSize, 1 };
+    forEachChain ([this] (AmpChain& chain) {
+        chain.setUserIrBank (&userIrBank);
+        chain.prepare (monoSpec);
+    });
+
+    rackSpec = { sampleRate, (juce::uint32) preparedBlockSize, 2 };
+    rack.prepare (rackSpec);
+
+    outputGainStereo.prepare (rackSpec);
+    outputGainMono.prepare (monoSpec);
+    for (auto* gain : { &outputGainStereo, &outputGainMono })
+        gain->setRampDurationSeconds (gainRampSeconds);
+
     eqDirty = true;
-    refreshSettingsFromParameters();
+    cabinetEq.prepare (sampleRate, preparedBlockSize, ! (cachedSwitch (cachedTabBypassCab) || cachedSwitch (cachedCabEqBypass)));
+
+    chainBuffer.setSize (1, preparedBlockSize);
+    stereoBuffer.setSize (2, preparedBlockSize);
+    auxBuffer.setSize (1, preparedBlockSize);
+    for (auto* buffer : { &chainBuffer, &stereoBuffer, &auxBuffer })
+        buffer->clear();
+
+    refreshSettingsFromParameters (true);
+
+    outputLimiter.prepare (sampleRate, getTotalNumOutputChannels(), preparedBlockSize, snapshot.safeMode);
+    tunerMute.prepare (sampleRate, tunerMuteSeconds);
+
+    forEachChain ([this, sampleRate] (AmpChain& chain) { chain.setParameters (snapshot, sampleRate); });
+    rack.updateSettings (snapshot, rackSpec);
+    updateOutputGainTargets();
+
+    forEachChain ([this] (AmpChain& chain) {
+        chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index);
+        chain.resetCabSlots (snapshot.cab1Index, snapshot.cab2Index);
+    });
+    triggerAsyncUpdate();
+
+    rebuildTuner (sampleRate);
+
+    for (auto* unmud : { &unmudLeft, &unmudRight })
+        unmud->prepare (sampleRate);
+    setUnmudTargets();
+    unmudActivity.clear();
+
     armRefreshCountdown();
 }
 
 void GaldrenAudioProcessor::releaseResources()
 {
+    stopTunerThread();
+    tunerRunning = false;
+    tunerEngine.reset();
+    tunerFifo.reset();
+
+    forEachChain ([] (AmpChain& chain) { chain.reset(); });
+    rack.reset();
+    outputLimiter.release();
     preparedSampleRate = 0.0;
+    cabinetEq.release();
+    unmudLeft.reset();
+    unmudRight.reset();
+
     tempoSmootherReady = false;
     lastHostBpm = defaultBpm;
+    processedSampleCount = 0;
+    lastSeenSampleCount = 0;
+    idleTicks = 0;
     refreshCountdown = 0;
 }
 
+//==============================================================================
 void GaldrenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (preparedBlockSize < 1 || numSamples <= preparedBlockSize)
+    {
+        processBlockInternal (buffer, numSamples);
+        return;
+    }
+
+    const auto numChannels = buffer.getNumChannels();
+
+    if (numChannels == 0)
+        return;
+
+    if (numChannels > maxSplitChannels)
+    {
+        buffer.clear();
+        return;
+    }
+
+    // Every stage is sized for the prepared block: longer host blocks are taken in pieces that
+    // refer to the host's data.
+    for (int offset = 0; offset < numSamples; offset += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, offset, juce::jmin (preparedBlockSize, numSamples - offset));
+        processBlockInternal (piece, offset == 0 ? numSamples : 0);
+    }
+}
+
+void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -97,13 +242,216 @@ void GaldrenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
     }
 
-    if (buffer.getNumSamples() > 0)
-        refreshForHostBlock (buffer.getNumSamples());
+    const auto n = buffer.getNumSamples();
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto inputGainDb = cachedValue (cachedInputGain, 0.0f);
+    const auto firstPiece = hostBlockLength > 0;
 
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.copyFrom (channel, 0, buffer, 0, 0, buffer.getNumSamples());
+    if (tunerEngine != nullptr && tunerRunning && n > 0)
+    {
+        // The tuner hears the input gain; the signal itself gets it at the head of each chain.
+        const auto gain = decibelsToGain (inputGainDb);
+
+        if (std::abs (gain - 1.0f) > 1.0e-6f)
+        {
+            chainBuffer.copyFrom (0, 0, buffer, 0, 0, n);
+            chainBuffer.applyGain (0, 0, n, gain);
+            pushTunerSamples (chainBuffer.getReadPointer (0), n);
+        }
+        else
+        {
+            pushTunerSamples (buffer.getReadPointer (0), n);
+        }
+    }
+
+    for (int channel = ins; channel < outs; ++channel)
+        buffer.clear (channel, 0, n);
+
+    setUnmudTargets();
+
+    const auto refreshed = firstPiece ? refreshForHostBlock (hostBlockLength) : HostBlockRefresh {};
+
+    snapshot.cab1Delay = std::clamp (cachedValue (cachedCab1Delay, snapshot.cab1Delay), 0.0f, 2.0f);
+    snapshot.cab2Delay = std::clamp (cachedValue (cachedCab2Delay, snapshot.cab2Delay), 0.0f, 2.0f);
+
+    inputMeter.update (buffer, n, getSampleRate(), inputGainDb);
+
+    const auto rackActive = rack.isActive (snapshot);
+
+    if (firstPiece && rackActive && ! refreshed.full && ! refreshed.rack)
+    {
+        updateRackSettings();
+        rack.updateSettings (snapshot, rackSpec);
+    }
+
+    const auto twoChains = ins >= 2 && outs >= 2 && cachedValue (cachedMonoStereoMode, 0.0f) <= 0.5f;
+    cabinetEq.setEnabled (! (cachedSwitch (cachedTabBypassCab) || cachedSwitch (cachedCabEqBypass)));
+
+    if (outs < 2)
+        processMonoOutput (buffer, n, rackActive);
+    else if (! twoChains)
+        processOneChainStereo (buffer, n, ins, rackActive);
+    else
+        processTwoChains (buffer, n, rackActive);
+
+    outputLimiter.process (buffer, outs, n, snapshot.safeMode);
+    updateUnmudActivity (n, twoChains);
+    tunerMute.process (buffer, n, tunerRunning && tunerMutesOutput);
+    outputMeter.update (buffer, n, getSampleRate(), 0.0f);
+
+    processedSampleCount.fetch_add (std::max (0, n));
 }
 
+void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples) noexcept
+{
+    juce::dsp::AudioBlock<float> block;
+    chainLeft.process (monoContext (chainBuffer, 0, numSamples, block), snapshot);
+    cabinetEq.process (chainBuffer, numSamples, 1);
+
+    if (cachedSwitch (cachedUnmudOn) || unmudLeft.isActive())
+        processUnmud (numSamples, unmudLeft, chainBuffer);
+}
+
+void GaldrenAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept
+{
+    chainBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
+    processChainBufferThroughEqAndUnmud (numSamples);
+
+    juce::dsp::AudioBlock<float> block;
+
+    if (rackActive)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            stereoBuffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
+
+        juce::dsp::AudioBlock<float> stereoBlock (stereoBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
+        rack.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
+
+        auxBuffer.clear (0, 0, numSamples);
+        auxBuffer.addFrom (0, 0, stereoBuffer, 0, 0, numSamples, 0.5f);
+        auxBuffer.addFrom (0, 0, stereoBuffer, 1, 0, numSamples, 0.5f);
+        outputGainMono.process (monoContext (auxBuffer, 0, numSamples, block));
+        buffer.copyFrom (0, 0, auxBuffer, 0, 0, numSamples);
+        return;
+    }
+
+    outputGainMono.process (monoContext (chainBuffer, 0, numSamples, block));
+    buffer.copyFrom (0, 0, chainBuffer, 0, 0, numSamples);
+}
+
+void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buffer, int numSamples, int numInputs, bool rackActive) noexcept
+{
+    chainBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
+
+    if (numInputs >= 2)
+    {
+        chainBuffer.addFrom (0, 0, buffer, 1, 0, numSamples);
+        chainBuffer.applyGain (0, 0, numSamples, 0.5f);
+    }
+
+    processChainBufferThroughEqAndUnmud (numSamples);
+
+    if (rackActive)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            stereoBuffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
+
+        juce::dsp::AudioBlock<float> stereoBlock (stereoBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
+        rack.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
+        outputGainStereo.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
+
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.copyFrom (channel, 0, stereoBuffer, channel, 0, numSamples);
+        return;
+    }
+
+    juce::dsp::AudioBlock<float> block;
+    outputGainMono.process (monoContext (chainBuffer, 0, numSamples, block));
+
+    for (int channel = 0; channel < 2; ++channel)
+        buffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
+}
+
+void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept
+{
+    juce::dsp::AudioBlock<float> block;
+    chainLeft.process (monoContext (buffer, 0, numSamples, block), snapshot);
+    chainRight.process (monoContext (buffer, 1, numSamples, block), snapshot);
+
+    cabinetEq.process (buffer, numSamples, 2);
+
+    if (cachedSwitch (cachedUnmudOn) || unmudLeft.isActive() || unmudRight.isActive())
+    {
+        auto left = channelView (buffer, 0, numSamples);
+        auto right = channelView (buffer, 1, numSamples);
+        processUnmud (numSamples, unmudLeft, left);
+        processUnmud (numSamples, unmudRight, right);
+    }
+
+    juce::dsp::AudioBlock<float> stereoBlock (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
+
+    if (rackActive)
+    {
+        juce::dsp::AudioBlock<float> allChannels (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) numSamples);
+        rack.process (juce::dsp::ProcessContextReplacing<float> (allChannels), rackSpec, snapshot);
+    }
+
+    outputGainStereo.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
+}
+
+void GaldrenAudioProcessor::processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto view = channelView (buffer, 0, numSamples);
+    unmud.process (view);
+}
+
+void GaldrenAudioProcessor::updateUnmudActivity (int numSamples, bool twoChains) noexcept
+{
+    auto cutDb = UnmudActivity::cutFromReading (unmudLeft.lastBlockGainDb);
+
+    if (twoChains)
+        cutDb = std::max (cutDb, UnmudActivity::cutFromReading (unmudRight.lastBlockGainDb));
+
+    unmudActivity.update (cachedSwitch (cachedUnmudOn) ? cutDb : 0.0f, numSamples, getSampleRate());
+}
+
+void GaldrenAudioProcessor::setUnmudTargets() noexcept
+{
+    const auto threshold = std::clamp (cachedValue (cachedUnmudThresh, -6.0f), -24.0f, 0.0f);
+    const auto amount = cachedSwitch (cachedUnmudOn) ? 1.0f : 0.0f;
+
+    for (auto* unmud : { &unmudLeft, &unmudRight })
+    {
+        unmud->thresholdTarget = threshold;
+        unmud->rangeTarget = 12.0f;
+        unmud->linkTarget = 0.0f;
+        unmud->amountTarget = amount;
+    }
+}
+
+void GaldrenAudioProcessor::updateOutputGainTargets() noexcept
+{
+    const auto gain = decibelsToGain (snapshot.outputGain);
+    outputGainStereo.setGainLinear (gain);
+    outputGainMono.setGainLinear (gain);
+}
+
+void GaldrenAudioProcessor::updateRackAndUnmud() noexcept
+{
+    rack.updateSettings (snapshot, rackSpec);
+
+    if (auto* threshold = cached (cachedUnmudThresh))
+    {
+        for (auto* unmud : { &unmudLeft, &unmudRight })
+        {
+            unmud->thresholdTarget = std::clamp (threshold->load(), -24.0f, 0.0f);
+            unmud->rangeTarget = 12.0f;
+        }
+    }
+}
+
+//==============================================================================
 double GaldrenAudioProcessor::getTailLengthSeconds() const
 {
     const auto raw = [this] (const char* id, float fallback) {
@@ -111,28 +459,28 @@ double GaldrenAudioProcessor::getTailLengthSeconds() const
     };
 
     const auto& d = snapshotDefaults;
-    double tail = raw ("delayRackOn", 0.0f) > 0.5f ? 2.2 : 0.0;
+    double tail = raw (ids::delayRackOn, 0.0f) > 0.5f ? 2.2 : 0.0;
 
-    if (raw ("reverbRackOn", 0.0f) > 0.5f)
+    if (raw (ids::reverbRackOn, 0.0f) > 0.5f)
     {
-        const auto decay = std::clamp (raw ("reverbRackDecay", d.reverbRackDecay), 0.0f, 1.0f);
-        const auto predelay = std::clamp (raw ("reverbRackPredelay", d.reverbRackPredelay) * 0.001f, 0.0f, 0.25f);
-        const auto shimmer = std::clamp (raw ("reverbRackShimmer", d.reverbRackShimmer), 0.0f, 1.0f);
+        const auto decay = std::clamp (raw (ids::reverbRackDecay, d.reverbRackDecay), 0.0f, 1.0f);
+        const auto predelay = std::clamp (raw (ids::reverbRackPredelay, d.reverbRackPredelay) * 0.001f, 0.0f, 0.25f);
+        const auto shimmer = std::clamp (raw (ids::reverbRackShimmer, d.reverbRackShimmer), 0.0f, 1.0f);
 
-        const auto minSeconds = std::clamp (raw ("reverbRackDevLiteDecayMinSeconds", d.reverbRackDevLiteDecayMinSeconds), 0.05f, 20.0f);
-        const auto midParameter = raw ("reverbRackDevLiteDecayMidSeconds", d.reverbRackDevLiteDecayMidSeconds);
+        const auto minSeconds = std::clamp (raw (ids::reverbRackDevLiteDecayMinSeconds, d.reverbRackDevLiteDecayMinSeconds), 0.05f, 20.0f);
+        const auto midParameter = raw (ids::reverbRackDevLiteDecayMidSeconds, d.reverbRackDevLiteDecayMidSeconds);
         const auto midSeconds = minSeconds + 0.01f > midParameter ? minSeconds + 0.01f : std::min (midParameter, 20.0f);
-        const auto maxParameter = raw ("reverbRackDevLiteDecayMaxSeconds", d.reverbRackDevLiteDecayMaxSeconds);
+        const auto maxParameter = raw (ids::reverbRackDevLiteDecayMaxSeconds, d.reverbRackDevLiteDecayMaxSeconds);
         const auto maxSeconds = midSeconds + 0.01f > maxParameter ? midSeconds + 0.01f : std::min (maxParameter, 10.0f);
         const auto decaySeconds = mapNormalisedWithMidpoint (decay, minSeconds, midSeconds, maxSeconds);
 
         // The tail extension fades in smoothly above decay 0.35.
         const auto t = std::clamp ((decay - 0.35f) / 0.65f, 0.0f, 1.0f);
         const auto extension = std::clamp ((3.0f - 2.0f * t) * t * t
-                                               * std::clamp (raw ("reverbRackDevLiteTailExtMix", d.reverbRackDevLiteTailExtMix), 0.0f, 1.0f)
-                                               * std::clamp (raw ("reverbRackDevLiteTailExtSend", d.reverbRackDevLiteTailExtSend), 0.0f, 1.0f)
+                                               * std::clamp (raw (ids::reverbRackDevLiteTailExtMix, d.reverbRackDevLiteTailExtMix), 0.0f, 1.0f)
+                                               * std::clamp (raw (ids::reverbRackDevLiteTailExtSend, d.reverbRackDevLiteTailExtSend), 0.0f, 1.0f)
                                                * 0.45f
-                                               * std::clamp (raw ("reverbRackDevLiteTailExtRt60", d.reverbRackDevLiteTailExtRt60), 0.4f, 10.0f),
+                                               * std::clamp (raw (ids::reverbRackDevLiteTailExtRt60, d.reverbRackDevLiteTailExtRt60), 0.4f, 10.0f),
                                            0.0f,
                                            6.0f);
 
@@ -140,7 +488,7 @@ double GaldrenAudioProcessor::getTailLengthSeconds() const
         tail = std::max (tail, static_cast<double> (reverbTail));
     }
 
-    if (raw ("shortRoomMix", 0.0f) > 0.0f)
+    if (raw (ids::shortRoomMix, 0.0f) > 0.0f)
         tail = std::max (tail, 1.0);
 
     return tail;
@@ -162,16 +510,131 @@ juce::AudioProcessorEditor* GaldrenAudioProcessor::createEditor()
     return new GaldrenAudioProcessorEditor (*this);
 }
 
-void GaldrenAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+//==============================================================================
+void GaldrenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = PluginStateFormat::createStrippedStateXml (valueTreeState, getUserIRPaths(), { getCabUserIRIndex (1), getCabUserIRIndex (2) });
 
-void GaldrenAudioProcessor::setStateInformation (const void*, int) {}
+    if (xml == nullptr)
+        return;
 
+    PluginStateFormat::writePresetDocument (*xml, presetDocument.getContents());
+    xml->setAttribute (PluginStateFormat::tunerFastModeAttribute, tunerFastMode ? 1 : 0);
+    copyXmlToBinary (*xml, destData);
+}
+
+void GaldrenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    hostStateRestored = true;
+    restoreState (data, sizeInBytes);
+
+    markAllGroupsDirtyAndArmRefresh();
+    markStateChanged();
+    triggerAsyncUpdate();
+}
+
+void GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    auto restored = PluginStateFormat::readState (valueTreeState, data, sizeInBytes);
+
+    if (! restored.has_value())
+    {
+        markPresetClean (PresetDocument::defaultPath);
+        return;
+    }
+
+    valueTreeState.replaceState (restored->tree);
+    setUserIRBank (std::move (restored->userIrs.irs));
+
+    for (int cab = 1; cab <= 2; ++cab)
+    {
+        if (const auto position = restored->cabUserPositions[(size_t) cab - 1]; position > 0)
+            selectCabUserIR (cab, position);
+        else
+            selectCabFactoryIR (cab);
+    }
+
+    if (restored->tunerFastMode.has_value())
+        setTunerFastMode (*restored->tunerFastMode);
+
+    const auto& document = restored->document;
+
+    if (document.cleanSnapshotValid && document.cleanSnapshot.isNotEmpty())
+        presetDocument.restore (document.path, document.cleanSnapshot);
+    else
+        markPresetClean (document.path);
+}
+
+juce::String GaldrenAudioProcessor::createStateSnapshotText()
+{
+    const auto xml = PluginStateFormat::createStrippedStateXml (valueTreeState, getUserIRPaths(), { getCabUserIRIndex (1), getCabUserIRIndex (2) });
+    return xml != nullptr ? PluginStateFormat::toSnapshotText (*xml) : juce::String();
+}
+
+void GaldrenAudioProcessor::markPresetClean (const juce::String& path)
+{
+    if (presetDocument.markClean (path, createStateSnapshotText()))
+        triggerAsyncUpdate();
+}
+
+void GaldrenAudioProcessor::updatePresetModifiedFlag()
+{
+    presetDocument.updateModified ([this] { return createStateSnapshotText(); });
+}
+
+void GaldrenAudioProcessor::initialisePresetFolders()
+{
+    const auto root = PresetFolders::presetRootFolder();
+    const auto stateType = valueTreeState.state.getType().toString();
+    FactoryPresetInstaller::installEmbeddedPresets (root, stateType, FactoryPresetInstaller::listFactoryPresets (stateType));
+
+    auto xml = valueTreeState.copyState().createXml();
+    const auto factory = root.getChildFile (PresetFolders::factoryFolder);
+
+    if (xml == nullptr || ! PresetFolders::ensureFolder (factory))
+        return;
+
+    PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::userIrTag);
+    PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::legacyUserIrTag);
+    const auto block = PluginStateFormat::toStateBlock (*xml);
+    factory.getChildFile (PresetFolders::defaultPresetFileName).replaceWithData (block.getData(), block.getSize());
+}
+
+bool GaldrenAudioProcessor::loadDefaultPresetFile()
+{
+    const auto file = PresetFolders::presetRootFolder()
+                          .getChildFile (PresetFolders::factoryFolder)
+                          .getChildFile (PresetFolders::defaultPresetFileName);
+    juce::MemoryBlock bytes;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
+        return false;
+
+    const auto stateType = valueTreeState.state.getType();
+    const auto xml = PluginStateFormat::parseStateBlock (bytes.getData(), (int) bytes.getSize(), stateType.toString());
+
+    if (xml == nullptr)
+        return false;
+
+    valueTreeState.replaceState (PluginStateFormat::toParameterTree (*xml, stateType));
+
+    markAllGroupsDirtyAndArmRefresh();
+    triggerAsyncUpdate();
+    return true;
+}
+
+void GaldrenAudioProcessor::markAllGroupsDirtyAndArmRefresh()
+{
+    for (auto* flag : { &generalDirty, &toneStackDirty, &presenceDepthDirty, &cabDirty, &eqDirty, &rackDirty })
+        flag->store (true);
+
+    armRefreshCountdown();
+}
+
+//==============================================================================
 void GaldrenAudioProcessor::parameterChanged (const juce::String& id, float)
 {
-    // Developer reverb ids never mark the preset modified.
-    const auto isDeveloperId = id.startsWith ("reverbRackDevLite") || id == "reverbRackDevAudibleLengthDebug";
-
-    if (id.startsWithIgnoreCase ("cabEq") || id.startsWithIgnoreCase ("eq") || id == "unmudThresh")
+    if (id.startsWithIgnoreCase ("cabEq") || id.startsWithIgnoreCase ("eq") || id == ids::unmudThresh)
     {
         eqDirty = true;
     }
@@ -181,24 +644,29 @@ void GaldrenAudioProcessor::parameterChanged (const juce::String& id, float)
     }
     else
     {
-        if (isOneOf (id, { "gleanBass", "gleanMid", "gleanTreble", "amp7170Bass", "amp7170Mid", "amp7170Treble" }))
+        if (isOneOf (id, { ids::gleanBass, ids::gleanMid, ids::gleanTreble, ids::amp7170Bass, ids::amp7170Mid, ids::amp7170Treble }))
             toneStackDirty = true;
-        else if (isOneOf (id, { "gleanPresence", "gleanDepth", "amp7170Presence", "amp7170Depth" }))
+        else if (isOneOf (id, { ids::gleanPresence, ids::gleanDepth, ids::amp7170Presence, ids::amp7170Depth }))
             presenceDepthDirty = true;
         else if (id.startsWithIgnoreCase ("cab") || id.containsIgnoreCase ("Room"))
             cabDirty = true;
         else
             generalDirty = true;
 
-        if (isOneOf (id, { "tabBypassPedals", "tabBypassAmp", "tabBypassCab", "tabBypassSfx" }))
+        if (isOneOf (id, { ids::tabBypassPedals, ids::tabBypassAmp, ids::tabBypassCab, ids::tabBypassSfx }))
             generalDirty = true;
 
         // A new cab selection starts loading on the message thread without waiting for audio.
-        if (id == "cab1Index" || id == "cab2Index")
+        if (id == ids::cab1Index || id == ids::cab2Index)
+        {
+            const auto cab1 = (int) cachedValue (cachedCab1Index, 1.0f);
+            const auto cab2 = (int) cachedValue (cachedCab2Index, 1.0f);
+            forEachChain ([cab1, cab2] (AmpChain& chain) { chain.setFactoryIrIndices (cab1, cab2); });
             triggerAsyncUpdate();
+        }
     }
 
-    if (! isDeveloperId)
+    if (! ids::isDeveloperParameter (id))
         markStateChanged();
 }
 
@@ -213,10 +681,27 @@ void GaldrenAudioProcessor::markStateChanged()
         triggerAsyncUpdate();
 }
 
-void GaldrenAudioProcessor::handleAsyncUpdate() {}
+void GaldrenAudioProcessor::handleAsyncUpdate()
+{
+    forEachChain ([] (AmpChain& chain) { chain.updateCabSlots(); });
 
-void GaldrenAudioProcessor::timerCallback() {}
+    if (stateChanged.exchange (false))
+        updatePresetModifiedFlag();
 
+    if (presetDocument.takeChangeNotification())
+        sendChangeMessage();
+}
+
+void GaldrenAudioProcessor::timerCallback()
+{
+    if (! presetFoldersInitialised.exchange (true))
+        initialisePresetFolders();
+
+    if (! hostStateRestored && ! defaultPresetApplied.exchange (true))
+        loadDefaultPresetFile();
+}
+
+//==============================================================================
 void GaldrenAudioProcessor::armRefreshCountdown() noexcept
 {
     refreshCountdown = refreshBlocksAfterLoad;
@@ -237,60 +722,60 @@ bool GaldrenAudioProcessor::consumeRefreshCountdown() noexcept
 void GaldrenAudioProcessor::cacheParameterPointers()
 {
     static const CachedId namedIds[] = {
-        { cachedInputGain, "inputGain" },
-        { cachedTabBypassPedals, "tabBypassPedals" },
-        { cachedTabBypassAmp, "tabBypassAmp" },
-        { cachedTabBypassCab, "tabBypassCab" },
-        { cachedTabBypassSfx, "tabBypassSfx" },
-        { cachedUnmudOn, "unmudOn" },
-        { cachedUnmudThresh, "unmudThresh" },
-        { cachedMonoStereoMode, "monoStereoMode" },
-        { cachedCabEqBypass, "cabEqBypass" },
-        { cachedCabEqHPF, "cabEqHPF" },
-        { cachedCabEqLPF, "cabEqLPF" },
-        { cachedEq60, "eq60" },
-        { cachedEq125, "eq125" },
-        { cachedEq250, "eq250" },
-        { cachedEq500, "eq500" },
-        { cachedEq1k, "eq1k" },
-        { cachedEq2k, "eq2k" },
-        { cachedEq4k, "eq4k" },
-        { cachedEq8k, "eq8k" },
-        { cachedGleanSagOn, "gleanSagOn" },
-        { cachedAmp7170SagOn, "amp7170SagOn" },
-        { cachedGleanHPF, "gleanHPF" },
-        { cachedAmp7170HPF, "amp7170HPF" },
-        { cachedGleanBright, "gleanBright" },
-        { cachedAmp7170Bright, "amp7170Bright" },
-        { cachedAmpGleanOutput, "ampGleanOutput" },
-        { cachedAmp7170Output, "amp7170Output" },
-        { cachedCab1Index, "cab1Index" },
-        { cachedCab2Index, "cab2Index" },
-        { cachedCab1Delay, "cab1Delay" },
-        { cachedCab2Delay, "cab2Delay" },
-        { cachedDelayRackSync, "delayRackSync" },
-        { cachedDelayRackTime, "delayRackTime" },
-        { cachedDelayRackDivision, "delayRackDivision" },
-        { cachedDelayRackFeedback, "delayRackFeedback" },
-        { cachedDelayRackModMode, "delayRackModMode" },
-        { cachedDelayRackModDepth, "delayRackModDepth" },
-        { cachedDelayRackStereoMode, "delayRackStereoMode" },
-        { cachedDelayRackMix, "delayRackMix" },
-        { cachedDelayRackLevel, "delayRackLevel" },
-        { cachedDelayRackOn, "delayRackOn" },
-        { cachedReverbRackPredelay, "reverbRackPredelay" },
-        { cachedReverbRackDecay, "reverbRackDecay" },
-        { cachedReverbRackShimmer, "reverbRackShimmer" },
-        { cachedReverbRackHpf, "reverbRackHpf" },
-        { cachedReverbRackLpf, "reverbRackLpf" },
-        { cachedReverbRackMix, "reverbRackMix" },
-        { cachedReverbRackOn, "reverbRackOn" },
-        { cachedReverbRackDevAudibleLengthDebug, "reverbRackDevAudibleLengthDebug" },
-        { cachedChorusRackRate, "chorusRackRate" },
-        { cachedChorusRackDepth, "chorusRackDepth" },
-        { cachedChorusRackMix, "chorusRackMix" },
-        { cachedChorusRackPrePost, "chorusRackPrePost" },
-        { cachedChorusRackOn, "chorusRackOn" },
+        { cachedInputGain, ids::inputGain },
+        { cachedTabBypassPedals, ids::tabBypassPedals },
+        { cachedTabBypassAmp, ids::tabBypassAmp },
+        { cachedTabBypassCab, ids::tabBypassCab },
+        { cachedTabBypassSfx, ids::tabBypassSfx },
+        { cachedUnmudOn, ids::unmudOn },
+        { cachedUnmudThresh, ids::unmudThresh },
+        { cachedMonoStereoMode, ids::monoStereoMode },
+        { cachedCabEqBypass, ids::cabEqBypass },
+        { cachedCabEqHPF, ids::cabEqHPF },
+        { cachedCabEqLPF, ids::cabEqLPF },
+        { cachedEq60, ids::eq60 },
+        { cachedEq125, ids::eq125 },
+        { cachedEq250, ids::eq250 },
+        { cachedEq500, ids::eq500 },
+        { cachedEq1k, ids::eq1k },
+        { cachedEq2k, ids::eq2k },
+        { cachedEq4k, ids::eq4k },
+        { cachedEq8k, ids::eq8k },
+        { cachedGleanSagOn, ids::gleanSagOn },
+        { cachedAmp7170SagOn, ids::amp7170SagOn },
+        { cachedGleanHPF, ids::gleanHPF },
+        { cachedAmp7170HPF, ids::amp7170HPF },
+        { cachedGleanBright, ids::gleanBright },
+        { cachedAmp7170Bright, ids::amp7170Bright },
+        { cachedAmpGleanOutput, ids::ampGleanOutput },
+        { cachedAmp7170Output, ids::amp7170Output },
+        { cachedCab1Index, ids::cab1Index },
+        { cachedCab2Index, ids::cab2Index },
+        { cachedCab1Delay, ids::cab1Delay },
+        { cachedCab2Delay, ids::cab2Delay },
+        { cachedDelayRackSync, ids::delayRackSync },
+        { cachedDelayRackTime, ids::delayRackTime },
+        { cachedDelayRackDivision, ids::delayRackDivision },
+        { cachedDelayRackFeedback, ids::delayRackFeedback },
+        { cachedDelayRackModMode, ids::delayRackModMode },
+        { cachedDelayRackModDepth, ids::delayRackModDepth },
+        { cachedDelayRackStereoMode, ids::delayRackStereoMode },
+        { cachedDelayRackMix, ids::delayRackMix },
+        { cachedDelayRackLevel, ids::delayRackLevel },
+        { cachedDelayRackOn, ids::delayRackOn },
+        { cachedReverbRackPredelay, ids::reverbRackPredelay },
+        { cachedReverbRackDecay, ids::reverbRackDecay },
+        { cachedReverbRackShimmer, ids::reverbRackShimmer },
+        { cachedReverbRackHpf, ids::reverbRackHpf },
+        { cachedReverbRackLpf, ids::reverbRackLpf },
+        { cachedReverbRackMix, ids::reverbRackMix },
+        { cachedReverbRackOn, ids::reverbRackOn },
+        { cachedReverbRackDevAudibleLengthDebug, ids::reverbRackDevAudibleLengthDebug },
+        { cachedChorusRackRate, ids::chorusRackRate },
+        { cachedChorusRackDepth, ids::chorusRackDepth },
+        { cachedChorusRackMix, ids::chorusRackMix },
+        { cachedChorusRackPrePost, ids::chorusRackPrePost },
+        { cachedChorusRackOn, ids::chorusRackOn },
     };
 
     static_assert (std::size (namedIds) + ParameterSnapshot::numDeveloperReverbFields == numCachedParameters);
@@ -307,36 +792,63 @@ int GaldrenAudioProcessor::countCachedParameters() const noexcept
     return static_cast<int> (std::count_if (cachedParameterPointers.begin(), cachedParameterPointers.end(), [] (auto* p) { return p != nullptr; }));
 }
 
-void GaldrenAudioProcessor::refreshForHostBlock (int hostBlockLength) noexcept
+float GaldrenAudioProcessor::cachedValue (CachedParameter index, float fallback) const noexcept
+{
+    return ParameterSnapshot::readValue (cached (index), fallback);
+}
+
+bool GaldrenAudioProcessor::cachedSwitch (CachedParameter index) const noexcept
+{
+    return ParameterSnapshot::readSwitch (cached (index), false);
+}
+
+GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlock (int hostBlockLength) noexcept
 {
     const auto general = generalDirty.exchange (false);
     const auto toneStack = toneStackDirty.exchange (false);
     const auto presenceDepth = presenceDepthDirty.exchange (false);
     const auto cab = cabDirty.exchange (false);
-    const auto rack = rackDirty.exchange (false);
+    const auto rackChanged = rackDirty.exchange (false);
     const auto voicing = voicingDirty.exchange (false);
     const auto countdownConsumed = consumeRefreshCountdown();
 
-    const auto fullRefresh = general || toneStack || presenceDepth || cab || voicing || countdownConsumed;
+    const HostBlockRefresh refreshed { general || toneStack || presenceDepth || cab || voicing || countdownConsumed, rackChanged };
     const auto previousCab1Index = snapshot.cab1Index;
     const auto previousCab2Index = snapshot.cab2Index;
 
-    if (fullRefresh)
-        refreshSettingsFromParameters();
-    else if (rack)
+    if (refreshed.full)
+    {
+        refreshSettingsFromParameters (false);
+        forEachChain ([this] (AmpChain& chain) { chain.setParameters (snapshot, preparedSampleRate); });
+        updateOutputGainTargets();
+    }
+    else if (refreshed.rack)
+    {
         updateRackSettings();
+    }
 
     if (cab || snapshot.cab1Index != previousCab1Index || snapshot.cab2Index != previousCab2Index)
+    {
+        forEachChain ([this] (AmpChain& chain) { chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index); });
         triggerAsyncUpdate();
+    }
 
     if (snapshot.delayRackSync && snapshot.delayRackOn)
     {
         readHostTempo();
         snapshot.hostBpm = advanceTempoSmoother (hostBlockLength);
+
+        if (! refreshed.full && ! refreshed.rack)
+            rack.updateSettings (snapshot, rackSpec);
     }
+
+    if (refreshed.rack || countdownConsumed)
+        updateRackAndUnmud();
+
+    return refreshed;
 }
 
-void GaldrenAudioProcessor::refreshSettingsFromParameters() noexcept
+void GaldrenAudioProcessor::refreshSettingsFromParameters (bool recomputeCabEq) noexcept
 {
     auto& s = snapshot;
     s.update (valueTreeState);
@@ -355,18 +867,17 @@ void GaldrenAudioProcessor::refreshSettingsFromParameters() noexcept
     s.midPosition = midPosition;
     s.trebleMode = trebleMode;
 
-    const auto on = [this] (CachedParameter index) { return ParameterSnapshot::readSwitch (cached (index), false); };
     const auto amp7170 = s.channelSwitch;
-    s.ampHPF = on (amp7170 ? cachedAmp7170HPF : cachedGleanHPF);
-    s.ampBright = on (amp7170 ? cachedAmp7170Bright : cachedGleanBright);
+    s.ampHPF = cachedSwitch (amp7170 ? cachedAmp7170HPF : cachedGleanHPF);
+    s.ampBright = cachedSwitch (amp7170 ? cachedAmp7170Bright : cachedGleanBright);
 
     if (amp7170)
-        s.sagAmount = on (cachedAmp7170SagOn) ? 6.0f : 0.0f;
+        s.sagAmount = cachedSwitch (cachedAmp7170SagOn) ? 6.0f : 0.0f;
     else
-        s.sagAmount = on (cachedGleanSagOn) ? 7.0f : 4.0f;
+        s.sagAmount = cachedSwitch (cachedGleanSagOn) ? 7.0f : 4.0f;
 
-    s.ampGleanOutput = ParameterSnapshot::readValue (cached (cachedAmpGleanOutput), 0.0f);
-    s.amp7170Output = ParameterSnapshot::readValue (cached (cachedAmp7170Output), 0.0f);
+    s.ampGleanOutput = cachedValue (cachedAmpGleanOutput, 0.0f);
+    s.amp7170Output = cachedValue (cachedAmp7170Output, 0.0f);
 
     if (amp7170)
     {
@@ -389,32 +900,34 @@ void GaldrenAudioProcessor::refreshSettingsFromParameters() noexcept
     s.hostPlaying = playing;
     s.hostPlayStarted = playing && ! wasPlaying;
     wasPlaying = playing;
+
+    if (recomputeCabEq)
+        cabinetEq.update (1, true);
 }
 
 void GaldrenAudioProcessor::updateRackSettings() noexcept
 {
     auto& s = snapshot;
     const auto& d = snapshotDefaults;
-    const auto value = [this] (CachedParameter index, float fallback) { return ParameterSnapshot::readValue (cached (index), fallback); };
     const auto on = [this] (CachedParameter index, bool fallback) { return ParameterSnapshot::readSwitch (cached (index), fallback); };
 
     s.delayRackSync = on (cachedDelayRackSync, d.delayRackSync);
-    s.delayRackTime = value (cachedDelayRackTime, d.delayRackTime);
+    s.delayRackTime = cachedValue (cachedDelayRackTime, d.delayRackTime);
     s.delayRackDivision = ParameterSnapshot::readIndex (cached (cachedDelayRackDivision), d.delayRackDivision);
-    s.delayRackFeedback = value (cachedDelayRackFeedback, d.delayRackFeedback);
+    s.delayRackFeedback = cachedValue (cachedDelayRackFeedback, d.delayRackFeedback);
     s.delayRackModMode = on (cachedDelayRackModMode, d.delayRackModMode);
-    s.delayRackModDepth = value (cachedDelayRackModDepth, d.delayRackModDepth);
+    s.delayRackModDepth = cachedValue (cachedDelayRackModDepth, d.delayRackModDepth);
     s.delayRackStereoMode = on (cachedDelayRackStereoMode, d.delayRackStereoMode);
-    s.delayRackMix = value (cachedDelayRackMix, d.delayRackMix);
-    s.delayRackLevel = value (cachedDelayRackLevel, d.delayRackLevel);
+    s.delayRackMix = cachedValue (cachedDelayRackMix, d.delayRackMix);
+    s.delayRackLevel = cachedValue (cachedDelayRackLevel, d.delayRackLevel);
     s.delayRackOn = on (cachedDelayRackOn, d.delayRackOn);
 
-    s.reverbRackPredelay = value (cachedReverbRackPredelay, d.reverbRackPredelay);
-    s.reverbRackDecay = value (cachedReverbRackDecay, d.reverbRackDecay);
-    s.reverbRackShimmer = value (cachedReverbRackShimmer, d.reverbRackShimmer);
-    s.reverbRackHpf = value (cachedReverbRackHpf, d.reverbRackHpf);
-    s.reverbRackLpf = value (cachedReverbRackLpf, d.reverbRackLpf);
-    s.reverbRackMix = value (cachedReverbRackMix, d.reverbRackMix);
+    s.reverbRackPredelay = cachedValue (cachedReverbRackPredelay, d.reverbRackPredelay);
+    s.reverbRackDecay = cachedValue (cachedReverbRackDecay, d.reverbRackDecay);
+    s.reverbRackShimmer = cachedValue (cachedReverbRackShimmer, d.reverbRackShimmer);
+    s.reverbRackHpf = cachedValue (cachedReverbRackHpf, d.reverbRackHpf);
+    s.reverbRackLpf = cachedValue (cachedReverbRackLpf, d.reverbRackLpf);
+    s.reverbRackMix = cachedValue (cachedReverbRackMix, d.reverbRackMix);
     s.reverbRackOn = on (cachedReverbRackOn, d.reverbRackOn);
 
     for (size_t i = 0; i < ParameterSnapshot::developerReverbFields.size(); ++i)
@@ -425,9 +938,9 @@ void GaldrenAudioProcessor::updateRackSettings() noexcept
 
     s.reverbRackDevAudibleLengthDebug = on (cachedReverbRackDevAudibleLengthDebug, d.reverbRackDevAudibleLengthDebug);
 
-    s.chorusRackRate = value (cachedChorusRackRate, d.chorusRackRate);
-    s.chorusRackDepth = value (cachedChorusRackDepth, d.chorusRackDepth);
-    s.chorusRackMix = value (cachedChorusRackMix, d.chorusRackMix);
+    s.chorusRackRate = cachedValue (cachedChorusRackRate, d.chorusRackRate);
+    s.chorusRackDepth = cachedValue (cachedChorusRackDepth, d.chorusRackDepth);
+    s.chorusRackMix = cachedValue (cachedChorusRackMix, d.chorusRackMix);
     s.chorusRackPrePost = on (cachedChorusRackPrePost, d.chorusRackPrePost);
     s.chorusRackOn = on (cachedChorusRackOn, d.chorusRackOn);
 
@@ -487,6 +1000,163 @@ void GaldrenAudioProcessor::resetTempoSmoother (double sampleRate) noexcept
     tempoSmoother.reset (sampleRate > 0.0 ? sampleRate : 44100.0, tempoRampSeconds);
     tempoSmoother.setCurrentAndTargetValue (lastHostBpm);
     tempoSmootherReady = true;
+}
+
+//==============================================================================
+void GaldrenAudioProcessor::rebuildTuner (double sampleRate)
+{
+    tunerFifoCapacity = (int) std::nearbyint (sampleRate * 0.45);
+
+    // The old engine's thread stops before its queue goes away; tunerRunning keeps its value,
+    // so a tuner that was open runs again on the new engine.
+    const auto referencePitch = getTunerReferencePitch();
+    stopTunerThread();
+    tunerEngine.reset();
+
+    tunerFifo = std::make_unique<TunerFifo> (tunerFifoCapacity);
+    tunerEngine = std::make_unique<TunerEngine> (tunerFifo.get(), &tunerResult);
+    tunerEngine->prepare (sampleRate);
+    tunerEngine->setFastMode (tunerFastMode);
+    tunerEngine->setReferencePitch (referencePitch);
+
+    if (tunerRunning)
+        tunerEngine->startThread();
+}
+
+void GaldrenAudioProcessor::stopTunerThread()
+{
+    if (tunerEngine != nullptr && tunerEngine->isThreadRunning())
+    {
+        tunerEngine->signalThreadShouldExit();
+        tunerEngine->waitForThreadToExit (tunerStopWaitMs);
+    }
+}
+
+void GaldrenAudioProcessor::startTuner()
+{
+    if (tunerEngine == nullptr)
+        return;
+
+    if (tunerFifo != nullptr)
+        tunerFifo->resetCounters();
+
+    tunerEngine->resetTrackingState();
+
+    if (! tunerRunning)
+    {
+        if (! tunerEngine->isThreadRunning())
+            tunerEngine->startThread();
+
+        tunerRunning = true;
+    }
+}
+
+void GaldrenAudioProcessor::stopTuner()
+{
+    if (tunerEngine != nullptr && tunerRunning)
+    {
+        stopTunerThread();
+        tunerRunning = false;
+    }
+}
+
+void GaldrenAudioProcessor::setTunerFastMode (bool on)
+{
+    tunerFastMode = on;
+
+    if (tunerEngine != nullptr)
+        tunerEngine->setFastMode (on);
+}
+
+void GaldrenAudioProcessor::setTunerReferencePitch (float hz)
+{
+    if (tunerEngine != nullptr)
+        tunerEngine->setReferencePitch (hz);
+}
+
+float GaldrenAudioProcessor::getTunerReferencePitch() const
+{
+    return tunerEngine != nullptr ? tunerEngine->getReferencePitch() : 440.0f;
+}
+
+juce::int64 GaldrenAudioProcessor::getTunerDroppedSamples() const noexcept
+{
+    return tunerFifo != nullptr ? tunerFifo->getDroppedSamples() : 0;
+}
+
+void GaldrenAudioProcessor::pushTunerSamples (const float* samples, int count) noexcept
+{
+    if (tunerFifo != nullptr)
+        tunerFifo->push (samples, count);
+}
+
+//==============================================================================
+void GaldrenAudioProcessor::decayMetersWhenIdle()
+{
+    const auto now = processedSampleCount.load();
+    const auto previous = lastSeenSampleCount;
+    lastSeenSampleCount = now;
+
+    forEachChain ([] (AmpChain& chain) { chain.updateCabSlots(); });
+
+    if (now != previous)
+    {
+        idleTicks = 0;
+        return;
+    }
+
+    if (++idleTicks < 2)
+        return;
+
+    // A 120 ms time constant at the editor's 16 ms tick.
+    const auto factor = (float) std::exp (-0.13333333333333333);
+    inputMeter.decay (factor);
+    outputMeter.decay (factor);
+    unmudActivity.decay (factor);
+
+    if (inputMeter.peak() < 1.0e-5f && outputMeter.peak() < 1.0e-5f)
+    {
+        inputMeter.clear();
+        outputMeter.clear();
+        unmudActivity.clear();
+    }
+}
+
+//==============================================================================
+juce::StringArray GaldrenAudioProcessor::getUserIRPaths() const
+{
+    return AmpCore::listUserIrPaths (userIrBank);
+}
+
+juce::StringArray GaldrenAudioProcessor::getUserIRNames() const
+{
+    return AmpCore::listUserIrNames (userIrBank);
+}
+
+void GaldrenAudioProcessor::setUserIRBank (AmpCore::UserIRBank::List&& irs)
+{
+    AmpCore::publishUserIrBank (userIrBank, std::move (irs));
+    triggerAsyncUpdate();
+    markStateChanged();
+}
+
+int GaldrenAudioProcessor::getCabUserIRIndex (int cabinet) const noexcept
+{
+    return chainLeft.getUserIrIndex (cabinet);
+}
+
+void GaldrenAudioProcessor::selectCabFactoryIR (int cabinet)
+{
+    forEachChain ([cabinet] (AmpChain& chain) { chain.clearUserIrIndex (cabinet); });
+    triggerAsyncUpdate();
+    markStateChanged();
+}
+
+void GaldrenAudioProcessor::selectCabUserIR (int cabinet, int position)
+{
+    forEachChain ([cabinet, position] (AmpChain& chain) { chain.setUserIrIndex (cabinet, position); });
+    triggerAsyncUpdate();
+    markStateChanged();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,18 +1,34 @@
 #pragma once
 
 #include "ParameterSnapshot.h"
+#include "PeakMeter.h"
+#include "PresetDocument.h"
+#include "UnmudActivity.h"
+#include "dsp/amp/AmpChain.h"
+#include "dsp/cab/UserIRBank.h"
+#include "dsp/output/CabinetEq.h"
+#include "dsp/output/MuteFade.h"
+#include "dsp/output/OutputLimiter.h"
+#include "dsp/output/UnmudProcessor.h"
+#include "dsp/rack/RackFxChain.h"
 #include "dsp/shared/LinearRamp.h"
+#include "dsp/tuner/TunerEngine.h"
+#include "dsp/tuner/TunerFifo.h"
+#include "dsp/tuner/TunerResult.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
-/** The plug-in's audio processor: buses, parameters, change tracking and the per-block
-    parameter snapshot.
+/** The plug-in's audio processor: buses, parameters, change tracking, the per-block parameter
+    snapshot and the orchestration of one audio block through the signal engine.
 
     Parameter changes arrive on any thread and only raise atomic dirty groups; the audio
-    thread takes the groups once per host block and refreshes the snapshot from them.
+    thread takes the groups once per host block and refreshes the snapshot from them. The
+    editor reads the meters and the tuner result and calls the tuner, meter and user-IR
+    operations on the message thread.
 */
 class GaldrenAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
@@ -55,6 +71,24 @@ public:
     /** Sets stateChanged and, on its rising edge, triggers the async update. */
     void markStateChanged();
 
+    //==============================================================================
+    // Preset document: the loaded preset's path key and whether the state still matches it.
+
+    juce::String createStateSnapshotText();
+    void markPresetClean (const juce::String& path);
+    juce::String getCurrentPresetPath() const { return presetDocument.getCurrentPath(); }
+    bool isPresetModified() const noexcept { return presetDocument.isModified(); }
+    void updatePresetModifiedFlag();
+
+    /** Installs the factory presets and rewrites "Factory/Default.hux" from the parameter tree. */
+    void initialisePresetFolders();
+
+    /** Loads "Factory/Default.hux" into the parameter tree; false when it is missing or foreign. */
+    bool loadDefaultPresetFile();
+
+    /** Raises every parameter group's dirty flag and forces full refreshes on the next 16 host blocks. */
+    void markAllGroupsDirtyAndArmRefresh();
+
     /** Forces full refreshes on the next 16 host blocks. Any thread. */
     void armRefreshCountdown() noexcept;
 
@@ -73,6 +107,40 @@ public:
     /** Number of cached parameter pointers that the tree actually holds. */
     int countCachedParameters() const noexcept;
 
+    //==============================================================================
+    // Tuner, message thread.
+
+    /** Clears the detection state and starts the analysis thread. */
+    void startTuner();
+    void stopTuner();
+    void setTunerFastMode (bool on);
+    bool getTunerFastMode() const noexcept { return tunerFastMode.load(); }
+    /** A4 in Hz, 390..470; lost when no engine exists yet. */
+    void setTunerReferencePitch (float hz);
+    float getTunerReferencePitch() const;
+    bool isTunerRunning() const noexcept { return tunerRunning.load(); }
+    const TunerResult& getTunerResult() const noexcept { return tunerResult; }
+
+    /** Samples the tuner's queue dropped since the tuner started (0 without a queue). */
+    juce::int64 getTunerDroppedSamples() const noexcept;
+
+    //==============================================================================
+    // Meters and cab-slot service, run by the editor's 16 ms timer.
+
+    /** Loads newly selected cab responses and lets the meters fall while no audio arrives. */
+    void decayMetersWhenIdle();
+
+    //==============================================================================
+    // User impulse responses, message thread. Cabinet 2 is 2; any other value means cabinet 1.
+
+    juce::StringArray getUserIRPaths() const;
+    juce::StringArray getUserIRNames() const;
+    void setUserIRBank (AmpCore::UserIRBank::List&& irs);
+    int getCabUserIRIndex (int cabinet) const noexcept;
+    void selectCabFactoryIR (int cabinet);
+    void selectCabUserIR (int cabinet, int position);
+
+    //==============================================================================
     std::atomic<bool> tunerMutesOutput { false };
     juce::AudioProcessorValueTreeState valueTreeState;
     std::atomic<bool> stateChanged { false };
@@ -104,6 +172,13 @@ public:
     std::atomic<bool> showCabEqText { true };
     std::atomic<int> midPosition { 4 };
     std::atomic<int> trebleMode { 0 };
+
+    // What the editor shows: the input meter adds the input gain to the raw bus peak.
+    PeakMeter inputMeter, outputMeter;
+    UnmudActivity unmudActivity;
+
+    /** Samples processed since prepare; the editor's idle test watches it. */
+    std::atomic<juce::int64> processedSampleCount { 0 };
 
 private:
     /** Indices into cachedParameterPointers. */
@@ -167,16 +242,30 @@ private:
         numCachedParameters
     };
 
+    /** What the first piece of a host block refreshed. */
+    struct HostBlockRefresh
+    {
+        bool full = false, rack = false;
+    };
+
     void prepareToPlayInternal (double sampleRate, int maximumBlockSize);
+
+    /** The part of setStateInformation that depends on the block's contents. */
+    void restoreState (const void* data, int sizeInBytes);
+
+    void processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept;
 
     void cacheParameterPointers();
     const std::atomic<float>* cached (CachedParameter index) const noexcept { return cachedParameterPointers[(size_t) index]; }
+    float cachedValue (CachedParameter index, float fallback) const noexcept;
+    bool cachedSwitch (CachedParameter index) const noexcept;
 
     /** Takes the dirty groups and the countdown and runs the refreshes they call for. First piece of a host block only. */
-    void refreshForHostBlock (int hostBlockLength) noexcept;
+    HostBlockRefresh refreshForHostBlock (int hostBlockLength) noexcept;
 
-    /** Full snapshot refresh: parameters, voicing constants, computed fields, overrides, transport. */
-    void refreshSettingsFromParameters() noexcept;
+    /** Full snapshot refresh: parameters, voicing constants, computed fields, overrides,
+        transport; also redesigns the cabinet EQ when asked. */
+    void refreshSettingsFromParameters (bool recomputeCabEq) noexcept;
 
     /** Rewrites only the rack and tab bypass fields of the snapshot. */
     void updateRackSettings() noexcept;
@@ -184,11 +273,61 @@ private:
     /** The overrides that the rack fields get in both refreshes. */
     void applyRackOverrides() noexcept;
 
+    void updateRackAndUnmud() noexcept;
+    void updateOutputGainTargets() noexcept;
+    void setUnmudTargets() noexcept;
     void resetTempoSmoother (double sampleRate) noexcept;
 
+    // Signal paths of one piece.
+    void processMonoOutput (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
+    void processOneChainStereo (juce::AudioBuffer<float>& buffer, int numSamples, int numInputs, bool rackActive) noexcept;
+    void processTwoChains (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
+    void processChainBufferThroughEqAndUnmud (int numSamples) noexcept;
+    void processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept;
+    void updateUnmudActivity (int numSamples, bool twoChains) noexcept;
+
+    void pushTunerSamples (const float* samples, int count) noexcept;
+    void stopTunerThread();
+    void rebuildTuner (double sampleRate);
+
+    template <typename Fn>
+    void forEachChain (Fn&& fn)
+    {
+        fn (chainLeft);
+        fn (chainRight);
+    }
+
+    std::atomic<bool> hostStateRestored { false };
+    std::atomic<bool> presetFoldersInitialised { false };
+    std::atomic<bool> defaultPresetApplied { false };
+    PresetDocument presetDocument;
+
+    AmpCore::UserIRBank userIrBank;
+    AmpChain chainLeft, chainRight;
+    RackFxChain rack;
     ParameterSnapshot snapshot;
+
+    OutputLimiter outputLimiter;
+    MuteFade tunerMute;
+    juce::dsp::Gain<float> outputGainStereo, outputGainMono;
+
     double preparedSampleRate = 0.0;
+    juce::dsp::ProcessSpec monoSpec {}, rackSpec {};
+    juce::AudioBuffer<float> chainBuffer, stereoBuffer, auxBuffer;
     int preparedBlockSize = 0;
+
+    std::unique_ptr<TunerFifo> tunerFifo;
+    TunerResult tunerResult;
+    std::unique_ptr<TunerEngine> tunerEngine;
+    int tunerFifoCapacity = 0;
+    std::atomic<bool> tunerRunning { false };
+    std::atomic<bool> tunerFastMode { true };
+
+    juce::int64 lastSeenSampleCount = 0;
+    int idleTicks = 0;
+
+    CabinetEq cabinetEq;
+    UnmudProcessor unmudLeft, unmudRight;
 
     std::array<const std::atomic<float>*, numCachedParameters> cachedParameterPointers {};
 

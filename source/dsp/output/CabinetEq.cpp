@@ -134,8 +134,6 @@ void CabinetEq::prepare (double sampleRate, int maximumBlockSize, bool enabled)
         seenBandValue[k] = settings.bandDb[k];
     }
 
-    dirty.store (true);
-
     mix.reset (rampSteps (sampleRate));
     mix.setCurrentAndTargetValue (enabled ? 1.0f : 0.0f);
 
@@ -194,7 +192,9 @@ void CabinetEq::update (int numSamples, bool force) noexcept
     for (auto& ramp : bandRamps)
         ramping = ramping || ramp.isSmoothing();
 
-    if (! force && ! dirty.exchange (false) && ! ramping && ! changed)
+    const auto takeDirty = [this] { return parameters.dirty != nullptr && parameters.dirty->exchange (false); };
+
+    if (! force && ! takeDirty() && ! ramping && ! changed)
         return;
 
     design (n, force);

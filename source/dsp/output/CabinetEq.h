@@ -16,7 +16,8 @@
     serve the two-channel and the one-channel layouts.
 
     Settings are read through parameter pointers (null means the default), so a change lands
-    at the next 64-sample sub-block. Audio thread, apart from prepare/release and markDirty().
+    at the next 64-sample sub-block; the owner's dirty flag asks for a redesign of whatever
+    moved (after a state change). Audio thread, apart from prepare/release.
 */
 class CabinetEq
 {
@@ -30,18 +31,16 @@ public:
         const std::atomic<float>* highPassHz = nullptr;
         const std::atomic<float>* lowPassHz = nullptr;
         std::array<const std::atomic<float>*, numBands> bandDb {};
+        std::atomic<bool>* dirty = nullptr;
     };
 
     void setParameterSource (const ParameterSource& source) noexcept { parameters = source; }
 
-    /** Sizes the dry copy, clears the filters and sets the ramps to the current values. */
+    /** Sizes the dry copy, clears the filters, sets the ramps to the current values and designs. */
     void prepare (double sampleRate, int maximumBlockSize, bool enabled);
 
     /** Clears the filter states; coefficients, ramps and design state stay. */
     void release() noexcept;
-
-    /** Redesigns at the next sub-block whatever has moved (after a state change). */
-    void markDirty() noexcept { dirty.store (true); }
 
     /** Target of the in/out crossfade: false bypasses the EQ. */
     void setEnabled (bool enabled) noexcept { mix.setTargetValue (enabled ? 1.0f : 0.0f); }
@@ -98,7 +97,6 @@ private:
 
     std::array<LinearRamp, numBands> bandRamps;
     LinearRamp highPassRamp, lowPassRamp, mix;
-    std::atomic<bool> dirty { false };
 
     double preparedSampleRate = 0.0;
     double designedSampleRate = 0.0;

@@ -1,0 +1,194 @@
+#include "FactoryPresetInstaller.h"
+
+#include "PluginStateFormat.h"
+#include "PresetFolders.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+using EmbeddedPreset = FactoryPresetInstaller::EmbeddedPreset;
+using PlanEntry = FactoryPresetInstaller::PlanEntry;
+
+const EmbeddedPreset* findResource (const std::vector<EmbeddedPreset>& resources, const PlanEntry& entry)
+{
+    for (const auto* name : { &entry.relativeName, &entry.fileName })
+        for (const auto& resource : resources)
+            if (resource.sourceFileName.equalsIgnoreCase (*name))
+                return &resource;
+
+    return nullptr;
+}
+
+bool hasSameBytes (const juce::File& file, const EmbeddedPreset& resource)
+{
+    if (file.getSize() != resource.size)
+        return false;
+
+    juce::MemoryBlock bytes;
+    return file.loadFileAsData (bytes) && bytes.matches (resource.data, (size_t) resource.size);
+}
+
+void moveOrCopy (const juce::File& candidate, const juce::File& target)
+{
+    if (candidate.moveFileTo (target))
+        return;
+
+    if (candidate.copyFileTo (target))
+        candidate.deleteFile();
+}
+} // namespace
+
+std::vector<EmbeddedPreset> FactoryPresetInstaller::listEmbeddedPresets()
+{
+    std::vector<EmbeddedPreset> presets;
+
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String sourceFileName (juce::CharPointer_UTF8 (BinaryData::originalFilenames[i]));
+
+        if (! sourceFileName.endsWithIgnoreCase (PresetFolders::fileExtension))
+            continue;
+
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+
+        if (data != nullptr && size > 0)
+            presets.push_back ({ BinaryData::namedResourceList[i], sourceFileName, data, size });
+    }
+
+    std::sort (presets.begin(), presets.end(), [] (const auto& a, const auto& b) {
+        return a.sourceFileName.compareNatural (b.sourceFileName) < 0;
+    });
+    return presets;
+}
+
+bool FactoryPresetInstaller::isValidEmbeddedPreset (const char* data, int size, const juce::String& expectedTag)
+{
+    if (data == nullptr || size <= 0)
+        return false;
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
+
+    if (xml == nullptr)
+        xml = juce::parseXML (juce::String::fromUTF8 (data, size));
+
+    return xml != nullptr && xml->getTagName().equalsIgnoreCase (expectedTag);
+}
+
+std::vector<PlanEntry> FactoryPresetInstaller::listFactoryPresets (const juce::String& expectedTag)
+{
+    std::vector<PlanEntry> plan;
+
+    for (const auto& resource : listEmbeddedPresets())
+    {
+        if (! isValidEmbeddedPreset (resource.data, resource.size, expectedTag))
+            continue;
+
+        const auto relativeName = resource.sourceFileName.replaceCharacter ('\\', '/').trim();
+        const auto fileName = relativeName.fromLastOccurrenceOf ("/", false, false).trim();
+
+        if (fileName.isEmpty())
+            continue;
+
+        const auto lastSlash = relativeName.lastIndexOfChar ('/');
+        auto category = lastSlash > 0 ? PresetFolders::cleanFolderName (relativeName.substring (0, lastSlash)) : juce::String();
+
+        if (category.isEmpty())
+            category = PresetFolders::cleanFolderName (PresetFolders::getFactoryPresetCategory (fileName));
+
+        if (category.isEmpty())
+            category = PresetFolders::factoryFolder;
+
+        plan.push_back ({ relativeName, fileName, category });
+    }
+
+    const auto caseless = [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false); };
+
+    std::stable_sort (plan.begin(), plan.end(), [&] (const auto& a, const auto& b) {
+        if (const auto byCategory = caseless (a.category, b.category); byCategory != 0)
+            return byCategory < 0;
+
+        return caseless (a.fileName, b.fileName) < 0;
+    });
+
+    plan.erase (std::unique (plan.begin(), plan.end(), [] (const auto& a, const auto& b) {
+                    return a.category.equalsIgnoreCase (b.category) && a.fileName.equalsIgnoreCase (b.fileName);
+                }),
+                plan.end());
+    return plan;
+}
+
+void FactoryPresetInstaller::installEmbeddedPresets (const juce::File& root, const juce::String& expectedTag, const std::vector<PlanEntry>& plan)
+{
+    if (! PresetFolders::ensureFolder (root))
+        return;
+
+    const auto resources = listEmbeddedPresets();
+    relocateMisplacedPresets (root, plan);
+
+    for (const auto& entry : plan)
+    {
+        if (entry.fileName.isEmpty() || entry.category.isEmpty())
+            continue;
+
+        const auto* resource = findResource (resources, entry);
+
+        if (resource == nullptr || ! isValidEmbeddedPreset (resource->data, resource->size, expectedTag))
+            continue;
+
+        const auto folder = root.getChildFile (entry.category);
+
+        if (! PresetFolders::ensureFolder (folder))
+            continue;
+
+        const auto target = folder.getChildFile (entry.fileName);
+        const auto alwaysWrite = entry.category.equalsIgnoreCase (PresetFolders::factoryFolder)
+                              || entry.category.equalsIgnoreCase (PresetFolders::galFolder);
+
+        if (alwaysWrite || ! target.existsAsFile())
+            target.replaceWithData (resource->data, (size_t) resource->size);
+    }
+}
+
+void FactoryPresetInstaller::relocateMisplacedPresets (const juce::File& root, const std::vector<PlanEntry>& plan)
+{
+    if (! PresetFolders::ensureFolder (root))
+        return;
+
+    const auto resources = listEmbeddedPresets();
+    const auto subfolders = root.findChildFiles (juce::File::findDirectories, false);
+
+    for (const auto& entry : plan)
+    {
+        if (entry.fileName.isEmpty() || entry.category.isEmpty())
+            continue;
+
+        const auto* resource = findResource (resources, entry);
+        const auto destination = root.getChildFile (entry.category);
+        const auto target = destination.getChildFile (entry.fileName);
+
+        if (resource == nullptr || ! PresetFolders::ensureFolder (destination))
+            continue;
+
+        juce::Array<juce::File> candidates { root.getChildFile (entry.fileName) };
+
+        for (const auto& folder : subfolders)
+        {
+            const auto name = folder.getFileName().trim();
+
+            if (! name.equalsIgnoreCase (entry.category) && ! name.equalsIgnoreCase (PresetFolders::userFolder))
+                candidates.add (folder.getChildFile (entry.fileName));
+        }
+
+        for (const auto& candidate : candidates)
+        {
+            // A copy is left where it is when its folder already has the preset, or when it
+            // differs from the factory bytes: then it may be the user's own work.
+            if (! candidate.existsAsFile() || target.existsAsFile() || ! hasSameBytes (candidate, *resource))
+                continue;
+
+            moveOrCopy (candidate, target);
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** Installs the factory presets embedded in the program into the preset folders: "Factory" and
+    "Gal" are rewritten from the embedded bytes on every start, other folders only gain files they
+    lack, and stray copies of factory presets are moved to their folder. A file that differs from
+    the embedded preset is never moved, so a user's own preset that shares a factory name is never
+    carried into a folder that the next install overwrites.
+
+    Message thread (the processor's first timer tick). File errors are silent: the next start tries again.
+*/
+struct FactoryPresetInstaller
+{
+    /** One embedded ".hux" resource. */
+    struct EmbeddedPreset
+    {
+        juce::String resourceName;
+        juce::String sourceFileName;
+        const char* data = nullptr;
+        int size = 0;
+    };
+
+    /** Where one factory preset goes. */
+    struct PlanEntry
+    {
+        juce::String relativeName;
+        juce::String fileName;
+        juce::String category;
+    };
+
+    /** Embedded resources whose source file name ends with ".hux", sorted by that name (natural order). */
+    static std::vector<EmbeddedPreset> listEmbeddedPresets();
+
+    /** True when data holds a state block (or plain XML) whose root tag is expectedTag (ignoring case). */
+    static bool isValidEmbeddedPreset (const char* data, int size, const juce::String& expectedTag);
+
+    /** The valid embedded presets with their folders, sorted by folder and file name, without duplicates. */
+    static std::vector<PlanEntry> listFactoryPresets (const juce::String& expectedTag);
+
+    static void installEmbeddedPresets (const juce::File& root, const juce::String& expectedTag, const std::vector<PlanEntry>& plan);
+
+    /** Moves copies of factory presets found in the root or in folders other than their own (and
+        "User") into their folder, when that folder lacks the file and the copy's bytes equal the
+        embedded preset. */
+    static void relocateMisplacedPresets (const juce::File& root, const std::vector<PlanEntry>& plan);
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+/** A held peak level with a 100 ms release and its 0..1 meter value (-60..0 dB).
+
+    The audio thread updates it once per piece; the editor reads value() on the message
+    thread, and decays it there while no audio arrives. Both sides store whole 32-bit values.
+*/
+class PeakMeter
+{
+public:
+    /** Takes the peak of the first numSamples samples of every channel; returns the new value. */
+    float update (const juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, float offsetDb) noexcept;
+
+    /** Multiplies the held peak by factor and recomputes the value without an offset. */
+    void decay (float factor) noexcept;
+
+    void clear() noexcept;
+
+    float peak() const noexcept { return heldPeak.load (std::memory_order_relaxed); }
+    float value() const noexcept { return meterValue.load (std::memory_order_relaxed); }
+
+    /** (clamp (level in dB + offsetDb, -60, 0) + 60) / 60. */
+    static float meterValueFromLevel (float level, float offsetDb = 0.0f) noexcept;
+
+private:
+    std::atomic<float> heldPeak { 0.0f }, meterValue { 0.0f };
+};

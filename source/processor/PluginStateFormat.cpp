@@ -1,0 +1,334 @@
+#include "PluginStateFormat.h"
+
+#include "ParameterIds.h"
+
+#include <cmath>
+#include <optional>
+#include <set>
+
+namespace
+{
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
+
+bool isTag (const juce::XmlElement& element, const juce::String& tag)
+{
+    return element.getTagName().equalsIgnoreCase (tag);
+}
+
+const juce::XmlElement* firstChildTagged (const juce::XmlElement& parent, const juce::String& tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (isTag (*child, tag))
+            return child;
+
+    return nullptr;
+}
+
+bool isDeveloperReverbId (const juce::String& id)
+{
+    return id.startsWith ("reverbRackDevLite") || id.equalsIgnoreCase ("reverbRackDevAudibleLengthDebug");
+}
+
+bool isFiniteDecimal (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return false;
+
+    auto cursor = trimmed.getCharPointer();
+    const auto value = juce::CharacterFunctions::readDoubleValue (cursor);
+    return cursor.isEmpty() && std::isfinite (value);
+}
+
+// A file path as the user IR list holds it; relative paths would depend on the working folder.
+std::optional<juce::File> absoluteFile (const juce::String& path)
+{
+    const auto trimmed = path.trim();
+
+    if (! juce::File::isAbsolutePath (trimmed))
+        return std::nullopt;
+
+    return juce::File (trimmed);
+}
+} // namespace
+
+std::optional<PluginStateFormat::RestoredState> PluginStateFormat::readState (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
+{
+    const auto stateType = parameters.state.getType();
+    const auto xml = parseStateBlock (data, sizeInBytes, stateType.toString());
+
+    if (xml == nullptr)
+        return std::nullopt;
+
+    RestoredState restored;
+    restored.document = readPresetDocument (*xml);
+    removeChildrenTagged (*xml, presetDocumentTag);
+
+    restored.tree = toParameterTree (*xml, stateType);
+    stripTransientState (restored.tree);
+    keepMissingParameters (parameters, restored.tree);
+
+    const auto userIrState = readUserIRState (*xml, { userIrTag, legacyUserIrTag });
+    restored.userIrs = UserIrFileLoader::loadFiles (userIrState.paths);
+    const std::array<bool, 2> useUser { userIrState.cab1UseUser, userIrState.cab2UseUser };
+    const std::array<const char*, 2> indexIds { ParameterIds::cab1Index, ParameterIds::cab2Index };
+
+    for (size_t cab = 0; cab < 2; ++cab)
+    {
+        restored.cabUserPositions[cab] = resolveUserIrPosition (userIrState, (int) cab + 1, restored.userIrs.loadedPaths);
+
+        if (userIrState.found && useUser[cab] && restored.cabUserPositions[cab] == 0)
+            setParameterInState (parameters, restored.tree, indexIds[cab]);
+    }
+
+    if (xml->hasAttribute (tunerFastModeAttribute))
+        restored.tunerFastMode = xml->getIntAttribute (tunerFastModeAttribute) != 0;
+
+    return restored;
+}
+
+void PluginStateFormat::stripTransientState (juce::ValueTree& state)
+{
+    state.removeProperty ("uiLastTab", nullptr);
+    state.removeProperty ("uiShortcutsEnabled", nullptr);
+    state.removeProperty (tunerFastModeAttribute, nullptr);
+
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        const auto child = state.getChild (i);
+        const auto isPresetDocument = child.getType().toString().equalsIgnoreCase (presetDocumentTag);
+
+        if (isPresetDocument || (child.hasProperty (idProperty) && isDeveloperReverbId (child[idProperty].toString())))
+            state.removeChild (i, nullptr);
+    }
+}
+
+void PluginStateFormat::writeUserIRState (juce::XmlElement& root,
+                                          const juce::String& tag,
+                                          const juce::StringArray& bankPaths,
+                                          bool cab1UseUser,
+                                          int cab1UserIndex,
+                                          bool cab2UseUser,
+                                          int cab2UserIndex)
+{
+    removeChildrenTagged (root, tag);
+    removeChildrenTagged (root, legacyUserIrTag);
+
+    const auto storedIndex = [] (bool useUser, int index) { return useUser ? juce::jmax (index, 1) : 0; };
+    const auto storedPath = [&bankPaths] (bool useUser, int index) {
+        return useUser && index >= 1 && index <= bankPaths.size() ? bankPaths[index - 1] : juce::String();
+    };
+
+    auto element = std::make_unique<juce::XmlElement> (tag);
+    element->setAttribute ("schemaVersion", 1);
+    element->setAttribute ("cab1UseUser", cab1UseUser ? 1 : 0);
+    element->setAttribute ("cab2UseUser", cab2UseUser ? 1 : 0);
+    element->setAttribute ("cab1UserIndex", storedIndex (cab1UseUser, cab1UserIndex));
+    element->setAttribute ("cab2UserIndex", storedIndex (cab2UseUser, cab2UserIndex));
+    element->setAttribute ("cab1UserPath", storedPath (cab1UseUser, cab1UserIndex));
+    element->setAttribute ("cab2UserPath", storedPath (cab2UseUser, cab2UserIndex));
+
+    for (const auto& path : bankPaths)
+        element->createNewChildElement ("ir")->setAttribute ("path", path);
+
+    root.addChildElement (element.release());
+}
+
+PluginStateFormat::UserIRState PluginStateFormat::readUserIRState (const juce::XmlElement& root, const juce::StringArray& acceptedTags)
+{
+    UserIRState result;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (! acceptedTags.contains (child->getTagName(), true))
+            continue;
+
+        result.found = true;
+        result.cab1UseUser = child->getBoolAttribute ("cab1UseUser");
+        result.cab2UseUser = child->getBoolAttribute ("cab2UseUser");
+        result.cab1UserIndex = child->getIntAttribute ("cab1UserIndex");
+        result.cab2UserIndex = child->getIntAttribute ("cab2UserIndex");
+        result.cab1UserPath = child->getStringAttribute ("cab1UserPath");
+        result.cab2UserPath = child->getStringAttribute ("cab2UserPath");
+
+        for (auto* ir : child->getChildIterator())
+            if (isTag (*ir, "ir"))
+                if (const auto path = ir->getStringAttribute ("path").trim(); path.isNotEmpty())
+                    result.paths.add (path);
+
+        break;
+    }
+
+    return result;
+}
+
+int PluginStateFormat::resolveUserIrPosition (const UserIRState& state, int cabinet, const juce::StringArray& loadedPaths)
+{
+    const auto useUser = cabinet == 2 ? state.cab2UseUser : state.cab1UseUser;
+    const auto& storedPath = cabinet == 2 ? state.cab2UserPath : state.cab1UserPath;
+    const auto storedIndex = cabinet == 2 ? state.cab2UserIndex : state.cab1UserIndex;
+
+    if (! state.found || ! useUser)
+        return 0;
+
+    if (const auto position = indexOfUserIRPath (loadedPaths, storedPath); position > 0)
+        return position;
+
+    return storedPath.trim().isEmpty() && storedIndex >= 1 && storedIndex <= loadedPaths.size() ? storedIndex : 0;
+}
+
+PresetDocument::Contents PluginStateFormat::readPresetDocument (const juce::XmlElement& root)
+{
+    PresetDocument::Contents document { PresetDocument::defaultPath, {}, false };
+
+    if (const auto* element = firstChildTagged (root, presetDocumentTag))
+    {
+        document.path = element->getStringAttribute ("currentPresetPath", PresetDocument::defaultPath).trim();
+        document.cleanSnapshotValid = element->getBoolAttribute ("cleanSnapshotValid");
+
+        // The XML reader turns the text's CR LF line breaks into LF; the snapshot texts it is
+        // compared with use CR LF, so without this a restored preset would always read as modified.
+        if (const auto* clean = firstChildTagged (*element, "cleanSnapshot"))
+            document.cleanSnapshot = clean->getAllSubText().replace ("\r\n", "\n").replace ("\r", "\n").replace ("\n", "\r\n");
+    }
+
+    return document;
+}
+
+void PluginStateFormat::writePresetDocument (juce::XmlElement& root, const PresetDocument::Contents& document)
+{
+    auto* element = root.createNewChildElement (presetDocumentTag);
+    element->setAttribute ("currentPresetPath", document.path);
+    element->setAttribute ("cleanSnapshotValid", document.cleanSnapshotValid ? 1 : 0);
+    element->createNewChildElement ("cleanSnapshot")->addTextElement (document.cleanSnapshot);
+}
+
+void PluginStateFormat::removeChildrenTagged (juce::XmlElement& root, const juce::String& tag)
+{
+    for (auto* child = root.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+
+        if (isTag (*child, tag))
+            root.removeChildElement (child, true);
+
+        child = next;
+    }
+}
+
+int PluginStateFormat::indexOfUserIRPath (const juce::StringArray& paths, const juce::String& path)
+{
+    const auto file = absoluteFile (path);
+
+    if (! file.has_value())
+        return 0;
+
+    for (int i = 0; i < paths.size(); ++i)
+        if (absoluteFile (paths[i]) == file)
+            return i + 1;
+
+    return 0;
+}
+
+void PluginStateFormat::setParameterInState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state, const juce::String& id)
+{
+    auto* parameter = parameters.getParameter (id);
+
+    if (parameter == nullptr)
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto value = range.convertFrom0to1 (range.convertTo0to1 (1.0f));
+
+    for (auto child : state)
+    {
+        if (child[idProperty].toString().equalsIgnoreCase (id))
+        {
+            child.setProperty (valueProperty, value, nullptr);
+            return;
+        }
+    }
+}
+
+juce::ValueTree PluginStateFormat::toParameterTree (const juce::XmlElement& root, const juce::Identifier& stateType)
+{
+    juce::ValueTree tree (stateType);
+    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (root), nullptr);
+    removeNonNumericValues (tree);
+    return tree;
+}
+
+void PluginStateFormat::removeNonNumericValues (juce::ValueTree& state)
+{
+    for (auto child : state)
+        if (child.hasType (paramType) && child.hasProperty (valueProperty) && ! isFiniteDecimal (child[valueProperty].toString()))
+            child.removeProperty (valueProperty, nullptr);
+}
+
+void PluginStateFormat::keepMissingParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state)
+{
+    std::set<juce::String> present;
+
+    for (const auto& child : state)
+        if (child.hasType (paramType))
+            present.insert (child[idProperty].toString());
+
+    for (auto* base : parameters.processor.getParameters())
+    {
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base); parameter != nullptr && present.count (parameter->getParameterID()) == 0)
+        {
+            juce::ValueTree param (paramType);
+            param.setProperty (idProperty, parameter->getParameterID(), nullptr);
+            param.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+            state.appendChild (param, nullptr);
+        }
+    }
+}
+
+std::unique_ptr<juce::XmlElement> PluginStateFormat::createStrippedStateXml (juce::AudioProcessorValueTreeState& parameters,
+                                                                             const juce::StringArray& bankPaths,
+                                                                             CabUserIrSelection selection)
+{
+    auto state = parameters.copyState();
+    stripTransientState (state);
+    auto xml = state.createXml();
+
+    if (xml != nullptr)
+        writeUserIRState (*xml,
+                          userIrTag,
+                          bankPaths,
+                          selection.cab1UserIndex > 0,
+                          selection.cab1UserIndex,
+                          selection.cab2UserIndex > 0,
+                          selection.cab2UserIndex);
+
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> PluginStateFormat::parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return nullptr;
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! isTag (*xml, rootTag))
+        return nullptr;
+
+    return xml;
+}
+
+juce::MemoryBlock PluginStateFormat::toStateBlock (const juce::XmlElement& root)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    return block;
+}
+
+juce::String PluginStateFormat::toSnapshotText (const juce::XmlElement& root)
+{
+    return root.toString();
+}

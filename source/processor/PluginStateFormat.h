@@ -1,0 +1,122 @@
+#pragma once
+
+#include "PresetDocument.h"
+#include "UserIrFileLoader.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+/** The plug-in's saved state: host chunks and ".hux" preset files share one form, the binary
+    XML container ("VC2!", 32-bit little-endian length, UTF-8 XML, a zero byte) around a
+    "GaldrenParameters" document. The document holds the parameter tree's PARAM children, the
+    user IR element (bank paths and the cabinets' user IR selection) and, in host chunks only,
+    the preset document and the tuner's fast-mode switch.
+
+    Stateless helpers; any thread, as long as the caller owns the trees it passes.
+*/
+struct PluginStateFormat
+{
+    static constexpr const char* userIrTag = "huxGALDRENUserIRState";
+    static constexpr const char* legacyUserIrTag = "huxQORUserIRState";
+    static constexpr const char* presetDocumentTag = "huxGALDRENPresetDocument";
+    static constexpr const char* tunerFastModeAttribute = "tunerFastModeSession";
+
+    /** Which user IR each cabinet plays: index is a 1-based bank position, 0 for the factory IR. */
+    struct CabUserIrSelection
+    {
+        int cab1UserIndex = 0;
+        int cab2UserIndex = 0;
+    };
+
+    /** The user IR element as read from a document. */
+    struct UserIRState
+    {
+        bool found = false;
+        juce::StringArray paths;
+        bool cab1UseUser = false;
+        bool cab2UseUser = false;
+        int cab1UserIndex = 0;
+        int cab2UserIndex = 0;
+        juce::String cab1UserPath;
+        juce::String cab2UserPath;
+    };
+
+    /** What a state block restores, read and checked but not yet applied. */
+    struct RestoredState
+    {
+        juce::ValueTree tree;                   // replaces the parameter tree
+        UserIrFileLoader::Result userIrs;       // the new user IR bank
+        std::array<int, 2> cabUserPositions {}; // bank position each cabinet plays, 0 = its factory IR
+        std::optional<bool> tunerFastMode;
+        PresetDocument::Contents document;
+    };
+
+    /** Reads a host chunk or preset file; nothing when it is foreign or damaged. Loads the user
+        IR files it names, and points a cabinet whose file did not load at the first factory IR. */
+    static std::optional<RestoredState> readState (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes);
+
+    /** Removes what a state never carries: the editor-only properties, the developer reverb
+        parameters, and the session values (preset document, tuner fast mode) that must neither
+        be saved twice nor count as a preset change. */
+    static void stripTransientState (juce::ValueTree& state);
+
+    /** Replaces any user IR element of root (either tag) by a new one, appended last. */
+    static void writeUserIRState (juce::XmlElement& root,
+                                  const juce::String& tag,
+                                  const juce::StringArray& bankPaths,
+                                  bool cab1UseUser,
+                                  int cab1UserIndex,
+                                  bool cab2UseUser,
+                                  int cab2UserIndex);
+
+    /** Reads the first child whose tag is one of acceptedTags (ignoring case). */
+    static UserIRState readUserIRState (const juce::XmlElement& root, const juce::StringArray& acceptedTags);
+
+    /** The 1-based bank position that cabinet (1 or 2) of a read element plays among the loaded
+        paths: its stored path, else (no stored path) its stored index when the bank holds it;
+        0 when the cabinet plays its factory IR or its user IR did not load. */
+    static int resolveUserIrPosition (const UserIRState& state, int cabinet, const juce::StringArray& loadedPaths);
+
+    /** The preset document child of root, or "Factory/Default", no snapshot, not valid. */
+    static PresetDocument::Contents readPresetDocument (const juce::XmlElement& root);
+
+    /** Appends the preset document element with its three values. */
+    static void writePresetDocument (juce::XmlElement& root, const PresetDocument::Contents& document);
+
+    /** Deletes every child element whose tag equals tag, ignoring case. */
+    static void removeChildrenTagged (juce::XmlElement& root, const juce::String& tag);
+
+    /** 1-based position of path among paths (compared as files), 0 when absent or blank. */
+    static int indexOfUserIRPath (const juce::StringArray& paths, const juce::String& path);
+
+    /** Sets the PARAM of id in state to the parameter's legal value nearest 1. */
+    static void setParameterInState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state, const juce::String& id);
+
+    /** The tree of a document, typed as the parameter tree (the root tag may differ in case),
+        with every value that is not a number removed. */
+    static juce::ValueTree toParameterTree (const juce::XmlElement& root, const juce::Identifier& stateType);
+
+    /** Removes every PARAM "value" that is not a finite decimal number, so that the tree
+        replacement sets that parameter to its default instead of a NaN or a stray 0. */
+    static void removeNonNumericValues (juce::ValueTree& state);
+
+    /** Adds a PARAM with the current value for every parameter that state lacks: the tree
+        replacement would otherwise reset those (the developer parameters above all) to their defaults. */
+    static void keepMissingParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state);
+
+    /** The parameter tree stripped for saving, with the user IR element; null when the tree is not valid. */
+    static std::unique_ptr<juce::XmlElement> createStrippedStateXml (juce::AudioProcessorValueTreeState& parameters,
+                                                                     const juce::StringArray& bankPaths,
+                                                                     CabUserIrSelection selection);
+
+    /** The document of a block, when it parses and its root is a "GaldrenParameters" element. */
+    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag);
+
+    static juce::MemoryBlock toStateBlock (const juce::XmlElement& root);
+
+    /** The comparison text of the preset document: the XML with the framework's default format. */
+    static juce::String toSnapshotText (const juce::XmlElement& root);
+};

@@ -1,0 +1,189 @@
+#include "UserIrFileLoader.h"
+
+#include <cmath>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace
+{
+/** The whole file, when it is a regular file of 1 to maxBytes bytes. */
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
+{
+#if JUCE_WINDOWS
+    if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maxBytes)
+        return std::nullopt;
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxBytes)
+        return std::nullopt;
+
+    return bytes;
+#else
+    // Opened without blocking and checked on the open descriptor: a FIFO or device named
+    // "x.wav" is refused instead of stalling the restore, and the file cannot be swapped
+    // between the check and the read.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+
+    if (fd < 0)
+        return std::nullopt;
+
+    std::optional<juce::MemoryBlock> result;
+    struct stat info {};
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size > 0 && info.st_size <= maxBytes)
+    {
+        juce::MemoryBlock bytes ((size_t) info.st_size);
+        size_t filled = 0;
+
+        while (filled < bytes.getSize())
+        {
+            const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
+
+            if (got <= 0)
+                break;
+
+            filled += (size_t) got;
+        }
+
+        if (filled > 0)
+        {
+            bytes.setSize (filled);
+            result = std::move (bytes);
+        }
+    }
+
+    ::close (fd);
+    return result;
+#endif
+}
+
+std::unique_ptr<juce::AudioFormatReader> createReader (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    std::unique_ptr<juce::AudioFormat> format;
+
+    if (file.hasFileExtension ("wav"))
+        format = std::make_unique<juce::WavAudioFormat>();
+    else
+        format = std::make_unique<juce::AiffAudioFormat>();
+
+    // The reader owns the stream; a failed open deletes it.
+    return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+}
+
+/** The header must describe audio that fits in the file: JUCE's readers trust the declared size. */
+bool hasPlausibleHeader (const juce::AudioFormatReader& reader, size_t fileBytes, double maxSeconds)
+{
+    const auto bytesPerSample = (juce::int64) (reader.bitsPerSample + 7) / 8;
+
+    if (! std::isfinite (reader.sampleRate) || reader.sampleRate <= 0.0 || reader.numChannels == 0
+        || reader.lengthInSamples <= 0 || bytesPerSample <= 0)
+        return false;
+
+    if ((double) reader.lengthInSamples / reader.sampleRate > maxSeconds)
+        return false;
+
+    // Each factor is bounded by the file size, so the product cannot overflow.
+    const auto declaredBytes = reader.lengthInSamples * (juce::int64) reader.numChannels * bytesPerSample;
+    return reader.lengthInSamples <= (juce::int64) fileBytes && (juce::int64) reader.numChannels <= (juce::int64) fileBytes
+        && declaredBytes <= (juce::int64) fileBytes;
+}
+} // namespace
+
+bool UserIrFileLoader::hasAcceptedExtension (const juce::File& file)
+{
+    return file.hasFileExtension ("wav;aif;aiff");
+}
+
+std::optional<UserIrFile> UserIrFileLoader::loadFile (const juce::File& file, const Limits& limits)
+{
+    juce::int64 bytesRead = 0;
+    return loadFile (file, limits, limits.maxFileBytes, bytesRead);
+}
+
+std::optional<UserIrFile> UserIrFileLoader::loadFile (const juce::File& file, const Limits& limits, juce::int64 maxBytes, juce::int64& bytesRead)
+{
+    if (! hasAcceptedExtension (file))
+        return std::nullopt;
+
+    const auto bytes = readRegularFile (file, juce::jmin (maxBytes, limits.maxFileBytes));
+
+    if (! bytes.has_value())
+        return std::nullopt;
+
+    bytesRead = (juce::int64) bytes->getSize();
+
+    const auto reader = createReader (file, *bytes);
+
+    if (reader == nullptr || ! hasPlausibleHeader (*reader, bytes->getSize(), limits.maxSeconds))
+        return std::nullopt;
+
+    const auto length = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> read ((int) reader->numChannels, length);
+
+    if (! reader->read (&read, 0, length, 0, true, true))
+        return std::nullopt;
+
+    UserIrFile ir;
+    ir.samples.setSize (1, length);
+    ir.samples.copyFrom (0, 0, read, 0, 0, length);
+
+    if (read.getNumChannels() > 1)
+    {
+        ir.samples.addFrom (0, 0, read, 1, 0, length);
+        ir.samples.applyGain (0.5f);
+    }
+
+    // A float file may hold NaN or infinity; either would poison the convolution.
+    auto* samples = ir.samples.getWritePointer (0);
+    bool silent = true;
+
+    for (int i = 0; i < length; ++i)
+    {
+        if (! std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+
+        silent = silent && samples[i] == 0.0f;
+    }
+
+    if (silent)
+        return std::nullopt;
+
+    ir.sampleRate = reader->sampleRate;
+    ir.name = file.getFileNameWithoutExtension();
+    ir.path = file.getFullPathName();
+    return ir;
+}
+
+UserIrFileLoader::Result UserIrFileLoader::loadFiles (const juce::StringArray& paths, const Limits& limits)
+{
+    Result result;
+    juce::int64 totalBytes = 0;
+
+    for (const auto& path : paths)
+    {
+        if ((int) result.irs.size() >= limits.maxFiles)
+            break;
+
+        const auto trimmed = path.trim();
+
+        if (! juce::File::isAbsolutePath (trimmed))
+            continue;
+
+        juce::int64 bytesRead = 0;
+        auto ir = loadFile (juce::File (trimmed), limits, limits.maxTotalBytes - totalBytes, bytesRead);
+
+        if (! ir.has_value())
+            continue;
+
+        totalBytes += bytesRead;
+        result.loadedPaths.add (ir->path);
+        result.irs.push_back (std::move (*ir));
+    }
+
+    return result;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dsp/cab/UserIRBank.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <optional>
+#include <vector>
+
+/** A user impulse response as the cabinets' bank holds it: mono samples at the file's rate. */
+using UserIrFile = AmpCore::UserIRBank::IR;
+
+/** The editor loader's limits, which every user IR file from outside passes. */
+struct UserIrFileLimits
+{
+    juce::int64 maxFileBytes = 3 * 1024 * 1024;
+    double maxSeconds = 3.0;
+    int maxFiles = 512;
+    juce::int64 maxTotalBytes = 256 * 1024 * 1024;
+};
+
+/** Reads the user impulse responses that a saved state or preset names. The paths come from
+    outside (a host project, a preset someone sent), so every file passes the editor loader's
+    limits before anything large is allocated: only regular ".wav", ".aif" and ".aiff" files, at
+    most 3 MiB and 3 s each, at most 512 files and 256 MiB in all, and a header whose declared
+    length the file's bytes can actually hold. Special files are never opened for a blocking read.
+
+    Synchronous; the message thread or whichever thread restores the state.
+*/
+class UserIrFileLoader
+{
+public:
+    using Limits = UserIrFileLimits;
+
+    struct Result
+    {
+        std::vector<UserIrFile> irs;
+        juce::StringArray loadedPaths; // the full path of each entry of irs, in the same order
+    };
+
+    /** Loads the files that pass the limits, in order; the others are left out without a message. */
+    static Result loadFiles (const juce::StringArray& paths, const Limits& limits = {});
+
+    /** One file, or nothing when it breaks a limit for a single file. */
+    static std::optional<UserIrFile> loadFile (const juce::File& file, const Limits& limits = {});
+
+    static bool hasAcceptedExtension (const juce::File& file);
+
+private:
+    /** One file of at most maxBytes bytes; bytesRead is how many it took. */
+    static std::optional<UserIrFile> loadFile (const juce::File& file, const Limits& limits, juce::int64 maxBytes, juce::int64& bytesRead);
+};

@@ -1,0 +1,292 @@
+#include "StateTestHelpers.h"
+#include "TemporaryHome.h"
+#include "UserIrFiles.h"
+#include "processor/PluginStateFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock blockOf (const juce::XmlElement& xml)
+{
+    return PluginStateFormat::toStateBlock (xml);
+}
+
+int countChildren (const juce::XmlElement& root, const juce::String& tag)
+{
+    int count = 0;
+
+    for (auto* child : root.getChildIterator())
+        count += child->getTagName().equalsIgnoreCase (tag) ? 1 : 0;
+
+    return count;
+}
+
+class PluginState : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    juce::File irFolder = home.getFolder().getChildFile ("irs");
+
+    void SetUp() override { irFolder.createDirectory(); }
+
+    /** processor's saved state with its user IR element replaced. */
+    juce::MemoryBlock stateWithUserIrs (GaldrenAudioProcessor& processor, const juce::StringArray& paths, bool use1, int index1, bool use2, int index2, const juce::String& tag = PluginStateFormat::userIrTag)
+    {
+        auto xml = documentOf (saveState (processor));
+        PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::userIrTag);
+        PluginStateFormat::writeUserIRState (*xml, tag, paths, use1, index1, use2, index2);
+        return blockOf (*xml);
+    }
+};
+} // namespace
+
+TEST_F (PluginState, RoundTripRestoresEverySavedParameterAndLeavesDeveloperOnesAlone)
+{
+    GaldrenAudioProcessor source;
+    moveEverySavedParameter (source);
+    setPlainValue (source, ParameterIds::reverbRackDevLiteDamping, 0.9f);
+    const auto expected = savedParameterValues (source);
+
+    GaldrenAudioProcessor target;
+    setPlainValue (target, ParameterIds::reverbRackDevLiteDamping, 0.1f);
+    restoreState (target, saveState (source));
+
+    EXPECT_EQ (savedParameterValues (target), expected);
+    EXPECT_FLOAT_EQ (plainValue (target, ParameterIds::reverbRackDevLiteDamping), 0.1f);
+}
+
+TEST_F (PluginState, BlockHasTheContainerLayoutAndOneOfEachElement)
+{
+    GaldrenAudioProcessor processor;
+    processor.valueTreeState.state.setProperty ("uiLastTab", 3, nullptr);
+    processor.valueTreeState.state.setProperty ("uiShortcutsEnabled", true, nullptr);
+
+    // Save, restore and save again: still exactly one element of each kind.
+    restoreState (processor, saveState (processor));
+    const auto block = saveState (processor);
+    const auto* bytes = static_cast<const char*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+    EXPECT_TRUE (juce::String (bytes + 8).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <GaldrenParameters"));
+
+    const auto xml = documentOf (block);
+    EXPECT_EQ (countChildren (*xml, PluginStateFormat::userIrTag), 1);
+    EXPECT_EQ (countChildren (*xml, PluginStateFormat::presetDocumentTag), 1);
+    EXPECT_EQ (xml->getChildElement (xml->getNumChildElements() - 1)->getTagName(), PluginStateFormat::presetDocumentTag);
+    EXPECT_EQ (xml->getStringAttribute (PluginStateFormat::tunerFastModeAttribute), "1");
+    EXPECT_FALSE (xml->hasAttribute ("uiLastTab"));
+    EXPECT_FALSE (xml->hasAttribute ("uiShortcutsEnabled"));
+
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        EXPECT_FALSE (ParameterIds::isDeveloperParameter (param->getStringAttribute ("id"))) << param->getStringAttribute ("id");
+
+    EXPECT_EQ (countChildren (*xml, "PARAM"), 102);
+}
+
+struct ForeignCase
+{
+    const char* name;
+    std::function<juce::MemoryBlock (const juce::MemoryBlock& valid)> make;
+};
+
+class ForeignState : public PluginState, public ::testing::WithParamInterface<ForeignCase>
+{
+};
+
+TEST_P (ForeignState, LeavesTheParametersUnchanged)
+{
+    GaldrenAudioProcessor other;
+    moveEverySavedParameter (other);
+    const auto foreign = GetParam().make (saveState (other));
+
+    GaldrenAudioProcessor processor;
+    setPlainValue (processor, ParameterIds::inputGain, 7.0f);
+    const auto before = savedParameterValues (processor);
+    restoreState (processor, foreign);
+
+    EXPECT_EQ (savedParameterValues (processor), before);
+    EXPECT_EQ (processor.getCurrentPresetPath(), "Factory/Default");
+    EXPECT_TRUE (processor.consumeRefreshCountdown());
+}
+
+INSTANTIATE_TEST_SUITE_P (PluginState,
+                          ForeignState,
+                          ::testing::Values (
+                              ForeignCase { "Empty", [] (const juce::MemoryBlock&) { return juce::MemoryBlock(); } },
+                              ForeignCase { "EightBytes", [] (const juce::MemoryBlock& valid) { return juce::MemoryBlock (valid.getData(), 8); } },
+                              ForeignCase { "ZeroLength",
+                                            [] (const juce::MemoryBlock& valid) {
+                                                auto block = valid;
+                                                block.copyFrom ("\0\0\0\0", 4, 4);
+                                                return block;
+                                            } },
+                              ForeignCase { "OtherMagic",
+                                            [] (const juce::MemoryBlock& valid) {
+                                                auto block = valid;
+                                                block.copyFrom ("VC1!", 0, 4);
+                                                return block;
+                                            } },
+                              ForeignCase { "PlainXml",
+                                            [] (const juce::MemoryBlock& valid) {
+                                                const auto text = documentOf (valid)->toString();
+                                                return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+                                            } },
+                              ForeignCase { "OtherRoot",
+                                            [] (const juce::MemoryBlock& valid) {
+                                                auto xml = documentOf (valid);
+                                                xml->setTagName ("OtherPluginParameters");
+                                                return blockOf (*xml);
+                                            } },
+                              ForeignCase { "Truncated", [] (const juce::MemoryBlock& valid) { return juce::MemoryBlock (valid.getData(), valid.getSize() / 2); } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (PluginState, LengthBeyondTheDataReadsTheBytesPresent)
+{
+    GaldrenAudioProcessor source;
+    setPlainValue (source, ParameterIds::outputGain, -12.0f);
+    auto block = saveState (source);
+    block.copyFrom ("\xff\xff\xff\x7f", 4, 4);
+
+    GaldrenAudioProcessor target;
+    restoreState (target, block);
+    EXPECT_FLOAT_EQ (plainValue (target, ParameterIds::outputGain), -12.0f);
+}
+
+TEST_F (PluginState, ValuesThatAreNotNumbersKeepTheDefault)
+{
+    GaldrenAudioProcessor source;
+    moveEverySavedParameter (source);
+    auto xml = documentOf (saveState (source));
+    const std::map<juce::String, juce::String> broken { { ParameterIds::inputGain, "nan" },
+                                                        { ParameterIds::outputGain, "inf" },
+                                                        { ParameterIds::gateThreshold, "-nan" },
+                                                        { ParameterIds::delayRackTime, "abc" },
+                                                        { ParameterIds::reverbRackMix, "" },
+                                                        { ParameterIds::eq1k, "3x" } };
+
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (const auto found = broken.find (param->getStringAttribute ("id")); found != broken.end())
+            param->setAttribute ("value", found->second);
+
+    GaldrenAudioProcessor target;
+    moveEverySavedParameter (target);
+    restoreState (target, blockOf (*xml));
+
+    GaldrenAudioProcessor fresh;
+    for (const auto& [id, text] : broken)
+        EXPECT_EQ (plainValue (target, id), plainValue (fresh, id)) << id;
+
+    EXPECT_FLOAT_EQ (plainValue (target, ParameterIds::eq2k), plainValue (source, ParameterIds::eq2k));
+}
+
+TEST_F (PluginState, UserIrSelectionRoundTrips)
+{
+    const auto first = writeIrFile (irFolder.getChildFile ("Room A.wav"), 1, 64).getFullPathName();
+    const auto second = writeIrFile (irFolder.getChildFile ("Room B.aiff"), 2, 64).getFullPathName();
+
+    GaldrenAudioProcessor source;
+    restoreState (source, stateWithUserIrs (source, { first, second }, true, 2, true, 1));
+    EXPECT_EQ (source.getUserIRPaths(), juce::StringArray (first, second));
+    EXPECT_EQ (source.getCabUserIRIndex (1), 2);
+    EXPECT_EQ (source.getCabUserIRIndex (2), 1);
+
+    GaldrenAudioProcessor target;
+    restoreState (target, saveState (source));
+    EXPECT_EQ (target.getUserIRPaths(), juce::StringArray (first, second));
+    EXPECT_EQ (target.getCabUserIRIndex (1), 2);
+    EXPECT_EQ (target.getCabUserIRIndex (2), 1);
+
+    const auto saved = documentOf (saveState (target));
+    const auto* element = saved->getChildByName (PluginStateFormat::userIrTag);
+    EXPECT_EQ (element->getStringAttribute ("cab1UserPath"), second);
+    EXPECT_EQ (element->getStringAttribute ("cab2UserPath"), first);
+}
+
+TEST_F (PluginState, CabinetWhoseIrIsGoneFallsBackToTheFirstFactoryIr)
+{
+    const auto kept = writeIrFile (irFolder.getChildFile ("kept.wav"), 1, 64).getFullPathName();
+    const auto gone = irFolder.getChildFile ("gone.wav").getFullPathName();
+
+    GaldrenAudioProcessor processor;
+    setPlainValue (processor, ParameterIds::cab1Index, 7.0f);
+    setPlainValue (processor, ParameterIds::cab2Index, 9.0f);
+    auto xml = documentOf (stateWithUserIrs (processor, { kept, gone }, true, 2, true, 1));
+    xml->getChildByName (PluginStateFormat::userIrTag)->setAttribute ("cab1UserPath", gone);
+    restoreState (processor, blockOf (*xml));
+
+    EXPECT_EQ (processor.getUserIRPaths(), juce::StringArray (kept));
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 0);
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::cab1Index), 1.0f);
+    EXPECT_EQ (processor.getCabUserIRIndex (2), 1);
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::cab2Index), 9.0f);
+}
+
+TEST_F (PluginState, StoredIndexWithoutPathNeedsThatManyLoadedFiles)
+{
+    juce::StringArray paths;
+    for (auto name : { "a.wav", "b.wav", "c.wav" })
+        paths.add (writeIrFile (irFolder.getChildFile (name), 1, 64).getFullPathName());
+
+    GaldrenAudioProcessor processor;
+    auto xml = documentOf (stateWithUserIrs (processor, paths, true, 3, false, 0));
+    xml->getChildByName (PluginStateFormat::userIrTag)->setAttribute ("cab1UserPath", "");
+    restoreState (processor, blockOf (*xml));
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 3);
+
+    irFolder.getChildFile ("c.wav").deleteFile();
+    restoreState (processor, blockOf (*xml));
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 0);
+}
+
+TEST_F (PluginState, LegacyUserIrTagRestoresAndIsSavedUnderTheCurrentTag)
+{
+    const auto path = writeIrFile (irFolder.getChildFile ("legacy.wav"), 1, 64).getFullPathName();
+
+    GaldrenAudioProcessor processor;
+    auto xml = documentOf (stateWithUserIrs (processor, { path }, false, 0, true, 1, PluginStateFormat::legacyUserIrTag));
+    restoreState (processor, blockOf (*xml));
+    EXPECT_EQ (processor.getCabUserIRIndex (2), 1);
+
+    const auto saved = documentOf (saveState (processor));
+    EXPECT_EQ (countChildren (*saved, PluginStateFormat::legacyUserIrTag), 0);
+    EXPECT_EQ (countChildren (*saved, PluginStateFormat::userIrTag), 1);
+}
+
+TEST_F (PluginState, RestoredStateIsNotModified)
+{
+    GaldrenAudioProcessor source;
+    setPlainValue (source, ParameterIds::amp7170Gain, 8.0f);
+    source.markPresetClean ("Gal/HEAVY 1");
+    source.setTunerFastMode (false);
+
+    GaldrenAudioProcessor target;
+    restoreState (target, saveState (source));
+    target.handleAsyncUpdate();
+
+    EXPECT_EQ (target.getCurrentPresetPath(), "Gal/HEAVY 1");
+    EXPECT_FALSE (target.getTunerFastMode());
+    EXPECT_FALSE (target.isPresetModified());
+}
+
+TEST_F (PluginState, StateWithoutValidSnapshotTakesAFreshOne)
+{
+    GaldrenAudioProcessor source;
+    setPlainValue (source, ParameterIds::eq60, 4.0f);
+    auto xml = documentOf (saveState (source));
+    xml->getChildByName (PluginStateFormat::presetDocumentTag)->setAttribute ("cleanSnapshotValid", "0");
+
+    GaldrenAudioProcessor target;
+    restoreState (target, blockOf (*xml));
+    target.handleAsyncUpdate();
+    EXPECT_EQ (target.getCurrentPresetPath(), "Factory/Default");
+    EXPECT_FALSE (target.isPresetModified());
+}

@@ -1,0 +1,156 @@
+#include "UserIrFiles.h"
+#include "processor/UserIrFileLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+class IrFolder : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile temporary;
+    juce::File folder = temporary.getFile();
+
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override { folder.deleteRecursively(); }
+};
+
+struct RefusedCase
+{
+    const char* name;
+    std::function<juce::File (const juce::File& folder)> make;
+};
+
+class RefusedIrFile : public IrFolder, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+juce::File withDataChunkSize (const juce::File& file, juce::uint32 size)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    const auto data = bytes.toString().indexOf ("data");
+
+    for (int i = 0; i < 4; ++i)
+        bytes[(size_t) data + 4 + (size_t) i] = (char) ((size >> (8 * i)) & 0xff);
+
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+} // namespace
+
+TEST_F (IrFolder, LoadsWavAndAiffAsOneChannel)
+{
+    const auto mono = writeIrFile (folder.getChildFile ("Room A.wav"), 1, 64, 44100.0);
+    const auto stereo = writeIrFile (folder.getChildFile ("Room B.aiff"), 2, 64, 48000.0);
+
+    const auto result = UserIrFileLoader::loadFiles ({ mono.getFullPathName(), stereo.getFullPathName() });
+
+    ASSERT_EQ (result.irs.size(), 2u);
+    EXPECT_EQ (result.loadedPaths, juce::StringArray (mono.getFullPathName(), stereo.getFullPathName()));
+    EXPECT_EQ (result.irs[0].name, "Room A");
+    EXPECT_EQ (result.irs[1].name, "Room B");
+    EXPECT_EQ (result.irs[0].sampleRate, 44100.0);
+    EXPECT_EQ (result.irs[1].samples.getNumChannels(), 1);
+    EXPECT_EQ (result.irs[1].samples.getNumSamples(), 64);
+    // (left + right) / 2 with the right channel at half the left.
+    EXPECT_NEAR (result.irs[1].samples.getSample (0, 0), 0.375f, 1.0e-3f);
+}
+
+TEST_F (IrFolder, NonFiniteSamplesBecomeZero)
+{
+    const auto file = folder.getChildFile ("float.wav");
+    juce::AudioBuffer<float> buffer (1, 4);
+    buffer.setSample (0, 0, 0.5f);
+    buffer.setSample (0, 1, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (0, 2, std::numeric_limits<float>::infinity());
+    buffer.setSample (0, 3, 0.25f);
+    {
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.release(), 48000.0, 1, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, 4);
+    }
+
+    const auto ir = UserIrFileLoader::loadFile (file);
+    ASSERT_TRUE (ir.has_value());
+    EXPECT_EQ (ir->samples.getSample (0, 1), 0.0f);
+    EXPECT_EQ (ir->samples.getSample (0, 2), 0.0f);
+    EXPECT_EQ (ir->samples.getSample (0, 3), 0.25f);
+}
+
+TEST_P (RefusedIrFile, IsLeftOut)
+{
+    const auto file = GetParam().make (folder);
+    const auto result = UserIrFileLoader::loadFiles ({ file.getFullPathName() });
+    EXPECT_TRUE (result.irs.empty());
+    EXPECT_TRUE (result.loadedPaths.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    UserIrFileLoader,
+    RefusedIrFile,
+    ::testing::Values (
+        RefusedCase { "Missing", [] (const juce::File& folder) { return folder.getChildFile ("missing.wav"); } },
+        RefusedCase { "Directory",
+                      [] (const juce::File& folder) {
+                          folder.getChildFile ("folder.wav").createDirectory();
+                          return folder.getChildFile ("folder.wav");
+                      } },
+        RefusedCase { "Fifo",
+                      [] (const juce::File& folder) {
+                          const auto fifo = folder.getChildFile ("x.wav");
+                          mkfifo (fifo.getFullPathName().toRawUTF8(), 0600);
+                          return fifo;
+                      } },
+        RefusedCase { "OtherExtension",
+                      [] (const juce::File& folder) {
+                          const auto wav = writeIrFile (folder.getChildFile ("a.wav"), 1, 64);
+                          const auto flac = folder.getChildFile ("a.flac");
+                          wav.moveFileTo (flac);
+                          return flac;
+                      } },
+        RefusedCase { "NotAudio",
+                      [] (const juce::File& folder) {
+                          folder.getChildFile ("text.wav").replaceWithText ("hello");
+                          return folder.getChildFile ("text.wav");
+                      } },
+        RefusedCase { "Silent", [] (const juce::File& folder) { return writeIrFile (folder.getChildFile ("silent.wav"), 1, 64, 48000.0, 0.0f); } },
+        RefusedCase { "LongerThanThreeSeconds", [] (const juce::File& folder) { return writeIrFile (folder.getChildFile ("long.wav"), 1, 48000 * 3 + 480); } },
+        RefusedCase { "LargerThanThreeMiB",
+                      [] (const juce::File& folder) {
+                          const auto file = writeIrFile (folder.getChildFile ("padded.wav"), 1, 64);
+                          juce::FileOutputStream (file).writeRepeatedByte (0, 3 * 1024 * 1024);
+                          return file;
+                      } },
+        RefusedCase { "DeclaredLengthBeyondTheFile",
+                      [] (const juce::File& folder) {
+                          // 100000 samples (about 2 s) declared, 64 present.
+                          return withDataChunkSize (writeIrFile (folder.getChildFile ("liar.wav"), 1, 64), 200000);
+                      } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (IrFolder, StopsAtTheFileAndByteLimits)
+{
+    juce::StringArray paths;
+    for (int i = 0; i < 5; ++i)
+        paths.add (writeIrFile (folder.getChildFile ("ir" + juce::String (i) + ".wav"), 1, 64).getFullPathName());
+
+    UserIrFileLoader::Limits fewFiles;
+    fewFiles.maxFiles = 3;
+    EXPECT_EQ (UserIrFileLoader::loadFiles (paths, fewFiles).loadedPaths, juce::StringArray (paths[0], paths[1], paths[2]));
+
+    UserIrFileLoader::Limits fewBytes;
+    fewBytes.maxTotalBytes = juce::File (paths[0]).getSize() * 5 / 2;
+    EXPECT_EQ (UserIrFileLoader::loadFiles (paths, fewBytes).loadedPaths, juce::StringArray (paths[0], paths[1]));
+}
+
+TEST (UserIrFileLoader, DefaultLimitsAreTheEditorLoaders)
+{
+    const UserIrFileLoader::Limits limits;
+    EXPECT_EQ (limits.maxFileBytes, 3 * 1024 * 1024);
+    EXPECT_EQ (limits.maxSeconds, 3.0);
+    EXPECT_EQ (limits.maxFiles, 512);
+    EXPECT_EQ (limits.maxTotalBytes, 256 * 1024 * 1024);
+}
