@@ -229,9 +229,12 @@ TunerEngine::Pass TunerEngine::runPass() noexcept
     if (trackingResetPending.exchange (false))
         clearTrackingState();
 
+    if (fifo == nullptr || analysisBuffer.empty()) // not prepared
+        return Pass::idle;
+
     if (analysisFill < windowSize)
     {
-        const auto taken = fifo != nullptr ? fifo->pull (analysisBuffer.data() + analysisFill, windowSize - analysisFill) : 0;
+        const auto taken = fifo->pull (analysisBuffer.data() + analysisFill, windowSize - analysisFill);
 
         if (taken == 0)
             return Pass::idle;

@@ -236,4 +236,14 @@ TEST_F (TunerEngineTest, EmptyQueueLeavesThePassIdle)
     EXPECT_EQ (engine.runPass(), TunerEngine::Pass::filling);
     EXPECT_EQ (engine.runPass(), TunerEngine::Pass::idle);
 }
+TEST (TunerEngine, StaysIdleUntilPrepared)
+{
+    TunerFifo fifo (64);
+    TunerResult result;
+    TunerEngine engine (&fifo, &result);
+
+    const std::vector<float> some (32, 0.1f);
+    fifo.push (some.data(), 32);
+    EXPECT_EQ (engine.runPass(), TunerEngine::Pass::idle);
+}
 } // namespace

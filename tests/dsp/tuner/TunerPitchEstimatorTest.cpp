@@ -33,6 +33,11 @@ struct SineCase
     bool fast;
 };
 
+void PrintTo (const SineCase& c, std::ostream* os)
+{
+    *os << c.hz << " Hz at " << c.sampleRate << " Hz, " << (c.fast ? "fast" : "normal");
+}
+
 class YinOnSines : public ::testing::TestWithParam<SineCase>
 {
 };
