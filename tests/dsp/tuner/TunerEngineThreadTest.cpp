@@ -23,7 +23,8 @@ struct ToneSource
     double phase = 0.0;
 };
 
-/** Pushes blocks into the queue from its own thread, as the audio thread does. */
+/** Pushes blocks into the queue from its own thread, as the audio thread does, a little faster
+    than real time (a full queue would drop blocks and break the tone). */
 struct Producer
 {
     explicit Producer (TunerFifo& fifoToFeed) : fifo (fifoToFeed), thread ([this] { loop(); }) {}
@@ -42,7 +43,7 @@ struct Producer
         {
             tone.fill (block);
             fifo.push (block.data(), (int) block.size());
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
     }
 
@@ -64,7 +65,7 @@ TEST (TunerEngineThread, PublishesFromItsThreadAndExitsWhenAsked)
     EXPECT_EQ (engine.getThreadName(), "TunerEngine");
 
     auto reading = result.read();
-    for (int i = 0; i < 500 && ! reading.valid; ++i)
+    for (int i = 0; i < 1000 && ! reading.valid; ++i)
     {
         juce::Thread::sleep (10);
         reading = result.read();

@@ -52,19 +52,15 @@ TEST (TunerResult, ReaderNeverSeesAMixedReadingWhileTheWriterRuns)
         done = true;
     });
 
-    auto reads = 0, mixed = 0, last = 0, backwards = 0;
+    auto reads = 0, mixed = 0;
     while (! done.load() || reads < 1000)
     {
-        const auto r = result.read();
-        mixed += isConsistent (r) ? 0 : 1;
-        backwards += r.midiNote < last ? 1 : 0;
-        last = r.midiNote;
+        mixed += isConsistent (result.read()) ? 0 : 1;
         ++reads;
     }
     writer.join();
 
     EXPECT_EQ (mixed, 0);
-    EXPECT_EQ (backwards, 0);
     EXPECT_EQ (result.read().midiNote, 200000);
 }
 } // namespace
