@@ -1,6 +1,7 @@
 #include "HostedParameters.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "support/ParameterTreeHost.h"
 
 #include <gtest/gtest.h>
 
@@ -426,35 +427,6 @@ TEST_F (ParameterLayout, ChoiceTexts)
     EXPECT_EQ (mode.getText (1.0f, 1024), "ST");
 }
 
-/** A bare host for layouts built with other factory response counts. */
-class LayoutHost : public juce::AudioProcessor
-{
-public:
-    explicit LayoutHost (int factoryIRCount)
-        : state (*this, nullptr, "GaldrenParameters", createParameterLayout (factoryIRCount))
-    {
-    }
-
-    const juce::String getName() const override { return "LayoutHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
-};
 
 // With fewer than two factory responses the range still spans 1 to 2: JUCE cannot normalise a
 // one-value int range.
@@ -472,17 +444,17 @@ class CabIndexRange : public testing::TestWithParam<CabCountCase>
 TEST_P (CabIndexRange, FollowsTheFactoryResponseCount)
 {
     const auto& c = GetParam();
-    LayoutHost host (c.factoryIRCount);
+    ParameterTreeHost host (createParameterLayout (c.factoryIRCount));
 
     for (const auto* id : { ParameterIds::cab1Index, ParameterIds::cab2Index })
     {
-        const auto& range = host.state.getParameter (id)->getNormalisableRange();
+        const auto& range = host.tree.getParameter (id)->getNormalisableRange();
         EXPECT_EQ (range.start, 1.0f) << id;
         EXPECT_EQ (range.end, (float) c.maximum) << id;
     }
 
-    auto& cab1 = *host.state.getParameter (ParameterIds::cab1Index);
-    auto& cab2 = *host.state.getParameter (ParameterIds::cab2Index);
+    auto& cab1 = *host.tree.getParameter (ParameterIds::cab1Index);
+    auto& cab2 = *host.tree.getParameter (ParameterIds::cab2Index);
     EXPECT_TRUE (std::isfinite (cab1.getDefaultValue()));
     EXPECT_TRUE (std::isfinite (cab2.getDefaultValue()));
     EXPECT_EQ (cab1.convertFrom0to1 (cab1.getDefaultValue()), 1.0f);

@@ -1,4 +1,5 @@
 #include "processor/ParameterSnapshot.h"
+#include "support/ParameterTreeHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,36 +8,6 @@
 
 namespace
 {
-/** Owns a small parameter tree holding only the ids a test needs. */
-class TreeOwner : public juce::AudioProcessor
-{
-public:
-    explicit TreeOwner (juce::AudioProcessorValueTreeState::ParameterLayout layout)
-        : tree (*this, nullptr, "Test", std::move (layout))
-    {
-    }
-
-    void set (const char* id, float rawValue) { tree.getRawParameterValue (id)->store (rawValue); }
-
-    const juce::String getName() const override { return "Test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
 
 struct AmpPair
 {
@@ -100,7 +71,7 @@ constexpr auto infinity = std::numeric_limits<float>::infinity();
 class ParameterSnapshotTest : public ::testing::Test
 {
 protected:
-    TreeOwner owner { makeLayout() };
+    ParameterTreeHost owner { makeLayout() };
     ParameterSnapshot snapshot;
 
     const ParameterSnapshot& update()
@@ -171,7 +142,7 @@ TEST_F (ParameterSnapshotTest, NonFiniteValuesGiveTheFieldFallback)
 
 TEST_F (ParameterSnapshotTest, AbsentIdsGiveDefaultsAndAmpKnobsTheirMiddle)
 {
-    TreeOwner empty { juce::AudioProcessorValueTreeState::ParameterLayout {} };
+    ParameterTreeHost empty { juce::AudioProcessorValueTreeState::ParameterLayout {} };
     snapshot.update (empty.tree);
 
     const ParameterSnapshot defaults;

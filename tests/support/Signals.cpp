@@ -21,6 +21,16 @@ std::vector<float> impulse (int numSamples, int position, float amplitude)
     return out;
 }
 
+std::vector<float> noise (int numSamples, unsigned seed, float amplitude)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& x : out)
+        x = dist (rng);
+    return out;
+}
+
 std::vector<float> pluckedString (double sampleRate, double hz, int numSamples, float amplitude, unsigned seed)
 {
     std::mt19937 rng (seed);

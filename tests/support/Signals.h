@@ -10,6 +10,9 @@ namespace testsignals
 std::vector<float> sine (double sampleRate, double hz, int numSamples, float amplitude = 1.0f);
 std::vector<float> impulse (int numSamples, int position = 0, float amplitude = 1.0f);
 
+/** Uniform white noise in -amplitude..amplitude, deterministic for a given seed. */
+std::vector<float> noise (int numSamples, unsigned seed, float amplitude = 1.0f);
+
 /** A plucked string (Karplus-Strong), deterministic for a given seed. */
 std::vector<float> pluckedString (double sampleRate, double hz, int numSamples, float amplitude = 0.5f, unsigned seed = 1);
 

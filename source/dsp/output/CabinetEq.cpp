@@ -299,13 +299,5 @@ void CabinetEq::processPiece (juce::AudioBuffer<float>& buffer, int numSamples, 
 
     runKernel (buffer, numSamples, numChannels);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto g = mix.getNextValue();
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto dry = dryCopy.getSample (c, i);
-            buffer.setSample (c, i, dry + (buffer.getSample (c, i) - dry) * g);
-        }
-    }
+    crossfadeFromDry (buffer, dryCopy, numChannels, numSamples, mix);
 }

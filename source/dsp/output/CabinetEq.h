@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/shared/Biquad.h"
+#include "dsp/shared/Crossfade.h"
 #include "dsp/shared/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -48,15 +48,7 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer, int numChannels, 
 
     limit (buffer, numChannels, numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto g = mix.getNextValue();
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto dry = dryCopy.getSample (c, i);
-            buffer.setSample (c, i, dry + (buffer.getSample (c, i) - dry) * g);
-        }
-    }
+    crossfadeFromDry (buffer, dryCopy, numChannels, numSamples, mix);
 }
 
 void OutputLimiter::resetGains() noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/shared/LinearRamp.h"
+#include "dsp/shared/Crossfade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
