@@ -3,8 +3,6 @@
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
 
-#include <BinaryData.h>
-
 namespace
 {
 using EmbeddedPreset = FactoryPresetInstaller::EmbeddedPreset;
@@ -41,26 +39,7 @@ void moveOrCopy (const juce::File& candidate, const juce::File& target)
 
 std::vector<EmbeddedPreset> FactoryPresetInstaller::listEmbeddedPresets()
 {
-    std::vector<EmbeddedPreset> presets;
-
-    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-    {
-        const juce::String sourceFileName (juce::CharPointer_UTF8 (BinaryData::originalFilenames[i]));
-
-        if (! sourceFileName.endsWithIgnoreCase (PresetFolders::fileExtension))
-            continue;
-
-        int size = 0;
-        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
-
-        if (data != nullptr && size > 0)
-            presets.push_back ({ BinaryData::namedResourceList[i], sourceFileName, data, size });
-    }
-
-    std::sort (presets.begin(), presets.end(), [] (const auto& a, const auto& b) {
-        return a.sourceFileName.compareNatural (b.sourceFileName) < 0;
-    });
-    return presets;
+    return listEmbeddedResources (PresetFolders::fileExtension);
 }
 
 bool FactoryPresetInstaller::isValidEmbeddedPreset (const char* data, int size, const juce::String& expectedTag)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedResources.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -15,13 +17,7 @@
 struct FactoryPresetInstaller
 {
     /** One embedded ".hux" resource. */
-    struct EmbeddedPreset
-    {
-        juce::String resourceName;
-        juce::String sourceFileName;
-        const char* data = nullptr;
-        int size = 0;
-    };
+    using EmbeddedPreset = EmbeddedResource;
 
     /** Where one factory preset goes. */
     struct PlanEntry
