@@ -35,12 +35,17 @@ std::vector<float> noise (int numSamples, unsigned seed, float amplitude = 1.0f)
     return out;
 }
 
-/** Impulse response of a core with the given decay (no predelay), mono or stereo. */
-std::vector<std::vector<float>> impulseResponse (float decay, bool stereo, double rate, double seconds)
+LiteReverbSettings withDecay (float decay)
 {
     LiteReverbSettings settings;
     settings.decay = decay;
     settings.predelayMs = 0.0f;
+    return settings;
+}
+
+/** Impulse response of a core with these settings, mono or stereo. */
+std::vector<std::vector<float>> impulseResponse (const LiteReverbSettings& settings, bool stereo, double rate, double seconds)
+{
     auto core = std::make_unique<LiteReverbCore>();
     core->setSettings (settings);
     core->prepare (rate);
@@ -120,6 +125,11 @@ struct DecayCase
     double sampleRate;
 };
 
+void PrintTo (const DecayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LiteReverbCoreDecay : public ::testing::TestWithParam<DecayCase>
 {
 };
@@ -131,7 +141,7 @@ TEST_P (LiteReverbCoreDecay, MeasuredReverbTimeIsTheAskedTimeWithinThirtyPercent
     const auto asked = (double) mapNormalisedWithMidpoint (c.decay, defaults.decayMinSeconds, defaults.decayMidSeconds, defaults.decayMaxSeconds);
 
     // Long enough for the decay curve to be exact down to -25 dB, even 30 % too long.
-    const auto rt60 = measureRt60 (impulseResponse (c.decay, c.stereo, c.sampleRate, 0.5 + 0.8 * asked), c.sampleRate);
+    const auto rt60 = measureRt60 (impulseResponse (withDecay (c.decay), c.stereo, c.sampleRate, 0.5 + 0.8 * asked), c.sampleRate);
     EXPECT_GT (rt60, 0.7 * asked);
     EXPECT_LT (rt60, 1.3 * asked);
 }
@@ -154,7 +164,28 @@ TEST (LiteReverbCore, ShortestDecayEndsWithOnePassThroughTheLoop)
     // over about 0.2 s.
     for (const auto stereo : { false, true })
         for (const auto rate : { 44100.0, 48000.0 })
-            EXPECT_LT (measureRt60 (impulseResponse (0.0f, stereo, rate, 1.0), rate), 0.25) << (stereo ? "stereo " : "mono ") << rate;
+            EXPECT_LT (measureRt60 (impulseResponse (withDecay (0.0f), stereo, rate, 1.0), rate), 0.25) << (stereo ? "stereo " : "mono ") << rate;
+}
+
+TEST (LiteReverbCore, FeedbackLimitsStillShapeTheDecay)
+{
+    auto rt60 = [] (const LiteReverbSettings& settings, double seconds) {
+        return measureRt60 (impulseResponse (settings, true, sampleRate, seconds), sampleRate);
+    };
+
+    // At decay 0.5 (3 s) the bass band is asked to ring longer than the rest; a low ceiling
+    // trims that overhang but never the 3 s themselves.
+    auto half = withDecay (0.5f);
+    const auto withOverhang = rt60 (half, 3.0);
+    half.feedbackCeiling = 0.2f;
+    const auto trimmed = rt60 (half, 3.0);
+    EXPECT_LT (trimmed, 0.95 * withOverhang);
+    EXPECT_GT (trimmed, 0.7 * 3.0);
+
+    // A floor of 0.5 per pass around the loop holds the shortest decay near 2 s.
+    auto floored = withDecay (0.0f);
+    floored.feedbackFloor = 0.5f;
+    EXPECT_GT (rt60 (floored, 2.0), 1.4);
 }
 
 TEST (LiteReverbCore, SilenceAfterClearStaysExactlyZero)
