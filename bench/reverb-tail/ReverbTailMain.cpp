@@ -1,5 +1,7 @@
 #include "dsp/rack/RackReverb.h"
-#include "dsp/shared/NormalisedMapping.h"
+#include "processor/GaldrenAudioProcessor.h"
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,22 +15,14 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double renderSeconds = 40.0;
 
-/** The processor's reported reverb tail for these parameter values (delay and room off). */
-double reportedTail (const ParameterSnapshot& p)
+/** The tail length the processor reports to the host for these reverb settings. */
+double reportedTail (GaldrenAudioProcessor& processor, const ParameterSnapshot& p)
 {
-    const auto decay = std::clamp (p.reverbRackDecay, 0.0f, 1.0f);
-    const auto predelay = std::clamp (p.reverbRackPredelay * 0.001f, 0.0f, 0.25f);
-    const auto shimmer = std::clamp (p.reverbRackShimmer, 0.0f, 1.0f);
-    const auto lo = std::clamp (p.reverbRackDevLiteDecayMinSeconds, 0.05f, 20.0f);
-    const auto mid = lo + 0.01f > p.reverbRackDevLiteDecayMidSeconds ? lo + 0.01f : std::min (p.reverbRackDevLiteDecayMidSeconds, 20.0f);
-    const auto hi = mid + 0.01f > p.reverbRackDevLiteDecayMaxSeconds ? mid + 0.01f : std::min (p.reverbRackDevLiteDecayMaxSeconds, 10.0f);
-    const auto decaySeconds = mapNormalisedWithMidpoint (decay, lo, mid, hi);
-    const auto t = std::clamp ((decay - 0.35f) / 0.65f, 0.0f, 1.0f);
-    const auto mix = std::clamp (p.reverbRackDevLiteTailExtMix, 0.0f, 1.0f);
-    const auto send = std::clamp (p.reverbRackDevLiteTailExtSend, 0.0f, 1.0f);
-    const auto rt60 = std::clamp (p.reverbRackDevLiteTailExtRt60, 0.4f, 10.0f);
-    const auto extension = std::clamp ((3.0f - 2.0f * t) * t * t * mix * send * 0.45f * rt60, 0.0f, 6.0f);
-    return 0.9 * shimmer + 0.2 + predelay + decaySeconds + extension;
+    const std::pair<const char*, float> values[] { { "reverbRackOn", 1.0f }, { "reverbRackDecay", p.reverbRackDecay },
+                                                   { "reverbRackMix", p.reverbRackMix }, { "reverbRackShimmer", p.reverbRackShimmer } };
+    for (const auto& [id, value] : values)
+        processor.valueTreeState.getRawParameterValue (id)->store (value);
+    return processor.getTailLengthSeconds();
 }
 
 /** Seconds after the impulse until the output stays below threshold (linear) for good. */
@@ -71,6 +65,9 @@ double renderTail (const ParameterSnapshot& snapshot, float threshold)
 
 int main()
 {
+    juce::ScopedJuceInitialiser_GUI juce;
+    GaldrenAudioProcessor processor;
+
     std::printf ("Impulse of 0 dBFS through the rack reverb (parameter defaults otherwise), 48 kHz.\n");
     std::printf ("%-6s %-6s %-8s %12s %12s %12s\n", "decay", "mix", "shimmer", "below -60dB", "below -80dB", "reported");
     for (auto shimmer : { 0.0f, 0.8f })
@@ -82,7 +79,7 @@ int main()
                 snapshot.reverbRackDecay = decay;
                 snapshot.reverbRackMix = mix;
                 snapshot.reverbRackShimmer = shimmer;
-                std::printf ("%-6.2f %-6.2f %-8.2f %11.2fs %11.2fs %11.2fs\n", decay, mix, shimmer, renderTail (snapshot, 0.001f), renderTail (snapshot, 0.0001f), reportedTail (snapshot));
+                std::printf ("%-6.2f %-6.2f %-8.2f %11.2fs %11.2fs %11.2fs\n", decay, mix, shimmer, renderTail (snapshot, 0.001f), renderTail (snapshot, 0.0001f), reportedTail (processor, snapshot));
             }
     return 0;
 }
