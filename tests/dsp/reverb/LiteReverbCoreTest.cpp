@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P (Table, LiteReverbCoreDecay,
 TEST (LiteReverbCore, ShortestDecayEndsWithOnePassThroughTheLoop)
 {
     // Asked for 0.1 s: no loop allpass may ring on by itself. What is left is one pass of the
-    // diffused input through the loop, read at output taps 57 to 151 ms apart, which spreads
+    // diffused input through the loop, read at output taps between 57 and 151 ms, which spreads
     // over about 0.2 s.
     for (const auto stereo : { false, true })
         for (const auto rate : { 44100.0, 48000.0 })
