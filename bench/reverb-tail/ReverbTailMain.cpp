@@ -1,5 +1,8 @@
 #include "dsp/rack/RackReverb.h"
 #include "dsp/shared/NormalisedMapping.h"
+#include "processor/GaldrenAudioProcessor.h"
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,26 +16,58 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double renderSeconds = 40.0;
 
-/** The processor's reported reverb tail for these parameter values (delay and room off). */
-double reportedTail (const ParameterSnapshot& p)
+/** The tail length the processor reports to the host for these reverb settings. */
+double reportedTail (GaldrenAudioProcessor& processor, const ParameterSnapshot& p)
 {
-    const auto decay = std::clamp (p.reverbRackDecay, 0.0f, 1.0f);
-    const auto predelay = std::clamp (p.reverbRackPredelay * 0.001f, 0.0f, 0.25f);
-    const auto shimmer = std::clamp (p.reverbRackShimmer, 0.0f, 1.0f);
-    const auto lo = std::clamp (p.reverbRackDevLiteDecayMinSeconds, 0.05f, 20.0f);
-    const auto mid = lo + 0.01f > p.reverbRackDevLiteDecayMidSeconds ? lo + 0.01f : std::min (p.reverbRackDevLiteDecayMidSeconds, 20.0f);
-    const auto hi = mid + 0.01f > p.reverbRackDevLiteDecayMaxSeconds ? mid + 0.01f : std::min (p.reverbRackDevLiteDecayMaxSeconds, 10.0f);
-    const auto decaySeconds = mapNormalisedWithMidpoint (decay, lo, mid, hi);
-    const auto t = std::clamp ((decay - 0.35f) / 0.65f, 0.0f, 1.0f);
-    const auto mix = std::clamp (p.reverbRackDevLiteTailExtMix, 0.0f, 1.0f);
-    const auto send = std::clamp (p.reverbRackDevLiteTailExtSend, 0.0f, 1.0f);
-    const auto rt60 = std::clamp (p.reverbRackDevLiteTailExtRt60, 0.4f, 10.0f);
-    const auto extension = std::clamp ((3.0f - 2.0f * t) * t * t * mix * send * 0.45f * rt60, 0.0f, 6.0f);
-    return 0.9 * shimmer + 0.2 + predelay + decaySeconds + extension;
+    const std::pair<const char*, float> values[] { { "reverbRackOn", 1.0f }, { "reverbRackDecay", p.reverbRackDecay },
+                                                   { "reverbRackMix", p.reverbRackMix }, { "reverbRackShimmer", p.reverbRackShimmer } };
+    for (const auto& [id, value] : values)
+        processor.valueTreeState.getRawParameterValue (id)->store (value);
+    return processor.getTailLengthSeconds();
 }
 
-/** Seconds after the impulse until the output stays below threshold (linear) for good. */
-double renderTail (const ParameterSnapshot& snapshot, float threshold)
+/** An impulse response of the rack reverb, starting at the impulse (stereo). */
+struct Response
+{
+    std::vector<float> left, right;
+
+    /** Seconds until the output stays below the level (dBFS) for good. */
+    double secondsAbove (double db) const
+    {
+        const auto threshold = std::pow (10.0, db / 20.0);
+        size_t last = 0;
+        for (size_t i = 0; i < left.size(); ++i)
+            if (std::max (std::abs (left[i]), std::abs (right[i])) > threshold)
+                last = i;
+        return (double) last / sampleRate;
+    }
+
+    /** RT60 from the T20 slope of the wet part's Schroeder decay curve (the dry impulse is
+        the first sample alone, and is left out). */
+    double rt60() const
+    {
+        std::vector<double> remaining (left.size() + 1, 0.0);
+        for (auto i = left.size(); i-- > 1;)
+            remaining[i] = remaining[i + 1] + (double) left[i] * left[i] + (double) right[i] * right[i];
+
+        double count = 0, sumT = 0, sumDb = 0, sumTT = 0, sumTDb = 0;
+        for (size_t i = 1; i < left.size(); ++i)
+        {
+            const auto db = 10.0 * std::log10 (remaining[i] / remaining[1]);
+            if (db > -5.0 || db < -25.0)
+                continue;
+            const auto t = (double) i / sampleRate;
+            count += 1;
+            sumT += t;
+            sumDb += db;
+            sumTT += t * t;
+            sumTDb += t * db;
+        }
+        return -60.0 / ((count * sumTDb - sumT * sumDb) / (count * sumTT - sumT * sumT));
+    }
+};
+
+Response render (const ParameterSnapshot& snapshot)
 {
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
     auto reverb = std::make_unique<RackReverb>();
@@ -61,18 +96,17 @@ double renderTail (const ParameterSnapshot& snapshot, float threshold)
         reverb->process (juce::dsp::ProcessContextReplacing<float> (block), spec);
     }
 
-    size_t last = settle;
-    for (size_t i = settle; i < total; ++i)
-        if (std::max (std::abs (left[i]), std::abs (right[i])) > threshold)
-            last = i;
-    return (double) (last - settle) / sampleRate;
+    return { { left.begin() + settle, left.end() }, { right.begin() + settle, right.end() } };
 }
 } // namespace
 
 int main()
 {
+    juce::ScopedJuceInitialiser_GUI juce;
+    GaldrenAudioProcessor processor;
+
     std::printf ("Impulse of 0 dBFS through the rack reverb (parameter defaults otherwise), 48 kHz.\n");
-    std::printf ("%-6s %-6s %-8s %12s %12s %12s\n", "decay", "mix", "shimmer", "below -60dB", "below -80dB", "reported");
+    std::printf ("%-6s %-6s %-8s %12s %12s %12s %12s %12s\n", "decay", "mix", "shimmer", "asked", "RT60 (T20)", "below -60dB", "below -80dB", "reported");
     for (auto shimmer : { 0.0f, 0.8f })
         for (auto mix : { 0.25f, 1.0f })
             for (auto decay : { 0.05f, 0.25f, 0.5f, 0.75f, 1.0f })
@@ -82,7 +116,11 @@ int main()
                 snapshot.reverbRackDecay = decay;
                 snapshot.reverbRackMix = mix;
                 snapshot.reverbRackShimmer = shimmer;
-                std::printf ("%-6.2f %-6.2f %-8.2f %11.2fs %11.2fs %11.2fs\n", decay, mix, shimmer, renderTail (snapshot, 0.001f), renderTail (snapshot, 0.0001f), reportedTail (snapshot));
+                const auto response = render (snapshot);
+                const auto asked = mapNormalisedWithMidpoint (decay, snapshot.reverbRackDevLiteDecayMinSeconds, snapshot.reverbRackDevLiteDecayMidSeconds,
+                                                              snapshot.reverbRackDevLiteDecayMaxSeconds);
+                std::printf ("%-6.2f %-6.2f %-8.2f %11.2fs %11.2fs %11.2fs %11.2fs %11.2fs\n", decay, mix, shimmer, asked, response.rt60(),
+                             response.secondsAbove (-60.0), response.secondsAbove (-80.0), reportedTail (processor, snapshot));
             }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/rack/RackChorus.h"
 #include "dsp/rack/RackDelay.h"
+#include "dsp/rack/RackReverb.h"
 #include "dsp/shared/LinearRamp.h"
 #include "processor/ParameterSnapshot.h"
 
@@ -38,22 +39,6 @@ public:
     const RackChorus& getChorus() const noexcept { return chorus; }
 
 private:
-    /** Stands in for the rack reverb with its interface; passes audio through, never active. */
-    struct ReverbPassThrough
-    {
-        void prepare (const juce::dsp::ProcessSpec&) {}
-        void reset() noexcept {}
-        void updateSettings (const ParameterSnapshot&) noexcept {}
-        void setShimmer (float) noexcept {}
-        void setMix (float) noexcept {}
-        void setEnabled (bool) noexcept {}
-        void beginTail() noexcept {}
-        void start() noexcept {}
-        void restart (double) noexcept {}
-        void process (const juce::dsp::ProcessContextReplacing<float>&, const juce::dsp::ProcessSpec&) noexcept {}
-        bool isActive() const noexcept { return false; }
-    };
-
     double sampleRate = 0.0;
     uint32_t maximumBlockSize = 0;
     LinearRamp bypassMix;
@@ -65,6 +50,6 @@ private:
     double tempoBpm = 120.0;
 
     RackDelay delay;
-    ReverbPassThrough reverb;
+    RackReverb reverb;
     RackChorus chorus;
 };

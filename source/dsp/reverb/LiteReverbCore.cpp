@@ -275,24 +275,46 @@ void LiteReverbCore::updateTargets() noexcept
     setLengthTarget (ramps[loopLengthRamp], loopSamples);
     target (decayShapeRamp, std::pow (S, 1.1f));
 
+    const float loopMs[] { clampf (s.loopAp1Ms, 0.5f, 180.0f), clampf (s.loopAp2Ms, 0.5f, 220.0f), clampf (s.loopAp3Ms, 0.5f, 260.0f) };
+    const float loopGains[] { s.loopAp1Gain, s.loopAp2Gain, s.loopAp3Gain };
+    for (int i = 0; i < 3; ++i)
+    {
+        loopAllpasses[i].delaySamples = std::max (1.0f, msToSamples (loopMs[i]));
+        loopAllpasses[i].coefficient = clampf (loopGains[i], -0.95f, 0.95f);
+    }
+
+    // One pass around the loop takes the loop line plus the three loop allpasses, each of which
+    // delays by its length on average: the gains are worked out per whole pass.
     const auto T = mapNormalisedWithMidpoint (d, s.decayMinSeconds, s.decayMidSeconds, s.decayMaxSeconds);
-    const auto L = std::max (loopSamples / fs, 0.001f);
+    auto passSamples = loopSamples;
+    for (const auto& allpass : loopAllpasses)
+        passSamples += allpass.delaySamples;
+    const auto L = std::max (passSamples / fs, 0.001f);
+    auto gainFor = [L] (float seconds) { return std::pow (10.0f, -3.0f * L / seconds); };
 
     const auto Tu = std::max (T * lerp (1.0f, 1.1f, S) * lerp (0.96f, 1.08f, clampf (1.0f - s.damping, 0.0f, 1.0f)), 0.05f);
-    const auto gu = std::pow (10.0f, -3.0f * L / Tu);
+    const auto gu = gainFor (Tu);
     const auto b = clampf (1.0f + std::pow (d, 0.65f) * (clampf (s.bassMult, 0.25f, 4.0f) - 1.0f), 0.25f, 4.0f);
     const auto Tl = std::max (b * T * (1.02f + 0.12f * S), 0.05f);
-    const auto gl = std::pow (10.0f, -3.0f * L / Tl);
+    const auto gl = gainFor (Tl);
 
+    // The ceiling limits how far the two bands may outlast the asked decay time; it never
+    // cuts that time itself.
     const auto f = clampf (s.feedbackFloor, 0.0f, 0.95f);
+    const auto ceiling = std::max (s.feedbackCeiling, gainFor (T));
     const auto lo = f + 0.01f;
-    const auto c1 = lo > s.feedbackCeiling ? lo : std::min (0.968f, s.feedbackCeiling);
+    const auto c1 = lo > ceiling ? lo : std::min (0.968f, ceiling);
     const auto c2 = c1 - 0.01f * s.damping;
     const auto ceilU = lo > c2 ? lo : std::min (0.968f, c2);
     const auto c3 = ceilU + 0.006f * S;
     const auto ceilL = ceilU > c3 ? ceilU : std::min (0.974f, c3);
     target (upperGainRamp, f > gu ? f : std::min (ceilU, gu));
     target (lowerGainRamp, f > gl ? f : std::min (ceilL, gl));
+
+    // An allpass alone rings for 60 dB over -3 D / log10 |c|: short decays hold its
+    // coefficient to what dies away within the asked time.
+    for (size_t i = 0; i < loopAllpasses.size(); ++i)
+        loopAllpassLimit[i] = std::min (0.999f, std::pow (10.0f, -3.0f * loopAllpasses[i].delaySamples / (fs * T)));
 
     target (dampingBaseRamp, 0.97f - 0.72f * clampf (s.damping, 0.0f, 1.0f));
     target (predelayRamp, msToSamples (clampf (s.predelayMs, 0.0f, 250.0f)));
@@ -338,13 +360,6 @@ void LiteReverbCore::updateTargets() noexcept
         setLengthTarget (ramps[tapRamp0 + i], tapSamples[i]);
     }
 
-    const float loopMs[] { clampf (s.loopAp1Ms, 0.5f, 180.0f), clampf (s.loopAp2Ms, 0.5f, 220.0f), clampf (s.loopAp3Ms, 0.5f, 260.0f) };
-    const float loopGains[] { s.loopAp1Gain, s.loopAp2Gain, s.loopAp3Gain };
-    for (int i = 0; i < 3; ++i)
-    {
-        loopAllpasses[i].delaySamples = std::max (1.0f, msToSamples (loopMs[i]));
-        loopAllpasses[i].coefficient = clampf (loopGains[i], -0.95f, 0.95f);
-    }
     loopAp1ModSamples = msToSamples (lerp (0.2f, 1.3f, H) * s.loopAp1ModDepthMs);
     loopAp3ModSamples = msToSamples ((0.2f + 1.15f * H) * s.loopAp3ModDepthMs);
     sideModApModSamples = msToSamples (0.05f + 0.2f * H);
@@ -457,9 +472,8 @@ float LiteReverbCore::scaledCoefficient (const Allpass& allpass, float scale) no
     return clampf (allpass.coefficient * scale, -0.999f, 0.999f);
 }
 
-float LiteReverbCore::processAllpass (Allpass& allpass, float input, float scale) noexcept
+float LiteReverbCore::processAllpass (Allpass& allpass, float input, float c) noexcept
 {
-    const auto c = scaledCoefficient (allpass, scale);
     const auto x = sanitize (input);
     const auto z = sanitize (allpass.line.read (allpass.delaySamples));
     const auto out = sanitize (z - c * x);
@@ -526,9 +540,9 @@ float LiteReverbCore::diffuseInput (const RampValues& v, float input, float earl
     const auto b = onePole (bandwidthState, p, bandwidth);
 
     const auto e = earlyDiffusion;
-    auto u = processAllpass (inputAllpasses[0], b, lerp (0.82f, 1.05f, e));
-    u = processAllpass (inputAllpasses[1], u, lerp (0.86f, 1.08f, e));
-    return processAllpass (inputAllpasses[2], u, lerp (0.78f, 1.12f, e));
+    auto u = processAllpass (inputAllpasses[0], b, scaledCoefficient (inputAllpasses[0], lerp (0.82f, 1.05f, e)));
+    u = processAllpass (inputAllpasses[1], u, scaledCoefficient (inputAllpasses[1], lerp (0.86f, 1.08f, e)));
+    return processAllpass (inputAllpasses[2], u, scaledCoefficient (inputAllpasses[2], lerp (0.78f, 1.12f, e)));
 }
 
 LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v) const noexcept
@@ -556,11 +570,12 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
     const auto w = softClip (diffused + softClip (f));
 
     const auto depth = v[modDepthRamp];
+    auto limited = [this] (size_t i, float c) { return clampf (c, -loopAllpassLimit[i], loopAllpassLimit[i]); };
     const auto m1 = processModulatedAllpass (loopAllpasses[0], w, (lfo1 + 0.18f * randomValue) * depth, loopAp1ModSamples,
-                                             loopAllpasses[0].coefficient);
-    const auto m2 = processAllpass (loopAllpasses[1], m1, lerp (0.86f, 1.10f, lateDiffusion));
+                                             limited (0, loopAllpasses[0].coefficient));
+    const auto m2 = processAllpass (loopAllpasses[1], m1, limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion))));
     const auto m3 = processModulatedAllpass (loopAllpasses[2], m2, (0.63f * lfo2 - 0.11f * randomValue) * depth, loopAp3ModSamples,
-                                             scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion)));
+                                             limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion))));
     const auto n = dcBlock (loopDc, softClip (m3));
     loopLine.write (n);
 
@@ -634,9 +649,9 @@ void LiteReverbCore::processStereo (float* left, float* right, int numSamples) n
         const auto depth = v[modDepthRamp];
         const auto width = v[widthRamp];
         const auto sideTone = v[sideToneRamp];
-        const auto s1 = processAllpass (sideAllpass, side, sideApScale);
+        const auto s1 = processAllpass (sideAllpass, side, scaledCoefficient (sideAllpass, sideApScale));
         const auto sm = processModulatedAllpass (sideModAllpass, s1, 0.22f * depth * lfo3, sideModApModSamples, sideModAllpass.coefficient);
-        const auto a3 = processAllpass (sideAllpass2, 0.26f * sm + 0.74f * s1, sideAp2Scale);
+        const auto a3 = processAllpass (sideAllpass2, 0.26f * sm + 0.74f * s1, scaledCoefficient (sideAllpass2, sideAp2Scale));
         const auto sideMix = s1 + voicing * ((0.32f * a3 + 0.68f * s1) - s1);
         const auto lp = onePole (sideToneState, sideMix, sideToneCoef);
         const auto qo = (0.35f + width * 0.65f * 0.5f) * v[outputPolarityRamp];

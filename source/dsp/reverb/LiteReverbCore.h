@@ -140,7 +140,7 @@ private:
     static float softClip (float x) noexcept;
     static float dcBlock (DcBlocker& state, float x) noexcept;
     static float onePole (float& state, float input, float coefficient) noexcept;
-    static float processAllpass (Allpass& allpass, float input, float scale) noexcept;
+    static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
     static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
     static float scaledCoefficient (const Allpass& allpass, float scale) noexcept;
     static float wetSample (float x) noexcept;
@@ -164,6 +164,8 @@ private:
     float tailModSamples = 2.0f;
     float tailDampingCoef = 0.12f;
     float tailAp1Scale = 1.0f, tailAp2Scale = 1.0f;
+
+    std::array<float, 3> loopAllpassLimit { 0.999f, 0.999f, 0.999f }; // largest |coefficient| per loop allpass
 
     std::array<float, 4> tapJitter { 1.0f, 1.0f, 1.0f, 1.0f };
     std::array<float, 5> earlyTapJitter { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };

@@ -184,6 +184,36 @@ TEST_F (RackFxChainDelay, PowerOffReturnsToDryAndEmptiesTheLines)
     EXPECT_EQ (testsignals::peak (silentRight.data(), 96000), 0.0f);
 }
 
+TEST (RackFxChain, ReverbPowerOffReturnsToDryAndForgetsTheTail)
+{
+    ChainRig rig;
+    rig.snapshot.reverbRackOn = true;
+    rig.snapshot.reverbRackDecay = 1.0f;
+    rig.snapshot.reverbRackMix = 0.5f;
+    rig.snapshot.reverbRackShimmer = 0.8f;
+
+    const auto input = testsignals::sine (48000.0, 330.0, 96000, 0.5f);
+    auto left = input;
+    auto right = input;
+    rig.run (left, right, 0, 48000);
+    EXPECT_NE (left[47000], input[47000]);
+
+    rig.snapshot.reverbRackOn = false;
+    rig.run (left, right, 48000, 48000);
+
+    const auto dryFrom = 48000 + rig.samples (0.01) + rig.blockSize;
+    EXPECT_TRUE (std::equal (left.begin() + dryFrom, left.end(), input.begin() + dryFrom));
+    EXPECT_TRUE (std::equal (right.begin() + dryFrom, right.end(), input.begin() + dryFrom));
+    EXPECT_FALSE (rig.chain.isActive (rig.snapshot));
+
+    // Switched on again into silence: the ten-second tail of the tone is gone.
+    rig.snapshot.reverbRackOn = true;
+    std::vector<float> silentLeft (48000, 0.0f), silentRight (48000, 0.0f);
+    rig.run (silentLeft, silentRight, 0, 48000);
+    EXPECT_EQ (testsignals::peak (silentLeft.data(), 48000), 0.0f);
+    EXPECT_EQ (testsignals::peak (silentRight.data(), 48000), 0.0f);
+}
+
 TEST_F (RackFxChainDelay, TabBypassFadesToDryWithinTenMilliseconds)
 {
     rig.snapshot.delayRackFeedback = 0.7f;
@@ -227,7 +257,8 @@ TEST_F (RackFxChainDelay, TransportStartRestartsWithoutClearing)
 struct RackConfiguration
 {
     const char* name;
-    bool delayOn, chorusOn, chorusPost;
+    bool delayOn, chorusOn, chorusPost, reverbOn;
+    float shimmer;
 };
 
 class RackEffectsSweep : public ::testing::TestWithParam<RackConfiguration>
@@ -240,6 +271,8 @@ TEST_P (RackEffectsSweep, FiniteAllocationFreeAndQuietAfterSwitchingOff)
     rig.snapshot.delayRackOn = GetParam().delayOn;
     rig.snapshot.chorusRackOn = GetParam().chorusOn;
     rig.snapshot.chorusRackPrePost = GetParam().chorusPost;
+    rig.snapshot.reverbRackOn = GetParam().reverbOn;
+    rig.snapshot.reverbRackShimmer = GetParam().shimmer;
     rig.snapshot.delayRackFeedback = 1.2f;
 
     auto left = testsignals::pluckedString (48000.0, 110.0, rig.samples (2.0), 0.8f);
@@ -253,6 +286,8 @@ TEST_P (RackEffectsSweep, FiniteAllocationFreeAndQuietAfterSwitchingOff)
         // Toggling modes and positions while running must not allocate either.
         rig.snapshot.delayRackStereoMode = ! rig.snapshot.delayRackStereoMode;
         rig.snapshot.chorusRackPrePost = ! rig.snapshot.chorusRackPrePost;
+        rig.snapshot.reverbRackDecay = 0.9f;
+        rig.snapshot.reverbRackPredelay = 120.0f;
         rig.snapshot.hostPlayStarted = true;
         rig.run (left, right, rig.samples (1.0), rig.samples (0.5));
         EXPECT_EQ (allocations.count(), 0u);
@@ -262,15 +297,17 @@ TEST_P (RackEffectsSweep, FiniteAllocationFreeAndQuietAfterSwitchingOff)
     ASSERT_TRUE (testsignals::allFinite (right.data(), rig.samples (1.5)));
     EXPECT_GT (testsignals::rms (left.data() + rig.samples (1.0), rig.samples (0.5)), 1.0e-3f);
 
-    rig.snapshot.delayRackOn = rig.snapshot.chorusRackOn = false;
+    rig.snapshot.delayRackOn = rig.snapshot.chorusRackOn = rig.snapshot.reverbRackOn = false;
     rig.run (left, right, rig.samples (1.5), rig.samples (0.5));
     EXPECT_FALSE (rig.chain.isActive (rig.snapshot));
 }
 
 INSTANTIATE_TEST_SUITE_P (Effects,
                           RackEffectsSweep,
-                          ::testing::Values (RackConfiguration { "Delay", true, false, false },
-                                             RackConfiguration { "ChorusPre", false, true, false },
-                                             RackConfiguration { "ChorusPost", false, true, true },
-                                             RackConfiguration { "DelayAndChorus", true, true, true }),
+                          ::testing::Values (RackConfiguration { "Delay", true, false, false, false, 0.0f },
+                                             RackConfiguration { "ChorusPre", false, true, false, false, 0.0f },
+                                             RackConfiguration { "ChorusPost", false, true, true, false, 0.0f },
+                                             RackConfiguration { "Reverb", false, false, false, true, 0.0f },
+                                             RackConfiguration { "ReverbWithShimmer", false, false, false, true, 0.8f },
+                                             RackConfiguration { "Everything", true, true, true, true, 0.8f }),
                           [] (const auto& info) { return std::string (info.param.name); });

@@ -1,4 +1,5 @@
 #include "dsp/reverb/LiteReverbCore.h"
+#include "dsp/shared/NormalisedMapping.h"
 
 #include "support/AllocationCounter.h"
 #include "support/Signals.h"
@@ -34,29 +35,58 @@ std::vector<float> noise (int numSamples, unsigned seed, float amplitude = 1.0f)
     return out;
 }
 
-/** RT60 from the T20 slope (-5 to -25 dB) of the Schroeder decay curve of both channels. */
-double measureRt60 (float decay, double seconds)
+LiteReverbSettings withDecay (float decay)
 {
     LiteReverbSettings settings;
     settings.decay = decay;
     settings.predelayMs = 0.0f;
-    auto core = makeCore (settings);
+    return settings;
+}
 
-    const auto n = (int) (seconds * sampleRate);
-    auto left = testsignals::impulse (n), right = testsignals::impulse (n);
-    core->processStereo (left.data(), right.data(), n);
+/** Impulse response of a core with these settings, mono or stereo. */
+std::vector<std::vector<float>> impulseResponse (const LiteReverbSettings& settings, bool stereo, double rate, double seconds)
+{
+    auto core = std::make_unique<LiteReverbCore>();
+    core->setSettings (settings);
+    core->prepare (rate);
 
-    std::vector<double> remaining ((size_t) n + 1, 0.0);
-    for (auto i = (size_t) n; i-- > 0;)
-        remaining[i] = remaining[i + 1] + (double) left[i] * left[i] + (double) right[i] * right[i];
+    const auto n = (int) (seconds * rate);
+    std::vector<std::vector<float>> channels (stereo ? 2 : 1, testsignals::impulse (n));
+    if (stereo)
+        core->processStereo (channels[0].data(), channels[1].data(), n);
+    else
+        core->processMono (channels[0].data(), n);
+    return channels;
+}
 
-    auto timeBelow = [&] (double db) {
-        for (size_t i = 0; i < (size_t) n; ++i)
-            if (10.0 * std::log10 (remaining[i] / remaining[0]) < db)
-                return (double) i / sampleRate;
-        return seconds;
-    };
-    return 3.0 * (timeBelow (-25.0) - timeBelow (-5.0));
+/** RT60 from the T20 slope: a straight line fitted to the Schroeder decay curve (energy of
+    all channels integrated backwards) between -5 and -25 dB. */
+double measureRt60 (const std::vector<std::vector<float>>& channels, double rate)
+{
+    const auto n = channels[0].size();
+    std::vector<double> remaining (n + 1, 0.0);
+    for (auto i = n; i-- > 0;)
+    {
+        remaining[i] = remaining[i + 1];
+        for (const auto& channel : channels)
+            remaining[i] += (double) channel[i] * channel[i];
+    }
+
+    double count = 0, sumT = 0, sumDb = 0, sumTT = 0, sumTDb = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto db = 10.0 * std::log10 (remaining[i] / remaining[0]);
+        if (db > -5.0 || db < -25.0)
+            continue;
+        const auto t = (double) i / rate;
+        count += 1;
+        sumT += t;
+        sumDb += db;
+        sumTT += t * t;
+        sumTDb += t * db;
+    }
+    const auto slope = (count * sumTDb - sumT * sumDb) / (count * sumTT - sumT * sumT);
+    return -60.0 / slope;
 }
 } // namespace
 
@@ -87,19 +117,75 @@ INSTANTIATE_TEST_SUITE_P (Table, OnePoleCoefficient,
                           [] (const auto& info) { return info.param.name; });
 
 //==============================================================================
-TEST (LiteReverbCore, DecayKnobLengthensTheMeasuredReverbTime)
+struct DecayCase
 {
-    // The loop gains are computed for the loop line alone while the loop allpasses add about
-    // 140 ms to every pass, and the feedback ceiling caps the gain from a decay of about 0.3 up:
-    // the measured times sit near 0.7, 6.4 and 8 s against the 0.1, 3 and 10 s asked for.
-    const auto shortest = measureRt60 (0.0f, 2.0);
-    const auto middle = measureRt60 (0.5f, 10.0);
-    const auto longest = measureRt60 (1.0f, 12.0);
+    std::string name;
+    float decay;
+    bool stereo;
+    double sampleRate;
+};
 
-    EXPECT_LT (shortest, 1.0);
-    EXPECT_GT (middle, 3.0 * shortest);
-    EXPECT_GT (longest, middle);
-    EXPECT_LT (longest, 10.0);
+void PrintTo (const DecayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LiteReverbCoreDecay : public ::testing::TestWithParam<DecayCase>
+{
+};
+
+TEST_P (LiteReverbCoreDecay, MeasuredReverbTimeIsTheAskedTimeWithinThirtyPercent)
+{
+    const auto& c = GetParam();
+    const LiteReverbSettings defaults;
+    const auto asked = (double) mapNormalisedWithMidpoint (c.decay, defaults.decayMinSeconds, defaults.decayMidSeconds, defaults.decayMaxSeconds);
+
+    // Long enough for the decay curve to be exact down to -25 dB, even 30 % too long.
+    const auto rt60 = measureRt60 (impulseResponse (withDecay (c.decay), c.stereo, c.sampleRate, 0.5 + 0.8 * asked), c.sampleRate);
+    EXPECT_GT (rt60, 0.7 * asked);
+    EXPECT_LT (rt60, 1.3 * asked);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, LiteReverbCoreDecay,
+                          ::testing::Values (DecayCase { "HalfStereo48k", 0.5f, true, 48000.0 },
+                                             DecayCase { "HalfMono48k", 0.5f, false, 48000.0 },
+                                             DecayCase { "HalfStereo44k1", 0.5f, true, 44100.0 },
+                                             DecayCase { "HalfMono44k1", 0.5f, false, 44100.0 },
+                                             DecayCase { "FullStereo48k", 1.0f, true, 48000.0 },
+                                             DecayCase { "FullMono48k", 1.0f, false, 48000.0 },
+                                             DecayCase { "FullStereo44k1", 1.0f, true, 44100.0 },
+                                             DecayCase { "FullMono44k1", 1.0f, false, 44100.0 }),
+                          [] (const auto& info) { return info.param.name; });
+
+TEST (LiteReverbCore, ShortestDecayEndsWithOnePassThroughTheLoop)
+{
+    // Asked for 0.1 s: no loop allpass may ring on by itself. What is left is one pass of the
+    // diffused input through the loop, read at output taps between 57 and 151 ms, which spreads
+    // over about 0.2 s.
+    for (const auto stereo : { false, true })
+        for (const auto rate : { 44100.0, 48000.0 })
+            EXPECT_LT (measureRt60 (impulseResponse (withDecay (0.0f), stereo, rate, 1.0), rate), 0.25) << (stereo ? "stereo " : "mono ") << rate;
+}
+
+TEST (LiteReverbCore, FeedbackLimitsStillShapeTheDecay)
+{
+    auto rt60 = [] (const LiteReverbSettings& settings, double seconds) {
+        return measureRt60 (impulseResponse (settings, true, sampleRate, seconds), sampleRate);
+    };
+
+    // At decay 0.5 (3 s) the bass band is asked to ring longer than the rest; a low ceiling
+    // trims that overhang but never the 3 s themselves.
+    auto half = withDecay (0.5f);
+    const auto withOverhang = rt60 (half, 3.0);
+    half.feedbackCeiling = 0.2f;
+    const auto trimmed = rt60 (half, 3.0);
+    EXPECT_LT (trimmed, 0.95 * withOverhang);
+    EXPECT_GT (trimmed, 0.7 * 3.0);
+
+    // A floor of 0.5 per pass around the loop holds the shortest decay near 2 s.
+    auto floored = withDecay (0.0f);
+    floored.feedbackFloor = 0.5f;
+    EXPECT_GT (rt60 (floored, 2.0), 1.4);
 }
 
 TEST (LiteReverbCore, SilenceAfterClearStaysExactlyZero)
