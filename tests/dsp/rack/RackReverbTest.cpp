@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <random>
 #include <vector>
 
 /** Reaches the bloom reverb behind the core, to plant a non-finite state in the wet path. */
@@ -23,15 +22,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
 const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
 
-std::vector<float> noise (int numSamples, unsigned seed, float amplitude = 0.5f)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> out ((size_t) numSamples);
-    for (auto& x : out)
-        x = dist (rng);
-    return out;
-}
 
 /** A reverb driven as the rack drives it: settings every block, switched on at the start. */
 struct Rig
@@ -87,7 +77,7 @@ float wetOf (float out, float dry, float mix)
 TEST (RackReverb, MixIsEqualPowerAtAQuarter)
 {
     const int n = 48000;
-    const auto inL = noise (n, 1), inR = noise (n, 2);
+    const auto inL = testsignals::noise (n, 1, 0.5f), inR = testsignals::noise (n, 2, 0.5f);
 
     Rig full (1.0f), quarter (0.25f);
     auto wetL = inL, wetR = inR, outL = inL, outR = inR;
@@ -117,7 +107,7 @@ TEST (RackReverb, PredelayMoveIsOneCrossfadeBetweenTheTwoDelays)
     rig.begin();
 
     const int n = 48000;
-    const auto in = noise (n, 3);
+    const auto in = testsignals::noise (n, 3, 0.5f);
     auto left = in, right = in;
     const size_t change = 24000;
     rig.process (left, right, 0, change);
@@ -158,7 +148,7 @@ TEST (RackReverb, PredelayMoveIsOneCrossfadeBetweenTheTwoDelays)
 TEST (RackReverb, PredelayMoveOfLessThanFourSamplesChangesNothing)
 {
     const int n = 24000;
-    const auto in = noise (n, 4);
+    const auto in = testsignals::noise (n, 4, 0.5f);
     Rig steady (1.0f), nudged (1.0f);
     auto a = in, b = in, c = in, d = in;
     steady.begin();
@@ -177,7 +167,7 @@ TEST (RackReverb, NonFiniteWetMutesForNineHundredMillisecondsThenFadesBackIn)
     rig.begin();
 
     const int n = 2 * 48000;
-    const auto in = noise (n, 5);
+    const auto in = testsignals::noise (n, 5, 0.5f);
     auto left = in, right = in;
     const size_t fault = 24000;
     rig.process (left, right, 0, fault);
@@ -204,7 +194,7 @@ TEST (RackReverb, SwitchingOffIsDryWithinTenMillisecondsAndLaterInactive)
     Rig rig (0.5f);
     rig.begin();
     const int n = 48000;
-    const auto in = noise (n, 6);
+    const auto in = testsignals::noise (n, 6, 0.5f);
     auto left = in, right = in;
     rig.process (left, right, 0, 24000);
 
@@ -224,7 +214,7 @@ TEST (RackReverb, ProcessingAndSettingsAllocateNothing)
     Rig rig (0.5f);
     rig.snapshot.reverbRackShimmer = 0.8f;
     rig.begin();
-    auto left = noise (48000, 7), right = noise (48000, 8);
+    auto left = testsignals::noise (48000, 7, 0.5f), right = testsignals::noise (48000, 8, 0.5f);
     rig.process (left, right, 0, 9600);
 
     ScopedAllocationCount allocations;

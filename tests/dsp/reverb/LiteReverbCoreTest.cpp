@@ -25,15 +25,6 @@ std::unique_ptr<LiteReverbCore> makeCore (const LiteReverbSettings& settings)
     return core;
 }
 
-std::vector<float> noise (int numSamples, unsigned seed, float amplitude = 1.0f)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> out ((size_t) numSamples);
-    for (auto& x : out)
-        x = dist (rng);
-    return out;
-}
 
 LiteReverbSettings withDecay (float decay)
 {
@@ -192,7 +183,7 @@ TEST (LiteReverbCore, SilenceAfterClearStaysExactlyZero)
 {
     auto core = makeCore ({});
     const int n = 48000;
-    auto left = noise (n, 1), right = noise (n, 2), mono = noise (n, 3);
+    auto left = testsignals::noise (n, 1), right = testsignals::noise (n, 2), mono = testsignals::noise (n, 3);
     core->processStereo (left.data(), right.data(), n);
     core->processMono (mono.data(), n);
     core->clear();
@@ -214,7 +205,7 @@ TEST (LiteReverbCore, WetZeroDryOneIsAnIdentityWhileTheNetworkRuns)
     auto core = makeCore (settings);
 
     const int n = 24000;
-    const auto inL = noise (n, 4), inR = noise (n, 5);
+    const auto inL = testsignals::noise (n, 4), inR = testsignals::noise (n, 5);
     auto left = inL, right = inR;
     core->processStereo (left.data(), right.data(), n);
     EXPECT_EQ (left, inL);
@@ -252,7 +243,7 @@ TEST (LiteReverbCore, RandomSettingsEveryBlockWithFullScaleNoiseStayFiniteAndBou
     std::mt19937 rng (7);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     const int blockSize = 256;
-    const auto inputL = noise (blockSize * 64, 8), inputR = noise (blockSize * 64, 9);
+    const auto inputL = testsignals::noise (blockSize * 64, 8), inputR = testsignals::noise (blockSize * 64, 9);
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     float largest = 0.0f;
     bool finite = true;
@@ -286,7 +277,7 @@ TEST (LiteReverbCore, NonFiniteInputReachesOnlyTheDryPath)
 {
     auto core = makeCore ({});
     const int n = 4800;
-    auto left = noise (n, 10), right = noise (n, 11);
+    auto left = testsignals::noise (n, 10), right = testsignals::noise (n, 11);
     left[100] = std::numeric_limits<float>::quiet_NaN();
     right[200] = std::numeric_limits<float>::infinity();
     core->processStereo (left.data(), right.data(), n);
@@ -328,7 +319,7 @@ TEST (LiteReverbCore, EmptyBlockLeavesTheBuffersUntouched)
 TEST (LiteReverbCore, ProcessingAndSettingsAllocateNothing)
 {
     auto core = makeCore ({});
-    auto left = noise (512, 12), right = noise (512, 13);
+    auto left = testsignals::noise (512, 12), right = testsignals::noise (512, 13);
     LiteReverbSettings changed;
     changed.layoutSeed = 0.2f;
     changed.loopMs = 120.0f;
