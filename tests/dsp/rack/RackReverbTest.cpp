@@ -22,7 +22,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
 const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
 
-
 /** A reverb driven as the rack drives it: settings every block, switched on at the start. */
 struct Rig
 {
