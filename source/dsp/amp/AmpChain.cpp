@@ -211,7 +211,8 @@ void AmpChain::designFixedFilters() noexcept
         peak (fs, 655.0f, 1.0f, std::pow (10.0f, -0.05f)),
         peak (fs, 3150.0f, 3.5f, std::pow (10.0f, -0.1f)),
         peak (fs, 6820.0f, 3.5f, std::pow (10.0f, -0.1f)),
-        highShelf (fs, 12000.0f, 0.6f, std::pow (10.0f, 0.45f)),
+        // Guarded below Nyquist: at 24 kHz and below a 12 kHz shelf is unstable.
+        highShelf (fs, belowNyquist (12000.0f), 0.6f, std::pow (10.0f, 0.45f)),
     };
     for (size_t i = 0; i < powerVoicing7170.size(); ++i)
         powerVoicing7170[i].setCoefficients (voicing[i]);

@@ -326,6 +326,8 @@ void CabSlot::process (const juce::dsp::ProcessContextReplacing<float>& context)
     else
         activeEngine().process (context);
 
+    // The fade-in runs through crossfade blocks too: pausing it there would play those blocks
+    // at full level between faded ones.
     applyFadeIn (block);
 }
 

@@ -399,3 +399,29 @@ TEST (AmpChain, ZeroAllocationsWhileParametersChange)
     EXPECT_EQ (allocations.count(), 0u);
     EXPECT_TRUE (testsignals::allFinite (signal.data(), (int) signal.size()));
 }
+
+class AmpChainLowSampleRate : public ::testing::TestWithParam<double>
+{
+};
+
+// Every fixed design stays below Nyquist: at 24 kHz and below the 7170's 12 kHz shelf would
+// otherwise be unstable and the output would run away.
+TEST_P (AmpChainLowSampleRate, SevenSeventyStaysBounded)
+{
+    const auto fs = GetParam();
+    auto p = defaults();
+    AmpChain chain;
+    chain.prepare ({ fs, (juce::uint32) blockSize, 1 });
+    chain.setParameters (p, fs);
+    chain.resetCabSlots (p.cab1Index, p.cab2Index);
+
+    auto signal = testsignals::noise ((int) fs * 2, 5, 0.5f);
+    run (chain, signal, p);
+
+    EXPECT_TRUE (testsignals::allFinite (signal.data(), (int) signal.size()));
+    EXPECT_LT (testsignals::peak (signal.data() + (int) fs, (int) fs), 10.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, AmpChainLowSampleRate, ::testing::Values (22050.0, 24000.0), [] (const auto& info) {
+    return std::to_string ((int) info.param);
+});
