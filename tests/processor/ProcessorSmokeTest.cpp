@@ -97,7 +97,7 @@ TEST_P (ProcessorSmoke, NoAllocationWhileParametersChangeEveryBlock)
 {
     const auto hostBlockSize = GetParam().hostBlockSize;
     const auto input = testsignals::pluckedString (48000.0, 110.0, hostBlockSize);
-    juce::AudioBuffer<float> buffer (2, hostBlockSize);
+    juce::AudioBuffer<float> buffer (std::max (GetParam().layout.ins, GetParam().layout.outs), hostBlockSize);
     juce::MidiBuffer midi;
     std::size_t allocations = 0;
 
@@ -105,7 +105,7 @@ TEST_P (ProcessorSmoke, NoAllocationWhileParametersChangeEveryBlock)
     {
         changeParameters (block);
 
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.copyFrom (c, 0, input.data(), hostBlockSize);
 
         ScopedAllocationCount count;
@@ -120,7 +120,7 @@ TEST_P (ProcessorSmoke, NonFiniteInputNeverReachesTheOutput)
 {
     const auto hostBlockSize = GetParam().hostBlockSize;
     const auto outs = GetParam().layout.outs;
-    juce::AudioBuffer<float> buffer (2, hostBlockSize);
+    juce::AudioBuffer<float> buffer (std::max (GetParam().layout.ins, outs), hostBlockSize);
     juce::MidiBuffer midi;
     const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
 
@@ -128,7 +128,7 @@ TEST_P (ProcessorSmoke, NonFiniteInputNeverReachesTheOutput)
     {
         changeParameters (block);
 
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
             for (int i = 0; i < hostBlockSize; ++i)
                 buffer.setSample (c, i, i % 17 == 0 ? bad[(size_t) (block + i) % 3] : 0.5f * std::sin (0.05f * (float) i));
 
@@ -137,6 +137,13 @@ TEST_P (ProcessorSmoke, NonFiniteInputNeverReachesTheOutput)
         for (int c = 0; c < outs; ++c)
             ASSERT_TRUE (testsignals::allFinite (buffer.getReadPointer (c), hostBlockSize)) << "block " << block << ", channel " << c;
     }
+
+    // Bad samples do not stick in the meters: without audio they fall to zero.
+    for (int tick = 0; tick < 200; ++tick)
+        processor.decayMetersWhenIdle();
+
+    EXPECT_EQ (processor.inputMeter.value(), 0.0f);
+    EXPECT_EQ (processor.outputMeter.value(), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (GaldrenAudioProcessor, ProcessorSmoke, ::testing::ValuesIn (smokeCases()), [] (const auto& info) {
