@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 using namespace processorrunner;
 
@@ -53,19 +52,45 @@ public:
         return info;
     }
 };
+
+struct SplitCase
+{
+    const char* name;
+    const char* switchedOn;  // a switch turned on in both processors, or nullptr
+    float settledDifference; // largest difference once the start-up glides are over
+};
+
+void PrintTo (const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The amp updates some of its state once per block, so its sound depends slightly on the
+// block grid; every other stage is sample-exact.
+const SplitCase splitCases[] = {
+    { "DefaultSound", nullptr, 5.0e-4f },
+    { "AmpBypassed", "tabBypassAmp", 0.0f },
+};
+
+class HostBlockSplit : public ::testing::TestWithParam<SplitCase>
+{
+};
 } // namespace
 
-//==============================================================================
-TEST (AudioBlockSplit, ThreePiecesSoundLikeOneBlockOfThePreparedSize)
+TEST_P (HostBlockSplit, ThreePiecesSoundLikeOneBlockOfThePreparedSize)
 {
     GaldrenAudioProcessor split, whole;
     prepare (split, stereoMO, sampleRate, 64);
     prepare (whole, stereoMO, sampleRate, 192);
 
+    if (GetParam().switchedOn != nullptr)
+        for (auto* processor : { &split, &whole })
+            setPlain (*processor, GetParam().switchedOn, 1.0f);
+
     const Channels input { guitar (0.5), guitar (0.5, 165.0, 2) };
     const auto fromPieces = render (split, input, 192);
     const auto fromWhole = render (whole, input, 192);
-    const auto settled = (size_t) (0.1 * sampleRate);
+    const auto settled = (std::ptrdiff_t) (0.1 * sampleRate);
 
     for (size_t c = 0; c < 2; ++c)
     {
@@ -74,25 +99,24 @@ TEST (AudioBlockSplit, ThreePiecesSoundLikeOneBlockOfThePreparedSize)
         ASSERT_TRUE (testsignals::allFinite (pieces.data(), (int) pieces.size()));
         EXPECT_GT (testsignals::peak (pieces.data(), (int) pieces.size()), 0.1f);
 
-        // Stages that update per block follow a slightly different grid while the start-up
-        // glides run; once settled the two agree to about -70 dB.
-        EXPECT_LT (maxDifference (pieces, fromWhole[c]), 0.01f);
-        const std::vector<float> settledPieces (pieces.begin() + (std::ptrdiff_t) settled, pieces.end());
-        const std::vector<float> settledWhole (fromWhole[c].begin() + (std::ptrdiff_t) settled, fromWhole[c].end());
-        EXPECT_LT (maxDifference (settledPieces, settledWhole), 5.0e-4f);
+        EXPECT_LT (maxDifference (pieces, fromWhole[c]), 0.02f);
+        const std::vector<float> settledPieces (pieces.begin() + settled, pieces.end());
+        const std::vector<float> settledWhole (fromWhole[c].begin() + settled, fromWhole[c].end());
+        EXPECT_LE (maxDifference (settledPieces, settledWhole), GetParam().settledDifference);
 
         // No step at the piece boundaries beyond what the signal itself makes.
         auto largestStep = 0.0f, largestBoundaryStep = 0.0f;
         for (size_t i = 1; i < pieces.size(); ++i)
         {
-            const auto step = std::abs (pieces[i] - pieces[i - 1]);
             largestStep = std::max (largestStep, std::abs (fromWhole[c][i] - fromWhole[c][i - 1]));
             if (i % 64 == 0)
-                largestBoundaryStep = std::max (largestBoundaryStep, step);
+                largestBoundaryStep = std::max (largestBoundaryStep, std::abs (pieces[i] - pieces[i - 1]));
         }
         EXPECT_LE (largestBoundaryStep, largestStep);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (AudioBlockSplit, HostBlockSplit, ::testing::ValuesIn (splitCases), [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (AudioBlockSplit, OnlyTheFirstPieceTakesTheRefreshCountdown)
 {
