@@ -139,10 +139,8 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     rackSpec = { sampleRate, (juce::uint32) preparedBlockSize, 2 };
     rack.prepare (rackSpec);
 
-    outputGainStereo.prepare (rackSpec);
-    outputGainMono.prepare (monoSpec);
-    for (auto* gain : { &outputGainStereo, &outputGainMono })
-        gain->setRampDurationSeconds (gainRampSeconds);
+    outputGainStage.prepare (rackSpec);
+    outputGainStage.setRampDurationSeconds (gainRampSeconds);
 
     eqDirty = true;
     cabinetEq.prepare (sampleRate, preparedBlockSize, ! (cachedSwitch (cachedTabBypassCab) || cachedSwitch (cachedCabEqBypass)));
@@ -281,7 +279,13 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
     if (firstPiece && rackActive && ! refreshed.full && ! refreshed.rack)
     {
+        // The re-read takes the raw host tempo; a synced delay keeps this block's glided one.
+        const auto blockBpm = snapshot.hostBpm;
         updateRackSettings();
+
+        if (snapshot.delayRackSync && snapshot.delayRackOn)
+            snapshot.hostBpm = blockBpm;
+
         rack.updateSettings (snapshot, rackSpec);
     }
 
@@ -331,12 +335,12 @@ void GaldrenAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buffer,
         auxBuffer.clear (0, 0, numSamples);
         auxBuffer.addFrom (0, 0, stereoBuffer, 0, 0, numSamples, 0.5f);
         auxBuffer.addFrom (0, 0, stereoBuffer, 1, 0, numSamples, 0.5f);
-        outputGainMono.process (monoContext (auxBuffer, 0, numSamples, block));
+        outputGainStage.process (monoContext (auxBuffer, 0, numSamples, block));
         buffer.copyFrom (0, 0, auxBuffer, 0, 0, numSamples);
         return;
     }
 
-    outputGainMono.process (monoContext (chainBuffer, 0, numSamples, block));
+    outputGainStage.process (monoContext (chainBuffer, 0, numSamples, block));
     buffer.copyFrom (0, 0, chainBuffer, 0, 0, numSamples);
 }
 
@@ -359,7 +363,7 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
 
         juce::dsp::AudioBlock<float> stereoBlock (stereoBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
         rack.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
-        outputGainStereo.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
+        outputGainStage.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
 
         for (int channel = 0; channel < 2; ++channel)
             buffer.copyFrom (channel, 0, stereoBuffer, channel, 0, numSamples);
@@ -367,7 +371,7 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
     }
 
     juce::dsp::AudioBlock<float> block;
-    outputGainMono.process (monoContext (chainBuffer, 0, numSamples, block));
+    outputGainStage.process (monoContext (chainBuffer, 0, numSamples, block));
 
     for (int channel = 0; channel < 2; ++channel)
         buffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
@@ -397,7 +401,7 @@ void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, 
         rack.process (juce::dsp::ProcessContextReplacing<float> (allChannels), rackSpec, snapshot);
     }
 
-    outputGainStereo.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
+    outputGainStage.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
 }
 
 void GaldrenAudioProcessor::processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept
@@ -433,8 +437,7 @@ void GaldrenAudioProcessor::setUnmudTargets() noexcept
 void GaldrenAudioProcessor::updateOutputGainTargets() noexcept
 {
     const auto gain = decibelsToGain (snapshot.outputGain);
-    outputGainStereo.setGainLinear (gain);
-    outputGainMono.setGainLinear (gain);
+    outputGainStage.setGainLinear (gain);
 }
 
 void GaldrenAudioProcessor::updateRackAndUnmud() noexcept

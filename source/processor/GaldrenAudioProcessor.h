@@ -124,6 +124,9 @@ public:
     /** Samples the tuner's queue dropped since the tuner started (0 without a queue). */
     juce::int64 getTunerDroppedSamples() const noexcept;
 
+    /** The tuner queue's size in samples, 0.45 s at the prepared rate (0 without a queue). */
+    int getTunerFifoCapacity() const noexcept { return tunerFifo != nullptr ? tunerFifo->getCapacity() : 0; }
+
     //==============================================================================
     // Meters and cab-slot service, run by the editor's 16 ms timer.
 
@@ -309,7 +312,9 @@ private:
 
     OutputLimiter outputLimiter;
     MuteFade tunerMute;
-    juce::dsp::Gain<float> outputGainStereo, outputGainMono;
+    // One stage for every path: a path switch (the rack going on or ringing out) must not swap
+    // to a stage whose ramp stood still meanwhile.
+    juce::dsp::Gain<float> outputGainStage;
 
     double preparedSampleRate = 0.0;
     juce::dsp::ProcessSpec monoSpec {}, rackSpec {};

@@ -8,11 +8,32 @@ float PeakMeter::meterValueFromLevel (float level, float offsetDb) noexcept
     return (juce::jlimit (-60.0f, 0.0f, db) + 60.0f) / 60.0f;
 }
 
+namespace
+{
+float channelPeak (const juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
+{
+    const auto magnitude = buffer.getMagnitude (channel, 0, numSamples);
+
+    if (std::isfinite (magnitude))
+        return magnitude;
+
+    // A held Inf or NaN would never fall again: non-finite samples count as silence.
+    auto peak = 0.0f;
+    const auto* data = buffer.getReadPointer (channel);
+
+    for (int i = 0; i < numSamples; ++i)
+        if (std::isfinite (data[i]))
+            peak = std::max (peak, std::abs (data[i]));
+
+    return peak;
+}
+} // namespace
+
 float PeakMeter::update (const juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, float offsetDb) noexcept
 {
     auto peakNow = 0.0f;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
-        peakNow = std::max (peakNow, buffer.getMagnitude (c, 0, numSamples));
+        peakNow = std::max (peakNow, channelPeak (buffer, c, numSamples));
 
     const auto coeff = sampleRate > 1.0 ? (float) std::exp (-(numSamples / sampleRate) / 0.1) : 1.0f;
     const auto held = heldPeak.load (std::memory_order_relaxed);

@@ -110,10 +110,6 @@ TEST (HostedVst3, ShowsTheParametersInHostOrder)
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
     const auto parameters = soundParameters (*plugin);
-
-    if (parameters.size() == 1)
-        GTEST_SKIP() << "the plug-in still has its one-parameter layout";
-
     ASSERT_EQ (parameters.size(), 169);
 
     for (int i = 0; i < (int) std::size (generalAndAmps); ++i)
@@ -129,6 +125,124 @@ TEST (HostedVst3, ShowsTheParametersInHostOrder)
 
     EXPECT_EQ (parameters[125]->getName (1024), "VODO Comp");
     EXPECT_EQ (parameters[168]->getName (1024), "MO/ST");
+}
+
+namespace
+{
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : soundParameters (plugin))
+        if (parameter->getName (1024) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+struct ValueText
+{
+    const char* name;
+    float value; // normalised
+    const char* text;
+};
+
+// The processor's own texts, as the host must show them.
+const ValueText valueTexts[] = {
+    { "Input", 0.75f, "15.0 dB" },
+    { "Input", 0.4999f, "0.0 dB" }, // a hair below zero reads as zero
+    { "Gate", 1.0f, "OFF" },
+    { "Gate", 0.4f, "-60.0 dB" },
+    { "Gate", 0.0f, "-100.0 dB" },
+    { "Amp Selected", 0.0f, "777" },
+    { "7170 Amp Gain", 0.25f, "25 %" },
+    { "EQ Power", 1.0f, "Off" },
+    { "EQ Power", 0.0f, "On" },
+    { "FLOOD Reverb Decay", 0.5f, "3.00 s" },
+    { "MO/ST", 1.0f, "ST" },
+};
+} // namespace
+
+TEST (HostedVst3, ShowsTheProcessorsValueTexts)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto& expected : valueTexts)
+    {
+        SCOPED_TRACE (juce::String (expected.name) + " at " + juce::String (expected.value));
+        auto* parameter = findParameter (*plugin, expected.name);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getText (expected.value, 1024), expected.text);
+    }
+
+    // And reads them back.
+    EXPECT_NEAR (findParameter (*plugin, "Gate")->getValueForText ("off"), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (findParameter (*plugin, "Input")->getValueForText ("15 dB"), 0.75f, 1.0e-6f);
+}
+
+TEST (HostedVst3, StateSavedThroughTheHostRestoresEveryParameter)
+{
+    auto original = loadPlugin();
+    auto restored = loadPlugin();
+    ASSERT_NE (original, nullptr);
+    ASSERT_NE (restored, nullptr);
+
+    const auto parameters = soundParameters (*original);
+    ASSERT_EQ (parameters.size(), 169);
+
+    // Every seventh parameter moves to a value it can hold (a step of a stepped one).
+    for (int i = 0; i < parameters.size(); i += 7)
+    {
+        auto* parameter = parameters[i];
+        auto value = std::fmod (0.37f * (float) i + 0.11f, 1.0f);
+
+        if (const auto steps = parameter->getNumSteps(); steps > 1 && steps < 1000)
+            value = std::round (value * (float) (steps - 1)) / (float) (steps - 1);
+
+        parameter->setValueNotifyingHost (value);
+    }
+
+    // One block carries the changes to the plug-in's processing side as well.
+    original->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    original->processBlock (buffer, midi);
+    original->releaseResources();
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto restoredParameters = soundParameters (*restored);
+    ASSERT_EQ (restoredParameters.size(), parameters.size());
+    int moved = 0;
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto* before = parameters[i];
+        const auto* after = restoredParameters[i];
+        SCOPED_TRACE (before->getName (1024));
+
+        // The developer reverb values are never saved: a restore leaves them as they are.
+        if (before->getName (1024).startsWith ("Reverb Dev"))
+        {
+            EXPECT_EQ (after->getValue(), after->getDefaultValue());
+            continue;
+        }
+
+        // The host keeps the value it sent; the plug-in saved it snapped to the parameter's step.
+        EXPECT_NEAR (after->getValue(), before->getValue(), 2.0e-3f);
+        EXPECT_EQ (after->getText (after->getValue(), 1024), before->getText (before->getValue(), 1024));
+        moved += std::abs (after->getValue() - after->getDefaultValue()) > 1.0e-4f ? 1 : 0;
+    }
+
+    EXPECT_GE (moved, 10);
+
+    // Saved again, the restored plug-in writes the same state.
+    juce::MemoryBlock stateAgain;
+    restored->getStateInformation (stateAgain);
+    EXPECT_EQ (stateAgain, state);
 }
 
 namespace
