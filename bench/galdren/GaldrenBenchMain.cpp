@@ -2,6 +2,7 @@
 //
 //   galdren_bench [--scenario defaults|all-on|automation|ir-switch] [--rate HZ] [--block N]
 //                 [--layout stereo|mono|mono-stereo] [--input MONO.wav | --seconds S]
+//                 [--output RENDER.wav]
 //
 // Without --input the built-in plucked-string riff is rendered (60 s unless --seconds says).
 // A WAV whose rate differs from --rate is refused rather than resampled, so both sides of a
@@ -52,6 +53,22 @@ std::vector<float> readMonoWav (const juce::File& file, double sampleRate, std::
     reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
     return { samples.getReadPointer (0), samples.getReadPointer (0) + samples.getNumSamples() };
 }
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -60,7 +77,7 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     BenchSettings settings;
-    std::string inputPath;
+    std::string inputPath, outputPath;
     double seconds = 60.0;
 
     for (int i = 1; i < argc; ++i)
@@ -94,6 +111,8 @@ int main (int argc, char** argv)
             seconds = std::atof (value.c_str());
         else if (option == "--input")
             inputPath = value;
+        else if (option == "--output")
+            outputPath = value;
         else
             return fail ("unknown option " + option);
     }
@@ -119,7 +138,11 @@ int main (int argc, char** argv)
     if ((int) input.size() < settings.blockSize)
         return fail ("the input is shorter than one block");
 
-    const auto result = runProcessorBench (settings, input);
+    juce::AudioBuffer<float> rendered;
+    const auto result = runProcessorBench (settings, input, outputPath.empty() ? nullptr : &rendered);
+
+    if (! outputPath.empty() && ! writeFloatWav (juce::File::getCurrentWorkingDirectory().getChildFile (outputPath), rendered, settings.sampleRate))
+        return fail ("cannot write " + outputPath);
     std::cout << formatResultLine (settings, result) << "\n";
 
     if (result.tunerRan)

@@ -369,7 +369,7 @@ std::vector<float> makePluckedRiff (double sampleRate, double seconds)
     return out;
 }
 
-BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<float>& input)
+BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<float>& input, juce::AudioBuffer<float>* renderedOutput)
 {
     const auto blockSize = std::max (1, settings.blockSize);
     const auto rate = settings.sampleRate;
@@ -413,6 +413,9 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     std::vector<double> blockMicroseconds;
     blockMicroseconds.reserve ((size_t) numBlocks);
 
+    if (renderedOutput != nullptr)
+        renderedOutput->setSize (outs, numBlocks * blockSize);
+
     BenchResult result;
     const auto tunerStart = threadRunNanoseconds ("TunerEngine");
     const auto droppedStart = processor.getTunerDroppedSamples();
@@ -436,6 +439,9 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
         {
             const auto* samples = buffer.getReadPointer (channel);
             result.nonFinite += std::count_if (samples, samples + blockSize, [] (float x) { return ! std::isfinite (x); });
+
+            if (renderedOutput != nullptr)
+                renderedOutput->copyFrom (channel, block * blockSize, samples, blockSize);
         }
 
         events.afterBlock (blockSize);

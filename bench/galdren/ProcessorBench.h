@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,8 +52,9 @@ struct BenchResult
 std::vector<float> makePluckedRiff (double sampleRate, double seconds);
 
 /** Renders the whole input through a freshly made processor after one untimed second of it,
-    timing each processBlock call and counting the heap allocations made inside it. */
-BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<float>& input);
+    timing each processBlock call and counting the heap allocations made inside it. The timed
+    render is copied into renderedOutput when one is given (sized here, before the timing). */
+BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<float>& input, juce::AudioBuffer<float>* renderedOutput = nullptr);
 
 /** "galdren scenario=... block=... cpu_pct=... p50_us=... p99_us=... p999_us=... max_us=... allocations=... nonfinite=..." */
 std::string formatResultLine (const BenchSettings& settings, const BenchResult& result);
