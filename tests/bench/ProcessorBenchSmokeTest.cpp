@@ -11,6 +11,11 @@ struct SmokeCase
     const char* name;
 };
 
+void PrintTo (const SmokeCase& smokeCase, std::ostream* out)
+{
+    *out << smokeCase.name;
+}
+
 class ProcessorBenchSmoke : public testing::TestWithParam<SmokeCase>
 {
 };
