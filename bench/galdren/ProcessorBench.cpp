@@ -462,9 +462,13 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
 
     if (result.tunerRan)
     {
-        result.tunerCpuPercent = audioSeconds > 0.0 ? 100.0 * 1.0e-9 * (double) (tunerEnd - tunerStart) / audioSeconds : 0.0;
         result.tunerPushedSamples = (std::int64_t) numBlocks * blockSize;
         result.tunerDroppedSamples = processor.getTunerDroppedSamples() - droppedStart;
+
+        // Per second of audio the thread took: offline the render may outrun it, and its queue
+        // then drops what it cannot take, which it would have analysed in real time.
+        const auto analysedSeconds = (double) (result.tunerPushedSamples - result.tunerDroppedSamples) / rate;
+        result.tunerCpuPercent = analysedSeconds > 0.0 ? 100.0 * 1.0e-9 * (double) (tunerEnd - tunerStart) / analysedSeconds : 0.0;
     }
 
     processor.stopTuner();
@@ -486,7 +490,6 @@ std::string formatResultLine (const BenchSettings& settings, const BenchResult& 
 
 std::string formatTunerLine (const BenchSettings& settings, const BenchResult& r)
 {
-    // Offline the render outruns real time, so the queue drops what the thread cannot take.
     return std::string ("galdren-tuner scenario=") + nameOf (settings.scenario)
            + " block=" + std::to_string (settings.blockSize)
            + " cpu_pct=" + fixed (r.tunerCpuPercent, 3)

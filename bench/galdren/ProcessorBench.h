@@ -44,7 +44,7 @@ struct BenchResult
     std::int64_t nonFinite = 0;
 
     bool tunerRan = false;
-    double tunerCpuPercent = 0.0; // the analysis thread's CPU time over audio time, x 100
+    double tunerCpuPercent = 0.0; // the analysis thread's CPU time over the audio it analysed, x 100
     std::int64_t tunerPushedSamples = 0, tunerDroppedSamples = 0;
 };
 
