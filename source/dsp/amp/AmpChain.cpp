@@ -3,6 +3,7 @@
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
 #include "Waveshapers.h"
+#include "dsp/shared/FastTanh.h"
 
 #include <cmath>
 
@@ -37,7 +38,7 @@ void runBiasedTanhStage (float* x, int n, const float* env, float drive, float e
     {
         const auto beta = std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset;
         const auto in = powerLawInput ? std::copysign (std::pow (std::abs (x[i]), 1.1f), x[i]) : x[i];
-        x[i] = std::tanh (drive * (in + beta)) - std::tanh (drive * beta);
+        x[i] = fastTanh (drive * (in + beta)) - fastTanh (drive * beta);
     }
 }
 
@@ -656,7 +657,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     {
         const auto drive = s4Sat * s4Gain;
         for (int i = 0; i < n; ++i)
-            x[i] += s4Stage.getNextValue() * (1.0f - djentRamp[i]) * (std::tanh (drive * x[i]) - x[i]);
+            x[i] += s4Stage.getNextValue() * (1.0f - djentRamp[i]) * (fastTanh (drive * x[i]) - x[i]);
     }
     else
     {
@@ -749,7 +750,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         x[i] = Waveshapers::tubeStageCurve (k * x[i]);
     powerStageGain.process (x, n);
     for (int i = 0; i < n; ++i)
-        side[i] = std::tanh (k * side[i]);
+        side[i] = fastTanh (k * side[i]);
     BlockOps::filter (sideTo6L6Peak, side, n);
     BlockOps::filter (depthPeak, side, n);
     BlockOps::mixTowards (x, side, n, powerAmp6L6);

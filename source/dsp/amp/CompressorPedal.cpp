@@ -2,6 +2,7 @@
 
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
+#include "dsp/shared/FastTanh.h"
 
 #include <cmath>
 
@@ -57,7 +58,7 @@ void CompressorPedal::process (float* x, int n, const ParameterSnapshot& p, floa
     output.process (x, n);
 
     for (int i = 0; i < n; ++i)
-        x[i] = std::tanh (1.8f * x[i]) * 0.63095737f;
+        x[i] = fastTanh (1.8f * x[i]) * 0.63095737f;
 
     if (fading)
         BlockOps::crossfade (x, dry, n, on);

@@ -2,6 +2,7 @@
 
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
+#include "dsp/shared/FastTanh.h"
 
 #include <cmath>
 
@@ -88,7 +89,7 @@ void OverdrivePedal::process (float* x, int n, const ParameterSnapshot& p, float
 
     const auto k = shaperDrive (d);
     for (int i = 0; i < n; ++i)
-        x[i] = std::tanh (k * x[i]);
+        x[i] = fastTanh (k * x[i]);
 
     BlockOps::filter (midPeak, x, n);
     BlockOps::filter (toneLowPass, x, n);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/shared/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,7 @@ inline float biasedPadeCurve (float x, float drive) noexcept
 
 inline float postBloomCurve (float x) noexcept
 {
-    return std::tanh (1.1f * x);
+    return fastTanh (1.1f * x);
 }
 
 /** tanh (padeCurve (1.12 x) + 0.05) - tanh (0.05), written with the tanh addition theorem:
@@ -30,7 +32,7 @@ inline float postBloomCurve (float x) noexcept
 inline float tubeStageCurve (float x) noexcept
 {
     constexpr float tb = 0.04995837f; // tanh (0.05)
-    const auto ta = std::tanh (padeCurve (1.12f * x));
+    const auto ta = fastTanh (padeCurve (1.12f * x));
     return ta * (1.0f - tb * tb) / (1.0f + ta * tb);
 }
 

@@ -58,6 +58,7 @@ void UnmudProcessor::reset() noexcept
     {
         f.detector.reset();
         f.cut.reset();
+        f.cutDesignedForDb = std::numeric_limits<float>::quiet_NaN();
     }
 
     for (auto* v : { &envelope, &appliedCutDb, &currentCutDb, &targetCutDb, &cutStepDb })
@@ -92,12 +93,23 @@ void UnmudProcessor::updateDetectorFilter() noexcept
 
 void UnmudProcessor::updateCutFilters() noexcept
 {
-    float w0, alpha;
-    filterAngle (w0, alpha);
-    const auto cosW0 = std::cos (w0);
+    // Called every sample; the design only changes with the cut, which rests most of the time.
+    float w0 = 0.0f, alpha = 0.0f, cosW0 = 0.0f;
+    auto angleKnown = false;
 
     for (size_t ch = 0; ch < filters.size(); ++ch)
     {
+        if (filters[ch].cutDesignedForDb == currentCutDb[ch])
+            continue;
+
+        if (! angleKnown)
+        {
+            filterAngle (w0, alpha);
+            cosW0 = std::cos (w0);
+            angleKnown = true;
+        }
+
+        filters[ch].cutDesignedForDb = currentCutDb[ch];
         const auto a = std::pow (10.0f, -0.025f * currentCutDb[ch]);
         const auto k = 1.0f / (1.0f + alpha / a);
         const auto b1 = -2.0f * cosW0 * k;

@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
 #include <vector>
 
 /** UNMUD: a dynamic cut of the low-mid band at 120 Hz.
@@ -40,6 +41,7 @@ private:
     struct ChannelFilters
     {
         Biquad detector, cut;
+        float cutDesignedForDb = std::numeric_limits<float>::quiet_NaN(); // NaN: design anew
     };
 
     void updateDetectorFilter() noexcept;

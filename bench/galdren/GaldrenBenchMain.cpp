@@ -1,0 +1,152 @@
+// Real-time cost of the whole processor, rendered offline: one result line per run.
+//
+//   galdren_bench [--scenario defaults|all-on|automation|ir-switch] [--rate HZ] [--block N]
+//                 [--layout stereo|mono|mono-stereo] [--input MONO.wav | --seconds S]
+//                 [--output RENDER.wav]
+//
+// Without --input the built-in plucked-string riff is rendered (60 s unless --seconds says).
+// A WAV whose rate differs from --rate is refused rather than resampled, so both sides of a
+// comparison see the same samples.
+#include "ProcessorBench.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+int fail (const std::string& message)
+{
+    std::cerr << "galdren_bench: " << message << "\n";
+    return 2;
+}
+
+/** The first channel of a mono WAV; empty with a message when the file does not fit the run. */
+std::vector<float> readMonoWav (const juce::File& file, double sampleRate, std::string& error)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+    {
+        error = "cannot read " + file.getFullPathName().toStdString();
+        return {};
+    }
+
+    if (reader->numChannels != 1)
+    {
+        error = "refused: " + file.getFileName().toStdString() + " has " + std::to_string (reader->numChannels) + " channels, the benchmark takes mono input";
+        return {};
+    }
+
+    if (std::abs (reader->sampleRate - sampleRate) > 0.5)
+    {
+        error = "refused: " + file.getFileName().toStdString() + " is at " + std::to_string ((int) reader->sampleRate)
+                + " Hz and the run at " + std::to_string ((int) sampleRate) + " Hz (pass --rate to match; nothing is resampled)";
+        return {};
+    }
+
+    juce::AudioBuffer<float> samples (1, (int) reader->lengthInSamples);
+    reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
+    return { samples.getReadPointer (0), samples.getReadPointer (0) + samples.getNumSamples() };
+}
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The processor starts a JUCE timer, which needs the message manager; its loop never runs.
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    BenchSettings settings;
+    std::string inputPath, outputPath;
+    double seconds = 60.0;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+
+        if (i + 1 >= argc)
+            return fail ("missing value after " + option);
+
+        const std::string value = argv[++i];
+
+        if (option == "--scenario")
+        {
+            const auto scenario = scenarioFromName (value);
+            if (! scenario)
+                return fail ("unknown scenario " + value + " (defaults, all-on, automation, ir-switch)");
+            settings.scenario = *scenario;
+        }
+        else if (option == "--layout")
+        {
+            const auto layout = layoutFromName (value);
+            if (! layout)
+                return fail ("unknown layout " + value + " (stereo, mono, mono-stereo)");
+            settings.layout = *layout;
+        }
+        else if (option == "--rate")
+            settings.sampleRate = std::atof (value.c_str());
+        else if (option == "--block")
+            settings.blockSize = std::atoi (value.c_str());
+        else if (option == "--seconds")
+            seconds = std::atof (value.c_str());
+        else if (option == "--input")
+            inputPath = value;
+        else if (option == "--output")
+            outputPath = value;
+        else
+            return fail ("unknown option " + option);
+    }
+
+    if (! (settings.sampleRate >= 8000.0 && settings.sampleRate <= 384000.0) || settings.blockSize < 1 || ! (seconds > 0.0))
+        return fail ("rate, block and seconds must be positive (rate 8000 to 384000 Hz)");
+
+    std::vector<float> input;
+
+    if (inputPath.empty())
+    {
+        input = makePluckedRiff (settings.sampleRate, seconds);
+    }
+    else
+    {
+        std::string error;
+        input = readMonoWav (juce::File::getCurrentWorkingDirectory().getChildFile (inputPath), settings.sampleRate, error);
+
+        if (input.empty())
+            return fail (error.empty() ? "empty input" : error);
+    }
+
+    if ((int) input.size() < settings.blockSize)
+        return fail ("the input is shorter than one block");
+
+    juce::AudioBuffer<float> rendered;
+    const auto result = runProcessorBench (settings, input, outputPath.empty() ? nullptr : &rendered);
+
+    if (! outputPath.empty() && ! writeFloatWav (juce::File::getCurrentWorkingDirectory().getChildFile (outputPath), rendered, settings.sampleRate))
+        return fail ("cannot write " + outputPath);
+    std::cout << formatResultLine (settings, result) << "\n";
+
+    if (result.tunerRan)
+        std::cout << formatTunerLine (settings, result) << "\n";
+
+    return 0;
+}

@@ -1,0 +1,498 @@
+#include "ProcessorBench.h"
+
+#include "processor/FactoryIRs.h"
+#include "processor/GaldrenAudioProcessor.h"
+#include "processor/ParameterIds.h"
+#include "support/AllocationCounter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <ctime>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+namespace
+{
+namespace ids = ParameterIds;
+
+constexpr double prerollSeconds = 1.0;
+constexpr double automationPeriodSeconds = 0.05;
+constexpr double irSwitchPeriodSeconds = 0.1;
+constexpr double editorTimerSeconds = 0.016;
+
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+/** Run time (ns) of this process's thread with the given name, from /proc; -1 when none has it. */
+std::int64_t threadRunNanoseconds (const std::string& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != juce::String (name))
+            continue;
+
+        // schedstat: time on the CPU (ns), time waiting to run (ns), time slices.
+        std::ifstream schedstat (task.getChildFile ("schedstat").getFullPathName().toStdString());
+        std::int64_t onCpu = -1;
+        schedstat >> onCpu;
+        return onCpu;
+    }
+
+    return -1;
+}
+
+juce::RangedAudioParameter& parameter (GaldrenAudioProcessor& processor, const char* id)
+{
+    if (auto* found = processor.valueTreeState.getParameter (id))
+        return *found;
+
+    throw std::invalid_argument (std::string ("no parameter ") + id);
+}
+
+void setPlain (GaldrenAudioProcessor& processor, const char* id, float plain)
+{
+    auto& p = parameter (processor, id);
+    p.setValueNotifyingHost (p.convertTo0to1 (plain));
+}
+
+void setNormalised (GaldrenAudioProcessor& processor, const char* id, float normalised)
+{
+    parameter (processor, id).setValueNotifyingHost (normalised);
+}
+
+/** Cab indices (1-based) of the factory responses, longest first. */
+std::vector<int> factoryIndicesByLength()
+{
+    const auto& irs = getFactoryIRs();
+    std::vector<int> indices ((size_t) irs.size());
+
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = (int) i + 1;
+
+    std::stable_sort (indices.begin(), indices.end(), [&irs] (int a, int b) { return irs[(size_t) a - 1].size > irs[(size_t) b - 1].size; });
+    return indices;
+}
+
+void switchEverythingOn (GaldrenAudioProcessor& processor)
+{
+    const auto longest = factoryIndicesByLength();
+
+    if (longest.size() >= 2)
+    {
+        setPlain (processor, ids::cab1Index, (float) longest[0]);
+        setPlain (processor, ids::cab2Index, (float) longest[1]);
+    }
+
+    for (const auto* id : { ids::dynaCompMode, ids::tsDriveMode, ids::galOn, ids::cab1On, ids::cab2On, ids::unmudOn, ids::safeMode, ids::delayRackOn, ids::chorusRackOn, ids::reverbRackOn })
+        setPlain (processor, id, 1.0f);
+
+    setPlain (processor, ids::cabEqBypass, 0.0f);
+    setPlain (processor, ids::monoStereoMode, 0.0f); // "MO": one chain per channel
+    setPlain (processor, ids::gateThreshold, -60.0f);
+    setPlain (processor, ids::cabBlend, 0.5f);
+    setPlain (processor, ids::shortRoomMix, 0.3f);
+    setPlain (processor, ids::eq250, -3.0f);
+    setPlain (processor, ids::eq2k, 2.0f);
+    setPlain (processor, ids::reverbRackShimmer, 0.5f);
+}
+
+/** Stands in for the message thread: runs the editor timer's service once per tick, beside the
+    audio thread. A tick waits for the previous one, so no service call is lost however fast the
+    offline render runs. */
+class ServiceThread
+{
+public:
+    explicit ServiceThread (GaldrenAudioProcessor& processorToServe)
+        : processor (processorToServe), thread ([this] { run(); })
+    {
+    }
+
+    ~ServiceThread()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void tick()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        done.wait (lock, [this] { return ! pending; });
+        pending = true;
+        wake.notify_all();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        done.wait (lock, [this] { return ! pending; });
+    }
+
+private:
+    void run()
+    {
+        // A host's audio thread outranks its message thread. Offline both run at normal
+        // priority, so this one yields: a batch thread never preempts the render on wake-up.
+        sched_param normal {};
+        pthread_setschedparam (pthread_self(), SCHED_BATCH, &normal);
+        setpriority (PRIO_PROCESS, (id_t) gettid(), 10);
+
+        std::unique_lock<std::mutex> lock (mutex);
+
+        while (true)
+        {
+            wake.wait (lock, [this] { return pending || quit; });
+
+            if (quit)
+                return;
+
+            lock.unlock();
+            processor.decayMetersWhenIdle();
+            lock.lock();
+            pending = false;
+            done.notify_all();
+        }
+    }
+
+    GaldrenAudioProcessor& processor;
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    bool pending = false, quit = false;
+    std::thread thread;
+};
+
+/** Counts samples and says when a period of audio time has passed. */
+class AudioClock
+{
+public:
+    AudioClock (double sampleRate, double periodSeconds)
+        : period ((std::int64_t) std::llround (sampleRate * periodSeconds))
+    {
+    }
+
+    /** Advances by a block; true when a period boundary was crossed. */
+    bool advance (int numSamples)
+    {
+        elapsed += numSamples;
+
+        if (elapsed < period)
+            return false;
+
+        elapsed -= period;
+        return true;
+    }
+
+private:
+    std::int64_t period, elapsed = 0;
+};
+
+/** What happens between blocks in a scenario: parameter moves and the message-thread service. */
+class ScenarioEvents
+{
+public:
+    ScenarioEvents (GaldrenAudioProcessor& processorToDrive, BenchScenario scenarioToRun, double sampleRate)
+        : processor (processorToDrive),
+          scenario (scenarioToRun),
+          rate (sampleRate),
+          automationClock (sampleRate, automationPeriodSeconds),
+          switchClock (sampleRate, irSwitchPeriodSeconds),
+          timerClock (sampleRate, editorTimerSeconds),
+          cabIndices (factoryIndicesByLength())
+    {
+        if (scenario == BenchScenario::irSwitch)
+            service = std::make_unique<ServiceThread> (processor);
+    }
+
+    ~ScenarioEvents()
+    {
+        if (service != nullptr)
+            service->waitUntilIdle();
+    }
+
+    /** Called after every block with its length. */
+    void afterBlock (int numSamples)
+    {
+        samples += numSamples;
+
+        if (scenario == BenchScenario::automation && automationClock.advance (numSamples))
+            moveKnobs();
+
+        if (scenario == BenchScenario::irSwitch)
+        {
+            if (switchClock.advance (numSamples))
+                switchCabs();
+
+            if (timerClock.advance (numSamples))
+                service->tick();
+        }
+    }
+
+private:
+    void moveKnobs()
+    {
+        // A slow sweep over most of each range, a different phase per knob.
+        const auto t = (double) samples / rate;
+        const auto sweep = [t] (double phase) { return (float) (0.5 + 0.45 * std::sin (juce::MathConstants<double>::twoPi * (t / 3.0 + phase))); };
+
+        setNormalised (processor, ids::amp7170Presence, sweep (0.0));
+        setNormalised (processor, ids::amp7170Depth, sweep (0.33));
+        setNormalised (processor, ids::reverbRackDecay, sweep (0.67));
+    }
+
+    void switchCabs()
+    {
+        if (cabIndices.size() < 2)
+            return;
+
+        switches = (switches + 1) % cabIndices.size();
+        setPlain (processor, ids::cab1Index, (float) cabIndices[switches]);
+        setPlain (processor, ids::cab2Index, (float) cabIndices[(switches + 1) % cabIndices.size()]);
+    }
+
+    GaldrenAudioProcessor& processor;
+    BenchScenario scenario;
+    double rate;
+    AudioClock automationClock, switchClock, timerClock;
+    std::vector<int> cabIndices;
+    size_t switches = 0;
+    std::int64_t samples = 0;
+    std::unique_ptr<ServiceThread> service;
+};
+
+juce::AudioProcessor::BusesLayout busesFor (BenchLayout layout)
+{
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    switch (layout)
+    {
+        case BenchLayout::mono:
+            return { { mono }, { mono } };
+        case BenchLayout::monoToStereo:
+            return { { mono }, { stereo } };
+        case BenchLayout::stereo:
+            break;
+    }
+
+    return { { stereo }, { stereo } };
+}
+
+double percentile (const std::vector<double>& sorted, double fraction)
+{
+    if (sorted.empty())
+        return 0.0;
+
+    return sorted[std::min (sorted.size() - 1, (size_t) ((double) sorted.size() * fraction))];
+}
+
+std::string fixed (double value, int places)
+{
+    return juce::String (value, places).toStdString();
+}
+} // namespace
+
+std::optional<BenchScenario> scenarioFromName (const std::string& name)
+{
+    for (const auto scenario : { BenchScenario::defaults, BenchScenario::allOn, BenchScenario::automation, BenchScenario::irSwitch })
+        if (name == nameOf (scenario))
+            return scenario;
+
+    return std::nullopt;
+}
+
+std::optional<BenchLayout> layoutFromName (const std::string& name)
+{
+    if (name == "stereo")
+        return BenchLayout::stereo;
+    if (name == "mono")
+        return BenchLayout::mono;
+    if (name == "mono-stereo")
+        return BenchLayout::monoToStereo;
+    return std::nullopt;
+}
+
+const char* nameOf (BenchScenario scenario)
+{
+    switch (scenario)
+    {
+        case BenchScenario::allOn:
+            return "all-on";
+        case BenchScenario::automation:
+            return "automation";
+        case BenchScenario::irSwitch:
+            return "ir-switch";
+        case BenchScenario::defaults:
+            break;
+    }
+
+    return "defaults";
+}
+
+std::vector<float> makePluckedRiff (double sampleRate, double seconds)
+{
+    // E2 E2 G2 A2 E2 E2 D3 C3 B2 A2 G2 A2 E2 B2 E3 G3, a quarter second each.
+    const double notes[] = { 82.41, 82.41, 98.0, 110.0, 82.41, 82.41, 146.83, 130.81, 123.47, 110.0, 98.0, 110.0, 82.41, 123.47, 164.81, 196.0 };
+    const auto noteLength = (size_t) std::lround (0.25 * sampleRate);
+    std::vector<float> out ((size_t) std::lround (seconds * sampleRate));
+    std::mt19937 rng (1);
+    std::uniform_real_distribution<float> noise (-0.4f, 0.4f); // about -8 dBFS peaks after the first periods
+
+    for (size_t start = 0, note = 0; start < out.size(); start += noteLength, note = (note + 1) % std::size (notes))
+    {
+        std::vector<float> line ((size_t) std::max (2L, std::lround (sampleRate / notes[note])));
+
+        for (auto& s : line)
+            s = noise (rng);
+
+        for (size_t i = start, j = 0; i < std::min (out.size(), start + noteLength); ++i, j = (j + 1) % line.size())
+        {
+            out[i] = line[j];
+            line[j] = 0.996f * 0.5f * (line[j] + line[(j + 1) % line.size()]);
+        }
+    }
+
+    return out;
+}
+
+BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<float>& input, juce::AudioBuffer<float>* renderedOutput)
+{
+    const auto blockSize = std::max (1, settings.blockSize);
+    const auto rate = settings.sampleRate;
+
+    GaldrenAudioProcessor processor;
+
+    if (! processor.setBusesLayout (busesFor (settings.layout)))
+        throw std::runtime_error ("the processor refuses this bus layout");
+
+    // Settings go in before prepare, which loads the selected cab responses.
+    if (settings.scenario != BenchScenario::defaults)
+        switchEverythingOn (processor);
+
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    if (settings.scenario != BenchScenario::defaults)
+        processor.startTuner();
+
+    const auto ins = processor.getTotalNumInputChannels();
+    const auto outs = processor.getTotalNumOutputChannels();
+    juce::AudioBuffer<float> buffer (std::max (ins, outs), blockSize);
+    juce::MidiBuffer midi;
+    ScenarioEvents events (processor, settings.scenario, rate);
+
+    const auto totalSamples = (int) input.size();
+    const auto render = [&] (int position) {
+        for (int channel = 0; channel < ins; ++channel)
+            buffer.copyFrom (channel, 0, input.data() + position, blockSize);
+
+        processor.processBlock (buffer, midi);
+        events.afterBlock (blockSize);
+    };
+
+    // Untimed pre-roll: first blocks, ramps and the reverb's tail settle.
+    if (totalSamples >= blockSize)
+        for (int done = 0; done < (int) (prerollSeconds * rate); done += blockSize)
+            render (done % (totalSamples - blockSize + 1));
+
+    const auto numBlocks = totalSamples / blockSize;
+    std::vector<double> blockMicroseconds;
+    blockMicroseconds.reserve ((size_t) numBlocks);
+
+    if (renderedOutput != nullptr)
+        renderedOutput->setSize (outs, numBlocks * blockSize);
+
+    BenchResult result;
+    const auto tunerStart = threadRunNanoseconds ("TunerEngine");
+    const auto droppedStart = processor.getTunerDroppedSamples();
+    const auto cpuStart = processCpuSeconds();
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int channel = 0; channel < ins; ++channel)
+            buffer.copyFrom (channel, 0, input.data() + (size_t) block * (size_t) blockSize, blockSize);
+
+        {
+            ScopedAllocationCount allocations;
+            const auto start = std::chrono::steady_clock::now();
+            processor.processBlock (buffer, midi);
+            const auto end = std::chrono::steady_clock::now();
+            result.allocations += allocations.count();
+            blockMicroseconds.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+        }
+
+        for (int channel = 0; channel < outs; ++channel)
+        {
+            const auto* samples = buffer.getReadPointer (channel);
+            result.nonFinite += std::count_if (samples, samples + blockSize, [] (float x) { return ! std::isfinite (x); });
+
+            if (renderedOutput != nullptr)
+                renderedOutput->copyFrom (channel, block * blockSize, samples, blockSize);
+        }
+
+        events.afterBlock (blockSize);
+    }
+
+    const auto cpuSeconds = processCpuSeconds() - cpuStart;
+    const auto tunerEnd = threadRunNanoseconds ("TunerEngine");
+    const auto audioSeconds = (double) numBlocks * blockSize / rate;
+
+    std::sort (blockMicroseconds.begin(), blockMicroseconds.end());
+    result.cpuPercent = audioSeconds > 0.0 ? 100.0 * cpuSeconds / audioSeconds : 0.0;
+    result.p50Us = percentile (blockMicroseconds, 0.5);
+    result.p99Us = percentile (blockMicroseconds, 0.99);
+    result.p999Us = percentile (blockMicroseconds, 0.999);
+    result.maxUs = blockMicroseconds.empty() ? 0.0 : blockMicroseconds.back();
+
+    result.tunerRan = processor.isTunerRunning() && tunerStart >= 0 && tunerEnd >= tunerStart;
+
+    if (result.tunerRan)
+    {
+        result.tunerPushedSamples = (std::int64_t) numBlocks * blockSize;
+        result.tunerDroppedSamples = processor.getTunerDroppedSamples() - droppedStart;
+
+        // Per second of audio the thread took: offline the render may outrun it, and its queue
+        // then drops what it cannot take, which it would have analysed in real time.
+        const auto analysedSeconds = (double) (result.tunerPushedSamples - result.tunerDroppedSamples) / rate;
+        result.tunerCpuPercent = analysedSeconds > 0.0 ? 100.0 * 1.0e-9 * (double) (tunerEnd - tunerStart) / analysedSeconds : 0.0;
+    }
+
+    processor.stopTuner();
+    return result;
+}
+
+std::string formatResultLine (const BenchSettings& settings, const BenchResult& r)
+{
+    return std::string ("galdren scenario=") + nameOf (settings.scenario)
+           + " block=" + std::to_string (settings.blockSize)
+           + " cpu_pct=" + fixed (r.cpuPercent, 3)
+           + " p50_us=" + fixed (r.p50Us, 2)
+           + " p99_us=" + fixed (r.p99Us, 2)
+           + " p999_us=" + fixed (r.p999Us, 2)
+           + " max_us=" + fixed (r.maxUs, 2)
+           + " allocations=" + std::to_string (r.allocations)
+           + " nonfinite=" + std::to_string (r.nonFinite);
+}
+
+std::string formatTunerLine (const BenchSettings& settings, const BenchResult& r)
+{
+    return std::string ("galdren-tuner scenario=") + nameOf (settings.scenario)
+           + " block=" + std::to_string (settings.blockSize)
+           + " cpu_pct=" + fixed (r.tunerCpuPercent, 3)
+           + " dropped_samples=" + std::to_string (r.tunerDroppedSamples)
+           + " of=" + std::to_string (r.tunerPushedSamples);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/** What the processor is asked to do during a benchmark run. */
+enum class BenchScenario
+{
+    defaults,   // every parameter at its default
+    allOn,      // every stage running: two chains, both cabs, room, EQ, UNMUD, limiter, pedals, rack, tuner
+    automation, // all-on with presence, depth and the reverb decay moving every 50 ms of audio
+    irSwitch    // all-on with both cab responses switched every 100 ms of audio
+};
+
+enum class BenchLayout
+{
+    stereo,      // two inputs, two outputs
+    mono,        // one input, one output
+    monoToStereo // one input, two outputs
+};
+
+std::optional<BenchScenario> scenarioFromName (const std::string& name);
+std::optional<BenchLayout> layoutFromName (const std::string& name);
+const char* nameOf (BenchScenario scenario);
+
+struct BenchSettings
+{
+    BenchScenario scenario = BenchScenario::defaults;
+    double sampleRate = 48000.0;
+    int blockSize = 128;
+    BenchLayout layout = BenchLayout::stereo;
+};
+
+struct BenchResult
+{
+    double cpuPercent = 0.0; // CPU time of the whole process over audio time, x 100
+    double p50Us = 0.0, p99Us = 0.0, p999Us = 0.0, maxUs = 0.0;
+    std::size_t allocations = 0;
+    std::int64_t nonFinite = 0;
+
+    bool tunerRan = false;
+    double tunerCpuPercent = 0.0; // the analysis thread's CPU time over the audio it analysed, x 100
+    std::int64_t tunerPushedSamples = 0, tunerDroppedSamples = 0;
+};
+
+/** Sixteen plucked notes (Karplus-Strong) looped for the given length, peaking near -8 dBFS. */
+std::vector<float> makePluckedRiff (double sampleRate, double seconds);
+
+/** Renders the whole input through a freshly made processor after one untimed second of it,
+    timing each processBlock call and counting the heap allocations made inside it. The timed
+    render is copied into renderedOutput when one is given (sized here, before the timing). */
+BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<float>& input, juce::AudioBuffer<float>* renderedOutput = nullptr);
+
+/** "galdren scenario=... block=... cpu_pct=... p50_us=... p99_us=... p999_us=... max_us=... allocations=... nonfinite=..." */
+std::string formatResultLine (const BenchSettings& settings, const BenchResult& result);
+
+/** The tuner thread's own cost, for runs in which the tuner ran. */
+std::string formatTunerLine (const BenchSettings& settings, const BenchResult& result);
