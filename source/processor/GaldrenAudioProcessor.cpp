@@ -6,7 +6,7 @@
 #include "ParameterLayout.h"
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
-#include "dsp/shared/NormalisedMapping.h"
+#include "TailLength.h"
 #include "editor/GaldrenAudioProcessorEditor.h"
 
 #include <algorithm>
@@ -21,7 +21,6 @@ constexpr double tempoRampSeconds = 0.3f; // widened from float: 13230 steps at 
 constexpr float defaultBpm = 120.0f;
 constexpr double gainRampSeconds = 0.023;
 constexpr double tunerMuteSeconds = 0.03;
-constexpr int tunerStopWaitMs = 1000;
 constexpr int maxSplitChannels = 64;
 
 // The fallbacks of every snapshot field.
@@ -98,9 +97,6 @@ GaldrenAudioProcessor::~GaldrenAudioProcessor()
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             valueTreeState.removeParameterListener (ranged->getParameterID(), this);
-
-    // No analysis may run while its queue and the engine go away.
-    stopTunerThread();
 }
 
 const juce::String GaldrenAudioProcessor::getName() const
@@ -166,7 +162,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     });
     triggerAsyncUpdate();
 
-    rebuildTuner (sampleRate);
+    tuner.prepare (sampleRate);
 
     for (auto* unmud : { &unmudLeft, &unmudRight })
         unmud->prepare (sampleRate);
@@ -178,10 +174,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
 
 void GaldrenAudioProcessor::releaseResources()
 {
-    stopTunerThread();
-    tunerRunning = false;
-    tunerEngine.reset();
-    tunerFifo.reset();
+    tuner.release();
 
     forEachChain ([] (AmpChain& chain) { chain.reset(); });
     rack.reset();
@@ -246,7 +239,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     const auto inputGainDb = cachedValue (cachedInputGain, 0.0f);
     const auto firstPiece = hostBlockLength > 0;
 
-    if (tunerEngine != nullptr && tunerRunning && n > 0)
+    if (tuner.isListening() && n > 0)
     {
         // The tuner hears the input gain; the signal itself gets it at the head of each chain.
         const auto gain = decibelsToGain (inputGainDb);
@@ -255,11 +248,11 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
         {
             chainBuffer.copyFrom (0, 0, buffer, 0, 0, n);
             chainBuffer.applyGain (0, 0, n, gain);
-            pushTunerSamples (chainBuffer.getReadPointer (0), n);
+            tuner.push (chainBuffer.getReadPointer (0), n);
         }
         else
         {
-            pushTunerSamples (buffer.getReadPointer (0), n);
+            tuner.push (buffer.getReadPointer (0), n);
         }
     }
 
@@ -301,7 +294,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
     outputLimiter.process (buffer, outs, n, snapshot.safeMode);
     updateUnmudActivity (n, twoChains);
-    tunerMute.process (buffer, n, tunerRunning && tunerMutesOutput);
+    tunerMute.process (buffer, n, tuner.isRunning() && tunerMutesOutput);
     outputMeter.update (buffer, n, getSampleRate(), 0.0f);
 
     processedSampleCount.fetch_add (std::max (0, n));
@@ -457,44 +450,7 @@ void GaldrenAudioProcessor::updateRackAndUnmud() noexcept
 //==============================================================================
 double GaldrenAudioProcessor::getTailLengthSeconds() const
 {
-    const auto raw = [this] (const char* id, float fallback) {
-        return ParameterSnapshot::readValue (valueTreeState.getRawParameterValue (id), fallback);
-    };
-
-    const auto& d = snapshotDefaults;
-    double tail = raw (ids::delayRackOn, 0.0f) > 0.5f ? 2.2 : 0.0;
-
-    if (raw (ids::reverbRackOn, 0.0f) > 0.5f)
-    {
-        const auto decay = std::clamp (raw (ids::reverbRackDecay, d.reverbRackDecay), 0.0f, 1.0f);
-        const auto predelay = std::clamp (raw (ids::reverbRackPredelay, d.reverbRackPredelay) * 0.001f, 0.0f, 0.25f);
-        const auto shimmer = std::clamp (raw (ids::reverbRackShimmer, d.reverbRackShimmer), 0.0f, 1.0f);
-
-        const auto minSeconds = std::clamp (raw (ids::reverbRackDevLiteDecayMinSeconds, d.reverbRackDevLiteDecayMinSeconds), 0.05f, 20.0f);
-        const auto midParameter = raw (ids::reverbRackDevLiteDecayMidSeconds, d.reverbRackDevLiteDecayMidSeconds);
-        const auto midSeconds = minSeconds + 0.01f > midParameter ? minSeconds + 0.01f : std::min (midParameter, 20.0f);
-        const auto maxParameter = raw (ids::reverbRackDevLiteDecayMaxSeconds, d.reverbRackDevLiteDecayMaxSeconds);
-        const auto maxSeconds = midSeconds + 0.01f > maxParameter ? midSeconds + 0.01f : std::min (maxParameter, 10.0f);
-        const auto decaySeconds = mapNormalisedWithMidpoint (decay, minSeconds, midSeconds, maxSeconds);
-
-        // The tail extension fades in smoothly above decay 0.35.
-        const auto t = std::clamp ((decay - 0.35f) / 0.65f, 0.0f, 1.0f);
-        const auto extension = std::clamp ((3.0f - 2.0f * t) * t * t
-                                               * std::clamp (raw (ids::reverbRackDevLiteTailExtMix, d.reverbRackDevLiteTailExtMix), 0.0f, 1.0f)
-                                               * std::clamp (raw (ids::reverbRackDevLiteTailExtSend, d.reverbRackDevLiteTailExtSend), 0.0f, 1.0f)
-                                               * 0.45f
-                                               * std::clamp (raw (ids::reverbRackDevLiteTailExtRt60, d.reverbRackDevLiteTailExtRt60), 0.4f, 10.0f),
-                                           0.0f,
-                                           6.0f);
-
-        const auto reverbTail = 0.9f * shimmer + 0.2f + predelay + decaySeconds + extension;
-        tail = std::max (tail, static_cast<double> (reverbTail));
-    }
-
-    if (raw (ids::shortRoomMix, 0.0f) > 0.0f)
-        tail = std::max (tail, 1.0);
-
-    return tail;
+    return tailLengthSeconds (valueTreeState);
 }
 
 bool GaldrenAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -522,7 +478,7 @@ void GaldrenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
 
     PluginStateFormat::writePresetDocument (*xml, presetDocument.getContents());
-    xml->setAttribute (PluginStateFormat::tunerFastModeAttribute, tunerFastMode ? 1 : 0);
+    xml->setAttribute (PluginStateFormat::tunerFastModeAttribute, tuner.isFastMode() ? 1 : 0);
     copyXmlToBinary (*xml, destData);
 }
 
@@ -1003,94 +959,6 @@ void GaldrenAudioProcessor::resetTempoSmoother (double sampleRate) noexcept
     tempoSmoother.reset (sampleRate > 0.0 ? sampleRate : 44100.0, tempoRampSeconds);
     tempoSmoother.setCurrentAndTargetValue (lastHostBpm);
     tempoSmootherReady = true;
-}
-
-//==============================================================================
-void GaldrenAudioProcessor::rebuildTuner (double sampleRate)
-{
-    tunerFifoCapacity = (int) std::nearbyint (sampleRate * 0.45);
-
-    // The old engine's thread stops before its queue goes away; tunerRunning keeps its value,
-    // so a tuner that was open runs again on the new engine.
-    const auto referencePitch = getTunerReferencePitch();
-    stopTunerThread();
-    tunerEngine.reset();
-
-    tunerFifo = std::make_unique<TunerFifo> (tunerFifoCapacity);
-    tunerEngine = std::make_unique<TunerEngine> (tunerFifo.get(), &tunerResult);
-    tunerEngine->prepare (sampleRate);
-    tunerEngine->setFastMode (tunerFastMode);
-    tunerEngine->setReferencePitch (referencePitch);
-
-    if (tunerRunning)
-        tunerEngine->startThread();
-}
-
-void GaldrenAudioProcessor::stopTunerThread()
-{
-    if (tunerEngine != nullptr && tunerEngine->isThreadRunning())
-    {
-        tunerEngine->signalThreadShouldExit();
-        tunerEngine->waitForThreadToExit (tunerStopWaitMs);
-    }
-}
-
-void GaldrenAudioProcessor::startTuner()
-{
-    if (tunerEngine == nullptr)
-        return;
-
-    if (tunerFifo != nullptr)
-        tunerFifo->resetCounters();
-
-    tunerEngine->resetTrackingState();
-
-    if (! tunerRunning)
-    {
-        if (! tunerEngine->isThreadRunning())
-            tunerEngine->startThread();
-
-        tunerRunning = true;
-    }
-}
-
-void GaldrenAudioProcessor::stopTuner()
-{
-    if (tunerEngine != nullptr && tunerRunning)
-    {
-        stopTunerThread();
-        tunerRunning = false;
-    }
-}
-
-void GaldrenAudioProcessor::setTunerFastMode (bool on)
-{
-    tunerFastMode = on;
-
-    if (tunerEngine != nullptr)
-        tunerEngine->setFastMode (on);
-}
-
-void GaldrenAudioProcessor::setTunerReferencePitch (float hz)
-{
-    if (tunerEngine != nullptr)
-        tunerEngine->setReferencePitch (hz);
-}
-
-float GaldrenAudioProcessor::getTunerReferencePitch() const
-{
-    return tunerEngine != nullptr ? tunerEngine->getReferencePitch() : 440.0f;
-}
-
-juce::int64 GaldrenAudioProcessor::getTunerDroppedSamples() const noexcept
-{
-    return tunerFifo != nullptr ? tunerFifo->getDroppedSamples() : 0;
-}
-
-void GaldrenAudioProcessor::pushTunerSamples (const float* samples, int count) noexcept
-{
-    if (tunerFifo != nullptr)
-        tunerFifo->push (samples, count);
 }
 
 //==============================================================================

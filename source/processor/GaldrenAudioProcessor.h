@@ -3,6 +3,7 @@
 #include "ParameterSnapshot.h"
 #include "PeakMeter.h"
 #include "PresetDocument.h"
+#include "TunerControl.h"
 #include "UnmudActivity.h"
 #include "dsp/amp/AmpChain.h"
 #include "dsp/cab/UserIRBank.h"
@@ -12,9 +13,6 @@
 #include "dsp/output/UnmudProcessor.h"
 #include "dsp/rack/RackFxChain.h"
 #include "dsp/shared/LinearRamp.h"
-#include "dsp/tuner/TunerEngine.h"
-#include "dsp/tuner/TunerFifo.h"
-#include "dsp/tuner/TunerResult.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -111,21 +109,21 @@ public:
     // Tuner, message thread.
 
     /** Clears the detection state and starts the analysis thread. */
-    void startTuner();
-    void stopTuner();
-    void setTunerFastMode (bool on);
-    bool getTunerFastMode() const noexcept { return tunerFastMode.load(); }
+    void startTuner() { tuner.start(); }
+    void stopTuner() { tuner.stop(); }
+    void setTunerFastMode (bool on) { tuner.setFastMode (on); }
+    bool getTunerFastMode() const noexcept { return tuner.isFastMode(); }
     /** A4 in Hz, 390..470; lost when no engine exists yet. */
-    void setTunerReferencePitch (float hz);
-    float getTunerReferencePitch() const;
-    bool isTunerRunning() const noexcept { return tunerRunning.load(); }
-    const TunerResult& getTunerResult() const noexcept { return tunerResult; }
+    void setTunerReferencePitch (float hz) { tuner.setReferencePitch (hz); }
+    float getTunerReferencePitch() const { return tuner.getReferencePitch(); }
+    bool isTunerRunning() const noexcept { return tuner.isRunning(); }
+    const TunerResult& getTunerResult() const noexcept { return tuner.getResult(); }
 
     /** Samples the tuner's queue dropped since the tuner started (0 without a queue). */
-    juce::int64 getTunerDroppedSamples() const noexcept;
+    juce::int64 getTunerDroppedSamples() const noexcept { return tuner.getDroppedSamples(); }
 
     /** The tuner queue's size in samples, 0.45 s at the prepared rate (0 without a queue). */
-    int getTunerFifoCapacity() const noexcept { return tunerFifo != nullptr ? tunerFifo->getCapacity() : 0; }
+    int getTunerFifoCapacity() const noexcept { return tuner.getFifoCapacity(); }
 
     //==============================================================================
     // Meters and cab-slot service, run by the editor's 16 ms timer.
@@ -289,9 +287,6 @@ private:
     void processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept;
     void updateUnmudActivity (int numSamples, bool twoChains) noexcept;
 
-    void pushTunerSamples (const float* samples, int count) noexcept;
-    void stopTunerThread();
-    void rebuildTuner (double sampleRate);
 
     template <typename Fn>
     void forEachChain (Fn&& fn)
@@ -321,12 +316,7 @@ private:
     juce::AudioBuffer<float> chainBuffer, stereoBuffer, auxBuffer;
     int preparedBlockSize = 0;
 
-    std::unique_ptr<TunerFifo> tunerFifo;
-    TunerResult tunerResult;
-    std::unique_ptr<TunerEngine> tunerEngine;
-    int tunerFifoCapacity = 0;
-    std::atomic<bool> tunerRunning { false };
-    std::atomic<bool> tunerFastMode { true };
+    TunerControl tuner;
 
     juce::int64 lastSeenSampleCount = 0;
     int idleTicks = 0;
