@@ -32,12 +32,6 @@ bool isOneOf (const juce::String& id, std::initializer_list<const char*> candida
     return std::any_of (candidates.begin(), candidates.end(), [&id] (const char* candidate) { return id == candidate; });
 }
 
-struct CachedId
-{
-    int index;
-    const char* id;
-};
-
 float decibelsToGain (float db) noexcept
 {
     return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
@@ -81,9 +75,9 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
     const auto factoryIrs = factoryIrsForCabSlots();
     forEachChain ([&factoryIrs] (AmpChain& chain) { chain.setFactoryIrs (factoryIrs); });
 
-    CabinetEq::ParameterSource eqParameters { cached (cachedCabEqHPF), cached (cachedCabEqLPF), {}, &eqDirty };
+    CabinetEq::ParameterSource eqParameters { cached (Param::cabEqHPF), cached (Param::cabEqLPF), {}, &eqDirty };
     for (size_t band = 0; band < CabinetEq::numBands; ++band)
-        eqParameters.bandDb[band] = cachedParameterPointers[(size_t) cachedEq60 + band];
+        eqParameters.bandDb[band] = cached ((Param::Index) (Param::eq60 + band));
     cabinetEq.setParameterSource (eqParameters);
 
     markPresetClean (PresetDocument::defaultPath);
@@ -139,7 +133,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     outputGainStage.setRampDurationSeconds (gainRampSeconds);
 
     eqDirty = true;
-    cabinetEq.prepare (sampleRate, preparedBlockSize, ! (cachedSwitch (cachedTabBypassCab) || cachedSwitch (cachedCabEqBypass)));
+    cabinetEq.prepare (sampleRate, preparedBlockSize, ! (cachedSwitch (Param::tabBypassCab) || cachedSwitch (Param::cabEqBypass)));
 
     chainBuffer.setSize (1, preparedBlockSize);
     stereoBuffer.setSize (2, preparedBlockSize);
@@ -236,7 +230,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     const auto n = buffer.getNumSamples();
     const auto ins = getTotalNumInputChannels();
     const auto outs = getTotalNumOutputChannels();
-    const auto inputGainDb = cachedValue (cachedInputGain, 0.0f);
+    const auto inputGainDb = cachedValue (Param::inputGain, 0.0f);
     const auto firstPiece = hostBlockLength > 0;
 
     if (tuner.isListening() && n > 0)
@@ -263,8 +257,8 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
     const auto refreshed = firstPiece ? refreshForHostBlock (hostBlockLength) : HostBlockRefresh {};
 
-    snapshot.cab1Delay = std::clamp (cachedValue (cachedCab1Delay, snapshot.cab1Delay), 0.0f, 2.0f);
-    snapshot.cab2Delay = std::clamp (cachedValue (cachedCab2Delay, snapshot.cab2Delay), 0.0f, 2.0f);
+    snapshot.cab1Delay = std::clamp (cachedValue (Param::cab1Delay, snapshot.cab1Delay), 0.0f, 2.0f);
+    snapshot.cab2Delay = std::clamp (cachedValue (Param::cab2Delay, snapshot.cab2Delay), 0.0f, 2.0f);
 
     inputMeter.update (buffer, n, getSampleRate(), inputGainDb);
 
@@ -282,8 +276,8 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
         rack.updateSettings (snapshot, rackSpec);
     }
 
-    const auto twoChains = ins >= 2 && outs >= 2 && cachedValue (cachedMonoStereoMode, 0.0f) <= 0.5f;
-    cabinetEq.setEnabled (! (cachedSwitch (cachedTabBypassCab) || cachedSwitch (cachedCabEqBypass)));
+    const auto twoChains = ins >= 2 && outs >= 2 && cachedValue (Param::monoStereoMode, 0.0f) <= 0.5f;
+    cabinetEq.setEnabled (! (cachedSwitch (Param::tabBypassCab) || cachedSwitch (Param::cabEqBypass)));
 
     if (outs < 2)
         processMonoOutput (buffer, n, rackActive);
@@ -306,7 +300,7 @@ void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples)
     chainLeft.process (monoContext (chainBuffer, 0, numSamples, block), snapshot);
     cabinetEq.process (chainBuffer, numSamples, 1);
 
-    if (cachedSwitch (cachedUnmudOn) || unmudLeft.isActive())
+    if (cachedSwitch (Param::unmudOn) || unmudLeft.isActive())
         processUnmud (numSamples, unmudLeft, chainBuffer);
 }
 
@@ -378,7 +372,7 @@ void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, 
 
     cabinetEq.process (buffer, numSamples, 2);
 
-    if (cachedSwitch (cachedUnmudOn) || unmudLeft.isActive() || unmudRight.isActive())
+    if (cachedSwitch (Param::unmudOn) || unmudLeft.isActive() || unmudRight.isActive())
     {
         auto left = channelView (buffer, 0, numSamples);
         auto right = channelView (buffer, 1, numSamples);
@@ -410,13 +404,13 @@ void GaldrenAudioProcessor::updateUnmudActivity (int numSamples, bool twoChains)
     if (twoChains)
         cutDb = std::max (cutDb, UnmudActivity::cutFromReading (unmudRight.lastBlockGainDb));
 
-    unmudActivity.update (cachedSwitch (cachedUnmudOn) ? cutDb : 0.0f, numSamples, getSampleRate());
+    unmudActivity.update (cachedSwitch (Param::unmudOn) ? cutDb : 0.0f, numSamples, getSampleRate());
 }
 
 void GaldrenAudioProcessor::setUnmudTargets() noexcept
 {
-    const auto threshold = std::clamp (cachedValue (cachedUnmudThresh, -6.0f), -24.0f, 0.0f);
-    const auto amount = cachedSwitch (cachedUnmudOn) ? 1.0f : 0.0f;
+    const auto threshold = std::clamp (cachedValue (Param::unmudThresh, -6.0f), -24.0f, 0.0f);
+    const auto amount = cachedSwitch (Param::unmudOn) ? 1.0f : 0.0f;
 
     for (auto* unmud : { &unmudLeft, &unmudRight })
     {
@@ -437,7 +431,7 @@ void GaldrenAudioProcessor::updateRackAndUnmud() noexcept
 {
     rack.updateSettings (snapshot, rackSpec);
 
-    if (auto* threshold = cached (cachedUnmudThresh))
+    if (auto* threshold = cached (Param::unmudThresh))
     {
         for (auto* unmud : { &unmudLeft, &unmudRight })
         {
@@ -618,8 +612,8 @@ void GaldrenAudioProcessor::parameterChanged (const juce::String& id, float)
         // A new cab selection starts loading on the message thread without waiting for audio.
         if (id == ids::cab1Index || id == ids::cab2Index)
         {
-            const auto cab1 = (int) cachedValue (cachedCab1Index, 1.0f);
-            const auto cab2 = (int) cachedValue (cachedCab2Index, 1.0f);
+            const auto cab1 = (int) cachedValue (Param::cab1Index, 1.0f);
+            const auto cab2 = (int) cachedValue (Param::cab2Index, 1.0f);
             forEachChain ([cab1, cab2] (AmpChain& chain) { chain.setFactoryIrIndices (cab1, cab2); });
             triggerAsyncUpdate();
         }
@@ -680,85 +674,12 @@ bool GaldrenAudioProcessor::consumeRefreshCountdown() noexcept
 
 void GaldrenAudioProcessor::cacheParameterPointers()
 {
-    static const CachedId namedIds[] = {
-        { cachedInputGain, ids::inputGain },
-        { cachedTabBypassPedals, ids::tabBypassPedals },
-        { cachedTabBypassAmp, ids::tabBypassAmp },
-        { cachedTabBypassCab, ids::tabBypassCab },
-        { cachedTabBypassSfx, ids::tabBypassSfx },
-        { cachedUnmudOn, ids::unmudOn },
-        { cachedUnmudThresh, ids::unmudThresh },
-        { cachedMonoStereoMode, ids::monoStereoMode },
-        { cachedCabEqBypass, ids::cabEqBypass },
-        { cachedCabEqHPF, ids::cabEqHPF },
-        { cachedCabEqLPF, ids::cabEqLPF },
-        { cachedEq60, ids::eq60 },
-        { cachedEq125, ids::eq125 },
-        { cachedEq250, ids::eq250 },
-        { cachedEq500, ids::eq500 },
-        { cachedEq1k, ids::eq1k },
-        { cachedEq2k, ids::eq2k },
-        { cachedEq4k, ids::eq4k },
-        { cachedEq8k, ids::eq8k },
-        { cachedGleanSagOn, ids::gleanSagOn },
-        { cachedAmp7170SagOn, ids::amp7170SagOn },
-        { cachedGleanHPF, ids::gleanHPF },
-        { cachedAmp7170HPF, ids::amp7170HPF },
-        { cachedGleanBright, ids::gleanBright },
-        { cachedAmp7170Bright, ids::amp7170Bright },
-        { cachedAmpGleanOutput, ids::ampGleanOutput },
-        { cachedAmp7170Output, ids::amp7170Output },
-        { cachedCab1Index, ids::cab1Index },
-        { cachedCab2Index, ids::cab2Index },
-        { cachedCab1Delay, ids::cab1Delay },
-        { cachedCab2Delay, ids::cab2Delay },
-        { cachedDelayRackSync, ids::delayRackSync },
-        { cachedDelayRackTime, ids::delayRackTime },
-        { cachedDelayRackDivision, ids::delayRackDivision },
-        { cachedDelayRackFeedback, ids::delayRackFeedback },
-        { cachedDelayRackModMode, ids::delayRackModMode },
-        { cachedDelayRackModDepth, ids::delayRackModDepth },
-        { cachedDelayRackStereoMode, ids::delayRackStereoMode },
-        { cachedDelayRackMix, ids::delayRackMix },
-        { cachedDelayRackLevel, ids::delayRackLevel },
-        { cachedDelayRackOn, ids::delayRackOn },
-        { cachedReverbRackPredelay, ids::reverbRackPredelay },
-        { cachedReverbRackDecay, ids::reverbRackDecay },
-        { cachedReverbRackShimmer, ids::reverbRackShimmer },
-        { cachedReverbRackHpf, ids::reverbRackHpf },
-        { cachedReverbRackLpf, ids::reverbRackLpf },
-        { cachedReverbRackMix, ids::reverbRackMix },
-        { cachedReverbRackOn, ids::reverbRackOn },
-        { cachedReverbRackDevAudibleLengthDebug, ids::reverbRackDevAudibleLengthDebug },
-        { cachedChorusRackRate, ids::chorusRackRate },
-        { cachedChorusRackDepth, ids::chorusRackDepth },
-        { cachedChorusRackMix, ids::chorusRackMix },
-        { cachedChorusRackPrePost, ids::chorusRackPrePost },
-        { cachedChorusRackOn, ids::chorusRackOn },
-    };
-
-    static_assert (std::size (namedIds) + ParameterSnapshot::numDeveloperReverbFields == numCachedParameters);
-
-    for (const auto& [index, id] : namedIds)
-        cachedParameterPointers[(size_t) index] = valueTreeState.getRawParameterValue (id);
-
-    for (size_t i = 0; i < ParameterSnapshot::developerReverbFields.size(); ++i)
-        cachedParameterPointers[cachedFirstDeveloperReverb + i] = valueTreeState.getRawParameterValue (ParameterSnapshot::developerReverbFields[i].id);
+    cachedParameters.bind (valueTreeState);
 }
 
 int GaldrenAudioProcessor::countCachedParameters() const noexcept
 {
-    return static_cast<int> (std::count_if (cachedParameterPointers.begin(), cachedParameterPointers.end(), [] (auto* p) { return p != nullptr; }));
-}
-
-float GaldrenAudioProcessor::cachedValue (CachedParameter index, float fallback) const noexcept
-{
-    return ParameterSnapshot::readValue (cached (index), fallback);
-}
-
-bool GaldrenAudioProcessor::cachedSwitch (CachedParameter index) const noexcept
-{
-    return ParameterSnapshot::readSwitch (cached (index), false);
+    return cachedParameters.countBound();
 }
 
 GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlock (int hostBlockLength) noexcept
@@ -827,16 +748,16 @@ void GaldrenAudioProcessor::refreshSettingsFromParameters (bool recomputeCabEq) 
     s.trebleMode = trebleMode;
 
     const auto amp7170 = s.channelSwitch;
-    s.ampHPF = cachedSwitch (amp7170 ? cachedAmp7170HPF : cachedGleanHPF);
-    s.ampBright = cachedSwitch (amp7170 ? cachedAmp7170Bright : cachedGleanBright);
+    s.ampHPF = cachedSwitch (amp7170 ? Param::amp7170HPF : Param::gleanHPF);
+    s.ampBright = cachedSwitch (amp7170 ? Param::amp7170Bright : Param::gleanBright);
 
     if (amp7170)
-        s.sagAmount = cachedSwitch (cachedAmp7170SagOn) ? 6.0f : 0.0f;
+        s.sagAmount = cachedSwitch (Param::amp7170SagOn) ? 6.0f : 0.0f;
     else
-        s.sagAmount = cachedSwitch (cachedGleanSagOn) ? 7.0f : 4.0f;
+        s.sagAmount = cachedSwitch (Param::gleanSagOn) ? 7.0f : 4.0f;
 
-    s.ampGleanOutput = cachedValue (cachedAmpGleanOutput, 0.0f);
-    s.amp7170Output = cachedValue (cachedAmp7170Output, 0.0f);
+    s.ampGleanOutput = cachedValue (Param::ampGleanOutput, 0.0f);
+    s.amp7170Output = cachedValue (Param::amp7170Output, 0.0f);
 
     if (amp7170)
     {
@@ -868,45 +789,45 @@ void GaldrenAudioProcessor::updateRackSettings() noexcept
 {
     auto& s = snapshot;
     const auto& d = snapshotDefaults;
-    const auto on = [this] (CachedParameter index, bool fallback) { return ParameterSnapshot::readSwitch (cached (index), fallback); };
+    const auto on = [this] (Param::Index index, bool fallback) { return ParameterSnapshot::readSwitch (cached (index), fallback); };
 
-    s.delayRackSync = on (cachedDelayRackSync, d.delayRackSync);
-    s.delayRackTime = cachedValue (cachedDelayRackTime, d.delayRackTime);
-    s.delayRackDivision = ParameterSnapshot::readIndex (cached (cachedDelayRackDivision), d.delayRackDivision);
-    s.delayRackFeedback = cachedValue (cachedDelayRackFeedback, d.delayRackFeedback);
-    s.delayRackModMode = on (cachedDelayRackModMode, d.delayRackModMode);
-    s.delayRackModDepth = cachedValue (cachedDelayRackModDepth, d.delayRackModDepth);
-    s.delayRackStereoMode = on (cachedDelayRackStereoMode, d.delayRackStereoMode);
-    s.delayRackMix = cachedValue (cachedDelayRackMix, d.delayRackMix);
-    s.delayRackLevel = cachedValue (cachedDelayRackLevel, d.delayRackLevel);
-    s.delayRackOn = on (cachedDelayRackOn, d.delayRackOn);
+    s.delayRackSync = on (Param::delayRackSync, d.delayRackSync);
+    s.delayRackTime = cachedValue (Param::delayRackTime, d.delayRackTime);
+    s.delayRackDivision = ParameterSnapshot::readIndex (cached (Param::delayRackDivision), d.delayRackDivision);
+    s.delayRackFeedback = cachedValue (Param::delayRackFeedback, d.delayRackFeedback);
+    s.delayRackModMode = on (Param::delayRackModMode, d.delayRackModMode);
+    s.delayRackModDepth = cachedValue (Param::delayRackModDepth, d.delayRackModDepth);
+    s.delayRackStereoMode = on (Param::delayRackStereoMode, d.delayRackStereoMode);
+    s.delayRackMix = cachedValue (Param::delayRackMix, d.delayRackMix);
+    s.delayRackLevel = cachedValue (Param::delayRackLevel, d.delayRackLevel);
+    s.delayRackOn = on (Param::delayRackOn, d.delayRackOn);
 
-    s.reverbRackPredelay = cachedValue (cachedReverbRackPredelay, d.reverbRackPredelay);
-    s.reverbRackDecay = cachedValue (cachedReverbRackDecay, d.reverbRackDecay);
-    s.reverbRackShimmer = cachedValue (cachedReverbRackShimmer, d.reverbRackShimmer);
-    s.reverbRackHpf = cachedValue (cachedReverbRackHpf, d.reverbRackHpf);
-    s.reverbRackLpf = cachedValue (cachedReverbRackLpf, d.reverbRackLpf);
-    s.reverbRackMix = cachedValue (cachedReverbRackMix, d.reverbRackMix);
-    s.reverbRackOn = on (cachedReverbRackOn, d.reverbRackOn);
+    s.reverbRackPredelay = cachedValue (Param::reverbRackPredelay, d.reverbRackPredelay);
+    s.reverbRackDecay = cachedValue (Param::reverbRackDecay, d.reverbRackDecay);
+    s.reverbRackShimmer = cachedValue (Param::reverbRackShimmer, d.reverbRackShimmer);
+    s.reverbRackHpf = cachedValue (Param::reverbRackHpf, d.reverbRackHpf);
+    s.reverbRackLpf = cachedValue (Param::reverbRackLpf, d.reverbRackLpf);
+    s.reverbRackMix = cachedValue (Param::reverbRackMix, d.reverbRackMix);
+    s.reverbRackOn = on (Param::reverbRackOn, d.reverbRackOn);
 
     for (size_t i = 0; i < ParameterSnapshot::developerReverbFields.size(); ++i)
     {
         const auto field = ParameterSnapshot::developerReverbFields[i].field;
-        s.*field = ParameterSnapshot::readValue (cachedParameterPointers[cachedFirstDeveloperReverb + i], d.*field);
+        s.*field = ParameterSnapshot::readValue (cachedParameters.developerReverb (i), d.*field);
     }
 
-    s.reverbRackDevAudibleLengthDebug = on (cachedReverbRackDevAudibleLengthDebug, d.reverbRackDevAudibleLengthDebug);
+    s.reverbRackDevAudibleLengthDebug = on (Param::reverbRackDevAudibleLengthDebug, d.reverbRackDevAudibleLengthDebug);
 
-    s.chorusRackRate = cachedValue (cachedChorusRackRate, d.chorusRackRate);
-    s.chorusRackDepth = cachedValue (cachedChorusRackDepth, d.chorusRackDepth);
-    s.chorusRackMix = cachedValue (cachedChorusRackMix, d.chorusRackMix);
-    s.chorusRackPrePost = on (cachedChorusRackPrePost, d.chorusRackPrePost);
-    s.chorusRackOn = on (cachedChorusRackOn, d.chorusRackOn);
+    s.chorusRackRate = cachedValue (Param::chorusRackRate, d.chorusRackRate);
+    s.chorusRackDepth = cachedValue (Param::chorusRackDepth, d.chorusRackDepth);
+    s.chorusRackMix = cachedValue (Param::chorusRackMix, d.chorusRackMix);
+    s.chorusRackPrePost = on (Param::chorusRackPrePost, d.chorusRackPrePost);
+    s.chorusRackOn = on (Param::chorusRackOn, d.chorusRackOn);
 
-    s.tabBypassPedals = on (cachedTabBypassPedals, d.tabBypassPedals);
-    s.tabBypassAmp = on (cachedTabBypassAmp, d.tabBypassAmp);
-    s.tabBypassCab = on (cachedTabBypassCab, d.tabBypassCab);
-    s.tabBypassSfx = on (cachedTabBypassSfx, d.tabBypassSfx);
+    s.tabBypassPedals = on (Param::tabBypassPedals, d.tabBypassPedals);
+    s.tabBypassAmp = on (Param::tabBypassAmp, d.tabBypassAmp);
+    s.tabBypassCab = on (Param::tabBypassCab, d.tabBypassCab);
+    s.tabBypassSfx = on (Param::tabBypassSfx, d.tabBypassSfx);
 
     applyRackOverrides();
     s.hostBpm = lastHostBpm;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedParameters.h"
 #include "ParameterSnapshot.h"
 #include "PeakMeter.h"
 #include "PresetDocument.h"
@@ -182,66 +183,6 @@ public:
     std::atomic<juce::int64> processedSampleCount { 0 };
 
 private:
-    /** Indices into cachedParameterPointers. */
-    enum CachedParameter : int
-    {
-        cachedInputGain,
-        cachedTabBypassPedals,
-        cachedTabBypassAmp,
-        cachedTabBypassCab,
-        cachedTabBypassSfx,
-        cachedUnmudOn,
-        cachedUnmudThresh,
-        cachedMonoStereoMode,
-        cachedCabEqBypass,
-        cachedCabEqHPF,
-        cachedCabEqLPF,
-        cachedEq60,
-        cachedEq125,
-        cachedEq250,
-        cachedEq500,
-        cachedEq1k,
-        cachedEq2k,
-        cachedEq4k,
-        cachedEq8k,
-        cachedGleanSagOn,
-        cachedAmp7170SagOn,
-        cachedGleanHPF,
-        cachedAmp7170HPF,
-        cachedGleanBright,
-        cachedAmp7170Bright,
-        cachedAmpGleanOutput,
-        cachedAmp7170Output,
-        cachedCab1Index,
-        cachedCab2Index,
-        cachedCab1Delay,
-        cachedCab2Delay,
-        cachedDelayRackSync,
-        cachedDelayRackTime,
-        cachedDelayRackDivision,
-        cachedDelayRackFeedback,
-        cachedDelayRackModMode,
-        cachedDelayRackModDepth,
-        cachedDelayRackStereoMode,
-        cachedDelayRackMix,
-        cachedDelayRackLevel,
-        cachedDelayRackOn,
-        cachedReverbRackPredelay,
-        cachedReverbRackDecay,
-        cachedReverbRackShimmer,
-        cachedReverbRackHpf,
-        cachedReverbRackLpf,
-        cachedReverbRackMix,
-        cachedReverbRackOn,
-        cachedFirstDeveloperReverb,
-        cachedReverbRackDevAudibleLengthDebug = cachedFirstDeveloperReverb + ParameterSnapshot::numDeveloperReverbFields,
-        cachedChorusRackRate,
-        cachedChorusRackDepth,
-        cachedChorusRackMix,
-        cachedChorusRackPrePost,
-        cachedChorusRackOn,
-        numCachedParameters
-    };
 
     /** What the first piece of a host block refreshed. */
     struct HostBlockRefresh
@@ -256,10 +197,12 @@ private:
 
     void processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept;
 
+    using Param = CachedParameters;
+
     void cacheParameterPointers();
-    const std::atomic<float>* cached (CachedParameter index) const noexcept { return cachedParameterPointers[(size_t) index]; }
-    float cachedValue (CachedParameter index, float fallback) const noexcept;
-    bool cachedSwitch (CachedParameter index) const noexcept;
+    const std::atomic<float>* cached (Param::Index index) const noexcept { return cachedParameters.get (index); }
+    float cachedValue (Param::Index index, float fallback) const noexcept { return cachedParameters.value (index, fallback); }
+    bool cachedSwitch (Param::Index index) const noexcept { return cachedParameters.on (index); }
 
     /** Takes the dirty groups and the countdown and runs the refreshes they call for. First piece of a host block only. */
     HostBlockRefresh refreshForHostBlock (int hostBlockLength) noexcept;
@@ -324,7 +267,7 @@ private:
     CabinetEq cabinetEq;
     UnmudProcessor unmudLeft, unmudRight;
 
-    std::array<const std::atomic<float>*, numCachedParameters> cachedParameterPointers {};
+    CachedParameters cachedParameters;
 
     float lastHostBpm = 120.0f;
     bool wasPlaying = false;
