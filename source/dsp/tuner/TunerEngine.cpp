@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 namespace
 {
 constexpr float lowestLevelDb = -69.0f;
@@ -29,91 +25,6 @@ float parabolicOffset (float a, float b, float c) noexcept
         return 0.0f;
 
     return juce::jlimit (-0.5f, 0.5f, (a - c) / curvature);
-}
-
-/** Sum of (a[j] - b[j])^2 in double: the float differences are squared and added in eight
-    partial sums (lane k takes every j with j mod 8 = k) that are combined pairwise at the end.
-    The SSE2 path and the plain one give the same bits. */
-class SquaredDifferenceSum
-{
-public:
-    static constexpr int blockSize = 8;
-
-    /** Adds samples [0, 8) of a and b. */
-    void addBlock (const float* a, const float* b) noexcept
-    {
-#if defined(__SSE2__)
-        const auto low = _mm_sub_ps (_mm_loadu_ps (a), _mm_loadu_ps (b));
-        const auto high = _mm_sub_ps (_mm_loadu_ps (a + 4), _mm_loadu_ps (b + 4));
-        const auto d01 = _mm_cvtps_pd (low), d23 = _mm_cvtps_pd (_mm_movehl_ps (low, low));
-        const auto d45 = _mm_cvtps_pd (high), d67 = _mm_cvtps_pd (_mm_movehl_ps (high, high));
-        s01 = _mm_add_pd (s01, _mm_mul_pd (d01, d01));
-        s23 = _mm_add_pd (s23, _mm_mul_pd (d23, d23));
-        s45 = _mm_add_pd (s45, _mm_mul_pd (d45, d45));
-        s67 = _mm_add_pd (s67, _mm_mul_pd (d67, d67));
-#else
-        for (int k = 0; k < blockSize; ++k)
-        {
-            const double diff = a[k] - b[k];
-            sums[k] += diff * diff;
-        }
-#endif
-    }
-
-    /** Adds samples [from, count) of a and b, from a multiple of 8, and returns the whole sum. */
-    double finish (const float* a, const float* b, int from, int count) noexcept
-    {
-        for (; from + blockSize <= count; from += blockSize)
-            addBlock (a + from, b + from);
-
-#if defined(__SSE2__)
-        double sums[blockSize];
-        _mm_storeu_pd (sums, s01);
-        _mm_storeu_pd (sums + 2, s23);
-        _mm_storeu_pd (sums + 4, s45);
-        _mm_storeu_pd (sums + 6, s67);
-#endif
-        for (int k = 0; from < count; ++from, ++k)
-        {
-            const double diff = a[from] - b[from];
-            sums[k] += diff * diff;
-        }
-
-        return ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
-    }
-
-private:
-#if defined(__SSE2__)
-    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd(), s45 = _mm_setzero_pd(), s67 = _mm_setzero_pd();
-#else
-    double sums[blockSize] = {};
-#endif
-};
-
-/** d[tau] = sum over j < count - tau of (x[j] - x[j + tau])^2 for tau = 1..tauMax. Two lags are
-    summed together so that twice as many independent additions are in flight. */
-void differenceFunction (const float* x, int count, int tauMax, float* d) noexcept
-{
-    const auto span = [count] (int tau) { return std::max (0, count - tau); };
-    int tau = 1;
-
-    for (; tau + 1 <= tauMax; tau += 2)
-    {
-        SquaredDifferenceSum first, second;
-        int j = 0;
-
-        for (; j + SquaredDifferenceSum::blockSize <= span (tau + 1); j += SquaredDifferenceSum::blockSize)
-        {
-            first.addBlock (x + j, x + tau + j);
-            second.addBlock (x + j, x + tau + 1 + j);
-        }
-
-        d[tau] = (float) first.finish (x, x + tau, j, span (tau));
-        d[tau + 1] = (float) second.finish (x, x + tau + 1, j, span (tau + 1));
-    }
-
-    if (tau == tauMax)
-        d[tau] = (float) SquaredDifferenceSum().finish (x, x + tau, 0, span (tau));
 }
 
 double nowSeconds() noexcept
@@ -155,6 +66,7 @@ void TunerEngine::prepare (double newSampleRate)
     // The estimators resize these per call, never beyond half a window plus a few lags.
     yinDifference.reserve ((size_t) windowSize + 2);
     yinNormalised.reserve ((size_t) windowSize + 2);
+    differenceFunction.prepare (windowSize);
 
     fftOrder = 0;
     while ((1 << fftOrder) < windowSize)
@@ -721,7 +633,7 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchYin (const float* x, int co
     n.resize ((size_t) tauMax + 2);
 
     d[0] = 0.0f;
-    differenceFunction (x, count, tauMax, d.data());
+    differenceFunction.compute (x, count, tauMax, d.data());
 
     n[0] = 1.0f;
     double runningSum = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DifferenceFunction.h"
 #include "TunerFifo.h"
 #include "TunerReading.h"
 #include "TunerResult.h"
@@ -110,6 +111,7 @@ private:
     float alphaNormalQuick = 0.0f, alphaNormalSteady = 0.0f, alphaFastQuick = 0.0f, alphaFastSteady = 0.0f;
     float centsAnchor = 0.0f;
 
+    DifferenceFunction differenceFunction;
     std::vector<float> yinDifference, yinNormalised;
     std::vector<float> fftBuffer, spectralScores, hannWindow;
     std::unique_ptr<juce::dsp::FFT> fft;

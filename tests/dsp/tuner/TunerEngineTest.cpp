@@ -205,6 +205,25 @@ TEST_F (TunerEngineTest, SilenceHoldsTheNoteBrieflyThenClearsEverything)
         EXPECT_EQ (next[i].midiNote, 50);
 }
 
+TEST_F (TunerEngineTest, AllZeroInputNeverShowsANote)
+{
+    // every lag of an all-zero window fits perfectly; only the level gate keeps it from reading
+    for (const auto fast : { false, true })
+    {
+        engine.setFastMode (fast);
+        engine.resetTrackingState();
+
+        const auto readings = silence (1.0);
+        ASSERT_FALSE (readings.empty());
+        for (const auto& r : readings)
+        {
+            EXPECT_FALSE (r.valid) << (fast ? "fast" : "normal");
+            EXPECT_EQ (r.frequencyHz, 0.0f);
+            EXPECT_EQ (r.midiNote, 0);
+        }
+    }
+}
+
 TEST_F (TunerEngineTest, TrackingResetForgetsTheHeldNote)
 {
     play (110.0, 0.5);
