@@ -1,5 +1,5 @@
 #include "StateTestHelpers.h"
-#include "TemporaryHome.h"
+#include "support/TemporaryHome.h"
 #include "processor/FactoryPresetInstaller.h"
 #include "processor/PluginStateFormat.h"
 #include "processor/PresetFolders.h"

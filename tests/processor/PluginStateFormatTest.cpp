@@ -1,5 +1,5 @@
 #include "StateTestHelpers.h"
-#include "TemporaryHome.h"
+#include "support/TemporaryHome.h"
 #include "UserIrFiles.h"
 #include "processor/PluginStateFormat.h"
 
