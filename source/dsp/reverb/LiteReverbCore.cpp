@@ -592,20 +592,50 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
 }
 
 //==============================================================================
+LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) const noexcept
+{
+    // A ramp that is not gliding returns its target on every step, so it is read once here.
+    MovingRamps moving;
+
+    for (size_t k = 0; k < ramps.size(); ++k)
+    {
+        if (advanced[k] && ramps[k].isSmoothing())
+            moving.index[moving.count++] = k;
+        else
+            v[k] = advanced[k] ? ramps[k].getTargetValue() : ramps[k].getCurrentValue();
+    }
+
+    return moving;
+}
+
+void LiteReverbCore::advanceRamps (RampValues& v, const MovingRamps& moving) noexcept
+{
+    for (size_t j = 0; j < moving.count; ++j)
+        v[moving.index[j]] = ramps[moving.index[j]].getNextValue();
+}
+
 void LiteReverbCore::processStereo (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;
+
+    static constexpr auto allAdvanced = [] {
+        std::array<bool, numRamps> advanced {};
+        for (auto& a : advanced)
+            a = true;
+        return advanced;
+    }();
+
     RampValues v;
+    const auto moving = beginBlock (v, allAdvanced);
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto inL = left[i], inR = right[i];
 
-        for (size_t k = 0; k < ramps.size(); ++k)
-            v[k] = ramps[k].getNextValue();
+        advanceRamps (v, moving);
 
         float lfo1, lfo2, lfo3;
         advanceModulation (v, lfo1, lfo2, lfo3);
@@ -698,13 +728,13 @@ void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
     }();
 
     RampValues v;
+    const auto moving = beginBlock (v, isAdvanced);
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto in = buffer[i];
 
-        for (size_t k = 0; k < ramps.size(); ++k)
-            v[k] = isAdvanced[k] ? ramps[k].getNextValue() : ramps[k].getCurrentValue();
+        advanceRamps (v, moving);
 
         float lfo1, lfo2, lfo3;
         advanceModulation (v, lfo1, lfo2, lfo3);

@@ -112,6 +112,13 @@ private:
 
     using RampValues = std::array<float, numRamps>;
 
+    /** The ramps still gliding at the start of a block; the others hold their value all block. */
+    struct MovingRamps
+    {
+        std::array<size_t, numRamps> index;
+        size_t count = 0;
+    };
+
     /** Loop feedback inputs and tail-extender outputs shared by both loops. */
     struct LoopReads
     {
@@ -129,6 +136,8 @@ private:
     void setLengthTarget (LinearRamp& ramp, float length) noexcept;
     float msToSamples (float ms) const noexcept;
 
+    MovingRamps beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) const noexcept;
+    void advanceRamps (RampValues& v, const MovingRamps& moving) noexcept;
     void advanceModulation (const RampValues& v, float& lfo1, float& lfo2, float& lfo3) noexcept;
     float diffuseInput (const RampValues& v, float input, float earlyDiffusion) noexcept;
     LoopReads readLoop (const RampValues& v) const noexcept;
