@@ -86,30 +86,6 @@ void LiteReverbCore::DelayLine::clear() noexcept
     writeIndex = 0;
 }
 
-void LiteReverbCore::DelayLine::write (float x) noexcept
-{
-    samples[static_cast<size_t> (writeIndex)] = x;
-    if (++writeIndex >= size)
-        writeIndex = 0;
-}
-
-float LiteReverbCore::DelayLine::read (float delay) const noexcept
-{
-    const auto sizeF = static_cast<float> (size);
-    const auto d = delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay);
-    auto p = static_cast<float> (writeIndex) - d;
-    while (p < 0.0f)
-        p += sizeF;
-    while (p >= sizeF)
-        p -= sizeF;
-
-    const auto i = std::clamp (static_cast<int> (p), 0, size - 1);
-    const auto f = clampf (p - static_cast<float> (i), 0.0f, 1.0f);
-    const auto a = samples[static_cast<size_t> (i)];
-    const auto b = samples[i + 1 < size ? static_cast<size_t> (i + 1) : 0];
-    return a + (b - a) * f;
-}
-
 //==============================================================================
 LiteReverbCore::LiteReverbCore()
 {
