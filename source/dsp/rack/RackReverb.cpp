@@ -600,6 +600,12 @@ void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& conte
         wetBuffer.clear();
     }
 
+    // The equal-power gains move only while the mix or the restart fade ramps.
+    const auto mixAngle = [&] (int i) { return clamp01 (clamp01 (mixBlock.at (i)) * restartBlock.at (i)) * juce::MathConstants<float>::halfPi; };
+    const auto gainsMoving = mixBlock.slope != 0.0f || restartBlock.slope != 0.0f;
+    const auto steadyDry = std::cos (mixAngle (0));
+    const auto steadyWet = std::sin (mixAngle (0));
+
     for (int ch = 0; ch < std::min (outputChannels, 2); ++ch)
     {
         const auto* dry = dryBuffer.getReadPointer (std::min (ch, numChannels - 1));
@@ -607,11 +613,13 @@ void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& conte
         auto* out = output.getChannelPointer (static_cast<size_t> (ch));
         for (int i = 0; i < n; ++i)
         {
-            const auto th = clamp01 (clamp01 (mixBlock.at (i)) * restartBlock.at (i)) * juce::MathConstants<float>::halfPi;
+            const auto th = gainsMoving ? mixAngle (i) : 0.0f;
+            const auto dryGain = gainsMoving ? std::cos (th) : steadyDry;
+            const auto wetGain = gainsMoving ? std::sin (th) : steadyWet;
             const auto p = clamp01 (powerBlock.at (i));
             const auto x = finiteOrZero (dry[i]);
             const auto w = finiteOrZero (wet[i]);
-            out[i] = x + ((std::cos (th) * x + std::sin (th) * w) - x) * p;
+            out[i] = x + ((dryGain * x + wetGain * w) - x) * p;
         }
     }
 }
