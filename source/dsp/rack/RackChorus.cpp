@@ -315,13 +315,23 @@ void RackChorus::process (const juce::dsp::ProcessContextReplacing<float>& conte
     auto* outLeft = block.getChannelPointer (0);
     auto* outRight = c > 1 ? block.getChannelPointer (1) : nullptr;
 
+    // The equal-power gains move only while one of their ramps does.
+    const auto mixAngle = [&] (float t) {
+        return juce::jlimit (0.0f, 1.0f, mixSpan.at (t) * enableSpan.at (t) * fadeSpan.at (t)) * juce::MathConstants<float>::halfPi;
+    };
+    const auto gainsMoving = mixSpan.start != mixSpan.end || enableSpan.start != enableSpan.end || fadeSpan.start != fadeSpan.end;
+    auto dryGain = std::cos (mixAngle (0.0f));
+    auto wetGain = std::sin (mixAngle (0.0f));
+
     for (int i = 0; i < n; ++i)
     {
-        const auto t = static_cast<float> (i) * step;
-        const auto a = juce::jlimit (0.0f, 1.0f, mixSpan.at (t) * enableSpan.at (t) * fadeSpan.at (t));
-        const auto th = a * juce::MathConstants<float>::halfPi;
-        const auto dryGain = std::cos (th);
-        const auto wetGain = std::sin (th);
+        if (gainsMoving)
+        {
+            const auto th = mixAngle (static_cast<float> (i) * step);
+            dryGain = std::cos (th);
+            wetGain = std::sin (th);
+        }
+
         const auto left = finiteOr (wetLeft[i], 0.0f);
         outLeft[i] = dryGain * dryLeft[i] + wetGain * left;
 

@@ -245,6 +245,12 @@ void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& contex
 
     std::array<float*, 2> channel { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };
 
+    // The equal-power mix gains move only while the mix or the power ramps.
+    const auto mixAngle = [&] (float t) { return juce::jlimit (0.0f, 1.0f, startMix + (endMix - startMix) * t) * halfPi; };
+    const auto mixMoving = startMix != endMix;
+    auto dryGain = std::cos (mixAngle (0.0f));
+    auto wetMixGain = std::sin (mixAngle (0.0f));
+
     for (int i = 0; i < n; ++i)
     {
         const auto t = static_cast<float> (i) * step;
@@ -356,7 +362,10 @@ void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& contex
         wanderPhase[1] += 0.5215044f / fs; // 0.083 Hz
         wrapPhase (wanderPhase[0]);
         wrapPhase (wanderPhase[1]);
-        const std::array<float, 2> wander { spreadSamples * std::sin (wanderPhase[0]), spreadSamples * std::sin (wanderPhase[1]) };
+        std::array<float, 2> wander {};
+
+        if (spreadSamples != 0.0f)
+            wander = { spreadSamples * std::sin (wanderPhase[0]), spreadSamples * std::sin (wanderPhase[1]) };
 
         const auto f = juce::jlimit (0.0f, 1.5f, feedbackSpan.at (t));
         auto regeneration = std::min (f, 1.0f) * 0.98f;
@@ -369,23 +378,23 @@ void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& contex
             regeneration = 0.98f + 0.014999986f * e;
         }
 
-        const auto th = juce::jlimit (0.0f, 1.0f, startMix + (endMix - startMix) * t) * halfPi;
-        const auto dryGain = std::cos (th);
-        const auto wetMixGain = std::sin (th);
+        if (mixMoving)
+        {
+            const auto th = mixAngle (t);
+            dryGain = std::cos (th);
+            wetMixGain = std::sin (th);
+        }
 
         for (int ch = 0; ch < c; ++ch)
         {
             lfoPhase[(size_t) ch] += increments[(size_t) ch];
             wrapPhase (lfoPhase[(size_t) ch]);
 
-            auto mod = std::sin (lfoPhase[0]);
+            auto mod = std::sin (lfoPhase[(size_t) ch]);
 
-            if (ch == 1)
-            {
-                const auto p = lfoPhase[1];
-                const auto sp = std::sin (p);
-                mod = sp + (std::sin (p + s * halfPi * (1.0f + depthNow)) - sp) * s;
-            }
+            // The right LFO leans towards a phase-shifted copy as the spread opens.
+            if (ch == 1 && s != 0.0f)
+                mod += (std::sin (lfoPhase[1] + s * halfPi * (1.0f + depthNow)) - mod) * s;
 
             auto& line = lines[(size_t) ch];
             const auto offset = wander[(size_t) ch] + mod * amplitudes[(size_t) ch];

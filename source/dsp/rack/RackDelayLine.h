@@ -36,6 +36,17 @@ public:
     /** The sample pushed samplesAgo pushes before (1 .. maximumDelay). */
     float read (int samplesAgo) const noexcept { return buffer[static_cast<size_t> (indexOf (samplesAgo))]; }
 
+    /** Linear read at a fractional delay (1 .. maximumDelay - 1), with the same neighbours and
+        arithmetic as juce::dsp::DelayLine's Linear read taken after the sample's push. */
+    float readLinear (float delay) const noexcept
+    {
+        const auto whole = static_cast<int> (std::floor (delay));
+        const auto frac = delay - static_cast<float> (whole);
+        const auto v1 = read (whole);
+        const auto v2 = read (whole + 1);
+        return v1 + frac * (v2 - v1);
+    }
+
     /** Third-order Lagrange read at a fractional delay (2 .. maximumDelay), with the same
         neighbours and weights as juce::dsp::DelayLine's Lagrange3rd. */
     float readLagrange (float delay) const noexcept

@@ -50,11 +50,9 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     }
 
     maximumPredelay = static_cast<int> (std::ceil (0.205 * sampleRate)) + 8;
-    for (auto* line : { &predelayA, &predelayB })
-    {
-        line->setMaximumDelayInSamples (maximumPredelay);
-        line->prepare ({ sampleRate, maximumBlockSize, static_cast<uint32_t> (bufferChannels) });
-    }
+    for (auto* lines : { &predelayA, &predelayB })
+        for (auto& line : *lines)
+            line.prepare (maximumPredelay);
 
     highPassCoef = std::exp (-juce::MathConstants<float>::twoPi * 100.0f / static_cast<float> (sampleRate));
     lowPassCoef = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * 8000.0f / static_cast<float> (sampleRate));
@@ -120,8 +118,9 @@ void RackReverb::reset() noexcept
     tailRunning = false;
     core.clear();
     bloom.reset();
-    predelayA.reset();
-    predelayB.reset();
+    for (auto* lines : { &predelayA, &predelayB })
+        for (auto& line : *lines)
+            line.clear();
     for (auto& voice : shimmer)
         voice.reset();
     highPassIn = highPassOut = lowPassState = {};
@@ -290,25 +289,22 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
         {
             auto& sample = wetBuffer.getWritePointer (ch)[i];
             const auto x = sample;
+            auto& lineA = predelayA[static_cast<size_t> (ch)];
+            auto& lineB = predelayB[static_cast<size_t> (ch)];
 
-            // Both lines always move; a line at (near) zero delay passes the sample straight.
-            auto read = [&] (PredelayLine& line, float delay) {
+            // A line at (near) zero delay passes the sample straight.
+            const auto read = [&] (const RackDelayLine& line, float delay) {
                 if (delay > 0.5f)
                 {
-                    const auto y = line.popSample (ch, std::clamp (delay, 1.0f, longest), true);
+                    const auto y = line.readLagrange (std::clamp (delay, 2.0f, longest));
                     return std::isfinite (y) ? y : x;
                 }
-                line.popSample (ch, -1.0f, true);
                 return x;
             };
-            const auto a = read (predelayA, delayA);
-            const auto b = read (predelayB, delayB);
-            predelayA.pushSample (ch, x);
-            predelayB.pushSample (ch, x);
-
-            const auto heard = activeLineIsA ? a : b;
-            const auto incoming = activeLineIsA ? b : a;
-            const auto y = fading ? heard * fadeOut + incoming * fadeIn : heard;
+            const auto heard = activeLineIsA ? read (lineA, delayA) : read (lineB, delayB);
+            const auto y = fading ? heard * fadeOut + (activeLineIsA ? read (lineB, delayB) : read (lineA, delayA)) * fadeIn : heard;
+            lineA.push (x);
+            lineB.push (x);
             sample = std::isfinite (y) ? y : x;
         }
 
@@ -604,6 +600,12 @@ void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& conte
         wetBuffer.clear();
     }
 
+    // The equal-power gains move only while the mix or the restart fade ramps.
+    const auto mixAngle = [&] (int i) { return clamp01 (clamp01 (mixBlock.at (i)) * restartBlock.at (i)) * juce::MathConstants<float>::halfPi; };
+    const auto gainsMoving = mixBlock.slope != 0.0f || restartBlock.slope != 0.0f;
+    const auto steadyDry = std::cos (mixAngle (0));
+    const auto steadyWet = std::sin (mixAngle (0));
+
     for (int ch = 0; ch < std::min (outputChannels, 2); ++ch)
     {
         const auto* dry = dryBuffer.getReadPointer (std::min (ch, numChannels - 1));
@@ -611,11 +613,13 @@ void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& conte
         auto* out = output.getChannelPointer (static_cast<size_t> (ch));
         for (int i = 0; i < n; ++i)
         {
-            const auto th = clamp01 (clamp01 (mixBlock.at (i)) * restartBlock.at (i)) * juce::MathConstants<float>::halfPi;
+            const auto th = gainsMoving ? mixAngle (i) : 0.0f;
+            const auto dryGain = gainsMoving ? std::cos (th) : steadyDry;
+            const auto wetGain = gainsMoving ? std::sin (th) : steadyWet;
             const auto p = clamp01 (powerBlock.at (i));
             const auto x = finiteOrZero (dry[i]);
             const auto w = finiteOrZero (wet[i]);
-            out[i] = x + ((std::cos (th) * x + std::sin (th) * w) - x) * p;
+            out[i] = x + ((dryGain * x + wetGain * w) - x) * p;
         }
     }
 }

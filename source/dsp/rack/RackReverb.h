@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/rack/RackDelayLine.h"
 #include "dsp/rack/ShimmerVoice.h"
 #include "dsp/reverb/LiteReverbCore.h"
 #include "dsp/shared/LinearRamp.h"
@@ -64,8 +65,9 @@ private:
     double sampleRate = 44100.0;
     juce::AudioBuffer<float> wetBuffer, dryBuffer, bloomBuffer;
 
-    using PredelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
-    PredelayLine predelayA, predelayB;
+    // One line per channel; both are written every sample, the incoming one is read only while
+    // the crossfade runs.
+    std::array<RackDelayLine, 2> predelayA, predelayB;
     int maximumPredelay = 1;
 
     LiteReverbCore core;

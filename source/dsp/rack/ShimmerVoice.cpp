@@ -7,8 +7,7 @@ void ShimmerVoice::prepare (double newSampleRate)
 {
     sampleRate = std::max (newSampleRate, 1.0);
 
-    line.setMaximumDelayInSamples (static_cast<int> (std::ceil (0.12 * sampleRate)) + 64);
-    line.prepare ({ sampleRate, 2048, 1 });
+    line.prepare (static_cast<int> (std::ceil (0.12 * sampleRate)) + 64);
 
     inputHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     outputLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
@@ -27,7 +26,7 @@ void ShimmerVoice::prepare (double newSampleRate)
 
 void ShimmerVoice::reset() noexcept
 {
-    line.reset();
+    line.clear();
     inputHighPass.reset();
     outputLowPass.reset();
     phaseA = 0.0f;
@@ -50,11 +49,11 @@ void ShimmerVoice::setWindowMs (float ms) noexcept
 
 float ShimmerVoice::processSample (float x) noexcept
 {
-    line.pushSample (0, inputHighPass.processSample (0, std::isfinite (x) ? x : 0.0f));
+    const auto input = inputHighPass.processSample (0, std::isfinite (x) ? x : 0.0f);
 
     if (level <= 1.0e-5f)
     {
-        line.popSample (0, 1.0f, true);
+        line.push (input);
         return 0.0f;
     }
 
@@ -74,8 +73,10 @@ float ShimmerVoice::processSample (float x) noexcept
     const auto c2 = std::max (c - 2.0f, 2.0f);
     const auto spanA = ratio >= 1.0f ? 1.0f - phaseA : phaseA;
     const auto spanB = ratio >= 1.0f ? 1.0f - phaseB : phaseB;
-    const auto headA = line.popSample (0, spanA * c2 + 1.0f, false);
-    const auto headB = line.popSample (0, spanB * c2 + 1.0f, true);
+    // The heads read at least one sample back, so they are read before this sample goes in.
+    const auto headA = line.readLinear (spanA * c2 + 1.0f);
+    const auto headB = line.readLinear (spanB * c2 + 1.0f);
+    line.push (input);
 
     const auto sinA = std::sin (juce::MathConstants<float>::pi * phaseA);
     const auto sinB = std::sin (juce::MathConstants<float>::pi * phaseB);

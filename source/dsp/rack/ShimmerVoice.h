@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/rack/RackDelayLine.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 /** The pitch shifter of the reverb's shimmer: a mono delay line read by two heads half a
@@ -25,7 +27,7 @@ public:
     float processSample (float x) noexcept;
 
 private:
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line;
+    RackDelayLine line;
     juce::dsp::StateVariableTPTFilter<float> inputHighPass, outputLowPass;
     double sampleRate = 44100.0;
     float level = 0.0f;

@@ -86,30 +86,6 @@ void LiteReverbCore::DelayLine::clear() noexcept
     writeIndex = 0;
 }
 
-void LiteReverbCore::DelayLine::write (float x) noexcept
-{
-    samples[static_cast<size_t> (writeIndex)] = x;
-    if (++writeIndex >= size)
-        writeIndex = 0;
-}
-
-float LiteReverbCore::DelayLine::read (float delay) const noexcept
-{
-    const auto sizeF = static_cast<float> (size);
-    const auto d = delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay);
-    auto p = static_cast<float> (writeIndex) - d;
-    while (p < 0.0f)
-        p += sizeF;
-    while (p >= sizeF)
-        p -= sizeF;
-
-    const auto i = std::clamp (static_cast<int> (p), 0, size - 1);
-    const auto f = clampf (p - static_cast<float> (i), 0.0f, 1.0f);
-    const auto a = samples[static_cast<size_t> (i)];
-    const auto b = samples[i + 1 < size ? static_cast<size_t> (i + 1) : 0];
-    return a + (b - a) * f;
-}
-
 //==============================================================================
 LiteReverbCore::LiteReverbCore()
 {
@@ -592,20 +568,50 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
 }
 
 //==============================================================================
+LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) const noexcept
+{
+    // A ramp that is not gliding returns its target on every step, so it is read once here.
+    MovingRamps moving;
+
+    for (size_t k = 0; k < ramps.size(); ++k)
+    {
+        if (advanced[k] && ramps[k].isSmoothing())
+            moving.index[moving.count++] = k;
+        else
+            v[k] = advanced[k] ? ramps[k].getTargetValue() : ramps[k].getCurrentValue();
+    }
+
+    return moving;
+}
+
+void LiteReverbCore::advanceRamps (RampValues& v, const MovingRamps& moving) noexcept
+{
+    for (size_t j = 0; j < moving.count; ++j)
+        v[moving.index[j]] = ramps[moving.index[j]].getNextValue();
+}
+
 void LiteReverbCore::processStereo (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;
+
+    static constexpr auto allAdvanced = [] {
+        std::array<bool, numRamps> advanced {};
+        for (auto& a : advanced)
+            a = true;
+        return advanced;
+    }();
+
     RampValues v;
+    const auto moving = beginBlock (v, allAdvanced);
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto inL = left[i], inR = right[i];
 
-        for (size_t k = 0; k < ramps.size(); ++k)
-            v[k] = ramps[k].getNextValue();
+        advanceRamps (v, moving);
 
         float lfo1, lfo2, lfo3;
         advanceModulation (v, lfo1, lfo2, lfo3);
@@ -698,13 +704,13 @@ void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
     }();
 
     RampValues v;
+    const auto moving = beginBlock (v, isAdvanced);
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto in = buffer[i];
 
-        for (size_t k = 0; k < ramps.size(); ++k)
-            v[k] = isAdvanced[k] ? ramps[k].getNextValue() : ramps[k].getCurrentValue();
+        advanceRamps (v, moving);
 
         float lfo1, lfo2, lfo3;
         advanceModulation (v, lfo1, lfo2, lfo3);

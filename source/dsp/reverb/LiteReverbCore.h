@@ -3,6 +3,7 @@
 #include "dsp/reverb/LiteReverbSettings.h"
 #include "dsp/shared/LinearRamp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -57,8 +58,32 @@ private:
 
         void resize (int newSize);
         void clear() noexcept;
-        void write (float x) noexcept;
-        float read (float delay) const noexcept;
+        // Defined here so the per-sample loops inline them.
+        void write (float x) noexcept
+        {
+            samples[static_cast<size_t> (writeIndex)] = x;
+            if (++writeIndex >= size)
+                writeIndex = 0;
+        }
+
+        /** Linear interpolation, delay limited to 1 .. size - 3. */
+        float read (float delay) const noexcept
+        {
+            const auto sizeF = static_cast<float> (size);
+            const auto d = delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay);
+            auto p = static_cast<float> (writeIndex) - d;
+            while (p < 0.0f)
+                p += sizeF;
+            while (p >= sizeF)
+                p -= sizeF;
+
+            const auto i = std::clamp (static_cast<int> (p), 0, size - 1);
+            const auto frac = p - static_cast<float> (i);
+            const auto f = frac < 0.0f ? 0.0f : std::min (1.0f, frac);
+            const auto a = samples[static_cast<size_t> (i)];
+            const auto b = samples[i + 1 < size ? static_cast<size_t> (i + 1) : 0];
+            return a + (b - a) * f;
+        }
     };
 
     struct Allpass
@@ -112,6 +137,13 @@ private:
 
     using RampValues = std::array<float, numRamps>;
 
+    /** The ramps still gliding at the start of a block; the others hold their value all block. */
+    struct MovingRamps
+    {
+        std::array<size_t, numRamps> index;
+        size_t count = 0;
+    };
+
     /** Loop feedback inputs and tail-extender outputs shared by both loops. */
     struct LoopReads
     {
@@ -129,6 +161,8 @@ private:
     void setLengthTarget (LinearRamp& ramp, float length) noexcept;
     float msToSamples (float ms) const noexcept;
 
+    MovingRamps beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) const noexcept;
+    void advanceRamps (RampValues& v, const MovingRamps& moving) noexcept;
     void advanceModulation (const RampValues& v, float& lfo1, float& lfo2, float& lfo3) noexcept;
     float diffuseInput (const RampValues& v, float input, float earlyDiffusion) noexcept;
     LoopReads readLoop (const RampValues& v) const noexcept;

@@ -36,7 +36,13 @@ double magnitude (const BiquadCoefficients& c, double fs, double hz) noexcept;
 class Biquad
 {
 public:
-    void setCoefficients (const BiquadCoefficients& newCoefficients) noexcept { c = newCoefficients; }
+    void setCoefficients (const BiquadCoefficients& newCoefficients) noexcept
+    {
+        c = newCoefficients;
+        // A peak or shelf at 0 dB comes out of its design as exactly this.
+        passesThrough = c.b0 == 1.0f && c.b1 == c.a1 && c.b2 == c.a2;
+    }
+
     const BiquadCoefficients& getCoefficients() const noexcept { return c; }
 
     float processSample (float x) noexcept
@@ -49,6 +55,11 @@ public:
 
     void process (float* samples, int numSamples) noexcept
     {
+        // With b = a and a clear state every finite sample comes out unchanged and the state
+        // stays clear, so the block is left as it is.
+        if (passesThrough && s1 == 0.0f && s2 == 0.0f)
+            return;
+
         for (int i = 0; i < numSamples; ++i)
             samples[i] = processSample (samples[i]);
     }
@@ -74,4 +85,5 @@ public:
 private:
     BiquadCoefficients c;
     float s1 = 0.0f, s2 = 0.0f;
+    bool passesThrough = true;
 };
