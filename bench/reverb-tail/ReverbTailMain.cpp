@@ -1,6 +1,7 @@
 #include "dsp/rack/RackReverb.h"
 #include "dsp/shared/NormalisedMapping.h"
 #include "processor/GaldrenAudioProcessor.h"
+#include "support/Signals.h"
 
 #include <juce_events/juce_events.h>
 
@@ -42,29 +43,8 @@ struct Response
         return (double) last / sampleRate;
     }
 
-    /** RT60 from the T20 slope of the wet part's Schroeder decay curve (the dry impulse is
-        the first sample alone, and is left out). */
-    double rt60() const
-    {
-        std::vector<double> remaining (left.size() + 1, 0.0);
-        for (auto i = left.size(); i-- > 1;)
-            remaining[i] = remaining[i + 1] + (double) left[i] * left[i] + (double) right[i] * right[i];
-
-        double count = 0, sumT = 0, sumDb = 0, sumTT = 0, sumTDb = 0;
-        for (size_t i = 1; i < left.size(); ++i)
-        {
-            const auto db = 10.0 * std::log10 (remaining[i] / remaining[1]);
-            if (db > -5.0 || db < -25.0)
-                continue;
-            const auto t = (double) i / sampleRate;
-            count += 1;
-            sumT += t;
-            sumDb += db;
-            sumTT += t * t;
-            sumTDb += t * db;
-        }
-        return -60.0 / ((count * sumTDb - sumT * sumDb) / (count * sumTT - sumT * sumT));
-    }
+    /** RT60 of the wet part (the dry impulse is the first sample alone, and is left out). */
+    double rt60() const { return testsignals::reverbTimeT20 ({ left, right }, sampleRate, 1); }
 };
 
 Response render (const ParameterSnapshot& snapshot)

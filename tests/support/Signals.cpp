@@ -89,6 +89,34 @@ double magnitudeAt (const float* data, int numSamples, double sampleRate, double
     return 2.0 * std::sqrt (std::max (0.0, power)) / numSamples;
 }
 
+double reverbTimeT20 (const std::vector<std::vector<float>>& channels, double sampleRate, size_t from)
+{
+    const auto n = channels[0].size();
+    std::vector<double> remaining (n + 1, 0.0);
+    for (auto i = n; i-- > from;)
+    {
+        remaining[i] = remaining[i + 1];
+        for (const auto& channel : channels)
+            remaining[i] += (double) channel[i] * channel[i];
+    }
+
+    double count = 0, sumT = 0, sumDb = 0, sumTT = 0, sumTDb = 0;
+    for (size_t i = from; i < n; ++i)
+    {
+        const auto db = 10.0 * std::log10 (remaining[i] / remaining[from]);
+        if (db > -5.0 || db < -25.0)
+            continue;
+        const auto t = (double) i / sampleRate;
+        count += 1;
+        sumT += t;
+        sumDb += db;
+        sumTT += t * t;
+        sumTDb += t * db;
+    }
+    const auto slope = (count * sumTDb - sumT * sumDb) / (count * sumTT - sumT * sumT);
+    return -60.0 / slope;
+}
+
 bool allFinite (const float* data, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)

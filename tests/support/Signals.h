@@ -23,6 +23,10 @@ float rmsDb (const float* data, int numSamples);
 /** Magnitude of the hz component (Goertzel), scaled so a sine of amplitude A reads A. */
 double magnitudeAt (const float* data, int numSamples, double sampleRate, double hz);
 
+/** RT60 from the T20 slope: a straight line fitted to the Schroeder decay curve (the energy of
+    all channels integrated backwards from the end to sample `from`) between -5 and -25 dB. */
+double reverbTimeT20 (const std::vector<std::vector<float>>& channels, double sampleRate, size_t from = 0);
+
 bool allFinite (const float* data, int numSamples);
 bool allFinite (const juce::AudioBuffer<float>& buffer);
 } // namespace testsignals

@@ -49,36 +49,6 @@ std::vector<std::vector<float>> impulseResponse (const LiteReverbSettings& setti
         core->processMono (channels[0].data(), n);
     return channels;
 }
-
-/** RT60 from the T20 slope: a straight line fitted to the Schroeder decay curve (energy of
-    all channels integrated backwards) between -5 and -25 dB. */
-double measureRt60 (const std::vector<std::vector<float>>& channels, double rate)
-{
-    const auto n = channels[0].size();
-    std::vector<double> remaining (n + 1, 0.0);
-    for (auto i = n; i-- > 0;)
-    {
-        remaining[i] = remaining[i + 1];
-        for (const auto& channel : channels)
-            remaining[i] += (double) channel[i] * channel[i];
-    }
-
-    double count = 0, sumT = 0, sumDb = 0, sumTT = 0, sumTDb = 0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const auto db = 10.0 * std::log10 (remaining[i] / remaining[0]);
-        if (db > -5.0 || db < -25.0)
-            continue;
-        const auto t = (double) i / rate;
-        count += 1;
-        sumT += t;
-        sumDb += db;
-        sumTT += t * t;
-        sumTDb += t * db;
-    }
-    const auto slope = (count * sumTDb - sumT * sumDb) / (count * sumTT - sumT * sumT);
-    return -60.0 / slope;
-}
 } // namespace
 
 //==============================================================================
@@ -132,7 +102,7 @@ TEST_P (LiteReverbCoreDecay, MeasuredReverbTimeIsTheAskedTimeWithinThirtyPercent
     const auto asked = (double) mapNormalisedWithMidpoint (c.decay, defaults.decayMinSeconds, defaults.decayMidSeconds, defaults.decayMaxSeconds);
 
     // Long enough for the decay curve to be exact down to -25 dB, even 30 % too long.
-    const auto rt60 = measureRt60 (impulseResponse (withDecay (c.decay), c.stereo, c.sampleRate, 0.5 + 0.8 * asked), c.sampleRate);
+    const auto rt60 = testsignals::reverbTimeT20 (impulseResponse (withDecay (c.decay), c.stereo, c.sampleRate, 0.5 + 0.8 * asked), c.sampleRate);
     EXPECT_GT (rt60, 0.7 * asked);
     EXPECT_LT (rt60, 1.3 * asked);
 }
@@ -155,13 +125,13 @@ TEST (LiteReverbCore, ShortestDecayEndsWithOnePassThroughTheLoop)
     // over about 0.2 s.
     for (const auto stereo : { false, true })
         for (const auto rate : { 44100.0, 48000.0 })
-            EXPECT_LT (measureRt60 (impulseResponse (withDecay (0.0f), stereo, rate, 1.0), rate), 0.25) << (stereo ? "stereo " : "mono ") << rate;
+            EXPECT_LT (testsignals::reverbTimeT20 (impulseResponse (withDecay (0.0f), stereo, rate, 1.0), rate), 0.25) << (stereo ? "stereo " : "mono ") << rate;
 }
 
 TEST (LiteReverbCore, FeedbackLimitsStillShapeTheDecay)
 {
     auto rt60 = [] (const LiteReverbSettings& settings, double seconds) {
-        return measureRt60 (impulseResponse (settings, true, sampleRate, seconds), sampleRate);
+        return testsignals::reverbTimeT20 (impulseResponse (settings, true, sampleRate, seconds), sampleRate);
     };
 
     // At decay 0.5 (3 s) the bass band is asked to ring longer than the rest; a low ceiling
