@@ -1,6 +1,8 @@
 // Loads the built VST3 bundle the way a host does and checks what the host sees: identity,
 // parameters, bus layouts and audio. The editor is never opened.
 
+#include "support/TemporaryHome.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -328,5 +330,6 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    TemporaryHome home; // the hosted plug-in's first timer tick installs its presets
     return RUN_ALL_TESTS();
 }
