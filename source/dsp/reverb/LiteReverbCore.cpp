@@ -58,6 +58,20 @@ int allpassSize (float seconds, float fs) noexcept
     return std::max (16, static_cast<int> (std::ceil (seconds * fs)) + 24);
 }
 
+/** Gains that make the later of a set of taps on one line fall off at the asked decay,
+    60 dB per samplesFor60Db after the earliest. A tap within 3 dB of that slope keeps its
+    level, so only decays about as short as the taps' spread change. */
+template <size_t N>
+std::array<float, N> tapDecayGains (const std::array<float, N>& delays, float samplesFor60Db) noexcept
+{
+    constexpr float allowanceDb = 3.0f;
+    const auto earliest = *std::min_element (delays.begin(), delays.end());
+    std::array<float, N> gains;
+    for (size_t i = 0; i < N; ++i)
+        gains[i] = std::min (1.0f, std::pow (10.0f, (allowanceDb - 60.0f * (delays[i] - earliest) / samplesFor60Db) / 20.0f));
+    return gains;
+}
+
 /** Loop passes for 60 dB of decay at loop gain g. */
 float passesFor60Db (float g) noexcept
 {
@@ -288,9 +302,11 @@ void LiteReverbCore::updateTargets() noexcept
     target (lowerGainRamp, f > gl ? f : std::min (ceilL, gl));
 
     // An allpass alone rings for 60 dB over -3 D / log10 |c|: short decays hold its
-    // coefficient to what dies away within the asked time.
+    // coefficient to what dies away within the asked time. The input and the loop diffusers
+    // run in series, so each set gets half of it.
+    auto ringLimit = [fs, T] (float delaySamples) { return std::min (0.999f, std::pow (10.0f, -6.0f * delaySamples / (fs * T))); };
     for (size_t i = 0; i < loopAllpasses.size(); ++i)
-        loopAllpassLimit[i] = std::min (0.999f, std::pow (10.0f, -3.0f * loopAllpasses[i].delaySamples / (fs * T)));
+        loopAllpassLimit[i] = ringLimit (loopAllpasses[i].delaySamples);
 
     target (dampingBaseRamp, 0.97f - 0.72f * clampf (s.damping, 0.0f, 1.0f));
     target (predelayRamp, msToSamples (clampf (s.predelayMs, 0.0f, 250.0f)));
@@ -322,6 +338,7 @@ void LiteReverbCore::updateTargets() noexcept
     {
         inputAllpasses[i].delaySamples = std::max (1.0f, msToSamples (clampf (inputMs[i], 0.05f, 30.0f)));
         inputAllpasses[i].coefficient = clampf (inputGains[i], -0.95f, 0.95f);
+        inputAllpassLimit[static_cast<size_t> (i)] = ringLimit (inputAllpasses[i].delaySamples);
     }
 
     const auto E = clampf (s.earlyDiffusion, 0.0f, 1.0f);
@@ -378,6 +395,16 @@ void LiteReverbCore::updateTargets() noexcept
         seasonGain2 *= 0.95f / seasonSum;
     }
     seasonPolarityGain = clampf (s.seasonPolarity, -1.0f, 1.0f);
+
+    // With the loop gain near zero one pass is all that sounds; its taps spread over more
+    // than the shortest decays, so they are weighted by the asked decay instead.
+    const auto tapGains = tapDecayGains (tapSamples, T * fs);
+    const auto seasonTapGains = tapDecayGains (seasonTapSamples, T * fs);
+    for (int i = 0; i < 4; ++i)
+    {
+        target (tapGainRamp0 + i, tapGains[static_cast<size_t> (i)]);
+        target (seasonTapGainRamp0 + i, seasonTapGains[static_cast<size_t> (i)]);
+    }
 
     const auto sideToneAmount = clampf (s.sideTone + 0.02f + 0.08f * W, 0.0f, 1.0f);
     const auto outputToneAmount = clampf (s.outputTone + 0.08f * W, 0.0f, 1.0f);
@@ -516,16 +543,19 @@ float LiteReverbCore::diffuseInput (const RampValues& v, float input, float earl
     const auto b = onePole (bandwidthState, p, bandwidth);
 
     const auto e = earlyDiffusion;
-    auto u = processAllpass (inputAllpasses[0], b, scaledCoefficient (inputAllpasses[0], lerp (0.82f, 1.05f, e)));
-    u = processAllpass (inputAllpasses[1], u, scaledCoefficient (inputAllpasses[1], lerp (0.86f, 1.08f, e)));
-    return processAllpass (inputAllpasses[2], u, scaledCoefficient (inputAllpasses[2], lerp (0.78f, 1.12f, e)));
+    auto diffuse = [this] (size_t i, float signal, float scale) {
+        const auto c = clampf (scaledCoefficient (inputAllpasses[i], scale), -inputAllpassLimit[i], inputAllpassLimit[i]);
+        return processAllpass (inputAllpasses[i], signal, c);
+    };
+    auto u = diffuse (0, b, lerp (0.82f, 1.05f, e));
+    u = diffuse (1, u, lerp (0.86f, 1.08f, e));
+    return diffuse (2, u, lerp (0.78f, 1.12f, e));
 }
 
 LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v) const noexcept
 {
-    auto read = [this] (float length) { return sanitize (loopLine.read (length)); };
-    return { read (v[loopLengthRamp]), read (v[seasonTapRamp0]), read (v[seasonTapRamp0 + 1]),
-             read (v[seasonTapRamp0 + 2]), read (v[seasonTapRamp0 + 3]) };
+    auto season = [this, &v] (int k) { return v[seasonTapGainRamp0 + k] * sanitize (loopLine.read (v[seasonTapRamp0 + k])); };
+    return { sanitize (loopLine.read (v[loopLengthRamp])), season (0), season (1), season (2), season (3) };
 }
 
 LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, float diffused, float lateDiffusion,
@@ -636,7 +666,7 @@ void LiteReverbCore::processStereo (float* left, float* right, int numSamples) n
 
         float t[4];
         for (int k = 0; k < 4; ++k)
-            t[k] = sanitize (loopLine.read (v[tapRamp0 + k]));
+            t[k] = v[tapGainRamp0 + k] * sanitize (loopLine.read (v[tapRamp0 + k]));
         const auto reads = readLoop (v);
         const auto P = seasonPolarityGain * sign2;
         const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
@@ -698,7 +728,8 @@ void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
         for (auto& a : advanced)
             a = true;
         for (auto unused : { widthRamp, voicingRamp, hadamardRamp, outputPolarityRamp, sideToneRamp, earlyDiffusionRamp,
-                             lateDiffusionRamp, RampIndex (tapRamp0 + 1), RampIndex (tapRamp0 + 3), RampIndex (earlyTapRamp0 + 2) })
+                             lateDiffusionRamp, RampIndex (tapRamp0 + 1), RampIndex (tapRamp0 + 3), RampIndex (earlyTapRamp0 + 2),
+                             RampIndex (tapGainRamp0 + 1), RampIndex (tapGainRamp0 + 3) })
             advanced[static_cast<size_t> (unused)] = false;
         return advanced;
     }();
@@ -724,8 +755,8 @@ void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
         const auto early = lerp (1.18f, 0.78f, v[attackRamp]) * (0.55f * e1 + 0.35f * e2 + earlyGain[3] * e4 + 0.12f * e5);
         const auto g = processModulatedAllpass (earlyModAllpass, sanitize (early), lfo3, earlyModApModSamples, earlyModAllpass.coefficient);
 
-        const auto t1 = sanitize (loopLine.read (v[tapRamp0]));
-        const auto t3 = sanitize (loopLine.read (v[tapRamp0 + 2]));
+        const auto t1 = v[tapGainRamp0] * sanitize (loopLine.read (v[tapRamp0]));
+        const auto t3 = v[tapGainRamp0 + 2] * sanitize (loopLine.read (v[tapRamp0 + 2]));
         const auto loop = runLoop (v, readLoop (v), u, v[lateDiffusionRamp], lfo1, lfo2);
 
         const auto m = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * g

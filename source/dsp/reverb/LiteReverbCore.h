@@ -132,7 +132,9 @@ private:
         earlyTapRamp0 = tapRamp0 + 4,
         seasonTapRamp0 = earlyTapRamp0 + 5,
         tailLengthRamp0 = seasonTapRamp0 + 4,
-        numRamps = tailLengthRamp0 + 3
+        tapGainRamp0 = tailLengthRamp0 + 3,
+        seasonTapGainRamp0 = tapGainRamp0 + 4,
+        numRamps = seasonTapGainRamp0 + 4
     };
 
     using RampValues = std::array<float, numRamps>;
@@ -199,7 +201,8 @@ private:
     float tailDampingCoef = 0.12f;
     float tailAp1Scale = 1.0f, tailAp2Scale = 1.0f;
 
-    std::array<float, 3> loopAllpassLimit { 0.999f, 0.999f, 0.999f }; // largest |coefficient| per loop allpass
+    // Largest |coefficient| per input and loop allpass.
+    std::array<float, 3> inputAllpassLimit { 0.999f, 0.999f, 0.999f }, loopAllpassLimit { 0.999f, 0.999f, 0.999f };
 
     std::array<float, 4> tapJitter { 1.0f, 1.0f, 1.0f, 1.0f };
     std::array<float, 5> earlyTapJitter { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };

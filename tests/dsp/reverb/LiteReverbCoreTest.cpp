@@ -108,7 +108,11 @@ TEST_P (LiteReverbCoreDecay, MeasuredReverbTimeIsTheAskedTimeWithinThirtyPercent
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, LiteReverbCoreDecay,
-                          ::testing::Values (DecayCase { "HalfStereo48k", 0.5f, true, 48000.0 },
+                          ::testing::Values (DecayCase { "ShortestStereo48k", 0.0f, true, 48000.0 },
+                                             DecayCase { "ShortestMono48k", 0.0f, false, 48000.0 },
+                                             DecayCase { "ShortestStereo44k1", 0.0f, true, 44100.0 },
+                                             DecayCase { "ShortestMono44k1", 0.0f, false, 44100.0 },
+                                             DecayCase { "HalfStereo48k", 0.5f, true, 48000.0 },
                                              DecayCase { "HalfMono48k", 0.5f, false, 48000.0 },
                                              DecayCase { "HalfStereo44k1", 0.5f, true, 44100.0 },
                                              DecayCase { "HalfMono44k1", 0.5f, false, 44100.0 },
@@ -117,16 +121,6 @@ INSTANTIATE_TEST_SUITE_P (Table, LiteReverbCoreDecay,
                                              DecayCase { "FullStereo44k1", 1.0f, true, 44100.0 },
                                              DecayCase { "FullMono44k1", 1.0f, false, 44100.0 }),
                           [] (const auto& info) { return info.param.name; });
-
-TEST (LiteReverbCore, ShortestDecayEndsWithOnePassThroughTheLoop)
-{
-    // Asked for 0.1 s: no loop allpass may ring on by itself. What is left is one pass of the
-    // diffused input through the loop, read at output taps between 57 and 151 ms, which spreads
-    // over about 0.2 s.
-    for (const auto stereo : { false, true })
-        for (const auto rate : { 44100.0, 48000.0 })
-            EXPECT_LT (testsignals::reverbTimeT20 (impulseResponse (withDecay (0.0f), stereo, rate, 1.0), rate), 0.25) << (stereo ? "stereo " : "mono ") << rate;
-}
 
 TEST (LiteReverbCore, FeedbackLimitsStillShapeTheDecay)
 {
