@@ -67,7 +67,7 @@ TEST (HoverFades, DisabledParentHoldsAForcedComponentAtZero)
 }
 
 /** A window on the test display with a panel holding one child; the real mouse rests on the child. */
-class HoverUnderTheMouse : public ::testing::Test
+class HoverUnderTheRealMouse : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -84,7 +84,7 @@ protected:
     juce::Component window, child;
 };
 
-TEST_F (HoverUnderTheMouse, RisesWhileTheMouseRestsAndFallsWhenItLeaves)
+TEST_F (HoverUnderTheRealMouse, RisesWhileTheMouseRestsAndFallsWhenItLeaves)
 {
     registerHover (child, false);
     stepTimes (9, 1.0f / 60.0f);
@@ -95,7 +95,7 @@ TEST_F (HoverUnderTheMouse, RisesWhileTheMouseRestsAndFallsWhenItLeaves)
     EXPECT_EQ (getHoverAmount (child, true), 0.0f);
 }
 
-TEST_F (HoverUnderTheMouse, ParentCountsTheMouseOverAChildOnlyWithItsFirstIncludeChildren)
+TEST_F (HoverUnderTheRealMouse, ParentCountsTheMouseOverAChildOnlyWithItsFirstIncludeChildren)
 {
     registerHover (window, false);
     registerHover (window, true); // changes nothing
@@ -103,7 +103,7 @@ TEST_F (HoverUnderTheMouse, ParentCountsTheMouseOverAChildOnlyWithItsFirstInclud
     EXPECT_EQ (getHoverAmount (window, true), 0.0f);
 }
 
-TEST_F (HoverUnderTheMouse, ForcedRegistrationIncludesChildren)
+TEST_F (HoverUnderTheRealMouse, ForcedRegistrationIncludesChildren)
 {
     setHoverForced (window, true);
     setHoverForced (window, false);
