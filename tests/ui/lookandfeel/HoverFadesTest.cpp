@@ -66,7 +66,7 @@ TEST (HoverFades, DisabledParentHoldsAForcedComponentAtZero)
     EXPECT_EQ (getHoverAmount (child, true), 0.0f);
 }
 
-/** A window on the test display with a panel holding one child; the real mouse rests on the child. */
+/** A small window on the test display holding one child; the real mouse rests on the child. */
 class HoverUnderTheRealMouse : public ::testing::Test
 {
 protected:
@@ -99,8 +99,10 @@ TEST_F (HoverUnderTheRealMouse, ParentCountsTheMouseOverAChildOnlyWithItsFirstIn
 {
     registerHover (window, false);
     registerHover (window, true); // changes nothing
+    registerHover (child, false);
     stepTimes (9, 1.0f / 60.0f);
     EXPECT_EQ (getHoverAmount (window, true), 0.0f);
+    EXPECT_EQ (getHoverAmount (child, false), 1.0f);
 }
 
 TEST_F (HoverUnderTheRealMouse, ForcedRegistrationIncludesChildren)
