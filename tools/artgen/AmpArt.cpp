@@ -19,6 +19,7 @@ namespace al = layout::amp;
 
 struct AmpDesign
 {
+    bool meshGrille; // perforated steel instead of cloth
     const char* badge;
     Colour accent, tolex, piping, panelTop, panelBottom, grilleBase, grilleThread;
     const int* knobX;
@@ -32,13 +33,13 @@ const Colour lamp7170Colour { 0xFFFF2A3D };
 
 const AmpDesign& glean()
 {
-    static const AmpDesign d { "777", palette::pink, Colour (0xFF202022), Colour (0xFFB9B4A8), Colour (0xFF3A3B3F), Colour (0xFF26272A), Colour (0xFF1B1B1D), Colour (0xFF3C3A37), al::gleanKnobX, al::gleanKnobTop, { "VOL 1", "VOL 2", "BASS", "MID", "TREBLE", "MASTER", "OUTPUT", "PRESENCE", "DEPTH" }, { 44, 268, 904, 184 } };
+    static const AmpDesign d { false, "777", palette::pink, Colour (0xFF202022), Colour (0xFFB9B4A8), Colour (0xFF3A3B3F), Colour (0xFF26272A), Colour (0xFF1B1B1D), Colour (0xFF3C3A37), al::gleanKnobX, al::gleanKnobTop, { "VOL 1", "VOL 2", "BASS", "MID", "TREBLE", "MASTER", "OUTPUT", "PRESENCE", "DEPTH" }, { 44, 296, 904, 136 } };
     return d;
 }
 
 const AmpDesign& amp7170()
 {
-    static const AmpDesign d { "7170", palette::red, Colour (0xFF161617), Colour (0xFF7A1422), Colour (0xFF222224), Colour (0xFF141415), Colour (0xFF0E0E0F), Colour (0xFF2A2A2C), al::knob7170X, al::knob7170Top, { "GAIN", "BLOOM", "BASS", "MID", "TREBLE", "MASTER", "OUTPUT", "PRESENCE", "DEPTH" }, { 44, 288, 904, 176 } };
+    static const AmpDesign d { true, "7170", palette::red, Colour (0xFF161617), Colour (0xFF7A1422), Colour (0xFF222224), Colour (0xFF141415), Colour (0xFF202023), Colour (0xFF38383B), al::knob7170X, al::knob7170Top, { "GAIN", "BLOOM", "BASS", "MID", "TREBLE", "MASTER", "OUTPUT", "PRESENCE", "DEPTH" }, { 44, 312, 904, 136 } };
     return d;
 }
 
@@ -47,6 +48,20 @@ const P gleanLampCentre { 896.0f, 330.0f };
 const P power7170Centre { 804.0f, 350.0f }, active7170Centre { 876.0f, 350.0f };
 constexpr float gleanLens = 14.0f, lens7170 = 8.5f;
 
+/** Perforated steel: staggered round holes, pitch apart. */
+void drawPerforation (juce::Graphics& g, F area, float pitch, float hole, Colour lip)
+{
+    int row = 0;
+    for (float y = area.getY(); y < area.getBottom() + pitch; y += pitch * 0.866f, ++row)
+        for (float x = area.getX() + (row % 2 == 0 ? 0.0f : pitch * 0.5f); x < area.getRight() + pitch; x += pitch)
+        {
+            g.setColour (lip);
+            g.fillEllipse (x - hole * 0.5f, y - hole * 0.5f + 0.5f, hole, hole);
+            g.setColour (palette::ink);
+            g.fillEllipse (x - hole * 0.5f, y - hole * 0.5f, hole, hole);
+        }
+}
+
 void drawGrille (Canvas& canvas, F area, const AmpDesign& d)
 {
     auto& g = canvas.g();
@@ -54,13 +69,20 @@ void drawGrille (Canvas& canvas, F area, const AmpDesign& d)
     g.fillRoundedRectangle (area, 6.0f);
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (area.toNearestInt());
-    // A woven cloth: two sets of fine diagonal threads.
-    for (float x = area.getX() - area.getHeight(); x < area.getRight(); x += 4.0f)
+    if (d.meshGrille)
     {
-        g.setColour (d.grilleThread.withAlpha (0.8f));
-        g.drawLine (x, area.getBottom(), x + area.getHeight(), area.getY(), 1.0f);
-        g.setColour (d.grilleThread.withAlpha (0.45f));
-        g.drawLine (x + 2.0f, area.getY(), x + 2.0f + area.getHeight(), area.getBottom(), 0.8f);
+        drawPerforation (g, area, 7.0f, 4.5f, d.grilleThread);
+    }
+    else
+    {
+        // A woven cloth: two sets of fine diagonal threads.
+        for (float x = area.getX() - area.getHeight(); x < area.getRight(); x += 4.0f)
+        {
+            g.setColour (d.grilleThread.withAlpha (0.8f));
+            g.drawLine (x, area.getBottom(), x + area.getHeight(), area.getY(), 1.0f);
+            g.setColour (d.grilleThread.withAlpha (0.45f));
+            g.drawLine (x + 2.0f, area.getY(), x + 2.0f + area.getHeight(), area.getBottom(), 0.8f);
+        }
     }
     // Light falls off toward the edges of the opening.
     ColourGradient shade (Colours::transparentBlack, area.getCentreX(), area.getCentreY(), Colours::black.withAlpha (0.55f), area.getX(), area.getY(), true);
@@ -85,7 +107,7 @@ void drawInputJack (Canvas& canvas, P c)
     g.fillEllipse (F (15, 15).withCentre (c));
     g.setColour (palette::ink);
     g.fillEllipse (F (10, 10).withCentre (c));
-    text (g, "INPUT", { c.x - 40, c.y - 30, 80, 12 }, canvas.fonts.bold (9.5f), palette::cream, juce::Justification::centred, 0.12f);
+    text (g, "INPUT", { c.x - 40, c.y - 41, 80, 12 }, canvas.fonts.bold (10.0f), palette::cream, juce::Justification::centred, 0.08f);
 }
 
 void drawAmpBackground (Canvas& canvas, const AmpDesign& d)
@@ -96,7 +118,7 @@ void drawAmpBackground (Canvas& canvas, const AmpDesign& d)
     g.fillRect (view);
 
     // Cabinet in tolex, with piping round the front.
-    const F cabinet (24, 14, 944, 470);
+    const F cabinet (24, 14, 944, 462);
     Path body;
     body.addRoundedRectangle (cabinet, 20.0f);
     shadow (g, body, Colours::black.withAlpha (0.85f), 24, { 0, 12 });
@@ -138,7 +160,7 @@ void drawAmpBackground (Canvas& canvas, const AmpDesign& d)
         const P c ((float) d.knobX[i] + 24.0f, (float) d.knobTop + 24.0f);
         knobSeat (g, c, 21.0f);
         knobScale (g, c, 20.5f, 23.0f, 11, layout::defaultArcDegrees, palette::cream.withAlpha (0.7f), 1.0f, 5, 1.8f);
-        text (g, d.captions[i], { c.x - 40, c.y - 41, 80, 12 }, canvas.fonts.bold (9.5f), palette::cream, juce::Justification::centred, 0.12f);
+        text (g, d.captions[i], { c.x - 40, c.y - 41, 80, 12 }, canvas.fonts.bold (10.0f), palette::cream, juce::Justification::centred, 0.08f);
     }
 }
 
@@ -212,8 +234,9 @@ void drawMeshTile (Canvas& canvas)
     auto& g = canvas.g();
     g.setColour (Colour (0xFF232326));
     g.fillRect (0, 0, 128, 128);
-    for (int row = 0; row < 9; ++row)
-        for (int col = 0; col < 9; ++col)
+    // Rows 16 apart with alternate rows shifted by 8: the pattern repeats every 128 both ways.
+    for (int row = 0; row <= 8; ++row)
+        for (int col = -1; col <= 8; ++col)
         {
             const float x = (float) col * 16.0f + (row % 2 == 0 ? 0.0f : 8.0f);
             const float y = (float) row * 16.0f;

@@ -39,7 +39,7 @@ void drawFaderSlot (juce::Graphics& g, float x, bool bell)
     }
 }
 
-void drawScaleLabels (Canvas& canvas, float x, const char* const* texts)
+void drawScaleLabels (Canvas& canvas, float x, const juce::String* texts)
 {
     const float top = (float) cl::thumbTopY, bottom = (float) cl::thumbBottomY;
     for (int i = 0; i < 3; ++i)
@@ -85,8 +85,9 @@ void drawBackground (Canvas& canvas)
     for (int i = 0; i < 11; ++i)
         drawFaderSlot (g, (float) cl::barX[i], i >= 1 && i <= 8);
 
-    const char* db[] { "+12", "0", "-12" };
-    const char* unmudDb[] { "0", "-12", "-24" };
+    const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+    const juce::String db[] { "+12", "0", minus + "12" };
+    const juce::String unmudDb[] { "0", minus + "12", minus + "24" };
     drawScaleLabels (canvas, 0.5f * (float) (cl::barX[0] + cl::barX[1]), db);
     drawScaleLabels (canvas, 0.5f * (float) (cl::barX[8] + cl::barX[9]), db);
     drawScaleLabels (canvas, (float) cl::barX[10] + 33.0f, unmudDb);
@@ -120,7 +121,7 @@ void drawLitLegend (Canvas& canvas, juce::Rectangle<int> toggle, const char* leg
 {
     auto& g = canvas.g();
     const auto pill = legendPill (toggle).translated ((float) -toggle.getX(), (float) -toggle.getY());
-    glow (g, pill.getCentre(), 54.0f, hue, 0.8f);
+    glow (g, F (108, 80).withCentre (pill.getCentre()), hue, 0.8f);
     g.setGradientFill (ColourGradient (hue.interpolatedWith (Colours::black, 0.35f), 0, pill.getY(), hue.interpolatedWith (Colours::black, 0.6f), 0, pill.getBottom(), false));
     g.fillRoundedRectangle (pill, 9.0f);
     g.setColour (hue.brighter (0.4f).withAlpha (0.7f));

@@ -190,9 +190,13 @@ void lampLens (Graphics& g, P c, float radius, Colour hue, bool lit)
     g.drawEllipse (lens, juce::jmax (0.5f, radius * 0.07f));
 }
 
-void glow (Graphics& g, P c, float radius, Colour hue, float strength)
+void glow (Graphics& g, F area, Colour hue, float strength)
 {
+    // A round gradient squeezed into the ellipse: scale a circle of the area's width.
     Graphics::ScopedSaveState state (g);
+    const auto c = area.getCentre();
+    const float radius = area.getWidth() * 0.5f;
+    g.addTransform (juce::AffineTransform::scale (1.0f, area.getHeight() / area.getWidth(), c.x, c.y));
     ColourGradient light (hue.withAlpha (0.55f * strength), c.x, c.y, hue.withAlpha (0.0f), c.x + radius, c.y, true);
     light.addColour (0.25, hue.withAlpha (0.32f * strength));
     light.addColour (0.55, hue.withAlpha (0.10f * strength));
@@ -259,7 +263,7 @@ void miniToggle (Graphics& g, P c, float radius, float degrees)
     g.fillEllipse (c.x - radius * 0.55f, c.y - radius * 0.55f, radius * 1.1f, radius * 1.1f);
 
     // Bat: a tapered chrome lever, widening toward its rounded tip.
-    const float length = radius * 2.1f;
+    const float length = radius * 1.9f;
     const auto tip = polar (c, length, degrees);
     Path bat;
     const auto side = [&] (float r, float w, float sign) { return polar (c, r, degrees) + (polar ({ 0, 0 }, w, degrees + 90.0f * sign)); };
@@ -270,8 +274,9 @@ void miniToggle (Graphics& g, P c, float radius, float degrees)
     bat.closeSubPath();
     bat.addEllipse (tip.x - radius * 0.45f, tip.y - radius * 0.45f, radius * 0.9f, radius * 0.9f);
     shadow (g, bat, Colours::black.withAlpha (0.7f), 3, { 0, 2 });
-    ColourGradient chrome (Colours::white, c.x - radius, c.y - radius, palette::steelDark, c.x + radius, c.y + radius, false);
-    chrome.addColour (0.5, palette::steelMid);
+    // Lit along its length from above, so the bat reads the same pointing either way.
+    ColourGradient chrome (Colours::white, c.x, c.y - radius * 0.6f, palette::steelDark, c.x, c.y + radius * 0.8f, false);
+    chrome.addColour (0.45, palette::steelLight);
     g.setGradientFill (chrome);
     g.fillPath (bat);
     g.setColour (Colours::black.withAlpha (0.5f));

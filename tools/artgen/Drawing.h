@@ -51,8 +51,9 @@ void knob (juce::Graphics& g, P c, const KnobLook& look);
 /** Lamp: metal bezel with a glass lens; lit draws the burning lens and its light. */
 void lampBezel (juce::Graphics& g, P c, float radius);
 void lampLens (juce::Graphics& g, P c, float radius, juce::Colour hue, bool lit);
-/** Light around a lit lamp, fading to nothing at radius. */
-void glow (juce::Graphics& g, P c, float radius, juce::Colour hue, float strength);
+/** Light around a lit lamp, fading to nothing at the edge of area (an ellipse). */
+void glow (juce::Graphics& g, F area, juce::Colour hue, float strength);
+inline void glow (juce::Graphics& g, P c, float radius, juce::Colour hue, float strength) { glow (g, F (2 * radius, 2 * radius).withCentre (c), hue, strength); }
 
 /** Foot switch seen from above: a hex nut and a domed cap; pressed sinks and darkens the cap. */
 void footSwitch (juce::Graphics& g, P c, float radius, bool pressed);

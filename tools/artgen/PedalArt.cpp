@@ -61,7 +61,7 @@ void drawModeLever (juce::Graphics& g, P c, bool modern)
     ColourGradient well (Colour (0xFF0E0E10), c.x, c.y - 6.0f, Colour (0xFF26262A), c.x, plate.getBottom(), false);
     g.setGradientFill (well);
     g.fillEllipse (plate.reduced (2.0f));
-    miniToggle (g, c, 7.0f, modern ? 90.0f : -90.0f);
+    miniToggle (g, c, 8.0f, modern ? 90.0f : -90.0f);
 }
 
 void drawPedal (Canvas& canvas, const Pedal& pedal)
@@ -134,7 +134,8 @@ void drawBackground (Canvas& canvas)
 
     // The compressor's lamp sits low at the left: the maker's mark balances it.
     const auto lamp = pl::compLed.toFloat().getCentre();
-    text (g, "huxDSP", { lamp.x + 40, lamp.y - 10, 100, 20 }, canvas.fonts.jost (15.0f), palette::cream.withAlpha (0.7f), juce::Justification::centredLeft, 0.04f);
+    const float markCentre = 0.5f * (lamp.x + 16.0f + pedals()[0].body.getRight() - 7.0f);
+    text (g, "huxDSP", { markCentre - 60, lamp.y - 11, 120, 22 }, canvas.fonts.jost (18.0f), palette::cream.withAlpha (0.6f), juce::Justification::centred, 0.04f);
 
     const auto lever = pl::vintageSwitch.toFloat().getCentre();
     drawModeLever (g, lever, false);
