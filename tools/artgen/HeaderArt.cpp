@@ -110,9 +110,8 @@ void drawTunerIcon (Canvas& canvas)
 }
 
 /** The glyph of one tab, in the tab's own units, in colour c. */
-void drawTabGlyph (juce::Graphics& g, int tab, Colour c, Colour hollow)
+void drawTabGlyph (juce::Graphics& g, int tab, Colour c)
 {
-    const juce::PathStrokeType line (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (c);
     switch (tab)
     {
@@ -156,7 +155,6 @@ void drawTabGlyph (juce::Graphics& g, int tab, Colour c, Colour hollow)
             break;
         }
     }
-    juce::ignoreUnused (line, hollow);
 }
 
 void drawTabIcon (Canvas& canvas, int tab, bool on)
@@ -164,12 +162,12 @@ void drawTabIcon (Canvas& canvas, int tab, bool on)
     auto& g = canvas.g();
     if (on)
     {
-        drawTabGlyph (g, tab, palette::cream, palette::ink);
+        drawTabGlyph (g, tab, palette::cream);
         return;
     }
 
     // Bypassed: the glyph dims and a red stroke crosses it.
-    drawTabGlyph (g, tab, palette::creamFaint, palette::ink);
+    drawTabGlyph (g, tab, palette::creamFaint);
     const float w = tab == 1 || tab == 3 ? 64.0f : 48.0f;
     const juce::Line<float> slash (w * 0.5f - 11.0f, 27.0f, w * 0.5f + 11.0f, 5.0f);
     g.setColour (Colour (0xFF1A1A1D));

@@ -107,8 +107,8 @@ int checkAll (const artgen::ArtFonts& fonts, const juce::File& folder)
             fail (file, "differs from what the generator draws");
     }
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (artgen::findPicture (file.getFileNameWithoutExtension()) == nullptr || file.getFileExtension() != ".png")
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.png"))
+        if (artgen::findPicture (file.getFileNameWithoutExtension()) == nullptr)
             fail (file, "is not drawn by the generator");
 
     if (failures == 0)

@@ -23,7 +23,8 @@ struct State
     const char* name;
     float knob;      // 0..1 of every knob's travel
     bool lit;        // lamps, switches and power on
-    bool pressed;    // foot switches held down
+    bool alternate; // the other side of every two-way control: foot switches held, modern lever,
+                    // VIB, advanced card open, pedals and cab tabs bypassed, phase flipped
 };
 
 const State states[] { { "min-off", 0.0f, false, false }, { "mid-on", 0.5f, true, false }, { "max-mixed", 1.0f, true, true } };
@@ -48,6 +49,7 @@ public:
     static void stretched (Graphics& g, const juce::Image& image, F target)
     {
         Graphics::ScopedSaveState s (g);
+        g.setOpacity (1.0f); // images take the alpha of the last colour set
         g.setImageResamplingQuality (Graphics::highResamplingQuality);
         g.drawImage (image, target, juce::RectanglePlacement::stretchToFit);
     }
@@ -138,7 +140,7 @@ public:
         for (int i = 0; i < 4; ++i)
         {
             // The last look bypasses the pedals and cab tabs.
-            const bool bypassed = state.pressed && (i == 0 || i == 2);
+            const bool bypassed = state.alternate && (i == 0 || i == 2);
             stretched (g, picture (icons[i][bypassed ? 1 : 0]), hl::tabs[i].toFloat());
         }
         g.setColour (Colours::white);
@@ -162,7 +164,7 @@ public:
             stretched (g, picture ("GAL_PEDALS_S_LED"), pl::boostLed.toFloat());
         }
         // The lever picture shows modern mode; the last look shows it, the others vintage.
-        if (s.pressed)
+        if (s.alternate)
         {
             stretched (g, picture ("GAL_PEDALS_OD_SWITCH"), pl::vintageSwitch.toFloat());
             stretched (g, picture ("GAL_PEDALS_CMP_TOGGLE"), pl::compSwitch.toFloat());
@@ -187,8 +189,8 @@ public:
             imageKnob (g, knobImage, bounds, s.knob, layout::defaultArcDegrees, true);
         }
 
-        button (g, al::advancedButton, s.pressed ? "-" : "+", Colours::white.withAlpha (0.9f), 12.0f, 21.0f);
-        if (s.pressed)
+        button (g, al::advancedButton, s.alternate ? "-" : "+", Colours::white.withAlpha (0.9f), 12.0f, 21.0f);
+        if (s.alternate)
         {
             const char* toggles[] { "HPF", "TIGHT", "BRIGHT", "SAG", "EL84", "SAFE" };
             int x = 96 + 16;
@@ -208,7 +210,7 @@ public:
                 label (g, t, bounds, 18.0f, juce::String (t) == "SAFE" ? Colours::white : Colour (0xFF6C6E6F));
         }
         stretched (g, picture (is7170 ? "GAL_GLEAN_ICON" : "GAL_7170_ICON"), al::channelButton.toFloat());
-        if (s.pressed)
+        if (s.alternate)
         {
             g.setColour (Colours::white.withAlpha (0.15f));
             g.fillRoundedRectangle (al::channelButton.toFloat(), 12.0f);
@@ -254,7 +256,7 @@ public:
         label (g, "DELAY", cl::knobCaption (cl::delayKnob2));
         button (g, cl::onButton1, s.lit ? "ON" : "OFF", s.lit ? Colours::white : Colour (0xFFD90429));
         button (g, cl::onButton2, "ON", Colours::white);
-        button (g, cl::phaseButton1, "PH", s.pressed ? Colour (0xFFD90429) : Colours::white);
+        button (g, cl::phaseButton1, "PH", s.alternate ? Colour (0xFFD90429) : Colours::white);
         button (g, cl::phaseButton2, "PH", Colours::white);
 
         for (auto slider : { cl::blendSlider, cl::roomSlider })
@@ -287,6 +289,7 @@ public:
         const auto filled = [&] (const char* name, R bounds) {
             Graphics::ScopedSaveState save (g);
             g.reduceClipRegion (bounds);
+            g.setOpacity (1.0f);
             g.setImageResamplingQuality (Graphics::highResamplingQuality);
             g.drawImage (picture (name), bounds.toFloat(), juce::RectanglePlacement::fillDestination);
         };
@@ -298,7 +301,7 @@ public:
         // Stereo in the lit looks; the mono picture covers the switch otherwise.
         if (! s.lit)
             filled ("GAL_RACK_DLY_SWITCH_MS", rl::delayStereoMode);
-        filled (s.pressed ? "GAL_RACK_DLY__VIB" : "GAL_RACK_DLY__CHO", rl::delayModMode);
+        filled (s.alternate ? "GAL_RACK_DLY__VIB" : "GAL_RACK_DLY__CHO", rl::delayModMode);
     }
 
 private:
