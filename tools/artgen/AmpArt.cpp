@@ -11,10 +11,6 @@ namespace artgen
 namespace
 {
 using namespace draw;
-using juce::Colour;
-using juce::ColourGradient;
-namespace Colours = juce::Colours;
-using juce::Path;
 namespace al = layout::amp;
 
 struct AmpDesign

@@ -11,10 +11,6 @@ namespace artgen
 namespace
 {
 using namespace draw;
-using juce::Colour;
-using juce::ColourGradient;
-namespace Colours = juce::Colours;
-using juce::Path;
 namespace cl = layout::cab;
 
 const Colour eqLampColour = palette::red;
@@ -73,9 +69,7 @@ void drawBackground (Canvas& canvas)
 
     // EQ panel under the card.
     const auto card = cl::eqCard.toFloat();
-    Path cardShape;
-    cardShape.addRoundedRectangle (card, 14.0f);
-    shadow (g, cardShape, Colours::black.withAlpha (0.8f), 18, { 0, 8 });
+    shadow (g, card, 14.0f, Colours::black.withAlpha (0.8f), 18, { 0, 8 });
     raisedPanel (g, card, 14.0f, palette::panelTop, palette::panelBottom);
     const F unmudBay ((float) cl::barX[10] - 36.0f, card.getY() + 10.0f, 84.0f, card.getHeight() - 20.0f);
     sunkenPanel (g, unmudBay, 10.0f, Colour (0xFF1A1A1D));
@@ -97,9 +91,7 @@ void drawBackground (Canvas& canvas)
 
     // The two cab slots share one panel; RANDO and the blend sit between them.
     const F lower (32, 380, 928, 188);
-    Path lowerShape;
-    lowerShape.addRoundedRectangle (lower, 14.0f);
-    shadow (g, lowerShape, Colours::black.withAlpha (0.8f), 18, { 0, 8 });
+    shadow (g, lower, 14.0f, Colours::black.withAlpha (0.8f), 18, { 0, 8 });
     raisedPanel (g, lower, 14.0f, palette::panelTop, palette::panelBottom);
 
     for (auto r : { cl::selector1, cl::randoButton, cl::selector2 })

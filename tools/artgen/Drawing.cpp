@@ -4,11 +4,7 @@
 
 namespace artgen::draw
 {
-using juce::Colour;
-using juce::ColourGradient;
-namespace Colours = juce::Colours;
 using juce::Graphics;
-using juce::Path;
 
 P polar (P c, float radius, float degrees)
 {
@@ -19,6 +15,13 @@ P polar (P c, float radius, float degrees)
 void shadow (Graphics& g, const Path& shape, Colour colour, int radius, juce::Point<int> offset)
 {
     juce::DropShadow (colour, radius, offset).drawForPath (g, shape);
+}
+
+void shadow (Graphics& g, F r, float corner, Colour colour, int radius, juce::Point<int> offset)
+{
+    Path shape;
+    shape.addRoundedRectangle (r, corner);
+    shadow (g, shape, colour, radius, offset);
 }
 
 void raisedPanel (Graphics& g, F r, float corner, Colour top, Colour bottom)

@@ -8,12 +8,18 @@ namespace artgen::draw
 {
 using P = juce::Point<float>;
 using F = juce::Rectangle<float>;
+using juce::Colour;
+using juce::ColourGradient;
+using juce::Path;
+namespace Colours = juce::Colours;
 
 /** Point at angle degrees clockwise from twelve o'clock, radius from c. */
 P polar (P c, float radius, float degrees);
 
 /** A soft shadow of the shape, blurred by radius and moved by offset. */
 void shadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius, juce::Point<int> offset);
+/** The same for a rounded rectangle. */
+void shadow (juce::Graphics& g, F r, float corner, juce::Colour colour, int radius, juce::Point<int> offset);
 
 /** Raised plate: a vertical gradient body, a light upper edge, a dark lower edge and an outline. */
 void raisedPanel (juce::Graphics& g, F r, float corner, juce::Colour top, juce::Colour bottom);

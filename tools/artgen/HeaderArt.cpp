@@ -11,10 +11,6 @@ namespace artgen
 namespace
 {
 using namespace draw;
-using juce::Colour;
-using juce::ColourGradient;
-namespace Colours = juce::Colours;
-using juce::Path;
 namespace hl = layout::header;
 
 F toF (juce::Rectangle<int> r) { return r.toFloat(); }

@@ -11,10 +11,6 @@ namespace artgen
 namespace
 {
 using namespace draw;
-using juce::Colour;
-using juce::ColourGradient;
-namespace Colours = juce::Colours;
-using juce::Path;
 namespace pl = layout::pedals;
 
 struct PedalKnob
@@ -68,9 +64,7 @@ void drawPedal (Canvas& canvas, const Pedal& pedal)
 {
     auto& g = canvas.g();
     const auto body = pedal.body;
-    Path outline;
-    outline.addRoundedRectangle (body, 16.0f);
-    shadow (g, outline, Colours::black.withAlpha (0.8f), 22, { 0, 10 });
+    shadow (g, body, 16.0f, Colours::black.withAlpha (0.8f), 22, { 0, 10 });
 
     // A die-cast box: a bevelled rim around a flat painted face.
     raisedPanel (g, body, 16.0f, pedal.colour.brighter (0.25f), pedal.colour.darker (0.9f));

@@ -11,10 +11,6 @@ namespace artgen
 namespace
 {
 using namespace draw;
-using juce::Colour;
-using juce::ColourGradient;
-namespace Colours = juce::Colours;
-using juce::Path;
 using I = juce::Rectangle<int>;
 namespace rl = layout::rack;
 
@@ -115,9 +111,7 @@ void drawUnit (Canvas& canvas, const Unit& unit)
 {
     auto& g = canvas.g();
     const auto panel = unit.panel;
-    Path shape;
-    shape.addRoundedRectangle (panel, 6.0f);
-    shadow (g, shape, Colours::black.withAlpha (0.85f), 14, { 0, 7 });
+    shadow (g, panel, 6.0f, Colours::black.withAlpha (0.85f), 14, { 0, 7 });
     raisedPanel (g, panel, 6.0f, Colour (0xFF2B2B2E), Colour (0xFF1B1B1D));
     Path faceArea;
     faceArea.addRectangle (panel.reduced (40.0f, 3.0f));
