@@ -1,5 +1,5 @@
-#include "processor/EmbeddedResources.h"
 #include "ui/EmbeddedImages.h"
+#include "processor/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct ImageSize
 };
 
 // Every picture the editor draws, at the pixel size its views are laid out for.
-const ImageSize editorImages[] {
+const ImageSize editorImages[]{
     { "GAL_Z0_BG_png", 1488, 1080 },
     { "huxDSP_SPLASH_png", 189, 64 },
     { "TUNER_ICON_png", 60, 60 },

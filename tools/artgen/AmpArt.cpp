@@ -24,24 +24,24 @@ struct AmpDesign
     F panel;
 };
 
-const Colour gleanLampColour { 0xFFFF3B4E };
-const Colour lamp7170Colour { 0xFFFF2A3D };
+const Colour gleanLampColour{ 0xFFFF3B4E };
+const Colour lamp7170Colour{ 0xFFFF2A3D };
 
 const AmpDesign& glean()
 {
-    static const AmpDesign d { false, "777", palette::pink, Colour (0xFF202022), Colour (0xFFB9B4A8), Colour (0xFF3A3B3F), Colour (0xFF26272A), Colour (0xFF1B1B1D), Colour (0xFF3C3A37), al::gleanKnobX, al::gleanKnobTop, { "VOL 1", "VOL 2", "BASS", "MID", "TREBLE", "MASTER", "OUTPUT", "PRESENCE", "DEPTH" }, { 44, 296, 904, 136 } };
+    static const AmpDesign d{ false, "777", palette::pink, Colour (0xFF202022), Colour (0xFFB9B4A8), Colour (0xFF3A3B3F), Colour (0xFF26272A), Colour (0xFF1B1B1D), Colour (0xFF3C3A37), al::gleanKnobX, al::gleanKnobTop, { "VOL 1", "VOL 2", "BASS", "MID", "TREBLE", "MASTER", "OUTPUT", "PRESENCE", "DEPTH" }, { 44, 296, 904, 136 } };
     return d;
 }
 
 const AmpDesign& amp7170()
 {
-    static const AmpDesign d { true, "7170", palette::red, Colour (0xFF161617), Colour (0xFF7A1422), Colour (0xFF222224), Colour (0xFF141415), Colour (0xFF202023), Colour (0xFF38383B), al::knob7170X, al::knob7170Top, { "GAIN", "BLOOM", "BASS", "MID", "TREBLE", "MASTER", "OUTPUT", "PRESENCE", "DEPTH" }, { 44, 312, 904, 136 } };
+    static const AmpDesign d{ true, "7170", palette::red, Colour (0xFF161617), Colour (0xFF7A1422), Colour (0xFF222224), Colour (0xFF141415), Colour (0xFF202023), Colour (0xFF38383B), al::knob7170X, al::knob7170Top, { "GAIN", "BLOOM", "BASS", "MID", "TREBLE", "MASTER", "OUTPUT", "PRESENCE", "DEPTH" }, { 44, 312, 904, 136 } };
     return d;
 }
 
 /** Where the lamps sit inside their pictures, in view pixels. */
-const P gleanLampCentre { 896.0f, 330.0f };
-const P power7170Centre { 804.0f, 350.0f }, active7170Centre { 876.0f, 350.0f };
+const P gleanLampCentre{ 896.0f, 330.0f };
+const P power7170Centre{ 804.0f, 350.0f }, active7170Centre{ 876.0f, 350.0f };
 constexpr float gleanLens = 14.0f, lens7170 = 8.5f;
 
 /** Perforated steel: staggered round holes, pitch apart. */
@@ -175,7 +175,7 @@ void draw7170Background (Canvas& canvas)
     const auto& d = amp7170();
     drawAmpBackground (canvas, d);
     auto& g = canvas.g();
-    const std::pair<P, const char*> lamps[] { { power7170Centre, "POWER" }, { active7170Centre, "AMP" } };
+    const std::pair<P, const char*> lamps[]{ { power7170Centre, "POWER" }, { active7170Centre, "AMP" } };
     for (const auto& [c, caption] : lamps)
     {
         lampBezel (g, c, lens7170 + 4.0f);
@@ -248,16 +248,23 @@ void addAmpPictures (std::vector<Picture>& list)
 {
     list.push_back ({ "GAL_AMP_GLEAN_BG", 1984, 1152, 992, 576, true, drawGleanBackground });
     list.push_back ({ "GAL_AMP_7170_BG", 1984, 1152, 992, 576, true, draw7170Background });
-    list.push_back ({ "GAL_AMP_GLEAN_KNOB", 96, 96, 48, 48, false, [] (Canvas& c) { knob (c.g(), { 24, 24 }, ampKnob (glean())); } });
-    list.push_back ({ "GAL_AMP_7170_KNOB", 96, 96, 48, 48, false, [] (Canvas& c) { knob (c.g(), { 24, 24 }, ampKnob (amp7170())); } });
-    list.push_back ({ "GAL_AMP_GLEAN_LED", 256, 320, 128, 160, false, [] (Canvas& c) { drawLitLamp (c.g(), al::gleanLamp, gleanLampCentre, gleanLens, 63.0f, gleanLampColour); } });
-    list.push_back ({ "GAL_7170_POWER_ON", 288, 224, 144, 112, false, [] (Canvas& c) { drawLitLamp (c.g(), al::lamp7170, power7170Centre, lens7170, 34.0f, lamp7170Colour); } });
-    list.push_back ({ "GAL_7170_ALL_ON", 288, 224, 144, 112, false, [] (Canvas& c) {
-                         drawLitLamp (c.g(), al::lamp7170, power7170Centre, lens7170, 34.0f, lamp7170Colour);
-                         drawLitLamp (c.g(), al::lamp7170, active7170Centre, lens7170, 34.0f, lamp7170Colour);
-                     } });
-    list.push_back ({ "GAL_GLEAN_ICON", 160, 80, 80, 40, false, [] (Canvas& c) { drawChannelIcon (c, "777"); } });
-    list.push_back ({ "GAL_7170_ICON", 160, 80, 80, 40, false, [] (Canvas& c) { drawChannelIcon (c, "7170"); } });
+    list.push_back ({ "GAL_AMP_GLEAN_KNOB", 96, 96, 48, 48, false, [] (Canvas& c)
+                      { knob (c.g(), { 24, 24 }, ampKnob (glean())); } });
+    list.push_back ({ "GAL_AMP_7170_KNOB", 96, 96, 48, 48, false, [] (Canvas& c)
+                      { knob (c.g(), { 24, 24 }, ampKnob (amp7170())); } });
+    list.push_back ({ "GAL_AMP_GLEAN_LED", 256, 320, 128, 160, false, [] (Canvas& c)
+                      { drawLitLamp (c.g(), al::gleanLamp, gleanLampCentre, gleanLens, 63.0f, gleanLampColour); } });
+    list.push_back ({ "GAL_7170_POWER_ON", 288, 224, 144, 112, false, [] (Canvas& c)
+                      { drawLitLamp (c.g(), al::lamp7170, power7170Centre, lens7170, 34.0f, lamp7170Colour); } });
+    list.push_back ({ "GAL_7170_ALL_ON", 288, 224, 144, 112, false, [] (Canvas& c)
+                      {
+                          drawLitLamp (c.g(), al::lamp7170, power7170Centre, lens7170, 34.0f, lamp7170Colour);
+                          drawLitLamp (c.g(), al::lamp7170, active7170Centre, lens7170, 34.0f, lamp7170Colour);
+                      } });
+    list.push_back ({ "GAL_GLEAN_ICON", 160, 80, 80, 40, false, [] (Canvas& c)
+                      { drawChannelIcon (c, "777"); } });
+    list.push_back ({ "GAL_7170_ICON", 160, 80, 80, 40, false, [] (Canvas& c)
+                      { drawChannelIcon (c, "7170"); } });
     list.push_back ({ "GAL_AMP_RACK_GRID", 128, 128, 128, 128, true, drawMeshTile });
 }
 } // namespace artgen

@@ -17,7 +17,10 @@ const Colour eqLampColour = palette::red;
 const Colour unmudLampColour = palette::pink;
 constexpr float capWidth = 38.0f, capHeight = 12.0f;
 
-F legendPill (juce::Rectangle<int> toggle) { return F (84, 34).withCentre (toggle.toFloat().getCentre().translated (0, -6)); }
+F legendPill (juce::Rectangle<int> toggle)
+{
+    return F (84, 34).withCentre (toggle.toFloat().getCentre().translated (0, -6));
+}
 
 void drawFaderSlot (juce::Graphics& g, float x, bool bell)
 {
@@ -80,8 +83,8 @@ void drawBackground (Canvas& canvas)
         drawFaderSlot (g, (float) cl::barX[i], i >= 1 && i <= 8);
 
     const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
-    const juce::String db[] { "+12", "0", minus + "12" };
-    const juce::String unmudDb[] { "0", minus + "12", minus + "24" };
+    const juce::String db[]{ "+12", "0", minus + "12" };
+    const juce::String unmudDb[]{ "0", minus + "12", minus + "24" };
     drawScaleLabels (canvas, 0.5f * (float) (cl::barX[0] + cl::barX[1]), db);
     drawScaleLabels (canvas, 0.5f * (float) (cl::barX[8] + cl::barX[9]), db);
     drawScaleLabels (canvas, (float) cl::barX[10] + 33.0f, unmudDb);
@@ -101,7 +104,8 @@ void drawBackground (Canvas& canvas)
     for (auto r : { cl::volKnob1, cl::delayKnob1, cl::volKnob2, cl::delayKnob2 })
         knobSeat (g, r.toFloat().getCentre(), 34.0f, 0.8f);
 
-    const auto groupCaption = [&] (juce::Rectangle<int> left, juce::Rectangle<int> right, const char* caption) {
+    const auto groupCaption = [&] (juce::Rectangle<int> left, juce::Rectangle<int> right, const char* caption)
+    {
         const float cx = 0.5f * (float) (left.getX() + right.getRight());
         text (g, caption, { cx - 60, 541, 120, 16 }, canvas.fonts.bold (12.0f), palette::creamDim, juce::Justification::centred, 0.35f);
     };
@@ -149,8 +153,10 @@ void drawFaderCap (Canvas& canvas, Colour hue, bool lit)
 void addCabPictures (std::vector<Picture>& list)
 {
     list.push_back ({ "CAB_BG", 1984, 1152, 992, 576, true, drawBackground });
-    list.push_back ({ "CAB_EQLED_ON", 224, 192, 112, 96, false, [] (Canvas& c) { drawLitLegend (c, cl::eqToggle, "EQ", eqLampColour); } });
-    list.push_back ({ "CAB_BRUNTLED_ON", 224, 192, 112, 96, false, [] (Canvas& c) { drawLitLegend (c, cl::unmudToggle, "UNMUD", unmudLampColour); } });
+    list.push_back ({ "CAB_EQLED_ON", 224, 192, 112, 96, false, [] (Canvas& c)
+                      { drawLitLegend (c, cl::eqToggle, "EQ", eqLampColour); } });
+    list.push_back ({ "CAB_BRUNTLED_ON", 224, 192, 112, 96, false, [] (Canvas& c)
+                      { drawLitLegend (c, cl::unmudToggle, "UNMUD", unmudLampColour); } });
 
     struct Cap
     {
@@ -158,12 +164,13 @@ void addCabPictures (std::vector<Picture>& list)
         Colour hue;
         bool lit;
     };
-    const Cap caps[] { { "CAB_SLIDER_GREEN", palette::green, true },
-                       { "CAB_SLIDER_WHITE", Colour (0xFFE4E2DC), true },
-                       { "CAB_SLIDER_PINK", palette::pink, true },
-                       { "CAB_SLIDER_OFF", Colour (0xFF55565A), false },
-                       { "CAB_SLIDER_BLUE", palette::blue, true } };
+    const Cap caps[]{ { "CAB_SLIDER_GREEN", palette::green, true },
+                      { "CAB_SLIDER_WHITE", Colour (0xFFE4E2DC), true },
+                      { "CAB_SLIDER_PINK", palette::pink, true },
+                      { "CAB_SLIDER_OFF", Colour (0xFF55565A), false },
+                      { "CAB_SLIDER_BLUE", palette::blue, true } };
     for (const auto& cap : caps)
-        list.push_back ({ cap.name, 192, 192, 96, 96, false, [cap] (Canvas& c) { drawFaderCap (c, cap.hue, cap.lit); } });
+        list.push_back ({ cap.name, 192, 192, 96, 96, false, [cap] (Canvas& c)
+                          { drawFaderCap (c, cap.hue, cap.lit); } });
 }
 } // namespace artgen

@@ -110,7 +110,8 @@ void text (Graphics& g, const juce::String& s, F r, juce::Font font, Colour colo
 void knob (Graphics& g, P c, const KnobLook& look)
 {
     Graphics::ScopedSaveState state (g);
-    const auto circle = [c] (float r) { return F (c.x - r, c.y - r, 2 * r, 2 * r); };
+    const auto circle = [c] (float r)
+    { return F (c.x - r, c.y - r, 2 * r, 2 * r); };
 
     // Skirt: dark ring with ridges, darker toward its rim.
     ColourGradient skirt (look.skirt.brighter (0.25f), c.x, c.y, look.skirt.darker (0.6f), c.x + look.skirtRadius, c.y, true);
@@ -269,7 +270,8 @@ void miniToggle (Graphics& g, P c, float radius, float degrees)
     const float length = radius * 1.9f;
     const auto tip = polar (c, length, degrees);
     Path bat;
-    const auto side = [&] (float r, float w, float sign) { return polar (c, r, degrees) + (polar ({ 0, 0 }, w, degrees + 90.0f * sign)); };
+    const auto side = [&] (float r, float w, float sign)
+    { return polar (c, r, degrees) + (polar ({ 0, 0 }, w, degrees + 90.0f * sign)); };
     bat.startNewSubPath (side (0.0f, radius * 0.28f, 1.0f));
     bat.lineTo (side (length, radius * 0.42f, 1.0f));
     bat.lineTo (side (length, radius * 0.42f, -1.0f));

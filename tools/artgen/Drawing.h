@@ -46,11 +46,11 @@ struct KnobLook
 {
     float skirtRadius, capRadius;
     juce::Colour skirt, capCentre, capEdge;
-    int knurls;                 // ridges around the skirt, 0 for none
+    int knurls; // ridges around the skirt, 0 for none
     juce::Colour pointer;
     float pointerWidth, pointerFrom, pointerTo; // radii of the pointer line
-    bool skirtPointer = false;  // a notch on the skirt under the pointer
-    juce::Colour ring {};       // thin ring round the cap, transparent for none
+    bool skirtPointer = false;                  // a notch on the skirt under the pointer
+    juce::Colour ring{};                        // thin ring round the cap, transparent for none
 };
 void knob (juce::Graphics& g, P c, const KnobLook& look);
 
@@ -59,7 +59,10 @@ void lampBezel (juce::Graphics& g, P c, float radius);
 void lampLens (juce::Graphics& g, P c, float radius, juce::Colour hue, bool lit);
 /** Light around a lit lamp, fading to nothing at the edge of area (an ellipse). */
 void glow (juce::Graphics& g, F area, juce::Colour hue, float strength);
-inline void glow (juce::Graphics& g, P c, float radius, juce::Colour hue, float strength) { glow (g, F (2 * radius, 2 * radius).withCentre (c), hue, strength); }
+inline void glow (juce::Graphics& g, P c, float radius, juce::Colour hue, float strength)
+{
+    glow (g, F (2 * radius, 2 * radius).withCentre (c), hue, strength);
+}
 
 /** Foot switch seen from above: a hex nut and a domed cap; pressed sinks and darkens the cap. */
 void footSwitch (juce::Graphics& g, P c, float radius, bool pressed);

@@ -13,7 +13,10 @@ namespace
 using namespace draw;
 namespace hl = layout::header;
 
-F toF (juce::Rectangle<int> r) { return r.toFloat(); }
+F toF (juce::Rectangle<int> r)
+{
+    return r.toFloat();
+}
 
 void drawMeterSlot (juce::Graphics& g, juce::Rectangle<int> meter, bool ticksLeft)
 {
@@ -111,45 +114,45 @@ void drawTabGlyph (juce::Graphics& g, int tab, Colour c)
     g.setColour (c);
     switch (tab)
     {
-        case 0: // a stomp box: two knobs and a foot switch
-        {
-            const F body (15, 4, 18, 24);
-            g.drawRoundedRectangle (body, 3.0f, 1.6f);
-            g.fillEllipse (18.5f, 7.5f, 4.0f, 4.0f);
-            g.fillEllipse (25.5f, 7.5f, 4.0f, 4.0f);
-            g.drawEllipse (20.0f, 18.0f, 8.0f, 8.0f, 1.6f);
-            g.fillEllipse (22.5f, 20.5f, 3.0f, 3.0f);
-            break;
-        }
-        case 1: // an amplifier head: grille over a row of knobs
-        {
-            const F body (8, 6, 48, 21);
-            g.drawRoundedRectangle (body, 3.0f, 1.6f);
-            for (float x = 13.0f; x < 52.0f; x += 4.0f)
-                g.fillRect (x, 10.0f, 1.6f, 7.0f);
-            for (float x = 14.0f; x < 52.0f; x += 7.0f)
-                g.fillEllipse (x - 1.6f, 20.4f, 3.2f, 3.2f);
-            break;
-        }
-        case 2: // a cabinet with one speaker
-        {
-            const F body (11, 3, 26, 26);
-            g.drawRoundedRectangle (body, 3.0f, 1.6f);
-            g.drawEllipse (15.5f, 7.5f, 17.0f, 17.0f, 1.6f);
-            g.fillEllipse (21.5f, 13.5f, 5.0f, 5.0f);
-            break;
-        }
-        default: // a rack unit: ears, knobs and a lamp
-        {
-            const F body (6, 9, 52, 15);
-            g.drawRoundedRectangle (body, 2.5f, 1.6f);
-            g.fillEllipse (8.8f, 15.0f, 2.6f, 2.6f);
-            g.fillEllipse (52.6f, 15.0f, 2.6f, 2.6f);
-            for (float x : { 20.0f, 28.0f, 36.0f })
-                g.drawEllipse (x - 2.6f, 13.9f, 5.2f, 5.2f, 1.4f);
-            g.fillEllipse (44.0f, 14.5f, 4.0f, 4.0f);
-            break;
-        }
+    case 0: // a stomp box: two knobs and a foot switch
+    {
+        const F body (15, 4, 18, 24);
+        g.drawRoundedRectangle (body, 3.0f, 1.6f);
+        g.fillEllipse (18.5f, 7.5f, 4.0f, 4.0f);
+        g.fillEllipse (25.5f, 7.5f, 4.0f, 4.0f);
+        g.drawEllipse (20.0f, 18.0f, 8.0f, 8.0f, 1.6f);
+        g.fillEllipse (22.5f, 20.5f, 3.0f, 3.0f);
+        break;
+    }
+    case 1: // an amplifier head: grille over a row of knobs
+    {
+        const F body (8, 6, 48, 21);
+        g.drawRoundedRectangle (body, 3.0f, 1.6f);
+        for (float x = 13.0f; x < 52.0f; x += 4.0f)
+            g.fillRect (x, 10.0f, 1.6f, 7.0f);
+        for (float x = 14.0f; x < 52.0f; x += 7.0f)
+            g.fillEllipse (x - 1.6f, 20.4f, 3.2f, 3.2f);
+        break;
+    }
+    case 2: // a cabinet with one speaker
+    {
+        const F body (11, 3, 26, 26);
+        g.drawRoundedRectangle (body, 3.0f, 1.6f);
+        g.drawEllipse (15.5f, 7.5f, 17.0f, 17.0f, 1.6f);
+        g.fillEllipse (21.5f, 13.5f, 5.0f, 5.0f);
+        break;
+    }
+    default: // a rack unit: ears, knobs and a lamp
+    {
+        const F body (6, 9, 52, 15);
+        g.drawRoundedRectangle (body, 2.5f, 1.6f);
+        g.fillEllipse (8.8f, 15.0f, 2.6f, 2.6f);
+        g.fillEllipse (52.6f, 15.0f, 2.6f, 2.6f);
+        for (float x : { 20.0f, 28.0f, 36.0f })
+            g.drawEllipse (x - 2.6f, 13.9f, 5.2f, 5.2f, 1.4f);
+        g.fillEllipse (44.0f, 14.5f, 4.0f, 4.0f);
+        break;
+    }
     }
 }
 
@@ -182,7 +185,7 @@ void drawProgramIcon (Canvas& canvas)
     g.drawRoundedRectangle (tile.reduced (1.5f), 42.0f, 2.0f);
 
     const P c (128, 104);
-    KnobLook look { 52, 40, Colour (0xFF202022), Colour (0xFF4A4A4E), Colour (0xFF1C1C1E), 36, palette::cream, 5.0f, 14.0f, 38.0f };
+    KnobLook look{ 52, 40, Colour (0xFF202022), Colour (0xFF4A4A4E), Colour (0xFF1C1C1E), 36, palette::cream, 5.0f, 14.0f, 38.0f };
     knobScale (g, c, 60, 68, 11, layout::defaultArcDegrees, palette::creamDim, 3.0f);
     knob (g, c, look);
     g.setColour (palette::red);
@@ -203,15 +206,17 @@ void addHeaderPictures (std::vector<Picture>& list)
         const char* off;
         int width;
     };
-    const Tab tabs[] { { "GAL_ICON_PED_ON", "GAL_ICON_PED_OFF", 72 },
-                       { "GAL_ICON_AMP_ON", "GAL_ICON_AMP_OFF", 96 },
-                       { "GAL_ICON_CAB_ON", "GAL_ICON_CAB_OFF", 72 },
-                       { "GAL_ICON_SFX_ON", "GAL_ICON_SFX_OFF", 96 } };
+    const Tab tabs[]{ { "GAL_ICON_PED_ON", "GAL_ICON_PED_OFF", 72 },
+                      { "GAL_ICON_AMP_ON", "GAL_ICON_AMP_OFF", 96 },
+                      { "GAL_ICON_CAB_ON", "GAL_ICON_CAB_OFF", 72 },
+                      { "GAL_ICON_SFX_ON", "GAL_ICON_SFX_OFF", 96 } };
     for (int i = 0; i < 4; ++i)
     {
         const float units = (float) tabs[i].width / 1.5f;
-        list.push_back ({ tabs[i].on, tabs[i].width, 48, units, 32, false, [i] (Canvas& c) { drawTabIcon (c, i, true); } });
-        list.push_back ({ tabs[i].off, tabs[i].width, 48, units, 32, false, [i] (Canvas& c) { drawTabIcon (c, i, false); } });
+        list.push_back ({ tabs[i].on, tabs[i].width, 48, units, 32, false, [i] (Canvas& c)
+                          { drawTabIcon (c, i, true); } });
+        list.push_back ({ tabs[i].off, tabs[i].width, 48, units, 32, false, [i] (Canvas& c)
+                          { drawTabIcon (c, i, false); } });
     }
 
     list.push_back ({ "GALDREN_ICON", 256, 256, 256, 256, false, drawProgramIcon });

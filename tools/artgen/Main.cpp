@@ -82,7 +82,8 @@ int writeAll (const artgen::ArtFonts& fonts, const juce::File& folder)
 int checkAll (const artgen::ArtFonts& fonts, const juce::File& folder)
 {
     int failures = 0;
-    const auto fail = [&failures] (const juce::File& file, const char* what) {
+    const auto fail = [&failures] (const juce::File& file, const char* what)
+    {
         std::fprintf (stderr, "%s: %s\n", file.getFullPathName().toRawUTF8(), what);
         ++failures;
     };
@@ -136,12 +137,12 @@ int main (int argc, char** argv)
     const auto folder = absolute (options.folder);
     switch (options.mode)
     {
-        case Options::Mode::check:
-            return checkAll (fonts, folder);
-        case Options::Mode::preview:
-            return artgen::writePreviews (fonts, folder);
-        case Options::Mode::write:
-            break;
+    case Options::Mode::check:
+        return checkAll (fonts, folder);
+    case Options::Mode::preview:
+        return artgen::writePreviews (fonts, folder);
+    case Options::Mode::write:
+        break;
     }
     return writeAll (fonts, folder);
 }

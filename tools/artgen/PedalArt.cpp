@@ -32,13 +32,13 @@ struct Pedal
     F nameArea;
 };
 
-const Colour lampRed { 0xFFFF2A3D };
+const Colour lampRed{ 0xFFFF2A3D };
 constexpr float footSwitchRadius = 20.0f;
 constexpr float knobTicksInner = 31.0f, knobTicksOuter = 34.5f;
 
 const std::vector<Pedal>& pedals()
 {
-    static const std::vector<Pedal> list {
+    static const std::vector<Pedal> list{
         { "VODO", "COMPRESSOR", Colour (0xFF29516F), { 60, 96, 216, 428 }, { { pl::compKnob, "COMP" }, { pl::compLevelKnob, "LEVEL" } }, pl::compLed, 5.5f, pl::compSwitch.toFloat().getCentre(), { 60, 304, 216, 84 } },
         { "VEVOV", "OVERDRIVE", Colour (0xFF7C1A27), { 380, 56, 240, 468 }, { { pl::odDriveKnob, "DRIVE" }, { pl::odLevelKnob, "LEVEL" }, { pl::odToneKnob, "TONE" }, { pl::odBiteKnob, "BITE" } }, pl::odLed, 5.5f, pl::odSwitch.toFloat().getCentre(), { 380, 436, 240, 80 } },
         { "ZAR", "BOOST", Colour (0xFF8A3E77), { 704, 56, 241, 468 }, { { pl::boostDriveKnob, "DRIVE" }, { pl::boostAmountKnob, "AMOUNT" }, { pl::boostFreqKnob, "FREQUENCY" } }, pl::boostLed, 6.0f, pl::boostPressed.toFloat().getCentre(), { 704, 384, 241, 96 } },
@@ -166,18 +166,21 @@ void addPedalPictures (std::vector<Picture>& list)
     list.push_back ({ "GAL_PEDALS_BG", 1984, 1152, 992, 576, true, drawBackground });
 
     const auto& p = pedals();
-    const char* knobNames[] { "GAL_PEDALS_CMP_KNOB", "GAL_PEDALS_OD_KNOB", "GAL_PEDALS_S_KNOB" };
-    const char* lampNames[] { "GAL_PEDALS_CMP_LED", "GAL_PEDALS_OD_LED", "GAL_PEDALS_S_LED" };
-    const char* pressedNames[] { "GAL_PEDALS_CMP_TOGGLE", "GAL_PEDALS_OD_TOGGLE", "GAL_PEDALS_S_TOGGLE" };
+    const char* knobNames[]{ "GAL_PEDALS_CMP_KNOB", "GAL_PEDALS_OD_KNOB", "GAL_PEDALS_S_KNOB" };
+    const char* lampNames[]{ "GAL_PEDALS_CMP_LED", "GAL_PEDALS_OD_LED", "GAL_PEDALS_S_LED" };
+    const char* pressedNames[]{ "GAL_PEDALS_CMP_TOGGLE", "GAL_PEDALS_OD_TOGGLE", "GAL_PEDALS_S_TOGGLE" };
     for (size_t i = 0; i < 3; ++i)
     {
         const auto accent = p[i].colour.brighter (0.6f);
-        list.push_back ({ knobNames[i], 121, 121, 81, 81, false, [accent] (Canvas& c) { drawKnob (c, accent); } });
+        list.push_back ({ knobNames[i], 121, 121, 81, 81, false, [accent] (Canvas& c)
+                          { drawKnob (c, accent); } });
         const auto lamp = p[i].led;
         const float lens = p[i].lampRadius;
-        list.push_back ({ lampNames[i], lamp.getWidth() * 2, lamp.getHeight() * 2, (float) lamp.getWidth(), (float) lamp.getHeight(), false, [lamp, lens] (Canvas& c) { drawLamp (c, (float) lamp.getWidth(), (float) lamp.getHeight(), lens); } });
+        list.push_back ({ lampNames[i], lamp.getWidth() * 2, lamp.getHeight() * 2, (float) lamp.getWidth(), (float) lamp.getHeight(), false, [lamp, lens] (Canvas& c)
+                          { drawLamp (c, (float) lamp.getWidth(), (float) lamp.getHeight(), lens); } });
         list.push_back ({ pressedNames[i], 96, 96, 48, 48, false, drawPressedSwitch });
     }
-    list.push_back ({ "GAL_PEDALS_OD_SWITCH", 96, 96, 48, 48, false, [] (Canvas& c) { drawModeLever (c.g(), { 24, 24 }, true); } });
+    list.push_back ({ "GAL_PEDALS_OD_SWITCH", 96, 96, 48, 48, false, [] (Canvas& c)
+                      { drawModeLever (c.g(), { 24, 24 }, true); } });
 }
 } // namespace artgen

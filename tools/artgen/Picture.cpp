@@ -38,7 +38,8 @@ void Canvas::grain (const juce::Path& area, int amplitude, int oneIn)
                 continue;
 
             const int delta = (int) ((r >> 12) % (std::uint32_t) (2 * amplitude + 1)) - amplitude;
-            const auto shift = [delta] (juce::uint8 v) { return (juce::uint8) juce::jlimit (0, 255, (int) v + delta); };
+            const auto shift = [delta] (juce::uint8 v)
+            { return (juce::uint8) juce::jlimit (0, 255, (int) v + delta); };
             for (int y = by; y < juce::jmin (by + block, image.getHeight()); ++y)
             {
                 for (int x = bx; x < juce::jmin (bx + block, image.getWidth()); ++x)
@@ -65,7 +66,8 @@ juce::Image render (const Picture& picture, const ArtFonts& fonts)
 
 const std::vector<Picture>& allPictures()
 {
-    static const std::vector<Picture> pictures = [] {
+    static const std::vector<Picture> pictures = []
+    {
         std::vector<Picture> list;
         addHeaderPictures (list);
         addPedalPictures (list);

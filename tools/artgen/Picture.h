@@ -33,9 +33,9 @@ private:
 struct Picture
 {
     const char* name;
-    int width, height;             // pixels of the file
-    float unitsWide, unitsHigh;    // the size the editor draws it at
-    bool opaque;                   // no alpha channel
+    int width, height;          // pixels of the file
+    float unitsWide, unitsHigh; // the size the editor draws it at
+    bool opaque;                // no alpha channel
     std::function<void (Canvas&)> draw;
 };
 

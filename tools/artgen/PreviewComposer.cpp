@@ -21,13 +21,13 @@ using F = juce::Rectangle<float>;
 struct State
 {
     const char* name;
-    float knob;      // 0..1 of every knob's travel
-    bool lit;        // lamps, switches and power on
+    float knob;     // 0..1 of every knob's travel
+    bool lit;       // lamps, switches and power on
     bool alternate; // the other side of every two-way control: foot switches held, modern lever,
                     // VIB, advanced card open, pedals and cab tabs bypassed, phase flipped
 };
 
-const State states[] { { "min-off", 0.0f, false, false }, { "mid-on", 0.5f, true, false }, { "max-mixed", 1.0f, true, true } };
+const State states[]{ { "min-off", 0.0f, false, false }, { "mid-on", 0.5f, true, false }, { "max-mixed", 1.0f, true, true } };
 
 class Composer
 {
@@ -125,7 +125,7 @@ public:
             g.setColour (Colours::white);
             g.fillRoundedRectangle (meter.withTop (meter.getBottom() - fill).toFloat(), 3.0f);
         }
-        const std::pair<R, const char*> knobs[] { { hl::inputKnob, "INPUT" }, { hl::gateKnob, "GATE" }, { hl::outputKnob, "OUTPUT" } };
+        const std::pair<R, const char*> knobs[]{ { hl::inputKnob, "INPUT" }, { hl::gateKnob, "GATE" }, { hl::outputKnob, "OUTPUT" } };
         for (const auto& [knob, caption] : knobs)
         {
             masterKnob (g, knob, state.knob);
@@ -136,7 +136,7 @@ public:
         button (g, hl::tunerButton, {}, Colours::white);
         button (g, hl::monoStereoButton, state.lit ? "S" : "M", Colours::white, 12.0f, 21.0f);
 
-        const char* icons[][2] { { "GAL_ICON_PED_ON", "GAL_ICON_PED_OFF" }, { "GAL_ICON_AMP_ON", "GAL_ICON_AMP_OFF" }, { "GAL_ICON_CAB_ON", "GAL_ICON_CAB_OFF" }, { "GAL_ICON_SFX_ON", "GAL_ICON_SFX_OFF" } };
+        const char* icons[][2]{ { "GAL_ICON_PED_ON", "GAL_ICON_PED_OFF" }, { "GAL_ICON_AMP_ON", "GAL_ICON_AMP_OFF" }, { "GAL_ICON_CAB_ON", "GAL_ICON_CAB_OFF" }, { "GAL_ICON_SFX_ON", "GAL_ICON_SFX_OFF" } };
         for (int i = 0; i < 4; ++i)
         {
             // The last look bypasses the pedals and cab tabs.
@@ -154,7 +154,7 @@ public:
     {
         namespace pl = layout::pedals;
         stretched (g, picture ("GAL_PEDALS_BG"), { 0, 0, 992, 576 });
-        const std::pair<R, const char*> knobs[] { { pl::compKnob, "GAL_PEDALS_CMP_KNOB" }, { pl::compLevelKnob, "GAL_PEDALS_CMP_KNOB" }, { pl::odDriveKnob, "GAL_PEDALS_OD_KNOB" }, { pl::odToneKnob, "GAL_PEDALS_OD_KNOB" }, { pl::odLevelKnob, "GAL_PEDALS_OD_KNOB" }, { pl::odBiteKnob, "GAL_PEDALS_OD_KNOB" }, { pl::boostDriveKnob, "GAL_PEDALS_S_KNOB" }, { pl::boostAmountKnob, "GAL_PEDALS_S_KNOB" }, { pl::boostFreqKnob, "GAL_PEDALS_S_KNOB" } };
+        const std::pair<R, const char*> knobs[]{ { pl::compKnob, "GAL_PEDALS_CMP_KNOB" }, { pl::compLevelKnob, "GAL_PEDALS_CMP_KNOB" }, { pl::odDriveKnob, "GAL_PEDALS_OD_KNOB" }, { pl::odToneKnob, "GAL_PEDALS_OD_KNOB" }, { pl::odLevelKnob, "GAL_PEDALS_OD_KNOB" }, { pl::odBiteKnob, "GAL_PEDALS_OD_KNOB" }, { pl::boostDriveKnob, "GAL_PEDALS_S_KNOB" }, { pl::boostAmountKnob, "GAL_PEDALS_S_KNOB" }, { pl::boostFreqKnob, "GAL_PEDALS_S_KNOB" } };
         for (const auto& [bounds, name] : knobs)
             imageKnob (g, picture (name), bounds, s.knob, layout::defaultArcDegrees, false);
         if (s.lit)
@@ -192,7 +192,7 @@ public:
         button (g, al::advancedButton, s.alternate ? "-" : "+", Colours::white.withAlpha (0.9f), 12.0f, 21.0f);
         if (s.alternate)
         {
-            const char* toggles[] { "HPF", "TIGHT", "BRIGHT", "SAG", "EL84", "SAFE" };
+            const char* toggles[]{ "HPF", "TIGHT", "BRIGHT", "SAG", "EL84", "SAFE" };
             int x = 96 + 16;
             std::vector<std::pair<R, const char*>> placed;
             for (auto* t : toggles)
@@ -222,7 +222,7 @@ public:
         namespace cl = layout::cab;
         stretched (g, picture ("CAB_BG"), { 0, 0, 992, 576 });
 
-        const char* captions[] { "HPF", "60 Hz", "125 Hz", "250 Hz", "500 Hz", "1 kHz", "2 kHz", "4 kHz", "8 kHz", "LPF", "UNMUD" };
+        const char* captions[]{ "HPF", "60 Hz", "125 Hz", "250 Hz", "500 Hz", "1 kHz", "2 kHz", "4 kHz", "8 kHz", "LPF", "UNMUD" };
         for (int i = 0; i < 11; ++i)
         {
             const char* thumb = i == 0 || i == 9 ? "CAB_SLIDER_GREEN" : (i == 10 ? "CAB_SLIDER_PINK" : "CAB_SLIDER_WHITE");
@@ -282,11 +282,12 @@ public:
     {
         namespace rl = layout::rack;
         stretched (g, picture ("GAL_RACK_BG"), { 0, 0, 992, 576 });
-        const std::pair<R, const char*> knobs[] { { rl::delayTime, "GAL_RACK_DLY_KNOB" }, { rl::delayFeedback, "GAL_RACK_DLY_KNOB" }, { rl::delayModDepth, "GAL_RACK_DLY_KNOB" }, { rl::delayMix, "GAL_RACK_DLY_KNOB" }, { rl::delayLevel, "GAL_RACK_DLY_KNOB" }, { rl::reverbPredelay, "GAL_RACK_REV_KNOB" }, { rl::reverbDecay, "GAL_RACK_REV_KNOB" }, { rl::reverbShimmer, "GAL_RACK_REV_KNOB" }, { rl::reverbHpf, "GAL_RACK_REV_KNOB" }, { rl::reverbLpf, "GAL_RACK_REV_KNOB" }, { rl::reverbMix, "GAL_RACK_REV_KNOB" }, { rl::chorusRate, "GAL_RACK_CHO_KNOB" }, { rl::chorusDepth, "GAL_RACK_CHO_KNOB" }, { rl::chorusMix, "GAL_RACK_CHO_KNOB" } };
+        const std::pair<R, const char*> knobs[]{ { rl::delayTime, "GAL_RACK_DLY_KNOB" }, { rl::delayFeedback, "GAL_RACK_DLY_KNOB" }, { rl::delayModDepth, "GAL_RACK_DLY_KNOB" }, { rl::delayMix, "GAL_RACK_DLY_KNOB" }, { rl::delayLevel, "GAL_RACK_DLY_KNOB" }, { rl::reverbPredelay, "GAL_RACK_REV_KNOB" }, { rl::reverbDecay, "GAL_RACK_REV_KNOB" }, { rl::reverbShimmer, "GAL_RACK_REV_KNOB" }, { rl::reverbHpf, "GAL_RACK_REV_KNOB" }, { rl::reverbLpf, "GAL_RACK_REV_KNOB" }, { rl::reverbMix, "GAL_RACK_REV_KNOB" }, { rl::chorusRate, "GAL_RACK_CHO_KNOB" }, { rl::chorusDepth, "GAL_RACK_CHO_KNOB" }, { rl::chorusMix, "GAL_RACK_CHO_KNOB" } };
         for (const auto& [bounds, name] : knobs)
             imageKnob (g, picture (name), bounds, s.knob, bounds == rl::delayTime ? layout::delayTimeArcDegrees : layout::defaultArcDegrees, false);
 
-        const auto filled = [&] (const char* name, R bounds) {
+        const auto filled = [&] (const char* name, R bounds)
+        {
             Graphics::ScopedSaveState save (g);
             g.reduceClipRegion (bounds);
             g.setOpacity (1.0f);
@@ -295,7 +296,7 @@ public:
         };
         if (s.lit)
         {
-            for (auto [name, bounds] : { std::pair { "GAL_RACK_DLY_SWITCH_ON", rl::delayOn }, std::pair { "GAL_RACK_REV_SWITCH_ON", rl::reverbOn }, std::pair { "GAL_RACK_CHO_SWITCH_ON", rl::chorusOn }, std::pair { "GAL_RACK_DLY_LED_SYNC_ON", rl::delaySync }, std::pair { "GAL_RACK_CHO_LED_ON", rl::chorusPrePost } })
+            for (auto [name, bounds] : { std::pair{ "GAL_RACK_DLY_SWITCH_ON", rl::delayOn }, std::pair{ "GAL_RACK_REV_SWITCH_ON", rl::reverbOn }, std::pair{ "GAL_RACK_CHO_SWITCH_ON", rl::chorusOn }, std::pair{ "GAL_RACK_DLY_LED_SYNC_ON", rl::delaySync }, std::pair{ "GAL_RACK_CHO_LED_ON", rl::chorusPrePost } })
                 filled (name, bounds);
         }
         // Stereo in the lit looks; the mono picture covers the switch otherwise.
@@ -332,12 +333,22 @@ int writePreviews (const ArtFonts& fonts, const juce::File& folder)
         std::function<void (Graphics&, const State&)> draw;
         std::vector<std::pair<juce::String, R>> details; // view pixels, shown 4 x
     };
-    const View views[] {
-        { "pedals", 0, [&] (Graphics& g, const State& s) { composer.pedals (g, s); }, { { "lever", { 376, 280, 248, 96 } }, { "vodo", { 56, 220, 224, 300 } } } },
-        { "amp-777", 1, [&] (Graphics& g, const State& s) { composer.amp (g, s, false); }, { { "lamp", { 800, 220, 180, 200 } } } },
-        { "amp-7170", 1, [&] (Graphics& g, const State& s) { composer.amp (g, s, true); }, { { "lamps", { 700, 290, 248, 140 } } } },
-        { "cab", 2, [&] (Graphics& g, const State& s) { composer.cab (g, s); }, { { "legends", { 330, 280, 340, 110 } }, { "faders", { 16, 16, 300, 272 } } } },
-        { "rack", 3, [&] (Graphics& g, const State& s) { composer.rack (g, s); }, { { "levers", { 200, 80, 480, 112 } } } },
+    const View views[]{
+        { "pedals", 0, [&] (Graphics& g, const State& s)
+          { composer.pedals (g, s); },
+          { { "lever", { 376, 280, 248, 96 } }, { "vodo", { 56, 220, 224, 300 } } } },
+        { "amp-777", 1, [&] (Graphics& g, const State& s)
+          { composer.amp (g, s, false); },
+          { { "lamp", { 800, 220, 180, 200 } } } },
+        { "amp-7170", 1, [&] (Graphics& g, const State& s)
+          { composer.amp (g, s, true); },
+          { { "lamps", { 700, 290, 248, 140 } } } },
+        { "cab", 2, [&] (Graphics& g, const State& s)
+          { composer.cab (g, s); },
+          { { "legends", { 330, 280, 340, 110 } }, { "faders", { 16, 16, 300, 272 } } } },
+        { "rack", 3, [&] (Graphics& g, const State& s)
+          { composer.rack (g, s); },
+          { { "levers", { 200, 80, 480, 112 } } } },
     };
 
     for (const auto& view : views)

@@ -31,12 +31,12 @@ struct Unit
     std::vector<RackKnob> knobs;
 };
 
-const Colour ledColour { 0xFFFF2A3D };
+const Colour ledColour{ 0xFFFF2A3D };
 
 const std::vector<Unit>& units()
 {
     const float arc = layout::defaultArcDegrees;
-    static const std::vector<Unit> list {
+    static const std::vector<Unit> list{
         { "TIME", "DELAY", palette::red, { 24, 62, 944, 136 }, { 72, 62, 128, 136 }, { { rl::delayTime, "TIME", layout::delayTimeArcDegrees }, { rl::delayFeedback, "FEEDBACK", arc }, { rl::delayModDepth, "DEPTH", arc }, { rl::delayMix, "MIX", arc }, { rl::delayLevel, "LEVEL", arc } } },
         { "FLOOD", "REVERB", palette::pink, { 24, 222, 944, 136 }, { 72, 222, 164, 136 }, { { rl::reverbPredelay, "PREDELAY", arc }, { rl::reverbDecay, "DECAY", arc }, { rl::reverbShimmer, "SHIMMER", arc }, { rl::reverbHpf, "HPF", arc }, { rl::reverbLpf, "LPF", arc }, { rl::reverbMix, "MIX", arc } } },
         { "CIRCLE", "CHORUS", palette::green, { 24, 382, 944, 136 }, { 72, 382, 236, 136 }, { { rl::chorusRate, "RATE", arc }, { rl::chorusDepth, "DEPTH", arc }, { rl::chorusMix, "MIX", arc } } },
@@ -45,8 +45,14 @@ const std::vector<Unit>& units()
 }
 
 // Push buttons with a lamp: power of each unit, and the delay's sync.
-P buttonLamp (I r) { return { (float) r.getCentreX(), (float) r.getY() + 13.0f }; }
-F buttonFace (I r) { return F (38, 30).withCentre ({ (float) r.getCentreX(), (float) r.getY() + 43.0f }); }
+P buttonLamp (I r)
+{
+    return { (float) r.getCentreX(), (float) r.getY() + 13.0f };
+}
+F buttonFace (I r)
+{
+    return F (38, 30).withCentre ({ (float) r.getCentreX(), (float) r.getY() + 43.0f });
+}
 constexpr float buttonLens = 4.5f;
 
 void drawButton (Canvas& canvas, I r, const char* caption, bool lit, Colour hue)
@@ -77,7 +83,10 @@ void drawButton (Canvas& canvas, I r, const char* caption, bool lit, Colour hue)
 }
 
 // Lever selectors: two labels on the panel, a plate with a slot, and the bat up or down.
-F leverPlate (I r) { return F (26, 40).withCentre (r.toFloat().getCentre()); }
+F leverPlate (I r)
+{
+    return F (26, 40).withCentre (r.toFloat().getCentre());
+}
 
 void drawLever (juce::Graphics& g, I r, bool up)
 {
@@ -104,7 +113,10 @@ void drawLeverLabels (Canvas& canvas, I r, const char* top, const char* bottom)
     text (canvas.g(), bottom, { (float) r.getX() - 8, (float) r.getBottom() - 10, (float) r.getWidth() + 16, 12 }, font, palette::cream, juce::Justification::centred, 0.12f);
 }
 
-P prePostLamp() { return { (float) rl::chorusPrePost.getCentreX(), (float) rl::chorusPrePost.getCentreY() - 6.0f }; }
+P prePostLamp()
+{
+    return { (float) rl::chorusPrePost.getCentreX(), (float) rl::chorusPrePost.getCentreY() - 6.0f };
+}
 constexpr float prePostLens = 6.0f;
 
 void drawUnit (Canvas& canvas, const Unit& unit)
@@ -198,7 +210,8 @@ KnobLook rackKnob (Colour accent)
 template <typename Fn>
 std::function<void (Canvas&)> inPlace (I r, Fn fn)
 {
-    return [r, fn] (Canvas& c) {
+    return [r, fn] (Canvas& c)
+    {
         c.g().addTransform (juce::AffineTransform::translation ((float) -r.getX(), (float) -r.getY()));
         fn (c);
     };
@@ -209,23 +222,34 @@ void addRackPictures (std::vector<Picture>& list)
 {
     list.push_back ({ "GAL_RACK_BG", 1984, 1152, 992, 576, true, drawBackground });
     const auto& u = units();
-    list.push_back ({ "GAL_RACK_DLY_KNOB", 160, 160, 80, 80, false, [a = u[0].accent] (Canvas& c) { knob (c.g(), { 40, 40 }, rackKnob (a)); } });
-    list.push_back ({ "GAL_RACK_REV_KNOB", 160, 160, 80, 80, false, [a = u[1].accent] (Canvas& c) { knob (c.g(), { 40, 40 }, rackKnob (a)); } });
-    list.push_back ({ "GAL_RACK_CHO_KNOB", 160, 160, 80, 80, false, [a = u[2].accent] (Canvas& c) { knob (c.g(), { 40, 40 }, rackKnob (a)); } });
+    list.push_back ({ "GAL_RACK_DLY_KNOB", 160, 160, 80, 80, false, [a = u[0].accent] (Canvas& c)
+                      { knob (c.g(), { 40, 40 }, rackKnob (a)); } });
+    list.push_back ({ "GAL_RACK_REV_KNOB", 160, 160, 80, 80, false, [a = u[1].accent] (Canvas& c)
+                      { knob (c.g(), { 40, 40 }, rackKnob (a)); } });
+    list.push_back ({ "GAL_RACK_CHO_KNOB", 160, 160, 80, 80, false, [a = u[2].accent] (Canvas& c)
+                      { knob (c.g(), { 40, 40 }, rackKnob (a)); } });
 
-    const auto switchPicture = [&list] (const char* name, I r, std::function<void (Canvas&)> fn) {
+    const auto switchPicture = [&list] (const char* name, I r, std::function<void (Canvas&)> fn)
+    {
         list.push_back ({ name, r.getWidth() * 2, r.getHeight() * 2, (float) r.getWidth(), (float) r.getHeight(), false, inPlace (r, fn) });
     };
-    switchPicture ("GAL_RACK_DLY_SWITCH_ON", rl::delayOn, [] (Canvas& c) { drawButton (c, rl::delayOn, "POWER", true, ledColour); });
-    switchPicture ("GAL_RACK_REV_SWITCH_ON", rl::reverbOn, [] (Canvas& c) { drawButton (c, rl::reverbOn, "POWER", true, ledColour); });
-    switchPicture ("GAL_RACK_CHO_SWITCH_ON", rl::chorusOn, [] (Canvas& c) { drawButton (c, rl::chorusOn, "POWER", true, ledColour); });
-    switchPicture ("GAL_RACK_DLY_LED_SYNC_ON", rl::delaySync, [] (Canvas& c) { drawButton (c, rl::delaySync, "SYNC", true, ledColour); });
-    switchPicture ("GAL_RACK_DLY_SWITCH_MS", rl::delayStereoMode, [] (Canvas& c) { drawLever (c.g(), rl::delayStereoMode, false); });
-    switchPicture ("GAL_RACK_DLY__CHO", rl::delayModMode, [] (Canvas& c) { drawLever (c.g(), rl::delayModMode, false); });
-    switchPicture ("GAL_RACK_DLY__VIB", rl::delayModMode, [] (Canvas& c) { drawLever (c.g(), rl::delayModMode, true); });
-    switchPicture ("GAL_RACK_CHO_LED_ON", rl::chorusPrePost, [] (Canvas& c) {
+    switchPicture ("GAL_RACK_DLY_SWITCH_ON", rl::delayOn, [] (Canvas& c)
+                   { drawButton (c, rl::delayOn, "POWER", true, ledColour); });
+    switchPicture ("GAL_RACK_REV_SWITCH_ON", rl::reverbOn, [] (Canvas& c)
+                   { drawButton (c, rl::reverbOn, "POWER", true, ledColour); });
+    switchPicture ("GAL_RACK_CHO_SWITCH_ON", rl::chorusOn, [] (Canvas& c)
+                   { drawButton (c, rl::chorusOn, "POWER", true, ledColour); });
+    switchPicture ("GAL_RACK_DLY_LED_SYNC_ON", rl::delaySync, [] (Canvas& c)
+                   { drawButton (c, rl::delaySync, "SYNC", true, ledColour); });
+    switchPicture ("GAL_RACK_DLY_SWITCH_MS", rl::delayStereoMode, [] (Canvas& c)
+                   { drawLever (c.g(), rl::delayStereoMode, false); });
+    switchPicture ("GAL_RACK_DLY__CHO", rl::delayModMode, [] (Canvas& c)
+                   { drawLever (c.g(), rl::delayModMode, false); });
+    switchPicture ("GAL_RACK_DLY__VIB", rl::delayModMode, [] (Canvas& c)
+                   { drawLever (c.g(), rl::delayModMode, true); });
+    switchPicture ("GAL_RACK_CHO_LED_ON", rl::chorusPrePost, [] (Canvas& c)
+                   {
         glow (c.g(), prePostLamp(), 30.0f, ledColour, 1.0f);
-        lampLens (c.g(), prePostLamp(), prePostLens, ledColour, true);
-    });
+        lampLens (c.g(), prePostLamp(), prePostLens, ledColour, true); });
 }
 } // namespace artgen
