@@ -67,7 +67,6 @@ void rackKnobValueOverlay::show (const juce::MouseEvent& e)
     if (e.eventComponent != knob.getComponent())
         return;
 
-
     text = valueText();
     setVisible (true);
     if (state != State::hidden)
