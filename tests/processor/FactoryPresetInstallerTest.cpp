@@ -105,7 +105,9 @@ TEST_F (PresetInstall, AStartThatChangesNothingWritesNothing)
     for (const auto& file : installed)
     {
         if (file != changed)
+        {
             EXPECT_EQ (file.getLastModificationTime(), longAgo) << file.getFullPathName() << " was rewritten with the same bytes";
+        }
     }
 
     // A parameter tree that differs from the default file does replace it.
