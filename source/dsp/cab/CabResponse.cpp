@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <vector>
 
 float CabResponse::levelGain (const float* samples, int numSamples) noexcept
 {
@@ -19,16 +21,25 @@ float CabResponse::levelGain (const float* samples, int numSamples) noexcept
 
 CabResponse CabResponse::fromSamples (const juce::AudioBuffer<float>& samples, double sampleRate)
 {
-    CabResponse response { juce::AudioBuffer<float> (1, std::max (1, samples.getNumSamples())), sampleRate };
-    response.samples.clear();
-
+    std::vector<float> mono;
     if (samples.getNumChannels() > 0)
-        response.samples.copyFrom (0, 0, samples, 0, 0, samples.getNumSamples());
+        mono.assign (samples.getReadPointer (0), samples.getReadPointer (0) + samples.getNumSamples());
+
+    const auto isNotFinite = [] (float x) { return ! std::isfinite (x); };
+    std::replace_if (mono.begin(), mono.end(), isNotFinite, 0.0f);
+
+    // Silence before and after the response is trimmed before it is scaled, so that the scale
+    // never decides what counts as silence.
+    const auto audible = [] (float x) { return std::abs (x) >= trimLevel; };
+    const auto first = std::find_if (mono.begin(), mono.end(), audible);
+    const auto last = std::find_if (mono.rbegin(), std::make_reverse_iterator (first), audible).base();
+
+    CabResponse response { juce::AudioBuffer<float> (1, std::max (1, (int) (last - first))), sampleRate };
+    response.samples.clear();
+    std::copy (first, last, response.samples.getWritePointer (0));
 
     auto* data = response.samples.getWritePointer (0);
     const auto numSamples = response.samples.getNumSamples();
-    const auto isNotFinite = [] (float x) { return ! std::isfinite (x); };
-    std::replace_if (data, data + numSamples, isNotFinite, 0.0f);
     juce::FloatVectorOperations::multiply (data, levelGain (data, numSamples), numSamples);
     return response;
 }

@@ -21,7 +21,12 @@ struct CabResponse
     /** The gain that brings a response's energy to 0.125 squared; 1 for a near-silent one. */
     static float levelGain (const float* samples, int numSamples) noexcept;
 
-    /** The first channel, with non-finite samples zeroed, scaled by levelGain. */
+    /** Samples quieter than this (-80 dBFS) before the first and after the last louder one are
+        left out of a response. */
+    static constexpr float trimLevel = 1.0e-4f;
+
+    /** The first channel, with non-finite samples zeroed and the silence around it trimmed,
+        scaled by levelGain. */
     static CabResponse fromSamples (const juce::AudioBuffer<float>& samples, double sampleRate);
 
     /** The first channel of a WAV file's bytes, as fromSamples makes it; nothing when the bytes

@@ -248,12 +248,12 @@ void CabSlot::loadFactoryIr (juce::dsp::Convolution& engine, int index)
 
 void CabSlot::load (juce::dsp::Convolution& engine, CabResponse response)
 {
-    // The response carries its level already; the engine only resamples it to the host's rate,
-    // scaling by the ratio of the rates so that its level stays.
+    // The response is trimmed and carries its level already; the engine only resamples it to the
+    // host's rate, scaling by the ratio of the rates so that its level stays.
     engine.loadImpulseResponse (std::move (response.samples),
                                 response.sampleRate,
                                 juce::dsp::Convolution::Stereo::no,
-                                juce::dsp::Convolution::Trim::yes,
+                                juce::dsp::Convolution::Trim::no,
                                 juce::dsp::Convolution::Normalise::no);
     completeLoad (engine);
 }
