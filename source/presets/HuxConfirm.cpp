@@ -5,10 +5,8 @@ namespace huxDSP::presets
 HuxConfirm::HuxConfirm (const juce::String& title, const juce::String& messageText)
     : HuxDialogBase (title), message (messageText)
 {
-    okButton.onClick = [this]
-    { answer (onConfirm); };
-    cancelButton.onClick = [this]
-    { answer (onCancel); };
+    okButton.onClick = [this] { answer (onConfirm); };
+    cancelButton.onClick = [this] { answer (onCancel); };
     addAndMakeVisible (okButton);
     addAndMakeVisible (cancelButton);
     setSize (defaultWidth, defaultHeight);

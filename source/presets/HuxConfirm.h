@@ -24,8 +24,8 @@ public:
 
 private:
     const juce::String message;
-    DialogButton okButton{ "OK" };
-    DialogButton cancelButton{ "CANCEL" };
+    DialogButton okButton { "OK" };
+    DialogButton cancelButton { "CANCEL" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HuxConfirm)
 };

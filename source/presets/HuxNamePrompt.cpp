@@ -41,19 +41,13 @@ HuxNamePrompt::HuxNamePrompt (const juce::String& title, const juce::String& mes
     editor.setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
     editor.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff383838));
 
-    editor.onFocusGained = [this]
-    { setFieldFocused (true); };
-    editor.onFocusLost = [this]
-    { setFieldFocused (false); };
-    editor.onReturnKey = [this]
-    { confirm(); };
-    editor.onEscapeKey = [this]
-    { answer (onCancel); };
+    editor.onFocusGained = [this] { setFieldFocused (true); };
+    editor.onFocusLost = [this] { setFieldFocused (false); };
+    editor.onReturnKey = [this] { confirm(); };
+    editor.onEscapeKey = [this] { answer (onCancel); };
 
-    confirmButton.onClick = [this]
-    { confirm(); };
-    cancelButton.onClick = [this]
-    { answer (onCancel); };
+    confirmButton.onClick = [this] { confirm(); };
+    cancelButton.onClick = [this] { answer (onCancel); };
     addAndMakeVisible (confirmButton);
     addAndMakeVisible (cancelButton);
 
@@ -67,10 +61,10 @@ juce::String HuxNamePrompt::getMessage() const
 
 void HuxNamePrompt::confirm()
 {
-    answer ([callback = onConfirm, text = editor.getText().trim()]
-            {
+    answer ([callback = onConfirm, text = editor.getText().trim()] {
         if (callback)
-            callback (text); });
+            callback (text);
+    });
 }
 
 void HuxNamePrompt::setFieldFocused (bool focused)
@@ -86,13 +80,13 @@ void HuxNamePrompt::parentHierarchyChanged()
 
     focusRequested = true;
     // After the current event, when the overlay holding the prompt is on its host.
-    juce::MessageManager::callAsync ([field = juce::Component::SafePointer<juce::TextEditor> (&editor)]
-                                     {
+    juce::MessageManager::callAsync ([field = juce::Component::SafePointer<juce::TextEditor> (&editor)] {
         if (field == nullptr)
             return;
         if (field->isShowing())
             field->grabKeyboardFocus();
-        field->selectAll(); });
+        field->selectAll();
+    });
 }
 
 void HuxNamePrompt::resized()

@@ -53,8 +53,8 @@ private:
     juce::Label messageLabel;
     EditorBg editorBg;
     FocusTextEditor editor;
-    DialogButton confirmButton{ "CONFIRM" };
-    DialogButton cancelButton{ "CANCEL" };
+    DialogButton confirmButton { "CONFIRM" };
+    DialogButton cancelButton { "CANCEL" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HuxNamePrompt)
 };

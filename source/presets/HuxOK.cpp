@@ -5,8 +5,7 @@ namespace huxDSP::presets
 HuxOK::HuxOK (const juce::String& title, const juce::String& messageText)
     : HuxDialogBase (title), message (messageText)
 {
-    okButton.onClick = [this]
-    { answer (onOk); };
+    okButton.onClick = [this] { answer (onOk); };
     addAndMakeVisible (okButton);
     setSize (defaultWidth, defaultHeight);
 }

@@ -23,7 +23,7 @@ public:
 
 private:
     const juce::String message;
-    DialogButton okButton{ "OK" };
+    DialogButton okButton { "OK" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HuxOK)
 };

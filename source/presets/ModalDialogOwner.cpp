@@ -21,19 +21,18 @@ ModalOverlay& ModalDialogOwner::open (std::unique_ptr<HuxDialogBase> dialog, juc
 
 void ModalDialogOwner::removeLater (ModalOverlay& overlay)
 {
-    juce::MessageManager::callAsync ([this, weakOverlay = juce::Component::SafePointer<ModalOverlay> (&overlay)]
-                                     {
+    juce::MessageManager::callAsync ([this, weakOverlay = juce::Component::SafePointer<ModalOverlay> (&overlay)] {
         // Overlays die with their owner, so a live overlay means a live owner.
         if (auto* live = weakOverlay.getComponent())
-            remove (*live); });
+            remove (*live);
+    });
 }
 
 void ModalDialogOwner::remove (ModalOverlay& overlay)
 {
     overlay.dismiss();
 
-    const auto found = std::find_if (overlays.begin(), overlays.end(), [&overlay] (const auto& owned)
-                                     { return owned.get() == &overlay; });
+    const auto found = std::find_if (overlays.begin(), overlays.end(), [&overlay] (const auto& owned) { return owned.get() == &overlay; });
     if (found == overlays.end())
         return;
 

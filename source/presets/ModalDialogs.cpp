@@ -12,8 +12,7 @@ namespace
 template <typename... Args>
 std::function<void (Args...)> thenRemove (ModalDialogOwner& owner, ModalOverlay& overlay, std::function<void (Args...)> callback)
 {
-    return [&owner, weakOverlay = juce::Component::SafePointer<ModalOverlay> (&overlay), callback = std::move (callback)] (Args... args)
-    {
+    return [&owner, weakOverlay = juce::Component::SafePointer<ModalOverlay> (&overlay), callback = std::move (callback)] (Args... args) {
         if (callback)
             callback (args...);
 

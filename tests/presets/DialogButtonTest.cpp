@@ -46,12 +46,10 @@ TEST (DialogButton, HoverBlendsTheFillIn150msOnTheUiClock)
     button.setBounds (0, 0, 128, 32);
     EXPECT_TRUE (pixelNear (renderComponent (button), 8, 16, restFill, 1));
 
-    const auto expectFillAfter = [&] (int ms, juce::Colour expected)
-    {
+    const auto expectFillAfter = [&] (int ms, juce::Colour expected) {
         clock.advanceMs (ms);
         // The blend moves on the button's timer: wait until it has read the new time.
-        EXPECT_TRUE (pumpMessagesUntil ([&]
-                                        { return pixelNear (renderComponent (button), 8, 16, expected, 2); }))
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return pixelNear (renderComponent (button), 8, 16, expected, 2); }))
             << "after " << ms << " ms: #" << fillOf (button).toDisplayString (true) << ", expected #" << expected.toDisplayString (true);
     };
 

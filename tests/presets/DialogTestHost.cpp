@@ -22,14 +22,12 @@ bool DialogTestHost::keyPressed (const juce::KeyPress& key)
 
 juce::Button* findButton (juce::Component& parent, const juce::String& text)
 {
-    return findInside<juce::Button> (parent, [&text] (juce::Button& button)
-                                     { return button.getButtonText() == text; });
+    return findInside<juce::Button> (parent, [&text] (juce::Button& button) { return button.getButtonText() == text; });
 }
 
 juce::TextEditor* findTextField (juce::Component& parent)
 {
-    return findInside<juce::TextEditor> (parent, [] (juce::TextEditor&)
-                                         { return true; });
+    return findInside<juce::TextEditor> (parent, [] (juce::TextEditor&) { return true; });
 }
 
 juce::Component* deliverKey (juce::Component& target, const juce::KeyPress& key)
@@ -43,18 +41,14 @@ juce::Component* deliverKey (juce::Component& target, const juce::KeyPress& key)
 bool runPostedMessages()
 {
     auto done = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([done]
-                                     { *done = true; });
-    return pumpMessagesUntil ([done]
-                              { return *done; });
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    return pumpMessagesUntil ([done] { return *done; });
 }
 
 void openRecordingDialog (DialogTestHost& host, DialogKind kind, std::vector<juce::String>& answers)
 {
     using namespace huxDSP::presets;
-    const auto record = [&answers] (const char* answer)
-    { return [&answers, answer]
-      { answers.push_back (answer); }; };
+    const auto record = [&answers] (const char* answer) { return [&answers, answer] { answers.push_back (answer); }; };
     switch (kind)
     {
     case DialogKind::notice:
@@ -64,10 +58,10 @@ void openRecordingDialog (DialogTestHost& host, DialogKind kind, std::vector<juc
         showConfirm (host.dialogs, "Delete Preset?", "Delete it?", record ("confirm"), record ("cancel"));
         break;
     case DialogKind::prompt:
-        showNamePrompt (
-            host.dialogs, "Save Preset", "Enter a name for the new preset", "  Crunch \t", [&answers] (const juce::String& text)
-            { answers.push_back ("confirm:" + text); },
-            record ("cancel"));
+    {
+        const auto confirm = [&answers] (const juce::String& text) { answers.push_back ("confirm:" + text); };
+        showNamePrompt (host.dialogs, "Save Preset", "Enter a name for the new preset", "  Crunch \t", confirm, record ("cancel"));
         break;
+    }
     }
 }

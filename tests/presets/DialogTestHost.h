@@ -11,14 +11,14 @@
 class DialogTestHost : public juce::Component
 {
 public:
-    static inline const juce::Colour backdrop{ 0xff808080 };
+    static inline const juce::Colour backdrop { 0xff808080 };
 
     DialogTestHost();
 
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    huxDSP::presets::ModalDialogOwner dialogs{ *this };
+    huxDSP::presets::ModalDialogOwner dialogs { *this };
     std::vector<juce::KeyPress> keysReceived;
 };
 

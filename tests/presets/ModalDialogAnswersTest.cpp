@@ -9,7 +9,6 @@ namespace
 {
 using namespace huxDSP::presets;
 using Answers = std::vector<juce::String>;
-
 using Kind = DialogKind;
 
 /** Where a key goes while the dialog is open: the name prompt's field has the focus, the other
@@ -22,20 +21,29 @@ juce::Component& keyTarget (DialogTestHost& host, Kind kind)
     return dialog;
 }
 
-const juce::KeyPress returnKey (juce::KeyPress::returnKey);
-const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
-const juce::KeyPress shiftEscape (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0);
-const juce::KeyPress ctrlEscape (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0);
-const juce::KeyPress lineFeed ('j', juce::ModifierKeys::ctrlModifier, '\n');
-const juce::KeyPress carriageReturn ('m', juce::ModifierKeys::ctrlModifier, '\r');
-const juce::KeyPress letterT ('t', {}, 't');
-const juce::KeyPress f5 (juce::KeyPress::F5Key);
+/** A key as the table writes it; the framework's key objects are built inside each test. */
+struct Key
+{
+    int code;
+    int modifiers = 0;
+    juce::juce_wchar character = 0;
+
+    juce::KeyPress press() const { return { code, juce::ModifierKeys (modifiers), character }; }
+};
+
+const Key returnKey { juce::KeyPress::returnKey };
+const Key escapeKey { juce::KeyPress::escapeKey };
+const Key shiftEscape { juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier };
+const Key ctrlEscape { juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier };
+const Key lineFeed { 'j', juce::ModifierKeys::ctrlModifier, '\n' };
+const Key carriageReturn { 'm', juce::ModifierKeys::ctrlModifier, '\r' };
+const Key letterT { 't', 0, 't' };
 
 struct KeyCase
 {
     const char* name;
     Kind kind;
-    juce::KeyPress key;
+    Key key;
     const char* answer; // nullptr: none
 };
 
@@ -52,33 +60,32 @@ TEST_P (DialogKeys, AnswerOrStopAtTheOverlay)
     Answers answers;
     openRecordingDialog (host, c.kind, answers);
 
-    EXPECT_NE (deliverKey (keyTarget (host, c.kind), c.key), nullptr);
+    EXPECT_NE (deliverKey (keyTarget (host, c.kind), c.key.press()), nullptr);
     EXPECT_TRUE (host.keysReceived.empty()) << "the key reached the host behind the dialog";
 
     ASSERT_TRUE (runPostedMessages()); // the text field answers after the key event
-    EXPECT_EQ (answers, c.answer == nullptr ? Answers{} : Answers{ c.answer });
+    EXPECT_EQ (answers, c.answer == nullptr ? Answers {} : Answers { c.answer });
 }
 
 INSTANTIATE_TEST_SUITE_P (
     ModalDialogs,
     DialogKeys,
     ::testing::Values (
-        KeyCase{ "NoticeReturn", Kind::notice, returnKey, "ok" },
-        KeyCase{ "NoticeEscape", Kind::notice, escapeKey, "ok" },
-        KeyCase{ "NoticeLineFeed", Kind::notice, lineFeed, "ok" },
-        KeyCase{ "NoticeShiftEscape", Kind::notice, shiftEscape, nullptr },
-        KeyCase{ "NoticeLetter", Kind::notice, letterT, nullptr },
-        KeyCase{ "QuestionReturn", Kind::question, returnKey, "confirm" },
-        KeyCase{ "QuestionCarriageReturn", Kind::question, carriageReturn, "confirm" },
-        KeyCase{ "QuestionEscape", Kind::question, escapeKey, "cancel" },
-        KeyCase{ "QuestionShiftEscape", Kind::question, shiftEscape, nullptr },
-        KeyCase{ "QuestionCtrlEscape", Kind::question, ctrlEscape, nullptr },
-        KeyCase{ "QuestionLetter", Kind::question, letterT, nullptr },
-        KeyCase{ "PromptReturnTrims", Kind::prompt, returnKey, "confirm:Crunch" },
-        KeyCase{ "PromptEscape", Kind::prompt, escapeKey, "cancel" },
-        KeyCase{ "PromptFunctionKey", Kind::prompt, f5, nullptr }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+        KeyCase { "NoticeReturn", Kind::notice, returnKey, "ok" },
+        KeyCase { "NoticeEscape", Kind::notice, escapeKey, "ok" },
+        KeyCase { "NoticeLineFeed", Kind::notice, lineFeed, "ok" },
+        KeyCase { "NoticeShiftEscape", Kind::notice, shiftEscape, nullptr },
+        KeyCase { "NoticeLetter", Kind::notice, letterT, nullptr },
+        KeyCase { "QuestionReturn", Kind::question, returnKey, "confirm" },
+        KeyCase { "QuestionCarriageReturn", Kind::question, carriageReturn, "confirm" },
+        KeyCase { "QuestionEscape", Kind::question, escapeKey, "cancel" },
+        KeyCase { "QuestionShiftEscape", Kind::question, shiftEscape, nullptr },
+        KeyCase { "QuestionCtrlEscape", Kind::question, ctrlEscape, nullptr },
+        KeyCase { "QuestionLetter", Kind::question, letterT, nullptr },
+        KeyCase { "PromptReturnTrims", Kind::prompt, returnKey, "confirm:Crunch" },
+        KeyCase { "PromptEscape", Kind::prompt, escapeKey, "cancel" },
+        KeyCase { "PromptFunctionKey", Kind::prompt, { juce::KeyPress::F5Key }, nullptr }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 enum class Action
 {
@@ -100,10 +107,10 @@ void perform (DialogTestHost& host, Kind kind, Action action)
         findButton (dialog, "CANCEL")->triggerClick();
         break;
     case Action::pressReturn:
-        deliverKey (keyTarget (host, kind), returnKey);
+        deliverKey (keyTarget (host, kind), returnKey.press());
         break;
     case Action::pressEscape:
-        deliverKey (keyTarget (host, kind), escapeKey);
+        deliverKey (keyTarget (host, kind), escapeKey.press());
         break;
     }
 }
@@ -132,11 +139,10 @@ TEST_P (DoubleAnswers, OnlyTheFirstAnswerRunsACallback)
 
     perform (host, c.kind, c.first);
     perform (host, c.kind, c.second);
-    ASSERT_TRUE (pumpMessagesUntil ([&host]
-                                    { return host.dialogs.getNumOpen() == 0; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&host] { return host.dialogs.getNumOpen() == 0; }));
     ASSERT_TRUE (runPostedMessages());
 
-    EXPECT_EQ (answers, Answers{ c.answer });
+    EXPECT_EQ (answers, Answers { c.answer });
     EXPECT_EQ (host.getNumChildComponents(), 0);
 }
 
@@ -144,28 +150,25 @@ INSTANTIATE_TEST_SUITE_P (
     ModalDialogs,
     DoubleAnswers,
     ::testing::Values (
-        DoubleAnswerCase{ "NoticeTwoClicks", Kind::notice, Action::clickFirst, Action::clickFirst, "ok" },
-        DoubleAnswerCase{ "NoticeKeyThenClick", Kind::notice, Action::pressReturn, Action::clickFirst, "ok" },
-        DoubleAnswerCase{ "QuestionTwoClicks", Kind::question, Action::clickFirst, Action::clickFirst, "confirm" },
-        DoubleAnswerCase{ "QuestionOkThenCancel", Kind::question, Action::clickFirst, Action::clickCancel, "confirm" },
-        DoubleAnswerCase{ "QuestionEscapeThenReturn", Kind::question, Action::pressEscape, Action::pressReturn, "cancel" },
-        DoubleAnswerCase{ "PromptReturnTwice", Kind::prompt, Action::pressReturn, Action::pressReturn, "confirm:Crunch" },
-        DoubleAnswerCase{ "PromptConfirmThenEscape", Kind::prompt, Action::clickFirst, Action::pressEscape, "confirm:Crunch" }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+        DoubleAnswerCase { "NoticeTwoClicks", Kind::notice, Action::clickFirst, Action::clickFirst, "ok" },
+        DoubleAnswerCase { "NoticeKeyThenClick", Kind::notice, Action::pressReturn, Action::clickFirst, "ok" },
+        DoubleAnswerCase { "QuestionTwoClicks", Kind::question, Action::clickFirst, Action::clickFirst, "confirm" },
+        DoubleAnswerCase { "QuestionOkThenCancel", Kind::question, Action::clickFirst, Action::clickCancel, "confirm" },
+        DoubleAnswerCase { "QuestionEscapeThenReturn", Kind::question, Action::pressEscape, Action::pressReturn, "cancel" },
+        DoubleAnswerCase { "PromptReturnTwice", Kind::prompt, Action::pressReturn, Action::pressReturn, "confirm:Crunch" },
+        DoubleAnswerCase { "PromptConfirmThenEscape", Kind::prompt, Action::clickFirst, Action::pressEscape, "confirm:Crunch" }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (ModalDialogs, AnswerThatOpensTheNextDialogShowsItAboveAndTheFirstGoes)
 {
     DialogTestHost host;
-    juce::String confirmedName;
-    showNamePrompt (
-        host.dialogs, "Save Preset", "Enter a name for the new preset", "Crunch", [&host] (const juce::String& name)
-        { showConfirm (host.dialogs, "Overwrite Preset?", "A preset called \"" + name + "\" already exists. Overwrite it?", nullptr, nullptr); },
-        nullptr);
+    const auto askToOverwrite = [&host] (const juce::String& name) {
+        showConfirm (host.dialogs, "Overwrite Preset?", "A preset called \"" + name + "\" already exists. Overwrite it?", nullptr, nullptr);
+    };
+    showNamePrompt (host.dialogs, "Save Preset", "Enter a name for the new preset", "Crunch", askToOverwrite, nullptr);
 
     findButton (*host.dialogs.getFrontDialog(), "CONFIRM")->triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&host]
-                                    { return host.dialogs.getNumOpen() == 1 && dynamic_cast<HuxConfirm*> (host.dialogs.getFrontDialog()) != nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&host] { return host.dialogs.getNumOpen() == 1 && dynamic_cast<HuxConfirm*> (host.dialogs.getFrontDialog()) != nullptr; }));
 
     auto* question = dynamic_cast<HuxConfirm*> (host.dialogs.getFrontDialog());
     ASSERT_NE (question, nullptr);
@@ -208,8 +211,7 @@ TEST_P (DialogLifetime, HostDeletedWithADialogOpen)
     if (c.stage != Stage::unanswered)
         perform (*host, c.kind, Action::clickFirst);
     if (c.stage == Stage::removalPending)
-        juce::MessageManager::callAsync ([&host]
-                                         { host.reset(); }); // handled right after the click
+        juce::MessageManager::callAsync ([&host] { host.reset(); }); // handled right after the click
     else
         host.reset();
 
@@ -224,11 +226,10 @@ INSTANTIATE_TEST_SUITE_P (
     ModalDialogs,
     DialogLifetime,
     ::testing::Values (
-        LifetimeCase{ "PromptUnanswered", Kind::prompt, Stage::unanswered, 0 },
-        LifetimeCase{ "PromptClickPosted", Kind::prompt, Stage::clickPosted, 0 },
-        LifetimeCase{ "PromptRemovalPending", Kind::prompt, Stage::removalPending, 1 },
-        LifetimeCase{ "QuestionClickPosted", Kind::question, Stage::clickPosted, 0 },
-        LifetimeCase{ "NoticeRemovalPending", Kind::notice, Stage::removalPending, 1 }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+        LifetimeCase { "PromptUnanswered", Kind::prompt, Stage::unanswered, 0 },
+        LifetimeCase { "PromptClickPosted", Kind::prompt, Stage::clickPosted, 0 },
+        LifetimeCase { "PromptRemovalPending", Kind::prompt, Stage::removalPending, 1 },
+        LifetimeCase { "QuestionClickPosted", Kind::question, Stage::clickPosted, 0 },
+        LifetimeCase { "NoticeRemovalPending", Kind::notice, Stage::removalPending, 1 }),
+    [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -24,9 +24,9 @@ TEST (ModalDialogLayout, CardSitsInTheMiddleOfTheHostAndDimsEverythingAroundIt)
         EXPECT_EQ (host.dialogs.getFrontDialog()->getBounds(), juce::Rectangle<int> (176, 248, 640, 224));
 
         const auto image = renderComponent (host);
-        for (auto [x, y] : { std::pair{ 0, 0 }, { 991, 719 }, { 175, 360 }, { 816, 360 }, { 496, 247 }, { 496, 472 } })
+        for (auto [x, y] : { std::pair { 0, 0 }, { 991, 719 }, { 175, 360 }, { 816, 360 }, { 496, 247 }, { 496, 472 } })
             EXPECT_TRUE (pixelNear (image, x, y, dimmed, 1)) << "beside the card";
-        for (auto [x, y] : { std::pair{ 177, 360 }, { 814, 360 }, { 496, 249 }, { 496, 470 } })
+        for (auto [x, y] : { std::pair { 177, 360 }, { 814, 360 }, { 496, 249 }, { 496, 470 } })
             EXPECT_FALSE (pixelNear (image, x, y, dimmed, 8)) << "on the card";
     }
 }

@@ -30,19 +30,15 @@ TEST (NamePromptInAWindow, TypingReplacesTheSelectedNameAndReturnConfirmsItTrimm
     window.setContentNonOwned (&host, true);
     window.setVisible (true);
     window.toFront (true);
-    ASSERT_TRUE (pumpMessagesUntil ([&host]
-                                    { return host.getPeer() != nullptr && host.getPeer()->isFocused(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&host] { return host.getPeer() != nullptr && host.getPeer()->isFocused(); }));
 
     std::vector<juce::String> answers;
-    huxDSP::presets::showNamePrompt (
-        host.dialogs, "Save Preset", "Enter a name for the new preset", "My Preset", [&answers] (const juce::String& text)
-        { answers.push_back (text); },
-        nullptr);
+    const auto confirm = [&answers] (const juce::String& text) { answers.push_back (text); };
+    huxDSP::presets::showNamePrompt (host.dialogs, "Save Preset", "Enter a name for the new preset", "My Preset", confirm, nullptr);
     auto* field = findTextField (*host.dialogs.getFrontDialog());
     ASSERT_NE (field, nullptr);
 
-    ASSERT_TRUE (pumpMessagesUntil ([field]
-                                    { return field->hasKeyboardFocus (false); }))
+    ASSERT_TRUE (pumpMessagesUntil ([field] { return field->hasKeyboardFocus (false); }))
         << "the field takes the focus";
     EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, 9)) << "with the whole name selected";
     EXPECT_TRUE (pixelNear (renderComponent (host), 496, 248 + 116, juce::Colours::white, 24)) << "and outlined in white";
@@ -50,12 +46,10 @@ TEST (NamePromptInAWindow, TypingReplacesTheSelectedNameAndReturnConfirmsItTrimm
     type (host, "  Lead ");
     EXPECT_EQ (field->getText(), "  Lead ");
     press (host, juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpMessagesUntil ([&host]
-                                    { return host.dialogs.getNumOpen() == 0; }));
-    EXPECT_EQ (answers, std::vector<juce::String>{ "Lead" });
+    ASSERT_TRUE (pumpMessagesUntil ([&host] { return host.dialogs.getNumOpen() == 0; }));
+    EXPECT_EQ (answers, std::vector<juce::String> { "Lead" });
 
-    ASSERT_TRUE (pumpMessagesUntil ([&host]
-                                    { return host.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&host] { return host.hasKeyboardFocus (false); }));
     type (host, "t");
     ASSERT_EQ (host.keysReceived.size(), 1u);
     EXPECT_EQ (host.keysReceived[0].getTextCharacter(), 't');
