@@ -2,6 +2,7 @@
 #include "support/ImageRendering.h"
 #include "support/MessagePump.h"
 #include "support/PixelChecks.h"
+#include "support/SyntheticMouse.h"
 #include "ui/lookandfeel/UiClock.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,6 @@ using huxDSP::presets::DialogButton;
 
 const juce::Colour restFill (0xff2d2d2d);
 const juce::Colour hoverFill (0xffd368ac);
-
-juce::MouseEvent mouseEventOn (juce::Component& component)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             { 8.0f, 16.0f },
-             {},
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             { 8.0f, 16.0f },
-             now,
-             1,
-             false };
-}
 
 /** The button's fill, left of its text. */
 juce::Colour fillOf (DialogButton& button)
@@ -53,11 +34,11 @@ TEST (DialogButton, HoverBlendsTheFillIn150msOnTheUiClock)
             << "after " << ms << " ms: #" << fillOf (button).toDisplayString (true) << ", expected #" << expected.toDisplayString (true);
     };
 
-    button.mouseEnter (mouseEventOn (button));
+    button.mouseEnter (makeMouseEvent (button, { 8.0f, 16.0f }, {}));
     expectFillAfter (75, restFill.interpolatedWith (hoverFill, 0.5f));
     expectFillAfter (75, hoverFill);
 
-    button.mouseExit (mouseEventOn (button));
+    button.mouseExit (makeMouseEvent (button, { 8.0f, 16.0f }, {}));
     expectFillAfter (75, restFill.interpolatedWith (hoverFill, 0.5f));
     expectFillAfter (100, restFill);
 }
