@@ -6,6 +6,7 @@
 #include "ParameterLayout.h"
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
+#include "SmallFileReader.h"
 #include "TailLength.h"
 #include "editor/GaldrenAudioProcessorEditor.h"
 
@@ -558,13 +559,14 @@ bool GaldrenAudioProcessor::loadDefaultPresetFile()
     const auto file = PresetFolders::presetRootFolder()
                           .getChildFile (PresetFolders::factoryFolder)
                           .getChildFile (PresetFolders::defaultPresetFileName);
-    juce::MemoryBlock bytes;
+    // A FIFO in its place would block this (message) thread for ever, a huge file would be read whole.
+    const auto bytes = SmallFileReader::read (file, PresetFolders::maxPresetFileBytes);
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
+    if (! bytes.has_value())
         return false;
 
     const auto stateType = valueTreeState.state.getType();
-    const auto xml = PluginStateFormat::parseStateBlock (bytes.getData(), (int) bytes.getSize(), stateType.toString());
+    const auto xml = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), stateType.toString());
 
     if (xml == nullptr)
         return false;

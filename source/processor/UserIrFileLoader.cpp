@@ -1,67 +1,11 @@
 #include "UserIrFileLoader.h"
 
-#include <cmath>
+#include "SmallFileReader.h"
 
-#if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
+#include <cmath>
 
 namespace
 {
-/** The whole file, when it is a regular file of 1 to maxBytes bytes. */
-std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
-{
-#if JUCE_WINDOWS
-    if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maxBytes)
-        return std::nullopt;
-
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxBytes)
-        return std::nullopt;
-
-    return bytes;
-#else
-    // Opened without blocking and checked on the open descriptor: a FIFO or device named
-    // "x.wav" is refused instead of stalling the restore, and the file cannot be swapped
-    // between the check and the read.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-
-    if (fd < 0)
-        return std::nullopt;
-
-    std::optional<juce::MemoryBlock> result;
-    struct stat info {};
-
-    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size > 0 && info.st_size <= maxBytes)
-    {
-        juce::MemoryBlock bytes ((size_t) info.st_size);
-        size_t filled = 0;
-
-        while (filled < bytes.getSize())
-        {
-            const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
-
-            if (got <= 0)
-                break;
-
-            filled += (size_t) got;
-        }
-
-        if (filled > 0)
-        {
-            bytes.setSize (filled);
-            result = std::move (bytes);
-        }
-    }
-
-    ::close (fd);
-    return result;
-#endif
-}
-
 std::unique_ptr<juce::AudioFormatReader> createReader (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     std::unique_ptr<juce::AudioFormat> format;
@@ -110,7 +54,7 @@ std::optional<UserIrFile> UserIrFileLoader::loadFile (const juce::File& file, co
     if (! hasAcceptedExtension (file))
         return std::nullopt;
 
-    const auto bytes = readRegularFile (file, juce::jmin (maxBytes, limits.maxFileBytes));
+    const auto bytes = SmallFileReader::read (file, juce::jmin (maxBytes, limits.maxFileBytes));
 
     if (! bytes.has_value())
         return std::nullopt;
