@@ -67,7 +67,7 @@ public:
     /** Raises eqDirty; the editor calls it after a state change. */
     void markEqDirty() noexcept;
 
-    /** Sets stateChanged and, on its rising edge, triggers the async update. */
+    /** Sets stateChanged and, on its rising edge, asks for the async update. */
     void markStateChanged();
 
     //==============================================================================
@@ -192,6 +192,11 @@ private:
 
     void prepareToPlayInternal (double sampleRate, int maximumBlockSize);
 
+    /** Asks for handleAsyncUpdate: posted at once on the message thread; from any other thread
+        (a host's audio or automation thread, where posting would allocate and lock) a flag
+        that the 16 ms timer serves. */
+    void requestAsyncUpdate();
+
     /** The part of setStateInformation that depends on the block's contents. */
     void restoreState (const void* data, int sizeInBytes);
 
@@ -238,6 +243,7 @@ private:
         fn (chainRight);
     }
 
+    std::atomic<bool> asyncUpdateRequested { false };
     std::atomic<bool> hostStateRestored { false };
     std::atomic<bool> presetFoldersInitialised { false };
     std::atomic<bool> defaultPresetApplied { false };
