@@ -291,13 +291,12 @@ TEST_P (HostedLayout, IsAcceptedOrRefusedAndRendersFiniteAudioWithoutAllocating)
 
     ASSERT_TRUE (plugin->setBusesLayout (layout));
     const auto ins = layoutCase.input.size();
+    const auto outs = layoutCase.output.size();
     juce::Array<juce::AudioProcessorParameter*> automatable;
 
     for (auto* parameter : soundParameters (*plugin))
-        if (parameter->isAutomatable() && parameter->getName (1024) != "MO/ST")
+        if (parameter->isAutomatable())
             automatable.add (parameter);
-
-    const auto outs = layoutCase.output.size();
 
     for (const auto sampleRate : { 44100.0, 48000.0 })
     {
@@ -327,8 +326,7 @@ TEST_P (HostedLayout, IsAcceptedOrRefusedAndRendersFiniteAudioWithoutAllocating)
 
                 // Automation, as a host sends it with the block.
                 for (int i = 0; i < 4; ++i)
-                    if (auto* parameter = automatable[(start / blockSize * 4 + i) % automatable.size()])
-                        parameter->setValue (std::fmod (0.37f * (float) start / (float) blockSize + 0.11f * (float) i, 1.0f));
+                    automatable[(start / blockSize * 4 + i) % automatable.size()]->setValue (std::fmod (0.37f * (float) (start / blockSize) + 0.11f * (float) i, 1.0f));
 
                 ScopedAllocationCount count;
                 plugin->processBlock (buffer, midi);
