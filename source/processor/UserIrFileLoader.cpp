@@ -3,6 +3,7 @@
 #include "SmallFileReader.h"
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -107,24 +108,31 @@ UserIrFileLoader::Result UserIrFileLoader::loadFiles (const juce::StringArray& p
 {
     Result result;
     juce::int64 totalBytes = 0;
+    int tries = 0;
+    std::set<juce::String> failed;
 
     for (const auto& path : paths)
     {
-        if ((int) result.irs.size() >= limits.maxFiles)
-            break;
-
         const auto trimmed = path.trim();
 
-        if (! juce::File::isAbsolutePath (trimmed))
+        if (! juce::File::isAbsolutePath (trimmed) || failed.count (trimmed) > 0)
             continue;
+
+        // Failed tries count too: a state naming one large junk file thousands of times must not
+        // be read thousands of times.
+        if (tries++ >= limits.maxFiles || totalBytes >= limits.maxTotalBytes)
+            break;
 
         juce::int64 bytesRead = 0;
         auto ir = loadFile (juce::File (trimmed), limits, limits.maxTotalBytes - totalBytes, bytesRead);
+        totalBytes += bytesRead;
 
         if (! ir.has_value())
+        {
+            failed.insert (trimmed);
             continue;
+        }
 
-        totalBytes += bytesRead;
         result.loadedPaths.add (ir->path);
         result.irs.push_back (std::move (*ir));
     }
