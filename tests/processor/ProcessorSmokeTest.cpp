@@ -169,9 +169,10 @@ TEST (GaldrenAudioProcessor, HostAutomationOfEveryParameterPostsAndAllocatesNoth
 
     ASSERT_EQ (automatable.size(), 97);
 
-    // The two threads take turns, so a message the block posted is still pending when it ends.
+    // The two threads take turns, the message thread first, so a message that a block posted is
+    // still pending when the block ends.
     constexpr int numBlocks = 400;
-    std::atomic<bool> audioTurn { true }, stop { false };
+    std::atomic<bool> audioTurn { false }, stop { false };
     std::atomic<int> blocksDone { 0 };
     std::size_t allocations = 0;
     int blocksThatPosted = 0;
@@ -208,16 +209,22 @@ TEST (GaldrenAudioProcessor, HostAutomationOfEveryParameterPostsAndAllocatesNoth
         }
     });
 
-    const auto finished = messagepump::until ([&] {
-        if (! audioTurn)
+    // The message thread runs only between blocks (its async updates, the timer serving requests).
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    while (blocksDone < numBlocks && juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (audioTurn)
         {
-            messagepump::dispatchPending();
-            audioTurn = true;
+            std::this_thread::yield();
+            continue;
         }
 
-        return blocksDone == numBlocks;
-    });
+        messagepump::dispatchPending();
+        audioTurn = true;
+    }
 
+    const auto finished = blocksDone == numBlocks;
     stop = true;
     audio.join();
 
