@@ -1,4 +1,5 @@
 #include "processor/GaldrenAudioProcessor.h"
+#include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -23,25 +24,31 @@ TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
     window.setContentNonOwned (editor.get(), true);
     window.setVisible (true);
 
-    std::thread audio ([&processor] {
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
-        for (int block = 0; block < 40; ++block)
+
+        while (! stop)
         {
             buffer.clear();
             processor.processBlock (buffer, midi);
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (5)); // about a device's pace
         }
-        juce::MessageManager::getInstance()->stopDispatchLoop();
     });
 
-    // The editor's 16 ms timer, the processor's first tick and its async updates run here.
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    // The editor's 16 ms timer, the processor's first tick and its async updates run here, for
+    // 40 blocks of audio and until the first tick has written the default preset.
+    const auto defaultPreset = home.getFolder().getChildFile (".config/huxDSP/Galdren/Presets/Factory/Default.hux");
+    EXPECT_TRUE (messagepump::until ([&] { return blocks >= 40 && defaultPreset.existsAsFile(); }));
+    stop = true;
     audio.join();
 
     EXPECT_TRUE (window.isOnDesktop());
     EXPECT_TRUE (window.isVisible());
-    EXPECT_TRUE (home.getFolder().getChildFile (".config/huxDSP/Galdren/Presets/Factory/Default.hux").existsAsFile());
     window.clearContentComponent();
     processor.editorBeingDeleted (editor.get());
     editor.reset();
