@@ -25,9 +25,10 @@
     snapshot and the orchestration of one audio block through the signal engine.
 
     Parameter changes arrive on any thread and only raise atomic dirty groups; the audio
-    thread takes the groups once per host block and refreshes the snapshot from them. The
-    editor reads the meters and the tuner result and calls the tuner, meter and user-IR
-    operations on the message thread.
+    thread takes the groups once per host block and refreshes the snapshot from them. Work for
+    the message thread is posted only from the message thread; other threads raise a flag that
+    the processor's 16 ms timer serves. The editor reads the meters and the tuner result and
+    calls the tuner, meter and user-IR operations on the message thread.
 */
 class GaldrenAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
