@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <thread>
 
 // Hosts and plug-in validators open the editor in a real window; it must come up at its size,
@@ -24,31 +25,27 @@ TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
     window.setContentNonOwned (editor.get(), true);
     window.setVisible (true);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&] {
+    std::atomic<bool> audioDone { false };
+    std::thread audio ([&processor, &audioDone] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
-
-        while (! stop)
+        for (int block = 0; block < 40; ++block)
         {
             buffer.clear();
             processor.processBlock (buffer, midi);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (5)); // about a device's pace
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
+        audioDone = true;
     });
 
-    // The editor's 16 ms timer, the processor's first tick and its async updates run here, for
-    // 40 blocks of audio and until the first tick has written the default preset.
+    // The editor's 16 ms timer, the processor's first tick and its async updates run here.
     const auto defaultPreset = home.getFolder().getChildFile (".config/huxDSP/Galdren/Presets/Factory/Default.hux");
-    EXPECT_TRUE (messagepump::until ([&] { return blocks >= 40 && defaultPreset.existsAsFile(); }));
-    stop = true;
+    const auto settled = pumpMessagesUntil ([&] { return audioDone && defaultPreset.existsAsFile(); });
     audio.join();
 
     EXPECT_TRUE (window.isOnDesktop());
     EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (settled) << "the processor's first tick installs the presets";
     window.clearContentComponent();
     processor.editorBeingDeleted (editor.get());
     editor.reset();

@@ -101,12 +101,12 @@ TEST_F (PresetModified, SendsOneChangeMessagePerFlipNotPerParameter)
 TEST_F (PresetModified, ChangeOnAnotherThreadIsServedByTheTimer)
 {
     TemporaryHome home; // the timer's first tick installs presets
-    messagepump::dispatchPending();
+    dispatchPendingMessages();
     ASSERT_FALSE (processor.isUpdatePending());
 
     std::thread host ([this] { setPlainValue (processor, ParameterIds::gleanBass, 8.0f); });
     host.join();
 
     EXPECT_FALSE (processor.isUpdatePending());
-    EXPECT_TRUE (messagepump::until ([this] { return processor.isPresetModified(); }));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return processor.isPresetModified(); }));
 }

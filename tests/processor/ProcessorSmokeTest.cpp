@@ -220,7 +220,7 @@ TEST (GaldrenAudioProcessor, HostAutomationOfEveryParameterPostsAndAllocatesNoth
             continue;
         }
 
-        messagepump::dispatchPending();
+        dispatchPendingMessages();
         audioTurn = true;
     }
 
