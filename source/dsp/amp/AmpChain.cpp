@@ -804,10 +804,9 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     ampOutput.process (x, n);
 }
 
-void AmpChain::designPowerEq (float sixL6, float presenceValue, float depthValue, bool is7170) noexcept
+void AmpChain::designPowerEq (float r, float presenceValue, float depthValue, bool is7170) noexcept
 {
     using namespace BiquadDesign;
-    const auto r = sixL6;
     const auto resonanceLow = 1.2f * depthValue;
     const auto resonanceHigh = depthValue <= 5.0f ? 1.2f * depthValue : 6.0f;
     resonancePeak.setCoefficients (peak (sampleRate, 123.0f - 30.0f * r, 0.5f + 0.1f * r, decibelsToGain (resonanceLow + r * (resonanceHigh - resonanceLow))));

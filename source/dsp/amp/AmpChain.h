@@ -167,6 +167,6 @@ private:
     void clearInitialisedFlags() noexcept;
     void invalidateCaches() noexcept;
     void applyMidFilter (float* x, int n, bool toneRamping) noexcept;
-    /** The resonance, presence and cut peaks for a 6L6 blend (0 EL84 .. 1 6L6). */
-    void designPowerEq (float sixL6, float presenceValue, float depthValue, bool is7170) noexcept;
+    /** The resonance, presence and cut peaks for the 6L6 blend r (0 EL84 .. 1 6L6). */
+    void designPowerEq (float r, float presenceValue, float depthValue, bool is7170) noexcept;
 };
