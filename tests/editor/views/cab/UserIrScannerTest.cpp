@@ -1,4 +1,4 @@
-#include "editor/views/cabselector/UserIrScanner.h"
+#include "editor/views/cab/UserIrScanner.h"
 #include "support/MessagePump.h"
 #include "support/UserIrFiles.h"
 

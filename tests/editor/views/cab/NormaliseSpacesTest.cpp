@@ -1,4 +1,4 @@
-#include "editor/views/cabselector/NormaliseSpaces.h"
+#include "editor/views/cab/NormaliseSpaces.h"
 
 #include <gtest/gtest.h>
 

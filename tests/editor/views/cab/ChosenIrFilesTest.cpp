@@ -1,4 +1,4 @@
-#include "editor/views/cabselector/ChosenIrFiles.h"
+#include "editor/views/cab/ChosenIrFiles.h"
 
 #include <gtest/gtest.h>
 
