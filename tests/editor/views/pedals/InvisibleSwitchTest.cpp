@@ -73,7 +73,6 @@ TEST (InvisibleSwitch, FlipsABooleanParameterInOneGestureAndRepaintsItsParentsAr
         EXPECT_EQ (recorder.of (c.id).gestureBegins, c.gestures) << c.id;
         EXPECT_EQ (recorder.of (c.id).writes, c.gestures) << c.id;
         EXPECT_TRUE (recorder.gesturesBalanced()) << c.id;
-        pedals.removeChildComponent (&flip);
     }
 }
 } // namespace
