@@ -78,8 +78,7 @@ void Controller::Bar::PresetButton::paintButton (juce::Graphics& g, bool shouldD
     }
 
     const auto amount = getHoverAlpha (*this, enabled && (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown || forcedTarget));
-    const auto fill = shouldDrawButtonAsDown && enabled ? Palette::buttonFillHover.brighter (0.05f)
-                                                        : Palette::buttonFill.interpolatedWith (Palette::buttonFillHover, amount);
+    const auto fill = shouldDrawButtonAsDown && enabled ? Palette::pressedFill() : Palette::hoverMix (amount);
 
     const auto radius = style->cornerRadius;
     juce::Path shape;

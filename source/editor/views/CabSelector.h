@@ -113,8 +113,8 @@ private:
 
     std::unique_ptr<CabSelectorLookAndFeel> lookAndFeel;
     std::unique_ptr<CabComboBox> comboBox;
-    juce::TextButton previousButton { "<" };
-    juce::TextButton nextButton { ">" };
+    juce::TextButton previousButton{ "<" };
+    juce::TextButton nextButton{ ">" };
     std::unique_ptr<juce::ComboBoxParameterAttachment> attachment;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Component::SafePointer<juce::CallOutBox> menuBox;
