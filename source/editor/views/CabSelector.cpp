@@ -14,6 +14,7 @@ constexpr int flashMs = 350;
 constexpr int flashInMs = 50;
 constexpr int arrowWidth = 32;
 constexpr int comboWidth = 320;
+constexpr float pillCornerRadius = 12.0f;
 
 /** The factory response's name; an entry without one keeps its item under a made-up name, so
     that item positions stay the parameter's values. */
@@ -255,8 +256,9 @@ void CabSelector::paintOverChildren (juce::Graphics& g)
 
     const auto rise = t < flashInMs ? (float) t / (float) flashInMs
                                     : 1.0f - (float) (t - flashInMs) / (float) (flashMs - flashInMs);
+    // Rounded like the pill the arrows and the box make, so no square corner lights up.
     g.setColour (juce::Colours::white.withAlpha (0.4f * juce::jlimit (0.0f, 1.0f, rise)));
-    g.fillRect (getLocalBounds());
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), pillCornerRadius);
 }
 
 void CabSelector::resized()
