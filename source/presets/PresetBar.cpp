@@ -116,14 +116,10 @@ Controller::Bar::Bar (Controller& owner)
       nextButton (">", { 0.0f, rounded, 0.0f, rounded }),
       controller (owner)
 {
-    saveButton.onClick = [this]
-    { controller.showSaveDialog(); };
-    displayButton.onClick = [this]
-    { controller.showPresetPopup(); };
-    prevButton.onClick = [this]
-    { controller.previousPreset(); };
-    nextButton.onClick = [this]
-    { controller.nextPreset(); };
+    saveButton.onClick = [this] { controller.showSaveDialog(); };
+    displayButton.onClick = [this] { controller.showPresetPopup(); };
+    prevButton.onClick = [this] { controller.previousPreset(); };
+    nextButton.onClick = [this] { controller.nextPreset(); };
 
     for (auto* button : std::initializer_list<PresetButton*>{ &saveButton, &displayButton, &prevButton, &nextButton })
     {

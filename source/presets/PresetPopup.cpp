@@ -162,8 +162,7 @@ void Controller::Popup::updateHeight()
     box->setTopLeftPosition (rememberedBoxPosition);
 
     juce::Component::SafePointer<juce::CallOutBox> safeBox (box);
-    juce::MessageManager::callAsync ([safeBox, position = rememberedBoxPosition]
-                                     {
+    juce::MessageManager::callAsync ([safeBox, position = rememberedBoxPosition] {
         if (auto* b = safeBox.getComponent())
             b->setTopLeftPosition (position); });
 }
@@ -262,8 +261,7 @@ void Controller::Popup::parentHierarchyChanged()
 
     focusRequested = true;
     juce::Component::SafePointer<Popup> safeThis (this);
-    juce::MessageManager::callAsync ([safeThis]
-                                     {
+    juce::MessageManager::callAsync ([safeThis] {
         if (auto* popup = safeThis.getComponent(); popup != nullptr && popup->isShowing())
             popup->listBox.grabKeyboardFocus(); });
 }

@@ -53,22 +53,17 @@ TEST (PresetBar, ButtonsCallTheirControllerActions)
 {
     BarFixture fixture;
     juce::StringArray calls;
-    fixture.controller.clickHooks = { [&]
-                                      { calls.add ("save"); },
-                                      [&]
-                                      { calls.add ("list"); },
-                                      [&]
-                                      { calls.add ("previous"); },
-                                      [&]
-                                      { calls.add ("next"); } };
+    fixture.controller.clickHooks = { [&] { calls.add ("save"); },
+                                      [&] { calls.add ("list"); },
+                                      [&] { calls.add ("previous"); },
+                                      [&] { calls.add ("next"); } };
 
     auto& bar = fixture.bar;
     for (auto* button : { &bar.saveButton, &bar.prevButton, &bar.nextButton })
         button->triggerClick();
     bar.displayButton.triggerClick();
 
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    { return calls.size() == 4; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls.size() == 4; }));
     EXPECT_EQ (calls, juce::StringArray ({ "save", "previous", "next", "list" }));
     EXPECT_FALSE (bar.displayButton.getWantsKeyboardFocus());
 }
@@ -113,8 +108,7 @@ TEST (PresetBar, FittedTextCentresItsInkNotItsFontBox)
     {
         SCOPED_TRACE (text);
         const juce::Rectangle<float> area (0.0f, 0.0f, 220.0f, 40.0f);
-        const auto image = renderPainting (220, 40, [&] (juce::Graphics& g)
-                                           {
+        const auto image = renderPainting (220, 40, [&] (juce::Graphics& g) {
             g.setColour (juce::Colours::white);
             g.setFont (getMontserratMediumFont (21.0f));
             huxDSP::presets::drawFittedButtonText (g, text, area); });
@@ -148,8 +142,7 @@ TEST (PresetBar, ButtonFillFollowsPressAndStyle)
         if (c.styled)
             button.setStyle (&style);
 
-        const auto image = renderPainting (40, 40, [&] (juce::Graphics& g)
-                                           { button.paintButton (g, false, c.down); });
+        const auto image = renderPainting (40, 40, [&] (juce::Graphics& g) { button.paintButton (g, false, c.down); });
         EXPECT_TRUE (pixelNear (image, 36, 4, c.expected, 1));
         EXPECT_TRUE (pixelNear (image, 0, 0, c.styled ? juce::Colours::black : c.expected, 1)) << "the left corners are rounded";
     }
@@ -160,8 +153,7 @@ TEST (PresetBar, ButtonsFadeToTheHoverColourWhileAPresetPopupIsOpen)
     BarFixture fixture;
     auto& bar = fixture.bar;
     const auto buttons = { static_cast<juce::Component*> (&bar.saveButton), static_cast<juce::Component*> (&bar.displayButton), static_cast<juce::Component*> (&bar.prevButton), static_cast<juce::Component*> (&bar.nextButton) };
-    const auto allAt = [&] (float alpha)
-    {
+    const auto allAt = [&] (float alpha) {
         renderComponent (bar); // painting hands the popup flag to the faders
         for (auto* button : buttons)
             if (huxDSP::presets::getHoverAlpha (*button, false) != alpha)
@@ -172,16 +164,14 @@ TEST (PresetBar, ButtonsFadeToTheHoverColourWhileAPresetPopupIsOpen)
     {
         Controller::Popup popup (fixture.controller, {}, {}, {}, {}, {}, {}, {});
         EXPECT_TRUE (huxDSP::presets::presetPopupOpen.load());
-        EXPECT_TRUE (pumpMessagesUntil ([&]
-                                        { return allAt (1.0f); }));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return allAt (1.0f); }));
 
         const auto image = renderComponent (bar);
         EXPECT_TRUE (pixelNear (image, 100, 20, juce::Colour (0xff4c4c4c), 1));
     }
 
     EXPECT_FALSE (huxDSP::presets::presetPopupOpen.load());
-    EXPECT_TRUE (pumpMessagesUntil ([&]
-                                    { return allAt (0.0f); }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return allAt (0.0f); }));
 }
 
 TEST (PresetBar, FlashPeaksOnTheThirdTickAndEndsOnTheTwentyFirst)

@@ -64,16 +64,11 @@ struct ActionLog
             controller,
             controller.getStyle(),
             std::move (rows),
-            [this] (const juce::String& id)
-            { calls.add ("select " + id); },
-            [this]
-            { calls.add ("save"); },
-            [this]
-            { calls.add ("delete"); },
-            [this]
-            { calls.add ("user irs"); },
-            [this]
-            { calls.add ("default irs"); });
+            [this] (const juce::String& id) { calls.add ("select " + id); },
+            [this] { calls.add ("save"); },
+            [this] { calls.add ("delete"); },
+            [this] { calls.add ("user irs"); },
+            [this] { calls.add ("default irs"); });
         popup->setSize (448, popup->getHeight());
         return popup;
     }
@@ -95,8 +90,7 @@ protected:
     {
         if (auto* open = box.getComponent())
             open->exitModalState (0);
-        pumpMessagesUntil ([this]
-                           { return box == nullptr; });
+        pumpMessagesUntil ([this] { return box == nullptr; });
     }
 
     Controller::Popup& open (std::vector<Row> rows)
@@ -110,16 +104,6 @@ protected:
         callOut.setBounds (barBounds.getX(), barBounds.getBottom() + 6, content->getWidth(), content->getHeight());
         box = &callOut;
         return *content;
-    }
-
-    /** Lets every message posted so far run. */
-    static void settle()
-    {
-        bool done = false;
-        juce::MessageManager::callAsync ([&done]
-                                         { done = true; });
-        ASSERT_TRUE (pumpMessagesUntil ([&done]
-                                        { return done; }));
     }
 
     void pressKey (const juce::KeyPress& key)
@@ -151,7 +135,7 @@ TEST_F (FocusedPopupWindow, KeepsItsTopEdgeWhileCollapsingFoldersShrinksIt)
         popup.activateRow (indexOfRow (popup, folder));
 
     EXPECT_EQ (popup.getVisibleRows().size(), 10u);
-    settle();
+    ASSERT_TRUE (pumpPostedMessages());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (popup.getHeight(), 28 * 10 + 8);
     EXPECT_EQ (box->getHeight(), 288);
@@ -162,16 +146,14 @@ TEST_F (FocusedPopupWindow, KeepsItsTopEdgeWhileCollapsingFoldersShrinksIt)
 TEST_F (FocusedPopupWindow, TheRowUnderTheMouseLightsUp)
 {
     auto& popup = open (fortyRows ({}));
-    const auto rowCentre = [&] (int row)
-    { return box->getPosition() + juce::Point<int> (100, 4 + row * 28 + 14); };
+    const auto rowCentre = [&] (int row) { return box->getPosition() + juce::Point<int> (100, 4 + row * 28 + 14); };
 
     sendMouseThroughPeer (window, rowCentre (3), {});
     EXPECT_EQ (popup.getListBox().getHoveredRow(), 3);
     sendMouseThroughPeer (window, rowCentre (5), {});
     EXPECT_EQ (popup.getListBox().getHoveredRow(), 5);
 
-    const auto hovered = renderPainting (440, 28, [&] (juce::Graphics& g)
-                                         { popup.paintListBoxItem (5, g, 440, 28, false); });
+    const auto hovered = renderPainting (440, 28, [&] (juce::Graphics& g) { popup.paintListBoxItem (5, g, 440, 28, false); });
     EXPECT_TRUE (pixelNear (hovered, 300, 14, juce::Colours::black.overlaidWith (juce::Colour (0xff8e8e8e).withAlpha ((juce::uint8) 0xd9)), 1));
 
     sendMouseThroughPeer (window, { 5, 690 }, {});
@@ -199,21 +181,19 @@ TEST_F (FocusedPopupWindow, EscapeClosesReturnAndSpaceActivateTheSelectedRowArro
         SCOPED_TRACE (c.label);
         log.calls.clear();
         auto& popup = open (fortyRows ("User/Preset 2"));
-        ASSERT_TRUE (pumpMessagesUntil ([&]
-                                        { return popup.getListBox().hasKeyboardFocus (false); }))
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return popup.getListBox().hasKeyboardFocus (false); }))
             << "the list takes the focus once on screen";
 
         for (const auto& key : c.keys)
             pressKey (key);
 
         EXPECT_EQ (log.calls, c.calls);
-        settle();
+        ASSERT_TRUE (pumpPostedMessages());
         EXPECT_EQ (box != nullptr && box->isVisible(), c.stillOpen);
 
         if (auto* open = box.getComponent())
             open->exitModalState (0);
-        ASSERT_TRUE (pumpMessagesUntil ([this]
-                                        { return box == nullptr; }));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return box == nullptr; }));
     }
 }
 
@@ -248,8 +228,7 @@ TEST_F (FocusedPopupWindow, CommandsCloseThePopupAndTheDisabledDeleteDoesNothing
                 popup.activateRow (i);
 
         EXPECT_EQ (log.calls, c.calls);
-        ASSERT_TRUE (pumpMessagesUntil ([this]
-                                        { return box == nullptr; }))
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return box == nullptr; }))
             << "every command closes the popup";
     }
 }
@@ -319,13 +298,10 @@ TEST (PresetPopup, RowsShowTheCurrentPresetSelectedCommandsAndTheDarkDisabledDel
     auto rows = withCommands ({ { Row::presetEntry, "User/A", "A", true }, { Row::presetEntry, "User/B", "B", false } });
     auto popup = log.makePopup (controller, rows);
 
-    const auto paintRow = [&] (int row, bool selected)
-    {
-        return renderPainting (440, 28, [&] (juce::Graphics& g)
-                               { popup->paintListBoxItem (row, g, 440, 28, selected); });
+    const auto paintRow = [&] (int row, bool selected) {
+        return renderPainting (440, 28, [&] (juce::Graphics& g) { popup->paintListBoxItem (row, g, 440, 28, selected); });
     };
-    const auto isDeleteInk = [] (juce::Colour c)
-    { return c == juce::Colour (0xff1c1c1c); };
+    const auto isDeleteInk = [] (juce::Colour c) { return c == juce::Colour (0xff1c1c1c); };
     const juce::Rectangle<int> textArea (10, 0, 300, 28);
 
     EXPECT_TRUE (pixelNear (paintRow (0, false), 300, 14, juce::Colour (0xff1c1c1c))) << "the current preset";
@@ -339,8 +315,7 @@ TEST (PresetPopup, RowsShowTheCurrentPresetSelectedCommandsAndTheDarkDisabledDel
     const auto disabled = paintRow (del, true);
     EXPECT_TRUE (pixelNear (disabled, 300, 14, juce::Colours::black)) << "no selection fill while delete is disabled";
     EXPECT_GT (countPixels (disabled, textArea, isDeleteInk), 0) << "dark text";
-    EXPECT_EQ (countPixels (disabled, textArea, [] (juce::Colour c)
-                            { return c.getBrightness() > 0.5f; }),
+    EXPECT_EQ (countPixels (disabled, textArea, [] (juce::Colour c) { return c.getBrightness() > 0.5f; }),
                0);
 }
 } // namespace

@@ -21,8 +21,7 @@ protected:
     ~FocusedSharedMenuWindow() override
     {
         closeSharedMenu (box);
-        pumpMessagesUntil ([this]
-                           { return dismissals > 0 || opened == 0; });
+        pumpMessagesUntil ([this] { return dismissals > 0 || opened == 0; });
     }
 
     SharedMenuRequest request (int anchorWidth, std::vector<SharedMenuItem> items)
@@ -31,8 +30,7 @@ protected:
         r.parent = &window;
         r.anchor = { 100, 40, anchorWidth, 40 };
         r.items = std::move (items);
-        r.onDismiss = [this]
-        { ++dismissals; };
+        r.onDismiss = [this] { ++dismissals; };
         return r;
     }
 
@@ -89,22 +87,17 @@ TEST_F (FocusedSharedMenuWindow, IsAtLeast220WideAndShowsAtMostFifteenRows)
         EXPECT_EQ (box->getWidth(), c.expectedWidth) << "the box has no border of its own";
         EXPECT_EQ (box->getHeight(), c.expectedHeight);
         closeSharedMenu (box);
-        ASSERT_TRUE (pumpMessagesUntil ([&]
-                                        { return dismissals == opened; }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return dismissals == opened; }));
     }
 }
 
 TEST_F (FocusedSharedMenuWindow, EnabledItemsRunAndCloseDisabledItemsAndSeparatorsDoNothing)
 {
     std::vector<SharedMenuItem> rows = {
-        { "Run", false, false, true, [this]
-          { calls.add ("run"); } },
-        { "Dimmed", false, false, false, [this]
-          { calls.add ("dimmed"); } },
-        { {}, false, true, true, [this]
-          { calls.add ("separator"); } },
-        { "Ticked", true, false, true, [this]
-          { calls.add ("ticked"); } },
+        { "Run", false, false, true, [this] { calls.add ("run"); } },
+        { "Dimmed", false, false, false, [this] { calls.add ("dimmed"); } },
+        { {}, false, true, true, [this] { calls.add ("separator"); } },
+        { "Ticked", true, false, true, [this] { calls.add ("ticked"); } },
     };
     auto r = request (300, rows);
     show (r);
@@ -115,15 +108,13 @@ TEST_F (FocusedSharedMenuWindow, EnabledItemsRunAndCloseDisabledItemsAndSeparato
 
     click (rowCentre (3));
     EXPECT_EQ (calls, juce::StringArray ("ticked"));
-    ASSERT_TRUE (pumpMessagesUntil ([this]
-                                    { return box == nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return box == nullptr; }));
     EXPECT_EQ (dismissals, 1);
 
     show (r);
     click (rowCentre (0));
     EXPECT_EQ (calls, juce::StringArray ({ "ticked", "run" }));
-    ASSERT_TRUE (pumpMessagesUntil ([this]
-                                    { return box == nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return box == nullptr; }));
     EXPECT_EQ (dismissals, 2);
 }
 
@@ -131,8 +122,7 @@ TEST_F (FocusedSharedMenuWindow, OnDismissRunsOnceHoweverTheMenuCloses)
 {
     // A click outside: the box ignores clicks in its first 200 ms, so keep clicking until it goes.
     show (request (150, items (3)));
-    ASSERT_TRUE (pumpMessagesUntil ([this]
-                                    {
+    ASSERT_TRUE (pumpMessagesUntil ([this] {
         click ({ 650, 550 });
         return box == nullptr; }));
     EXPECT_EQ (dismissals, 1);
@@ -140,13 +130,11 @@ TEST_F (FocusedSharedMenuWindow, OnDismissRunsOnceHoweverTheMenuCloses)
     show (request (150, items (3)));
     closeSharedMenu (box);
     closeSharedMenu (box);
-    ASSERT_TRUE (pumpMessagesUntil ([this]
-                                    { return dismissals == 2; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return dismissals == 2; }));
 
     show (request (150, items (3)));
     click (rowCentre (1));
-    ASSERT_TRUE (pumpMessagesUntil ([this]
-                                    { return dismissals == 3; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return dismissals == 3; }));
     EXPECT_FALSE (juce::Component::getCurrentlyModalComponent() != nullptr);
 }
 } // namespace

@@ -14,8 +14,7 @@ bool showAsActiveWindow (juce::Component& window, int timeoutMs)
     // again now and then, and put up a fresh window when the focus came without the event.
     juce::uint32 lastRequestMs = 0;
     int requests = 0;
-    return pumpMessagesUntil ([&]
-                              {
+    return pumpMessagesUntil ([&] {
         auto* peer = window.getPeer();
         if (peer != nullptr && peer->isFocused() && juce::Process::isForegroundProcess())
             return true;

@@ -81,10 +81,8 @@ CabSelector::CabSelector (GaldrenAudioProcessor& p, const juce::String& id, cons
 
     refreshFromProcessor();
 
-    previousButton.onClick = [this]
-    { selectPrevious(); };
-    nextButton.onClick = [this]
-    { selectNext(); };
+    previousButton.onClick = [this] { selectPrevious(); };
+    nextButton.onClick = [this] { selectNext(); };
 }
 
 CabSelector::~CabSelector()
@@ -288,19 +286,15 @@ huxDSP::presets::SharedMenuRequest CabSelector::makeIrMenuRequest()
     request.anchor.translate (request.anchor.getCentreX() < request.parent->getWidth() / 2 ? 22 : -24, 0);
 
     const juce::Component::SafePointer<CabSelector> safeThis (this);
-    const auto withSelector = [safeThis] (std::function<void (CabSelector&)> action)
-    {
-        return [safeThis, action]
-        {
+    const auto withSelector = [safeThis] (std::function<void (CabSelector&)> action) {
+        return [safeThis, action] {
             if (auto* selector = safeThis.getComponent())
                 action (*selector);
         };
     };
 
-    request.items.push_back ({ "Select User IRs", false, false, true, withSelector ([] (CabSelector& s)
-                                                                                    { s.chooseUserIrs(); }) });
-    request.items.push_back ({ "Reload Factory IRs", false, false, irMode == IrMode::factory, withSelector ([] (CabSelector& s)
-                                                                                                            {
+    request.items.push_back ({ "Select User IRs", false, false, true, withSelector ([] (CabSelector& s) { s.chooseUserIrs(); }) });
+    request.items.push_back ({ "Reload Factory IRs", false, false, irMode == IrMode::factory, withSelector ([] (CabSelector& s) {
                                    s.comboBox->repaint();
                                    s.setIrMode (IrMode::factory); }) });
     request.items.push_back ({ {}, false, true, true, {} });
@@ -312,8 +306,7 @@ huxDSP::presets::SharedMenuRequest CabSelector::makeIrMenuRequest()
         request.initialRow = d > 2 ? d + 1 : 3;
 
         for (int position = 1; position <= names.size(); ++position)
-            request.items.push_back ({ names[position - 1], position == d, false, true, withSelector ([position] (CabSelector& s)
-                                                                                                      {
+            request.items.push_back ({ names[position - 1], position == d, false, true, withSelector ([position] (CabSelector& s) {
                                            s.selectUserIr (position);
                                            s.startFlash(); }) });
     }
@@ -324,14 +317,12 @@ huxDSP::presets::SharedMenuRequest CabSelector::makeIrMenuRequest()
         request.initialRow = selectedId >= 1 && d >= 11 ? d + 1 : 0;
 
         for (int position = 1; position <= getNumFactoryIrs(); ++position)
-            request.items.push_back ({ factoryIrName (position), position == d, false, true, withSelector ([position] (CabSelector& s)
-                                                                                                           {
+            request.items.push_back ({ factoryIrName (position), position == d, false, true, withSelector ([position] (CabSelector& s) {
                                            s.selectFactoryIr (position);
                                            s.startFlash(); }) });
     }
 
-    request.onDismiss = withSelector ([] (CabSelector& s)
-                                      { s.setMenuOpen (false); });
+    request.onDismiss = withSelector ([] (CabSelector& s) { s.setMenuOpen (false); });
     return request;
 }
 
@@ -355,8 +346,7 @@ void CabSelector::chooseUserIrs()
 
     const juce::Component::SafePointer<CabSelector> safeThis (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::canSelectMultipleItems,
-                              [safeThis] (const juce::FileChooser& chooser)
-                              {
+                              [safeThis] (const juce::FileChooser& chooser) {
                                   const auto results = chooser.getResults();
                                   if (auto* selector = safeThis.getComponent())
                                       selector->handleChosenIrFiles (results);
@@ -374,8 +364,7 @@ void CabSelector::handleChosenIrFiles (const juce::Array<juce::File>& results)
     }
 
     const juce::Component::SafePointer<CabSelector> safeThis (this);
-    scanner.start (std::move (chosen.paths), std::move (chosen.preferredPath), [safeThis] (std::shared_ptr<UserIrScanner::Result> result)
-                   {
+    scanner.start (std::move (chosen.paths), std::move (chosen.preferredPath), [safeThis] (std::shared_ptr<UserIrScanner::Result> result) {
         if (auto* selector = safeThis.getComponent())
             selector->onUserIrScanFinished (*result); });
 }

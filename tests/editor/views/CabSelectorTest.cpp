@@ -25,8 +25,7 @@ protected:
         irs.createDirectory();
         for (auto* selector : { &cab1, &cab2 })
             selector->setBounds (0, 0, 384, 44);
-        cab1.onUserBankReplaced = [this]
-        { ++bankReplacements; };
+        cab1.onUserBankReplaced = [this] { ++bankReplacements; };
     }
 
     ~CabSelectors() override { irs.deleteRecursively(); }
@@ -53,24 +52,12 @@ protected:
     {
         const auto before = bankReplacements;
         selector.handleChosenIrFiles (chosen);
-        ASSERT_TRUE (pumpMessagesUntil ([&]
-                                        { return bankReplacements > before; }));
-    }
-
-    /** Lets every message posted so far run. */
-    static void settle()
-    {
-        bool done = false;
-        juce::MessageManager::callAsync ([&done]
-                                         { done = true; });
-        ASSERT_TRUE (pumpMessagesUntil ([&done]
-                                        { return done; }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return bankReplacements > before; }));
     }
 
     static void holdScanUntilCancelled (CabSelector& selector, std::atomic<bool>& reached)
     {
-        selector.getScanner().beforePostingForTests = [&reached] (const std::atomic<bool>& cancelled)
-        {
+        selector.getScanner().beforePostingForTests = [&reached] (const std::atomic<bool>& cancelled) {
             reached = true;
             while (! cancelled)
                 std::this_thread::yield();
@@ -131,17 +118,13 @@ TEST_F (CabSelectors, UserModeShowsTheBankEntryAndTheArrowsWrapRound)
         int expected;
     };
     const Step steps[] = {
-        { [&]
-          { cab1.selectUserIr (3); },
+        { [&] { cab1.selectUserIr (3); },
           3 },
-        { [&]
-          { cab1.selectNext(); },
+        { [&] { cab1.selectNext(); },
           1 },
-        { [&]
-          { cab1.selectPrevious(); },
+        { [&] { cab1.selectPrevious(); },
           3 },
-        { [&]
-          { cab1.selectPrevious(); },
+        { [&] { cab1.selectPrevious(); },
           2 },
     };
 
@@ -208,8 +191,7 @@ TEST_F (CabSelectors, ChoicesThatLoadNothingChangeNothing)
     fake.replaceWithText ("not audio either");
 
     std::atomic<bool> scanned{ false };
-    cab1.getScanner().beforePostingForTests = [&scanned] (const std::atomic<bool>&)
-    { scanned = true; };
+    cab1.getScanner().beforePostingForTests = [&scanned] (const std::atomic<bool>&) { scanned = true; };
 
     const std::pair<juce::Array<juce::File>, bool> cases[] = {
         { {}, false },       // the chooser was cancelled
@@ -223,7 +205,7 @@ TEST_F (CabSelectors, ChoicesThatLoadNothingChangeNothing)
         cab1.handleChosenIrFiles (chosen);
         if (scans)
             waitFor (scanned);
-        settle();
+        ASSERT_TRUE (pumpPostedMessages());
         EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ("kept"));
         EXPECT_EQ (cab1.irMode, IrMode::user);
         EXPECT_EQ (cab1.getFileChooser(), nullptr);
@@ -262,7 +244,7 @@ TEST_F (CabSelectors, AResultOvertakenByASecondChoiceIsNeverPublished)
     waitFor (firstRead);
 
     choose (cab1, { second });
-    settle();
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (bankReplacements, 1);
     EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ("two"));
 }
@@ -272,13 +254,12 @@ TEST_F (CabSelectors, DestroyingASelectorMidScanIsSafeAndAppliesNothing)
     std::atomic<bool> read{ false };
     {
         CabSelector doomed{ processor, "cab1Index", "CAB 1" };
-        doomed.onUserBankReplaced = [this]
-        { ++bankReplacements; };
+        doomed.onUserBankReplaced = [this] { ++bankReplacements; };
         holdScanUntilCancelled (doomed, read);
         doomed.handleChosenIrFiles ({ ir ("late/late.wav") });
         waitFor (read);
     }
-    settle();
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (bankReplacements, 0);
     EXPECT_TRUE (processor.getUserIRNames().isEmpty());
 }
@@ -294,30 +275,10 @@ TEST_F (CabSelectors, TheMenuListsTheCurrentModesResponses)
     };
     const auto factoryItems = 3 + CabSelector::getNumFactoryIrs();
     const Case cases[] = {
-        { "factory 3", [&]
-          { cab1.selectFactoryIr (3); },
-          factoryItems,
-          3 + 2,
-          0,
-          true },
-        { "factory 12", [&]
-          { cab1.selectFactoryIr (12); },
-          factoryItems,
-          12 + 2,
-          13,
-          true },
-        { "user 1", [&]
-          { publish ({ "a", "b", "c", "d" }); cab1.selectUserIr (1); },
-          7,
-          3,
-          3,
-          false },
-        { "user 4", [&]
-          { cab1.selectUserIr (4); },
-          7,
-          6,
-          5,
-          false },
+        { "factory 3", [&] { cab1.selectFactoryIr (3); }, factoryItems, 3 + 2, 0, true },
+        { "factory 12", [&] { cab1.selectFactoryIr (12); }, factoryItems, 12 + 2, 13, true },
+        { "user 1", [&] { publish ({ "a", "b", "c", "d" }); cab1.selectUserIr (1); }, 7, 3, 3, false },
+        { "user 4", [&] { cab1.selectUserIr (4); }, 7, 6, 5, false },
     };
 
     for (const auto& c : cases)
@@ -384,8 +345,7 @@ TEST_F (FocusedCabSelectorWindow, AClickOnTheBoxOpensTheMenuWhichKeepsTheSelecto
 
     // An item click selects and closes the menu, which lets the selector go dark again.
     click (*window, box->getPosition() + juce::Point<int> (60, 4 + 4 * 28 + 14));
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    { return ! cab1.menuOpen; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! cab1.menuOpen; }));
     EXPECT_EQ (cab1.getSelectedIndex(), 2);
 }
 
@@ -415,9 +375,8 @@ TEST_F (FocusedCabSelectorWindow, ClosingTheEditorWithTheMenuOpenLeavesNothingBe
     other.setBounds (100, 100, 200, 200);
     ASSERT_TRUE (showAsActiveWindow (other));
     click (other, { 50, 50 });
-    EXPECT_TRUE (pumpMessagesUntil ([]
-                                    { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
-    settle();
+    EXPECT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    ASSERT_TRUE (pumpPostedMessages());
 }
 
 TEST_F (FocusedCabSelectorWindow, AStoppedScanLeavesTheNewerChooserOpen)
@@ -429,7 +388,7 @@ TEST_F (FocusedCabSelectorWindow, AStoppedScanLeavesTheNewerChooserOpen)
 
     cab1.chooseUserIrs(); // stops the scan, whose result is then posted
     ASSERT_NE (cab1.getFileChooser(), nullptr);
-    settle();
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_NE (cab1.getFileChooser(), nullptr);
     EXPECT_TRUE (processor.getUserIRNames().isEmpty());
     EXPECT_EQ (bankReplacements, 0);

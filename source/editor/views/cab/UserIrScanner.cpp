@@ -23,8 +23,7 @@ void UserIrScanner::start (juce::StringArray paths, juce::String preferredPath, 
     cancel();
     const auto serial = ++currentSerial;
 
-    scanThread = std::thread ([this, serial, paths = std::move (paths), preferredPath = std::move (preferredPath), onFinished = std::move (onFinished), hook = beforePostingForTests]
-                              {
+    scanThread = std::thread ([this, serial, paths = std::move (paths), preferredPath = std::move (preferredPath), onFinished = std::move (onFinished), hook = beforePostingForTests] {
         // The list travels in a shared_ptr: a posted std::function is copied, the list must not be.
         auto result = std::make_shared<Result> (scanFiles (paths, preferredPath, cancelScan));
         result->serial = serial;
@@ -66,26 +65,22 @@ UserIrScanner::Result UserIrScanner::scanFiles (const juce::StringArray& paths,
         result.irs.push_back (std::move (*ir));
     }
 
-    std::stable_sort (result.irs.begin(), result.irs.end(), [] (const auto& a, const auto& b)
-                      { return a.name.compare (b.name) < 0; });
+    std::stable_sort (result.irs.begin(), result.irs.end(), [] (const auto& a, const auto& b) { return a.name.compare (b.name) < 0; });
 
     const juce::File preferred (preferredPath);
 
     if (preferredPath.isEmpty() || preferred.isDirectory())
         return result;
 
-    const auto found = [&result] (auto matches)
-    {
+    const auto found = [&result] (auto matches) {
         const auto it = std::find_if (result.irs.begin(), result.irs.end(), matches);
         return it == result.irs.end() ? 0 : (int) (it - result.irs.begin()) + 1;
     };
 
-    if (const auto byPath = found ([&] (const auto& ir)
-                                   { return ir.path == preferredPath; });
+    if (const auto byPath = found ([&] (const auto& ir) { return ir.path == preferredPath; });
         byPath > 0)
         result.preferredPosition = byPath;
-    else if (const auto byName = found ([&] (const auto& ir)
-                                        { return ir.name == preferred.getFileNameWithoutExtension(); });
+    else if (const auto byName = found ([&] (const auto& ir) { return ir.name == preferred.getFileNameWithoutExtension(); });
              byName > 0)
         result.preferredPosition = byName;
 

@@ -72,29 +72,16 @@ TEST_F (ScanFolder, AcceptsAndRefusesFilesAtTheLimits)
         bool loaded;
     };
     const Case cases[] = {
-        { "exactly 3 MiB on disk", [this]
-          { return paddedTo (ir ("size.wav"), 3145728); },
-          true },
-        { "one byte more", [this]
-          { return paddedTo (ir ("size.wav"), 3145729); },
-          false },
-        { "exactly 3.0 s", [this]
-          { return ir ("long.wav", 3 * 8000, 8000.0); },
-          true },
-        { "one sample longer", [this]
-          { return ir ("long.wav", 3 * 8000 + 1, 8000.0); },
-          false },
-        { "silent", [this]
-          { return writeIrFile (folder.getChildFile ("silent.wav"), 2, 64, 48000.0, 0.0f); },
-          false },
-        { "a header claiming 65535 channels", [this]
-          { return writeLyingHeader (folder.getChildFile ("liar.wav")); },
-          false },
-        { "not audio", [this]
-          {
-              folder.getChildFile ("text.wav").replaceWithText ("RIFF but not really");
-              return folder.getChildFile ("text.wav");
-          },
+        { "exactly 3 MiB on disk", [this] { return paddedTo (ir ("size.wav"), 3145728); }, true },
+        { "one byte more", [this] { return paddedTo (ir ("size.wav"), 3145729); }, false },
+        { "exactly 3.0 s", [this] { return ir ("long.wav", 3 * 8000, 8000.0); }, true },
+        { "one sample longer", [this] { return ir ("long.wav", 3 * 8000 + 1, 8000.0); }, false },
+        { "silent", [this] { return writeIrFile (folder.getChildFile ("silent.wav"), 2, 64, 48000.0, 0.0f); }, false },
+        { "a header claiming 65535 channels", [this] { return writeLyingHeader (folder.getChildFile ("liar.wav")); }, false },
+        { "not audio", [this] {
+             folder.getChildFile ("text.wav").replaceWithText ("RIFF but not really");
+             return folder.getChildFile ("text.wav");
+         },
           false },
     };
 
@@ -192,16 +179,14 @@ TEST_F (ScanFolder, AResultOvertakenByANewerScanIsStale)
     const auto first = ir ("first.wav");
     const auto second = ir ("second.wav");
     auto received = std::make_shared<Received>();
-    const auto handler = [received] (std::shared_ptr<UserIrScanner::Result> result)
-    { received->results.push_back (result); };
+    const auto handler = [received] (std::shared_ptr<UserIrScanner::Result> result) { received->results.push_back (result); };
 
     UserIrScanner scanner;
 
     // The first scan reads its file, then is held until the second choice stops it, and
     // posts its result anyway.
     std::atomic<bool> firstRead{ false };
-    scanner.beforePostingForTests = [&firstRead] (const std::atomic<bool>& cancelled)
-    {
+    scanner.beforePostingForTests = [&firstRead] (const std::atomic<bool>& cancelled) {
         firstRead = true;
         while (! cancelled)
             std::this_thread::yield();
@@ -212,8 +197,7 @@ TEST_F (ScanFolder, AResultOvertakenByANewerScanIsStale)
         std::this_thread::yield();
     scanner.start ({ second.getFullPathName() }, {}, handler);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    { return received->results.size() == 2; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return received->results.size() == 2; }));
     EXPECT_EQ (received->results[0]->irs[0].name, "first");
     EXPECT_FALSE (scanner.isCurrent (*received->results[0]));
     EXPECT_EQ (received->results[1]->irs[0].name, "second");
@@ -222,8 +206,7 @@ TEST_F (ScanFolder, AResultOvertakenByANewerScanIsStale)
     // A result already posted when the owner stops its scan turns stale too.
     scanner.start ({ first.getFullPathName() }, {}, handler);
     scanner.cancel();
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    { return received->results.size() == 3; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return received->results.size() == 3; }));
     EXPECT_FALSE (scanner.isCurrent (*received->results[2]));
 }
 
@@ -232,16 +215,13 @@ TEST_F (ScanFolder, DestroyingTheScannerMidScanWaitsForItAndLateResultsFindTheir
     auto received = std::make_shared<Received>();
     {
         UserIrScanner scanner;
-        scanner.beforePostingForTests = [] (const std::atomic<bool>& cancelled)
-        {
+        scanner.beforePostingForTests = [] (const std::atomic<bool>& cancelled) {
             while (! cancelled)
                 std::this_thread::yield();
         };
-        scanner.start ({ ir ("a.wav").getFullPathName() }, {}, [received] (auto result)
-                       { received->results.push_back (result); });
+        scanner.start ({ ir ("a.wav").getFullPathName() }, {}, [received] (auto result) { received->results.push_back (result); });
     }
 
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    { return received->results.size() == 1; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return received->results.size() == 1; }));
 }
 } // namespace
