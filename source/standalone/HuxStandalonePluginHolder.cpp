@@ -172,9 +172,7 @@ void HuxStandalonePluginHolder::audioDeviceStopped()
     emptyBuffer.setSize (0, 0);
     maximumPieceLength = 0;
 
-    // Devices stop on the message thread (closing, a new set-up), and have stopped calling back.
-    if (recorder.isTakeRunning())
-        recorder.stopRecording (true, "Recording stopped because the active audio device became unavailable.");
+    recorder.endTakeForLostDevice();
 }
 
 void HuxStandalonePluginHolder::valueChanged (Value& value)

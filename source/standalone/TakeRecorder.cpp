@@ -102,6 +102,22 @@ void TakeRecorder::stopRecording (bool restoreSafeMode, const String& errorText)
         postReport (errorText.isNotEmpty() ? errorText : describeDroppedAudio (number), number);
 }
 
+void TakeRecorder::endTakeForLostDevice()
+{
+    const auto endTake = [this] {
+        if (recording.load())
+            stopRecording (true, "Recording stopped because the active audio device became unavailable.");
+    };
+
+    if (MessageManager::existsAndIsCurrentThread())
+        endTake();
+    else
+        MessageManager::callAsync ([weak = std::weak_ptr<bool> (alive), endTake] {
+            if (! weak.expired())
+                endTake();
+        });
+}
+
 void TakeRecorder::writeDryInput (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     writeRecordingBlock (dryInput, channels, numChannels, numSamples);

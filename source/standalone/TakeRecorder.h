@@ -35,6 +35,11 @@ public:
 
     bool isTakeRunning() const noexcept { return recording.load(); }
 
+    /** The device stopped: a running take ends with an error. Devices usually stop on the message
+        thread; JACK's shutdown stops one on its own thread, and then the take ends on the next
+        message (no callback can write meanwhile). */
+    void endTakeForLostDevice();
+
     /** Audio thread: the device's input before any muting, and the output after processing. */
     void writeDryInput (const float* const* channels, int numChannels, int numSamples) noexcept;
     void writeProcessedOutput (const float* const* channels, int numChannels, int numSamples) noexcept;

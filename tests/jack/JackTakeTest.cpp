@@ -1,0 +1,175 @@
+// The plug-in holder on a real JACK server (the dummy driver, paced in real time): takes of a
+// metronome on the input, and JACK's buffer size growing under a running device, which JUCE's
+// JACK device passes on as longer callbacks without announcing them.
+
+#include "support/ChildProgram.h"
+#include "support/JackServer.h"
+#include "support/MessagePump.h"
+#include "support/TemporaryHome.h"
+
+#include "standalone/AudioDevicePreferences.h"
+#include "standalone/HuxStandalonePluginHolder.h"
+#include "standalone/RecordingFiles.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace juce::galdren_standalone;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+struct Take
+{
+    int channelsDry = 0, channelsAmp = 0, bits = 0;
+    double rate = 0;
+    juce::int64 lengthDry = 0, lengthAmp = 0;
+    float peakDry = 0;
+};
+
+Take readTake (const juce::File& folder, int n)
+{
+    Take take;
+    juce::WavAudioFormat wav;
+
+    for (bool dry : { true, false })
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (recordingFiles::getTakeFile (folder, n, dry).createInputStream().release(), true));
+        if (reader == nullptr)
+            return {};
+
+        (dry ? take.channelsDry : take.channelsAmp) = (int) reader->numChannels;
+        (dry ? take.lengthDry : take.lengthAmp) = reader->lengthInSamples;
+        take.bits = (int) reader->bitsPerSample;
+        take.rate = reader->sampleRate;
+
+        if (dry)
+        {
+            juce::AudioBuffer<float> samples (1, (int) reader->lengthInSamples);
+            reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
+            take.peakDry = samples.getMagnitude (0, 0, samples.getNumSamples());
+        }
+    }
+
+    return take;
+}
+
+bool setJackBufferSize (int size)
+{
+    return runTool ({ "jack_bufsize", juce::String (size) }).exitCode == 0;
+}
+
+class JackTake : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (jack.isReady()) << "jackd (Debian's jackd2) must run its dummy driver here";
+
+        setPreferredDriverType (&settings, "JACK");
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.bufferSize = 128;
+        setup.inputChannels.setBit (0);
+        setup.useDefaultInputChannels = false;
+
+        holder = std::make_unique<HuxStandalonePluginHolder> (&settings, &setup);
+        ASSERT_EQ (restoreAudioDeviceSetup (holder->deviceManager, &settings, 2), "");
+        ASSERT_EQ (holder->deviceManager.getCurrentAudioDeviceType(), "JACK");
+        device = holder->deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        ASSERT_EQ (device->getCurrentSampleRate(), sampleRate);
+        ASSERT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 1);
+        ASSERT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+
+        ASSERT_TRUE (metronome.started());
+        ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
+        ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
+    }
+
+    void TearDown() override
+    {
+        holder.reset();
+        pumpPendingMessages();
+    }
+
+    void setMuted (bool muted)
+    {
+        holder->shouldMuteInput = muted;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return holder->muteInput.load() == muted; }));
+    }
+
+    /** Waits until the device has run the processor for that many more samples. */
+    bool runFor (juce::int64 samples)
+    {
+        const auto target = holder->processor->processedSampleCount.load() + samples;
+        return pumpMessagesUntil ([&] { return holder->processor->processedSampleCount.load() >= target; });
+    }
+
+    /** Records for about two seconds of wall time, running `during` half-way; returns the measured seconds. */
+    double recordTake (const std::function<void()>& during = {})
+    {
+        EXPECT_EQ (holder->recorder.startRecording (folder()), "");
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        runFor ((juce::int64) sampleRate);
+        if (during != nullptr)
+            during();
+        pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - start >= 2000.0; }, 30000);
+
+        holder->recorder.stopRecording (true, {});
+        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    }
+
+    void expectCompleteTake (int n, double seconds, int blockSize)
+    {
+        SCOPED_TRACE ("take " + juce::String (n));
+        const auto take = readTake (folder(), n);
+        EXPECT_EQ (take.channelsDry, 1);
+        EXPECT_EQ (take.channelsAmp, 2);
+        EXPECT_EQ (take.bits, 24);
+        EXPECT_EQ (take.rate, sampleRate);
+        EXPECT_NEAR ((double) take.lengthDry, seconds * sampleRate, 0.05 * sampleRate);
+        EXPECT_NEAR ((double) take.lengthAmp, seconds * sampleRate, 0.05 * sampleRate);
+        EXPECT_LE (std::abs (take.lengthDry - take.lengthAmp), blockSize);
+        EXPECT_GT (take.peakDry, 0.05f); // the metronome's clicks
+    }
+
+    juce::File folder() const { return home.getFolder().getChildFile ("Recordings"); }
+
+    JackServer jack;
+    TemporaryHome home;
+    juce::PropertySet settings;
+    std::unique_ptr<HuxStandalonePluginHolder> holder;
+    juce::AudioIODevice* device = nullptr;
+    ChildProgram metronome { { "jack_metro", "-b", "600", "-D", "20" } };
+};
+
+TEST_F (JackTake, RecordsTheInputAndTheOutputInStep)
+{
+    setMuted (false);
+    const auto seconds = recordTake();
+    expectCompleteTake (1, seconds, 256);
+}
+
+// JUCE's JACK device keeps calling back after a buffer size change without a new start, with
+// blocks four times the announced size: the muted input, the player and a running take must
+// all take them in pieces (an ASan build catches any read past a buffer).
+TEST_F (JackTake, LongerBlocksAfterABufferSizeChangeWhileMutedAndDuringATake)
+{
+    ASSERT_TRUE (runFor (4800));
+    ASSERT_TRUE (setJackBufferSize (1024));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return device->getCurrentBufferSizeSamples() == 1024; }));
+    ASSERT_TRUE (runFor ((juce::int64) sampleRate / 2));
+    ASSERT_TRUE (setJackBufferSize (256));
+
+    setMuted (false);
+    const auto seconds = recordTake ([&] {
+        ASSERT_TRUE (setJackBufferSize (1024));
+        ASSERT_TRUE (runFor (4 * 1024));
+    });
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 1024);
+    expectCompleteTake (1, seconds, 1024);
+}
+} // namespace
