@@ -88,12 +88,6 @@ protected:
         ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
     }
 
-    void TearDown() override
-    {
-        holder.reset();
-        pumpPendingMessages();
-    }
-
     void setMuted (bool muted)
     {
         holder->shouldMuteInput = muted;

@@ -28,12 +28,6 @@ struct HolderRig
         juce::galdren_standalone::restoreAudioDeviceSetup (holder->deviceManager, &settings, 2);
     }
 
-    ~HolderRig()
-    {
-        holder.reset();
-        pumpPendingMessages();
-    }
-
     static FakeDeviceSpec defaultSpec()
     {
         FakeDeviceSpec spec;

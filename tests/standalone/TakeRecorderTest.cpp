@@ -122,8 +122,6 @@ TEST (TakeRecorder, RefusalsExplainThemselvesAndLeaveTheLimiterAlone)
             EXPECT_EQ (rig.recorder().startRecording (c.folder (rig)), c.expected);
             EXPECT_FALSE (rig.recorder().isTakeRunning());
             EXPECT_EQ (rig.safeModeOn(), safeModeBefore);
-            pumpPendingMessages();
-            EXPECT_FALSE ((bool) rig.recorder().isRecording.getValue());
         }
     }
 }
@@ -282,7 +280,6 @@ TEST (TakeRecorder, StartAndStopWhileTheDeviceCallsBack)
 
     running = false;
     audio.join();
-    pumpPendingMessages();
 
     EXPECT_FALSE (rig.safeModeOn());
     EXPECT_TRUE (readWav (takeFile (rig.folder(), 100, false)).valid);

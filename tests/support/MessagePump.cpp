@@ -1,0 +1,23 @@
+#include "support/MessagePump.h"
+
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+// The step of JUCE's own dispatch loop. runDispatchLoopUntil needs modal loops, which this build
+// leaves off, and stopping runDispatchLoop would end message posting for the rest of the program.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if ((juce::int32) (deadline - juce::Time::getMillisecondCounter()) <= 0)
+            return condition();
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
