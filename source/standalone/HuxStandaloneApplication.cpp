@@ -35,7 +35,7 @@ void HuxStandaloneApplication::shutdown()
 
 void HuxStandaloneApplication::systemRequestedQuit()
 {
-    pluginHolder->savePluginState();
+    pluginHolder->saveStateForQuit();
     quit();
 }
 } // namespace juce::galdren_standalone

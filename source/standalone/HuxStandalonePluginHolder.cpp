@@ -30,7 +30,7 @@ HuxStandalonePluginHolder::HuxStandalonePluginHolder (PropertySet* settingsToUse
 
 HuxStandalonePluginHolder::~HuxStandalonePluginHolder()
 {
-    // The state was saved before (on quit), so the take ends without switching the limiter back.
+    // Quitting has ended any take and saved the state; this only covers other ends.
     recorder.stopRecording (false, {});
 
     stopPlaying();
@@ -88,6 +88,14 @@ void HuxStandalonePluginHolder::savePluginState()
     MemoryBlock data;
     processor->getStateInformation (data);
     settings->setValue (settingsKeys::filterState, data.toBase64Encoding());
+}
+
+void HuxStandalonePluginHolder::saveStateForQuit()
+{
+    if (recorder.isTakeRunning())
+        recorder.stopRecording (true, {});
+
+    savePluginState();
 }
 
 void HuxStandalonePluginHolder::saveAudioDeviceState()

@@ -36,6 +36,10 @@ public:
     /** Stores the processor state as base-64 under "filterState". */
     void savePluginState();
 
+    /** Every way of quitting: a running take ends first, turning off the limiter it forced on,
+        so that the saved state keeps the user's own setting. */
+    void saveStateForQuit();
+
     /** Stores the device manager's state under "audioSetup" and the mute switch under "shouldMuteInput". */
     void saveAudioDeviceState();
 

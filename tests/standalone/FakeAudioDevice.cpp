@@ -19,7 +19,7 @@ juce::String FakeAudioIODevice::open (const juce::BigInteger& inputChannels, con
     activeOutputs = outputChannels;
     activeOutputs.setRange (spec.outputChannels.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1 - spec.outputChannels.size()), false);
     sampleRate = rate > 0 ? rate : spec.sampleRates.getFirst();
-    bufferSize = size > 0 ? size : spec.defaultBufferSize;
+    bufferSize = spec.fixedBufferSize > 0 ? spec.fixedBufferSize : (size > 0 ? size : spec.defaultBufferSize);
 
     inputs.setSize (juce::jmax (1, activeInputs.countNumberOfSetBits()), maxCallbackSamples);
     outputs.setSize (juce::jmax (1, activeOutputs.countNumberOfSetBits()), maxCallbackSamples);

@@ -6,8 +6,8 @@
 #include <vector>
 
 /** A sound card without hardware for the device manager: fixed channel names, rates and buffer
-    sizes. It accepts any requested buffer size above 0 (else its default), and calls back only
-    when a test asks it to, from the test's own thread. */
+    sizes. It accepts any requested buffer size above 0 (else its default) unless its driver
+    insists on one, and calls back only when a test asks it to, from the test's own thread. */
 struct FakeDeviceSpec
 {
     juce::String name = "Fake Device";
@@ -16,6 +16,7 @@ struct FakeDeviceSpec
     juce::Array<double> sampleRates { 44100.0, 48000.0 };
     juce::Array<int> bufferSizes { 64, 128, 256, 512 };
     int defaultBufferSize = 128;
+    int fixedBufferSize = 0; // above 0: the driver runs at this size whatever is asked
 };
 
 class FakeAudioIODevice : public juce::AudioIODevice

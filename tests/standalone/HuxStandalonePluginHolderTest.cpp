@@ -104,3 +104,26 @@ TEST (HuxStandalonePluginHolder, EndsATakeWithoutRestoringTheLimiterWhenDestroye
     EXPECT_EQ (safeMode->getDoubleAttribute ("value"), 1.0);
 }
 } // namespace
+
+namespace
+{
+// Quitting during a take must not keep the limiter that the take forced on.
+TEST (HuxStandalonePluginHolder, SavingForQuitEndsATakeAndKeepsTheUsersLimiter)
+{
+    HolderRig rig;
+    rig.goLive();
+    ASSERT_EQ (rig.startTake(), "");
+    rig.device().process (512);
+
+    rig.holder->saveStateForQuit();
+
+    EXPECT_FALSE (rig.recorder().isTakeRunning());
+    EXPECT_EQ (readWav (recordingFiles::getTakeFile (rig.folder(), 1, true)).length, 512);
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (rig.settings.getValue (settingsKeys::filterState)));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("id", ParameterIds::safeMode)->getDoubleAttribute ("value"), 0.0);
+}
+} // namespace
