@@ -1,9 +1,11 @@
 #include "processor/GaldrenAudioProcessor.h"
+#include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <thread>
 
 // Hosts and plug-in validators open the editor in a real window; it must come up at its size,
@@ -23,7 +25,8 @@ TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
     window.setContentNonOwned (editor.get(), true);
     window.setVisible (true);
 
-    std::thread audio ([&processor] {
+    std::atomic<bool> audioDone { false };
+    std::thread audio ([&processor, &audioDone] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         for (int block = 0; block < 40; ++block)
@@ -32,16 +35,17 @@ TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
             processor.processBlock (buffer, midi);
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
-        juce::MessageManager::getInstance()->stopDispatchLoop();
+        audioDone = true;
     });
 
     // The editor's 16 ms timer, the processor's first tick and its async updates run here.
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    const auto defaultPreset = home.getFolder().getChildFile (".config/huxDSP/Galdren/Presets/Factory/Default.hux");
+    const auto settled = pumpMessagesUntil ([&] { return audioDone && defaultPreset.existsAsFile(); });
     audio.join();
 
     EXPECT_TRUE (window.isOnDesktop());
     EXPECT_TRUE (window.isVisible());
-    EXPECT_TRUE (home.getFolder().getChildFile (".config/huxDSP/Galdren/Presets/Factory/Default.hux").existsAsFile());
+    EXPECT_TRUE (settled) << "the processor's first tick installs the presets";
     window.clearContentComponent();
     processor.editorBeingDeleted (editor.get());
     editor.reset();
