@@ -1,12 +1,15 @@
 #pragma once
 
 #include "HuxStandalonePluginHolder.h"
+#include "HuxStandaloneWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce::galdren_standalone
 {
-/** The standalone program: its settings file, the plug-in holder and the main window. */
+/** The standalone program: its settings file (~/.config/GALDREN/GALDREN.settings), the plug-in
+    holder and the main window; without a display only the holder, playing as configured.
+    Several copies may run at once, each with its own devices. Message thread. */
 class HuxStandaloneApplication : public JUCEApplication
 {
 public:
@@ -20,9 +23,18 @@ public:
     void anotherInstanceStarted (const String&) override {}
     void systemRequestedQuit() override;
 
+    /** A holder over the user settings with the program's preferred set-up and device rules. */
+    std::unique_ptr<HuxStandalonePluginHolder> createPluginHolder();
+
+    /** The settings options of the program. */
+    static PropertiesFile::Options makeSettingsOptions();
+
+    HuxStandaloneWindow* getMainWindow() const noexcept { return mainWindow.get(); }
+
 private:
     ApplicationProperties appProperties;
-    std::unique_ptr<HuxStandalonePluginHolder> pluginHolder;
-    std::unique_ptr<DocumentWindow> mainWindow;
+    AudioDeviceManager::AudioDeviceSetup preferredSetup;
+    std::unique_ptr<HuxStandaloneWindow> mainWindow;
+    std::unique_ptr<HuxStandalonePluginHolder> pluginHolder; // only without a display
 };
 } // namespace juce::galdren_standalone
