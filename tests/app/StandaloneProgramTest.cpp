@@ -5,13 +5,12 @@
 #include "support/ChildProgram.h"
 #include "support/JackServer.h"
 #include "support/TemporaryHome.h"
+#include "support/WavFiles.h"
 
 #include "processor/ParameterIds.h"
 #include "standalone/HuxStandaloneApplication.h"
 #include "standalone/RecordingFiles.h"
 #include "standalone/StandaloneSettingsKeys.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -47,34 +46,6 @@ bool pressKeys (const juce::String& windowId, const juce::String& keys)
 bool clickAt (const juce::String& windowId, int x, int y)
 {
     return runTool ({ "xdotool", "mousemove", "--window", windowId, juce::String (x), juce::String (y), "click", "1" }).exitCode == 0;
-}
-
-struct WavFile
-{
-    bool valid = false;
-    int channels = 0, bits = 0;
-    double rate = 0, seconds = 0;
-    float peak = 0;
-};
-
-WavFile readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> samples ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&samples, 0, samples.getNumSamples(), 0, true, true);
-
-    // A finished file: the header's data size matches what lies on disk.
-    const auto bytes = reader->lengthInSamples * reader->numChannels * reader->bitsPerSample / 8;
-    return { file.getSize() >= bytes && file.getSize() - bytes < 512,
-             (int) reader->numChannels,
-             (int) reader->bitsPerSample,
-             reader->sampleRate,
-             (double) reader->lengthInSamples / reader->sampleRate,
-             samples.getMagnitude (0, 0, samples.getNumSamples()) };
 }
 
 class StandaloneProgram : public ::testing::Test
@@ -166,15 +137,15 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     }));
     juce::Thread::sleep (2000); // the take's length
     ASSERT_TRUE (clickAt (window, recordX, buttonY));
-    ASSERT_TRUE (pollUntil ([&] { return readWav (dry1).valid && readWav (amp1).valid; }));
+    ASSERT_TRUE (pollUntil ([&] { return readWav (dry1).finished && readWav (amp1).finished; }));
 
     const auto dry = readWav (dry1), amp = readWav (amp1);
     EXPECT_EQ (dry.channels, 1);
     EXPECT_EQ (amp.channels, 2);
-    EXPECT_EQ (dry.bits, 24);
-    EXPECT_EQ (dry.rate, 48000.0);
-    EXPECT_NEAR (dry.seconds, 2.0, 0.3);
-    EXPECT_NEAR (amp.seconds, 2.0, 0.3);
+    EXPECT_EQ (dry.bitsPerSample, 24);
+    EXPECT_EQ (dry.sampleRate, 48000.0);
+    EXPECT_NEAR (dry.seconds(), 2.0, 0.3);
+    EXPECT_NEAR (amp.seconds(), 2.0, 0.3);
     EXPECT_GT (dry.peak, 0.05f);
 
     // A second take, and quitting while it runs.
@@ -183,16 +154,9 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     ASSERT_TRUE (pollUntil ([&] { return dry2.getSize() > 48000; }));
     closeWithAltF4 (*program, window);
 
-    EXPECT_TRUE (readWav (dry2).valid);
-    EXPECT_TRUE (readWav (recordingFiles::getTakeFile (folder, 2, false)).valid);
-    EXPECT_GT (readWav (dry2).seconds, 0.3);
-
-    juce::MemoryBlock state;
-    ASSERT_TRUE (state.fromBase64Encoding (readSettings()->getValue (settingsKeys::filterState)));
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    ASSERT_NE (xml, nullptr);
-    auto* safeMode = xml->getChildByAttribute ("id", ParameterIds::safeMode);
-    ASSERT_NE (safeMode, nullptr);
-    EXPECT_EQ (safeMode->getDoubleAttribute ("value"), 0.0);
+    EXPECT_TRUE (readWav (dry2).finished);
+    EXPECT_TRUE (readWav (recordingFiles::getTakeFile (folder, 2, false)).finished);
+    EXPECT_GT (readWav (dry2).seconds(), 0.3);
+    EXPECT_EQ (savedParameterValue (readSettings()->getValue (settingsKeys::filterState), ParameterIds::safeMode), 0.0);
 }
 } // namespace

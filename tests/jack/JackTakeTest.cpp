@@ -6,12 +6,11 @@
 #include "support/JackServer.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
+#include "support/WavFiles.h"
 
 #include "standalone/AudioDevicePreferences.h"
 #include "standalone/HuxStandalonePluginHolder.h"
 #include "standalone/RecordingFiles.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -20,41 +19,6 @@ using namespace juce::galdren_standalone;
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-struct Take
-{
-    int channelsDry = 0, channelsAmp = 0, bits = 0;
-    double rate = 0;
-    juce::int64 lengthDry = 0, lengthAmp = 0;
-    float peakDry = 0;
-};
-
-Take readTake (const juce::File& folder, int n)
-{
-    Take take;
-    juce::WavAudioFormat wav;
-
-    for (bool dry : { true, false })
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (recordingFiles::getTakeFile (folder, n, dry).createInputStream().release(), true));
-        if (reader == nullptr)
-            return {};
-
-        (dry ? take.channelsDry : take.channelsAmp) = (int) reader->numChannels;
-        (dry ? take.lengthDry : take.lengthAmp) = reader->lengthInSamples;
-        take.bits = (int) reader->bitsPerSample;
-        take.rate = reader->sampleRate;
-
-        if (dry)
-        {
-            juce::AudioBuffer<float> samples (1, (int) reader->lengthInSamples);
-            reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
-            take.peakDry = samples.getMagnitude (0, 0, samples.getNumSamples());
-        }
-    }
-
-    return take;
-}
 
 bool setJackBufferSize (int size)
 {
@@ -119,15 +83,17 @@ protected:
     void expectCompleteTake (int n, double seconds, int blockSize)
     {
         SCOPED_TRACE ("take " + juce::String (n));
-        const auto take = readTake (folder(), n);
-        EXPECT_EQ (take.channelsDry, 1);
-        EXPECT_EQ (take.channelsAmp, 2);
-        EXPECT_EQ (take.bits, 24);
-        EXPECT_EQ (take.rate, sampleRate);
-        EXPECT_NEAR ((double) take.lengthDry, seconds * sampleRate, 0.05 * sampleRate);
-        EXPECT_NEAR ((double) take.lengthAmp, seconds * sampleRate, 0.05 * sampleRate);
-        EXPECT_LE (std::abs (take.lengthDry - take.lengthAmp), blockSize);
-        EXPECT_GT (take.peakDry, 0.05f); // the metronome's clicks
+        const auto dry = readWav (recordingFiles::getTakeFile (folder(), n, true));
+        const auto amp = readWav (recordingFiles::getTakeFile (folder(), n, false));
+        EXPECT_TRUE (dry.finished && amp.finished);
+        EXPECT_EQ (dry.channels, 1);
+        EXPECT_EQ (amp.channels, 2);
+        EXPECT_EQ (dry.bitsPerSample, 24);
+        EXPECT_EQ (amp.sampleRate, sampleRate);
+        EXPECT_NEAR (dry.seconds(), seconds, 0.05);
+        EXPECT_NEAR (amp.seconds(), seconds, 0.05);
+        EXPECT_LE (std::abs (dry.length - amp.length), blockSize);
+        EXPECT_GT (dry.peak, 0.05f); // the metronome's clicks
     }
 
     juce::File folder() const { return home.getFolder().getChildFile ("Recordings"); }

@@ -3,12 +3,11 @@
 #include "standalone/FakeAudioDevice.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
+#include "support/WavFiles.h"
 
 #include "processor/ParameterIds.h"
 #include "standalone/AudioDevicePreferences.h"
 #include "standalone/HuxStandalonePluginHolder.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 /** A plug-in holder on a fake sound card (1 input, 2 outputs at 48 kHz, 128-sample blocks) with
     its settings, a temporary HOME and a recordings folder inside it. */
@@ -69,28 +68,3 @@ struct HolderRig
     juce::PropertySet settings;
     std::unique_ptr<juce::galdren_standalone::HuxStandalonePluginHolder> holder;
 };
-
-/** A finished WAV file as its reader sees it. */
-struct WavInfo
-{
-    bool valid = false;
-    int channels = 0, bitsPerSample = 0;
-    double sampleRate = 0;
-    juce::int64 length = 0;
-    float peak = 0;
-};
-
-inline WavInfo readWav (const juce::File& file)
-{
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-
-    WavInfo info { true, (int) reader->numChannels, (int) reader->bitsPerSample, reader->sampleRate, reader->lengthInSamples, 0.0f };
-    juce::AudioBuffer<float> samples ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&samples, 0, (int) reader->lengthInSamples, 0, true, true);
-    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
-        info.peak = juce::jmax (info.peak, samples.getMagnitude (channel, 0, samples.getNumSamples()));
-    return info;
-}

@@ -91,17 +91,11 @@ TEST (HuxStandalonePluginHolder, EndsATakeWithoutRestoringTheLimiterWhenDestroye
     rig.holder.reset();
 
     const auto dry = readWav (recordingFiles::getTakeFile (rig.folder(), 1, true));
-    EXPECT_TRUE (dry.valid);
+    EXPECT_TRUE (dry.finished);
     EXPECT_EQ (dry.length, 256);
 
     // The state saved during the take has the limiter that the take turned on.
-    juce::MemoryBlock state;
-    ASSERT_TRUE (state.fromBase64Encoding (rig.settings.getValue (settingsKeys::filterState)));
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    ASSERT_NE (xml, nullptr);
-    auto* safeMode = xml->getChildByAttribute ("id", ParameterIds::safeMode);
-    ASSERT_NE (safeMode, nullptr);
-    EXPECT_EQ (safeMode->getDoubleAttribute ("value"), 1.0);
+    EXPECT_EQ (savedParameterValue (rig.settings.getValue (settingsKeys::filterState), ParameterIds::safeMode), 1.0);
 }
 } // namespace
 
@@ -120,10 +114,6 @@ TEST (HuxStandalonePluginHolder, SavingForQuitEndsATakeAndKeepsTheUsersLimiter)
     EXPECT_FALSE (rig.recorder().isTakeRunning());
     EXPECT_EQ (readWav (recordingFiles::getTakeFile (rig.folder(), 1, true)).length, 512);
 
-    juce::MemoryBlock state;
-    ASSERT_TRUE (state.fromBase64Encoding (rig.settings.getValue (settingsKeys::filterState)));
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildByAttribute ("id", ParameterIds::safeMode)->getDoubleAttribute ("value"), 0.0);
+    EXPECT_EQ (savedParameterValue (rig.settings.getValue (settingsKeys::filterState), ParameterIds::safeMode), 0.0);
 }
 } // namespace

@@ -150,7 +150,7 @@ TEST (TakeRecorder, ATakeRecordsInputAndOutputWithTheLimiterOnAndRestoresIt)
 
         const auto dry = readWav (takeFile (rig.folder(), 1, true));
         const auto wet = readWav (takeFile (rig.folder(), 1, false));
-        ASSERT_TRUE (dry.valid && wet.valid);
+        ASSERT_TRUE (dry.finished && wet.finished);
         EXPECT_EQ (dry.channels, 1);
         EXPECT_EQ (wet.channels, 2);
         EXPECT_EQ (dry.bitsPerSample, 24);
@@ -238,7 +238,7 @@ TEST (TakeRecorder, AStalledWriterEndsTheTakeWithAnError)
     EXPECT_TRUE (reported.endsWith (" s of audio could not be written in time.")) << reported;
     EXPECT_EQ (finished, 0);
     EXPECT_FALSE (rig.safeModeOn());
-    EXPECT_TRUE (readWav (takeFile (rig.folder(), 1, true)).valid);
+    EXPECT_TRUE (readWav (takeFile (rig.folder(), 1, true)).finished);
 }
 
 TEST (TakeRecorder, EndsWhenTheDeviceStops)
@@ -282,7 +282,7 @@ TEST (TakeRecorder, StartAndStopWhileTheDeviceCallsBack)
     audio.join();
 
     EXPECT_FALSE (rig.safeModeOn());
-    EXPECT_TRUE (readWav (takeFile (rig.folder(), 100, false)).valid);
+    EXPECT_TRUE (readWav (takeFile (rig.folder(), 100, false)).finished);
     EXPECT_FALSE (takeFile (rig.folder(), 101, true).exists());
 }
 } // namespace
