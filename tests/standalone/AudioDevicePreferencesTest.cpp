@@ -28,13 +28,13 @@ juce::StringArray names (const char* prefix, int count)
 /** A device manager over fake device types, opened from a set-up as the program does at start. */
 struct DeviceRig
 {
-    explicit DeviceRig (const FakeDeviceSpec& spec,
+    explicit DeviceRig (const FakeSoundCard& card,
                         juce::AudioDeviceManager::AudioDeviceSetup setup = defaultSetup(),
                         juce::StringArray extraTypes = {})
     {
-        manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeDeviceSpec> { spec }));
+        manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeSoundCard> { card }));
         for (const auto& type : extraTypes)
-            manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> (type, std::vector<FakeDeviceSpec> { spec }));
+            manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> (type, std::vector<FakeSoundCard> { card }));
 
         manager.initialise (1, 2, nullptr, true, {}, &setup);
     }
@@ -70,13 +70,13 @@ class BufferSizeRule : public ::testing::TestWithParam<BufferCase>
 TEST_P (BufferSizeRule, PicksAStandardSizeTheDeviceOffers)
 {
     const auto& c = GetParam();
-    FakeDeviceSpec spec;
-    spec.bufferSizes = c.available;
-    spec.defaultBufferSize = c.running;
+    FakeSoundCard card;
+    card.bufferSizes = c.available;
+    card.defaultBufferSize = c.running;
     auto setup = DeviceRig::defaultSetup();
     setup.bufferSize = c.running;
 
-    DeviceRig rig (spec, setup);
+    DeviceRig rig (card, setup);
     ASSERT_EQ (rig.device().getCurrentBufferSizeSamples(), c.running);
 
     EXPECT_EQ (rig.restore(), "");
@@ -109,15 +109,15 @@ class ChannelRule : public ::testing::TestWithParam<ChannelCase>
 TEST_P (ChannelRule, KeepsAtMostTwoOutputsAndExactlyOneInput)
 {
     const auto& c = GetParam();
-    FakeDeviceSpec spec;
-    spec.outputChannels = names ("Out ", c.numOutputs);
-    spec.inputChannels = names ("In ", c.numInputs);
+    FakeSoundCard card;
+    card.outputChannels = names ("Out ", c.numOutputs);
+    card.inputChannels = names ("In ", c.numInputs);
     auto setup = DeviceRig::defaultSetup();
     setup.outputChannels = c.enabledOutputs;
     setup.useDefaultOutputChannels = false;
     setup.inputChannels = c.enabledInputs;
 
-    DeviceRig rig (spec, setup);
+    DeviceRig rig (card, setup);
     if (*c.rememberedInput != 0)
         storeLastInputChannelName (rig.manager, &rig.settings, c.rememberedInput);
 
@@ -131,7 +131,7 @@ TEST_P (ChannelRule, KeepsAtMostTwoOutputsAndExactlyOneInput)
 
     if (c.numInputs > 0)
     {
-        EXPECT_EQ (loadLastInputChannelName (rig.manager, &rig.settings), spec.inputChannels[c.expectedInputs.getHighestBit()]);
+        EXPECT_EQ (loadLastInputChannelName (rig.manager, &rig.settings), card.inputChannels[c.expectedInputs.getHighestBit()]);
     }
 }
 
@@ -173,7 +173,7 @@ TEST (DeviceTypeRule, PreferredTypeBeatsAnAsioTypeWhichBeatsTheRest)
 
 TEST (DeviceNameRule, UnpluggedDeviceIsReplacedByTheDefaultOne)
 {
-    FakeDeviceSpec first, second;
+    FakeSoundCard first, second;
     first.name = "First";
     second.name = "Second";
 
@@ -181,7 +181,7 @@ TEST (DeviceNameRule, UnpluggedDeviceIsReplacedByTheDefaultOne)
     {
         SCOPED_TRACE (defaultIndex);
         juce::AudioDeviceManager manager;
-        manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeDeviceSpec> { first, second }, defaultIndex));
+        manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeSoundCard> { first, second }, defaultIndex));
         auto setup = DeviceRig::defaultSetup();
         setup.outputDeviceName = setup.inputDeviceName = "Unplugged";
         manager.initialise (1, 2, nullptr, true, {}, &setup);
@@ -204,10 +204,10 @@ TEST (DeviceRules, WithoutSettingsNothingIsRememberedAndNothingFails)
 
 TEST (LastInputKey, IsTheHexHashOfTypeAndInputDevice)
 {
-    FakeDeviceSpec spec;
-    spec.name = "B";
+    FakeSoundCard card;
+    card.name = "B";
     juce::AudioDeviceManager manager;
-    manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("A", std::vector<FakeDeviceSpec> { spec }));
+    manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("A", std::vector<FakeSoundCard> { card }));
     auto setup = DeviceRig::defaultSetup();
     manager.initialise (1, 2, nullptr, true, {}, &setup);
 

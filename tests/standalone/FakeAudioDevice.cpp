@@ -1,7 +1,7 @@
 #include "FakeAudioDevice.h"
 
-FakeAudioIODevice::FakeAudioIODevice (const juce::String& typeName, const FakeDeviceSpec& deviceSpec)
-    : juce::AudioIODevice (deviceSpec.name, typeName), spec (deviceSpec)
+FakeAudioIODevice::FakeAudioIODevice (const juce::String& typeName, const FakeSoundCard& soundCard)
+    : juce::AudioIODevice (soundCard.name, typeName), card (soundCard)
 {
 }
 
@@ -15,11 +15,11 @@ juce::String FakeAudioIODevice::open (const juce::BigInteger& inputChannels, con
     close();
 
     activeInputs = inputChannels;
-    activeInputs.setRange (spec.inputChannels.size(), juce::jmax (0, activeInputs.getHighestBit() + 1 - spec.inputChannels.size()), false);
+    activeInputs.setRange (card.inputChannels.size(), juce::jmax (0, activeInputs.getHighestBit() + 1 - card.inputChannels.size()), false);
     activeOutputs = outputChannels;
-    activeOutputs.setRange (spec.outputChannels.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1 - spec.outputChannels.size()), false);
-    sampleRate = rate > 0 ? rate : spec.sampleRates.getFirst();
-    bufferSize = spec.fixedBufferSize > 0 ? spec.fixedBufferSize : (size > 0 ? size : spec.defaultBufferSize);
+    activeOutputs.setRange (card.outputChannels.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1 - card.outputChannels.size()), false);
+    sampleRate = rate > 0 ? rate : card.sampleRates.getFirst();
+    bufferSize = card.fixedBufferSize > 0 ? card.fixedBufferSize : (size > 0 ? size : card.defaultBufferSize);
 
     inputs.setSize (juce::jmax (1, activeInputs.countNumberOfSetBits()), maxCallbackSamples);
     outputs.setSize (juce::jmax (1, activeOutputs.countNumberOfSetBits()), maxCallbackSamples);
@@ -85,8 +85,8 @@ std::vector<std::vector<float>> FakeAudioIODevice::lastOutput() const
     return result;
 }
 
-FakeAudioIODeviceType::FakeAudioIODeviceType (const juce::String& typeName, std::vector<FakeDeviceSpec> deviceSpecs, int defaultIndex)
-    : juce::AudioIODeviceType (typeName), devices (std::move (deviceSpecs)), defaultDevice (defaultIndex)
+FakeAudioIODeviceType::FakeAudioIODeviceType (const juce::String& typeName, std::vector<FakeSoundCard> soundCards, int defaultIndex)
+    : juce::AudioIODeviceType (typeName), devices (std::move (soundCards)), defaultDevice (defaultIndex)
 {
 }
 

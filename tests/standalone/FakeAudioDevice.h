@@ -8,7 +8,7 @@
 /** A sound card without hardware for the device manager: fixed channel names, rates and buffer
     sizes. It accepts any requested buffer size above 0 (else its default) unless its driver
     insists on one, and calls back only when a test asks it to, from the test's own thread. */
-struct FakeDeviceSpec
+struct FakeSoundCard
 {
     juce::String name = "Fake Device";
     juce::StringArray inputChannels { "In 1", "In 2" };
@@ -22,14 +22,14 @@ struct FakeDeviceSpec
 class FakeAudioIODevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioIODevice (const juce::String& typeName, const FakeDeviceSpec& spec);
+    FakeAudioIODevice (const juce::String& typeName, const FakeSoundCard& card);
     ~FakeAudioIODevice() override;
 
-    juce::StringArray getOutputChannelNames() override { return spec.outputChannels; }
-    juce::StringArray getInputChannelNames() override { return spec.inputChannels; }
-    juce::Array<double> getAvailableSampleRates() override { return spec.sampleRates; }
-    juce::Array<int> getAvailableBufferSizes() override { return spec.bufferSizes; }
-    int getDefaultBufferSize() override { return spec.defaultBufferSize; }
+    juce::StringArray getOutputChannelNames() override { return card.outputChannels; }
+    juce::StringArray getInputChannelNames() override { return card.inputChannels; }
+    juce::Array<double> getAvailableSampleRates() override { return card.sampleRates; }
+    juce::Array<int> getAvailableBufferSizes() override { return card.bufferSizes; }
+    int getDefaultBufferSize() override { return card.defaultBufferSize; }
 
     juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double sampleRate, int bufferSize) override;
     void close() override;
@@ -56,7 +56,7 @@ public:
     static constexpr int maxCallbackSamples = 8192;
 
 private:
-    FakeDeviceSpec spec;
+    FakeSoundCard card;
     bool opened = false;
     double sampleRate = 44100.0;
     int bufferSize = 0;
@@ -70,7 +70,7 @@ private:
 class FakeAudioIODeviceType : public juce::AudioIODeviceType
 {
 public:
-    FakeAudioIODeviceType (const juce::String& typeName, std::vector<FakeDeviceSpec> devices, int defaultDevice = 0);
+    FakeAudioIODeviceType (const juce::String& typeName, std::vector<FakeSoundCard> devices, int defaultDevice = 0);
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
@@ -80,7 +80,7 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
 
 private:
-    std::vector<FakeDeviceSpec> devices;
+    std::vector<FakeSoundCard> devices;
     int defaultDevice;
 };
 

@@ -13,7 +13,7 @@
     its settings, a temporary HOME and a recordings folder inside it. */
 struct HolderRig
 {
-    explicit HolderRig (FakeDeviceSpec spec = defaultSpec())
+    explicit HolderRig (FakeSoundCard card = defaultCard())
     {
         juce::AudioDeviceManager::AudioDeviceSetup setup;
         setup.bufferSize = 128;
@@ -21,17 +21,17 @@ struct HolderRig
         setup.inputChannels.setBit (0);
         setup.useDefaultInputChannels = false;
 
-        holder = std::make_unique<juce::galdren_standalone::HuxStandalonePluginHolder> (&settings, &setup, [spec] (juce::AudioDeviceManager& manager) {
-            manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeDeviceSpec> { spec }));
+        holder = std::make_unique<juce::galdren_standalone::HuxStandalonePluginHolder> (&settings, &setup, [card] (juce::AudioDeviceManager& manager) {
+            manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeSoundCard> { card }));
         });
         juce::galdren_standalone::restoreAudioDeviceSetup (holder->deviceManager, &settings, 2);
     }
 
-    static FakeDeviceSpec defaultSpec()
+    static FakeSoundCard defaultCard()
     {
-        FakeDeviceSpec spec;
-        spec.sampleRates = { 48000.0 };
-        return spec;
+        FakeSoundCard card;
+        card.sampleRates = { 48000.0 };
+        return card;
     }
 
     FakeAudioIODevice& device() { return *currentFakeDevice (holder->deviceManager); }

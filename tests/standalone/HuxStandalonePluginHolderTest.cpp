@@ -43,7 +43,7 @@ TEST (HuxStandalonePluginHolder, KeepsProcessorAndDeviceStateInTheSettings)
     restored.holder.reset();
     restored.settings.addAllPropertiesFrom (saved);
     restored.holder = std::make_unique<HuxStandalonePluginHolder> (&restored.settings, nullptr, [] (juce::AudioDeviceManager& manager) {
-        manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeDeviceSpec> { HolderRig::defaultSpec() }));
+        manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeSoundCard> { HolderRig::defaultCard() }));
     });
 
     EXPECT_FALSE ((bool) restored.holder->shouldMuteInput.getValue());
@@ -70,7 +70,7 @@ TEST (HuxStandalonePluginHolder, IgnoresForeignSavedState)
         TemporaryHome home;
 
         HuxStandalonePluginHolder holder (&settings, nullptr, [] (juce::AudioDeviceManager& manager) {
-            manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeDeviceSpec> { HolderRig::defaultSpec() }));
+            manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeSoundCard> { HolderRig::defaultCard() }));
         });
 
         EXPECT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);

@@ -23,10 +23,10 @@ juce::StringArray names (const char* prefix, int count)
 /** A selector over a device manager with fake device types, opened as the program opens it. */
 struct SelectorRig
 {
-    explicit SelectorRig (const FakeDeviceSpec& spec, juce::StringArray typeNames = { "Fake" })
+    explicit SelectorRig (const FakeSoundCard& card, juce::StringArray typeNames = { "Fake" })
     {
         for (const auto& type : typeNames)
-            manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> (type, std::vector<FakeDeviceSpec> { spec }));
+            manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> (type, std::vector<FakeSoundCard> { card }));
 
         juce::AudioDeviceManager::AudioDeviceSetup setup;
         setup.bufferSize = 128;
@@ -70,8 +70,8 @@ juce::BigInteger channels (std::initializer_list<int> indices)
 
 TEST (StyledAudioDeviceSelector, ListsRatesAndStandardBufferSizesOfTheDevice)
 {
-    FakeDeviceSpec spec;
-    SelectorRig rig (spec);
+    FakeSoundCard card;
+    SelectorRig rig (card);
     auto& s = *rig.selector;
 
     EXPECT_EQ (s.getWidth(), 580);
@@ -89,10 +89,10 @@ TEST (StyledAudioDeviceSelector, ListsRatesAndStandardBufferSizesOfTheDevice)
 
 TEST (StyledAudioDeviceSelector, ADriverStuckOnAnOddSizeShowsThatSize)
 {
-    FakeDeviceSpec spec;
-    spec.bufferSizes = { 64, 128, 256 };
-    spec.fixedBufferSize = 100;
-    SelectorRig rig (spec);
+    FakeSoundCard card;
+    card.bufferSizes = { 64, 128, 256 };
+    card.fixedBufferSize = 100;
+    SelectorRig rig (card);
 
     EXPECT_EQ (rig.selector->bufferSizeBox.getSelectedId(), 0);
     EXPECT_EQ (rig.selector->bufferSizeBox.getTextWhenNothingSelected(), "Current driver buffer: 100 samples");
@@ -100,9 +100,9 @@ TEST (StyledAudioDeviceSelector, ADriverStuckOnAnOddSizeShowsThatSize)
 
 TEST (StyledAudioDeviceSelector, OutputTogglesKeepOneOutputAndAtMostTwo)
 {
-    FakeDeviceSpec spec;
-    spec.outputChannels = names ("Out ", 4);
-    SelectorRig rig (spec);
+    FakeSoundCard card;
+    card.outputChannels = names ("Out ", 4);
+    SelectorRig rig (card);
     ASSERT_EQ (rig.activeOutputs(), channels ({ 0, 1 }));
 
     rig.clickChannel (false, 2); // a third output: ignored
@@ -118,9 +118,9 @@ TEST (StyledAudioDeviceSelector, OutputTogglesKeepOneOutputAndAtMostTwo)
 
 TEST (StyledAudioDeviceSelector, ChosenInputIsTheOnlyOneAndIsRemembered)
 {
-    FakeDeviceSpec spec;
-    spec.inputChannels = names ("In ", 4);
-    SelectorRig rig (spec);
+    FakeSoundCard card;
+    card.inputChannels = names ("In ", 4);
+    SelectorRig rig (card);
 
     rig.clickChannel (true, 1);
     EXPECT_EQ (rig.manager.getCurrentAudioDevice()->getActiveInputChannels(), channels ({ 1 }));
@@ -162,9 +162,9 @@ TEST (StyledAudioDeviceSelector, ResetForgetsDevicesDriverAndInputsAndPrefersAsi
 
 TEST (StyledAudioDeviceSelector, ChannelGridHasTwoColumnsOf30PixelRows)
 {
-    FakeDeviceSpec spec;
-    spec.outputChannels = names ("Out ", 5);
-    SelectorRig rig (spec);
+    FakeSoundCard card;
+    card.outputChannels = names ("Out ", 5);
+    SelectorRig rig (card);
     const auto& grid = rig.selector->outputChannels;
 
     EXPECT_EQ (grid.getWidth(), 396);
@@ -176,8 +176,8 @@ TEST (StyledAudioDeviceSelector, ChannelGridHasTwoColumnsOf30PixelRows)
 
 TEST (StyledAudioDeviceSelector, WithoutADeviceEverythingSaysSo)
 {
-    FakeDeviceSpec spec;
-    SelectorRig rig (spec);
+    FakeSoundCard card;
+    SelectorRig rig (card);
     rig.manager.closeAudioDevice();
     rig.selector->refreshDeviceSelector();
 

@@ -86,12 +86,12 @@ TEST (TakeRecorder, RefusalsExplainThemselvesAndLeaveTheLimiterAlone)
         std::function<void (HolderRig&)> arrange;
         std::function<juce::File (HolderRig&)> folder;
         juce::String expected;
-        FakeDeviceSpec device = HolderRig::defaultSpec();
+        FakeSoundCard device = HolderRig::defaultCard();
     };
 
     const auto recordings = [] (HolderRig& rig) { return rig.folder(); };
     const auto live = [] (HolderRig& rig) { rig.goLive(); };
-    auto inputless = HolderRig::defaultSpec();
+    auto inputless = HolderRig::defaultCard();
     inputless.inputChannels.clear();
 
     const Case cases[] = {
