@@ -18,16 +18,18 @@ using namespace juce::galdren_standalone;
 
 namespace
 {
-/** The id of the first visible window whose title is exactly `title`, or empty. */
-juce::String findWindow (const juce::String& title)
+/** The id of the program's first visible window whose title is exactly `title`, or empty. */
+juce::String findWindow (ChildProgram& program, const juce::String& title)
 {
-    return runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }).output.trim().upToFirstOccurrenceOf ("\n", false, false);
+    return runTool ({ "xdotool", "search", "--all", "--pid", juce::String (program.getPid()), "--onlyvisible", "--name", "^" + title + "$" })
+        .output.trim()
+        .upToFirstOccurrenceOf ("\n", false, false);
 }
 
-juce::String waitForWindow (const juce::String& title)
+juce::String waitForWindow (ChildProgram& program, const juce::String& title)
 {
     juce::String id;
-    pollUntil ([&] { return (id = findWindow (title)).isNotEmpty(); });
+    pollUntil ([&] { return (id = findWindow (program, title)).isNotEmpty(); });
     return id;
 }
 
@@ -45,7 +47,7 @@ bool pressKeys (const juce::String& windowId, const juce::String& keys)
 
 bool clickAt (const juce::String& windowId, int x, int y)
 {
-    return runTool ({ "xdotool", "mousemove", "--window", windowId, juce::String (x), juce::String (y), "click", "1" }).exitCode == 0;
+    return runTool ({ "xdotool", "windowactivate", "--sync", windowId, "mousemove", "--window", windowId, juce::String (x), juce::String (y), "click", "1" }).exitCode == 0;
 }
 
 class StandaloneProgram : public ::testing::Test
@@ -83,16 +85,16 @@ protected:
 TEST_F (StandaloneProgram, FirstStartAsksForTheRecordingsFolderAndQuitsCleanly)
 {
     auto program = start();
-    const auto window = waitForWindow ("GALDREN");
+    const auto window = waitForWindow (*program, "GALDREN");
     ASSERT_TRUE (window.isNotEmpty());
     EXPECT_TRUE (pollUntil ([&] { return windowSize (window) == juce::Point<int> (992, 769); })) << windowSize (window).toString();
 
-    const auto chooser = waitForWindow ("Choose GALDREN recordings folder");
+    const auto chooser = waitForWindow (*program, "Choose GALDREN recordings folder");
     ASSERT_TRUE (chooser.isNotEmpty());
     EXPECT_TRUE (home.getFolder().getChildFile ("Documents/GALDREN/Recordings").isDirectory());
 
     ASSERT_TRUE (pressKeys (chooser, "Escape"));
-    EXPECT_TRUE (pollUntil ([] { return findWindow ("Choose GALDREN recordings folder").isEmpty(); }));
+    EXPECT_TRUE (pollUntil ([&] { return findWindow (*program, "Choose GALDREN recordings folder").isEmpty(); }));
 
     closeWithAltF4 (*program, window);
 
@@ -116,9 +118,9 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     }
 
     auto program = start();
-    const auto window = waitForWindow ("GALDREN");
+    const auto window = waitForWindow (*program, "GALDREN");
     ASSERT_TRUE (window.isNotEmpty());
-    EXPECT_TRUE (findWindow ("Choose GALDREN recordings folder").isEmpty());
+    EXPECT_TRUE (findWindow (*program, "Choose GALDREN recordings folder").isEmpty());
 
     ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("GALDREN:in_1"); }));
     ChildProgram metronome ({ "jack_metro", "-b", "600", "-D", "20" });
