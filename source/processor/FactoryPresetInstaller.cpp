@@ -18,13 +18,13 @@ const EmbeddedPreset* findResource (const std::vector<EmbeddedPreset>& resources
     return nullptr;
 }
 
-bool hasSameBytes (const juce::File& file, const EmbeddedPreset& resource)
+bool hasSameBytes (const juce::File& file, const void* data, size_t size)
 {
-    if (file.getSize() != resource.size)
+    if (file.getSize() != (juce::int64) size)
         return false;
 
     juce::MemoryBlock bytes;
-    return file.loadFileAsData (bytes) && bytes.matches (resource.data, (size_t) resource.size);
+    return file.loadFileAsData (bytes) && bytes.matches (data, size);
 }
 
 void moveOrCopy (const juce::File& candidate, const juce::File& target)
@@ -122,11 +122,14 @@ void FactoryPresetInstaller::installEmbeddedPresets (const juce::File& root, con
             continue;
 
         const auto target = folder.getChildFile (entry.fileName);
-        const auto alwaysWrite = entry.category.equalsIgnoreCase (PresetFolders::factoryFolder)
-                              || entry.category.equalsIgnoreCase (PresetFolders::galFolder);
+        const auto isFactoryFolder = entry.category.equalsIgnoreCase (PresetFolders::factoryFolder);
+        // The processor rewrites the default file from its parameter tree right after this, so
+        // the embedded one only stands in for a missing file.
+        const auto isDefault = isFactoryFolder && entry.fileName.equalsIgnoreCase (PresetFolders::defaultPresetFileName);
+        const auto alwaysWrite = (isFactoryFolder && ! isDefault) || entry.category.equalsIgnoreCase (PresetFolders::galFolder);
 
         if (alwaysWrite || ! target.existsAsFile())
-            target.replaceWithData (resource->data, (size_t) resource->size);
+            writeIfDifferent (target, resource->data, (size_t) resource->size);
     }
 }
 
@@ -164,10 +167,15 @@ void FactoryPresetInstaller::relocateMisplacedPresets (const juce::File& root, c
         {
             // A copy is left where it is when its folder already has the preset, or when it
             // differs from the factory bytes: then it may be the user's own work.
-            if (! candidate.existsAsFile() || target.existsAsFile() || ! hasSameBytes (candidate, *resource))
+            if (! candidate.existsAsFile() || target.existsAsFile() || ! hasSameBytes (candidate, resource->data, (size_t) resource->size))
                 continue;
 
             moveOrCopy (candidate, target);
         }
     }
+}
+
+bool FactoryPresetInstaller::writeIfDifferent (const juce::File& file, const void* data, size_t size)
+{
+    return hasSameBytes (file, data, size) || file.replaceWithData (data, size);
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 /** Installs the factory presets embedded in the program into the preset folders: "Factory" and
-    "Gal" are rewritten from the embedded bytes on every start, other folders only gain files they
-    lack, and stray copies of factory presets are moved to their folder. A file that differs from
+    "Gal" are brought back to the embedded bytes on every start (a file that already holds them is
+    not written again), other folders only gain files they lack, and stray copies of factory
+    presets are moved to their folder. "Factory/Default.hux" is only written when missing: the
+    processor rewrites it from its parameters right after. A file that differs from
     the embedded preset is never moved, so a user's own preset that shares a factory name is never
     carried into a folder that the next install overwrites.
 
@@ -42,4 +44,9 @@ struct FactoryPresetInstaller
         "User") into their folder, when that folder lacks the file and the copy's bytes equal the
         embedded preset. */
     static void relocateMisplacedPresets (const juce::File& root, const std::vector<PlanEntry>& plan);
+
+    /** Replaces the file with the bytes (through a temporary file) unless it already holds
+        exactly them, so that a start that changes nothing writes nothing. False when a needed
+        write failed. */
+    static bool writeIfDifferent (const juce::File& file, const void* data, size_t size);
 };

@@ -550,7 +550,7 @@ void GaldrenAudioProcessor::initialisePresetFolders()
     PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::userIrTag);
     PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::legacyUserIrTag);
     const auto block = PluginStateFormat::toStateBlock (*xml);
-    factory.getChildFile (PresetFolders::defaultPresetFileName).replaceWithData (block.getData(), block.getSize());
+    FactoryPresetInstaller::writeIfDifferent (factory.getChildFile (PresetFolders::defaultPresetFileName), block.getData(), block.getSize());
 }
 
 bool GaldrenAudioProcessor::loadDefaultPresetFile()

@@ -2,9 +2,12 @@
 
 #include "ParameterIds.h"
 #include "ParameterSnapshot.h"
+#include "dsp/rack/RackDelay.h"
 #include "dsp/shared/NormalisedMapping.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -12,6 +15,33 @@ namespace ids = ParameterIds;
 
 // The fallbacks of every snapshot field.
 const ParameterSnapshot snapshotDefaults;
+
+// A tail is over once it stays this far below the output's peak.
+constexpr double tailEndDb = 60.0;
+
+// The reverb rings longer than its decay setting says once an amp's low end feeds it (its bass
+// decays longer than the rest): over its decay, mix and shimmer settings an impulse takes up to
+// about 1.9 times the reverb's formula to fall 60 dB below the output's peak.
+constexpr double reverbTailMargin = 2.0;
+
+// The shimmer's bloom rings for up to about 2.5 s after the predelay at any shimmer amount, even
+// where the reverb itself is short.
+constexpr double shimmerBloomSeconds = 3.0;
+
+/** The time until the echoes fall tailEndDb below the loudest of them: one delay time for the
+    first echo, then one per step of the loop's loss. Feedback that keeps the echoes alive has
+    no end. A synced delay takes its longest time, as the host's tempo may change. */
+double delayTailSeconds (float feedback, float timeMs, bool synced)
+{
+    const auto echoGain = (double) RackDelay::regenerationFor (feedback).echoGain();
+
+    if (echoGain >= 1.0)
+        return std::numeric_limits<double>::infinity();
+
+    const auto seconds = (synced ? RackDelay::maxTimeMs : std::clamp ((double) timeMs, RackDelay::minTimeMs, RackDelay::maxTimeMs)) / 1000.0;
+    const auto lossPerEchoDb = -20.0 * std::log10 (std::max (echoGain, 1.0e-6));
+    return std::max (2.2, seconds * (1.0 + tailEndDb / lossPerEchoDb));
+}
 } // namespace
 
 double tailLengthSeconds (const juce::AudioProcessorValueTreeState& parameters)
@@ -21,7 +51,10 @@ double tailLengthSeconds (const juce::AudioProcessorValueTreeState& parameters)
     };
 
     const auto& d = snapshotDefaults;
-    double tail = raw (ids::delayRackOn, 0.0f) > 0.5f ? 2.2 : 0.0;
+    double tail = 0.0;
+
+    if (raw (ids::delayRackOn, 0.0f) > 0.5f)
+        tail = delayTailSeconds (raw (ids::delayRackFeedback, d.delayRackFeedback), raw (ids::delayRackTime, d.delayRackTime), raw (ids::delayRackSync, 0.0f) > 0.5f);
 
     if (raw (ids::reverbRackOn, 0.0f) > 0.5f)
     {
@@ -46,8 +79,12 @@ double tailLengthSeconds (const juce::AudioProcessorValueTreeState& parameters)
                                            0.0f,
                                            6.0f);
 
-        const auto reverbTail = 0.9f * shimmer + 0.2f + predelay + decaySeconds + extension;
-        tail = std::max (tail, static_cast<double> (reverbTail));
+        auto reverbTail = reverbTailMargin * (0.9f * shimmer + 0.2f + predelay + decaySeconds + extension);
+
+        if (shimmer > 0.0f)
+            reverbTail = std::max (reverbTail, predelay + shimmerBloomSeconds);
+
+        tail = std::max (tail, reverbTail);
     }
 
     if (raw (ids::shortRoomMix, 0.0f) > 0.0f)

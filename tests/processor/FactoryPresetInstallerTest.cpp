@@ -87,6 +87,38 @@ TEST_F (PresetInstall, RefreshesFactoryFilesAndLeavesOthersAlone)
     EXPECT_EQ (countPresets (root.getChildFile ("User")), 2);
 }
 
+TEST_F (PresetInstall, AStartThatChangesNothingWritesNothing)
+{
+    install();
+
+    // Stamp every installed file; only a write gives one a new time.
+    const juce::Time longAgo (2001, 0, 1, 0, 0);
+    const auto installed = root.findChildFiles (juce::File::findFiles, true, "*.hux");
+    ASSERT_EQ (installed.size(), 35);
+    for (const auto& file : installed)
+        ASSERT_TRUE (file.setLastModificationTime (longAgo)) << file.getFullPathName();
+
+    const auto changed = write ("Gal/HEAVY 1.hux", juce::MemoryBlock ("mine", 4));
+    install();
+
+    EXPECT_EQ (contentsOf (changed), embeddedBytes ("HEAVY 1.hux"));
+    for (const auto& file : installed)
+    {
+        if (file != changed)
+        {
+            EXPECT_EQ (file.getLastModificationTime(), longAgo) << file.getFullPathName() << " was rewritten with the same bytes";
+        }
+    }
+
+    // A parameter tree that differs from the default file does replace it.
+    const auto defaultFile = root.getChildFile ("Factory/Default.hux");
+    const auto defaultBytes = contentsOf (defaultFile);
+    GaldrenAudioProcessor processor;
+    setPlainValue (processor, ParameterIds::outputGain, -9.0f);
+    processor.initialisePresetFolders();
+    EXPECT_NE (contentsOf (defaultFile), defaultBytes);
+}
+
 TEST_F (PresetInstall, MovesAFactoryCopyFromTheRootIntoItsFolder)
 {
     const auto misplaced = write ("Bass Crunch.hux", embeddedBytes ("Bass Crunch.hux"));

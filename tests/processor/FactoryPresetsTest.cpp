@@ -37,7 +37,9 @@ void expectHighGainAndTight (GaldrenAudioProcessor& p)
     EXPECT_EQ (value (p, ParameterIds::channelSwitch), 1.0f);
     EXPECT_GE (value (p, ParameterIds::amp7170Gain), 7.5f);
     EXPECT_EQ (value (p, ParameterIds::amp7170Djent), 1.0f);
-    EXPECT_LT (value (p, ParameterIds::gateThreshold), -40.0f);
+    // A gate at knob T opens -100 - T dB down: between -60 and -70 dB.
+    EXPECT_GE (value (p, ParameterIds::gateThreshold), -40.0f);
+    EXPECT_LE (value (p, ParameterIds::gateThreshold), -30.0f);
     EXPECT_EQ (value (p, ParameterIds::tsDriveMode), 1.0f);
     EXPECT_LE (value (p, ParameterIds::overdrivePedalDrive), 2.0f);
 }
@@ -48,6 +50,7 @@ void expectClean (GaldrenAudioProcessor& p)
     EXPECT_LE (value (p, ParameterIds::gleanVol1), 3.5f);
     EXPECT_EQ (value (p, ParameterIds::tsDriveMode), 0.0f);
     EXPECT_EQ (value (p, ParameterIds::galOn), 0.0f);
+    EXPECT_EQ (value (p, ParameterIds::gateThreshold), 0.0f) << "a clean tone keeps its gate off";
 }
 
 class FactoryPreset : public ::testing::TestWithParam<PresetCase>

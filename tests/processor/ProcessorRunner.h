@@ -2,8 +2,6 @@
 
 #include "processor/GaldrenAudioProcessor.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <ostream>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "support/RealMouse.h"
 
 #include "support/MessagePump.h"
+#include "support/SyntheticMouse.h"
 
 bool moveRealMouseTo (juce::Component& component, juce::Point<int> localPoint, int timeoutMs)
 {
@@ -11,14 +12,8 @@ bool moveRealMouseTo (juce::Component& component, juce::Point<int> localPoint, i
                 return false;
 
             // The window manager may still be placing the window: aim again on every try.
-            const auto screenPoint = component.localPointToGlobal (localPoint);
-            juce::Desktop::setMousePosition (screenPoint);
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    peer->globalToLocal (screenPoint.toFloat()),
-                                    juce::ModifierKeys(),
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
+            juce::Desktop::setMousePosition (component.localPointToGlobal (localPoint));
+            sendMouseThroughPeer (component, localPoint, juce::ModifierKeys());
 
             auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
             return (under == &component || component.isParentOf (under))

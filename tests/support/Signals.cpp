@@ -1,5 +1,6 @@
 #include "Signals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -115,6 +116,23 @@ double reverbTimeT20 (const std::vector<std::vector<float>>& channels, double sa
     }
     const auto slope = (count * sumTDb - sumT * sumDb) / (count * sumTT - sumT * sumT);
     return -60.0 / slope;
+}
+
+double secondsAboveRelativeToPeak (const std::vector<std::vector<float>>& channels, double sampleRate, double db, size_t from)
+{
+    float loudest = 0.0f;
+    for (const auto& channel : channels)
+        for (auto x : channel)
+            loudest = std::max (loudest, std::abs (x));
+
+    const auto threshold = loudest * std::pow (10.0f, (float) db / 20.0f);
+    size_t last = from;
+    for (const auto& channel : channels)
+        for (auto i = from; i < channel.size(); ++i)
+            if (std::abs (channel[i]) > threshold)
+                last = std::max (last, i);
+
+    return (double) (last - from) / sampleRate;
 }
 
 bool allFinite (const float* data, int numSamples)

@@ -27,6 +27,10 @@ double magnitudeAt (const float* data, int numSamples, double sampleRate, double
     all channels integrated backwards from the end to sample `from`) between -5 and -25 dB. */
 double reverbTimeT20 (const std::vector<std::vector<float>>& channels, double sampleRate, size_t from = 0);
 
+/** Seconds from sample `from` until every channel stays under `db` (negative, e.g. -60)
+    relative to the loudest sample of all channels; 0 when nothing after `from` reaches it. */
+double secondsAboveRelativeToPeak (const std::vector<std::vector<float>>& channels, double sampleRate, double db, size_t from = 0);
+
 bool allFinite (const float* data, int numSamples);
 bool allFinite (const juce::AudioBuffer<float>& buffer);
 } // namespace testsignals

@@ -225,21 +225,7 @@ bool CabSlot::loadUserIr (juce::dsp::Convolution& engine, const AmpCore::UserIRB
     if (! (ir.sampleRate >= minUserIrSampleRate && ir.sampleRate <= maxUserIrSampleRate))
         return false;
 
-    auto samples = ir.samples;
-
-    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
-    {
-        auto* data = samples.getWritePointer (channel);
-        const auto isNotFinite = [] (float x) { return ! std::isfinite (x); };
-        std::replace_if (data, data + samples.getNumSamples(), isNotFinite, 0.0f);
-    }
-
-    engine.loadImpulseResponse (std::move (samples),
-                                ir.sampleRate,
-                                juce::dsp::Convolution::Stereo::no,
-                                juce::dsp::Convolution::Trim::yes,
-                                juce::dsp::Convolution::Normalise::yes);
-    completeLoad (engine);
+    load (engine, CabResponse::fromSamples (ir.samples, ir.sampleRate));
     return true;
 }
 
@@ -247,29 +233,28 @@ void CabSlot::loadFactoryIr (juce::dsp::Convolution& engine, int index)
 {
     const auto clamped = clampFactoryIndex (index);
     const auto* ir = clamped <= static_cast<int> (factoryIrs.size()) ? &factoryIrs[static_cast<size_t> (clamped - 1)] : nullptr;
+    auto response = ir != nullptr && ir->size > 0 ? CabResponse::fromWav (ir->data, static_cast<size_t> (ir->size)) : std::nullopt;
 
-    if (ir != nullptr && ir->data != nullptr && ir->size > 0)
+    if (! response.has_value())
     {
-        engine.loadImpulseResponse (ir->data,
-                                    static_cast<size_t> (ir->size),
-                                    juce::dsp::Convolution::Stereo::no,
-                                    juce::dsp::Convolution::Trim::yes,
-                                    0,
-                                    juce::dsp::Convolution::Normalise::yes);
-    }
-    else
-    {
-        // No factory IRs: a unit impulse. Unreadable bytes would reach the engine with a sample
-        // rate of 0.
+        // No factory IRs, or bytes that do not decode: a unit impulse.
         juce::AudioBuffer<float> unit (1, 1);
         unit.setSample (0, 0, 1.0f);
-        engine.loadImpulseResponse (std::move (unit),
-                                    spec.sampleRate,
-                                    juce::dsp::Convolution::Stereo::no,
-                                    juce::dsp::Convolution::Trim::yes,
-                                    juce::dsp::Convolution::Normalise::yes);
+        response = CabResponse::fromSamples (unit, spec.sampleRate);
     }
 
+    load (engine, std::move (*response));
+}
+
+void CabSlot::load (juce::dsp::Convolution& engine, CabResponse response)
+{
+    // The response is trimmed and carries its level already; the engine only resamples it to the
+    // host's rate, scaling by the ratio of the rates so that its level stays.
+    engine.loadImpulseResponse (std::move (response.samples),
+                                response.sampleRate,
+                                juce::dsp::Convolution::Stereo::no,
+                                juce::dsp::Convolution::Trim::no,
+                                juce::dsp::Convolution::Normalise::no);
     completeLoad (engine);
 }
 

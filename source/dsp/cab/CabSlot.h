@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/cab/CabResponse.h"
 #include "dsp/cab/UserIRBank.h"
 #include "dsp/shared/LinearRamp.h"
 
@@ -14,6 +15,7 @@
 
     The response is a factory IR (1-based index into the list handed to setFactoryIrs) or a user
     IR (1-based position in the attached AmpCore::UserIRBank; position 0 selects the factory IR).
+    Every response plays at the level CabResponse gives it at its own rate, whatever the host's rate.
     Two engines: the active one plays; update() loads a new response into the standby one on the
     message thread and raises a pending flag; process() then crossfades to it over about 5 ms
     (raised cosine) and swaps the roles. After resetToIndex() the output fades in linearly over
@@ -73,6 +75,7 @@ private:
     void restart (int factoryIndexToLoad);
     bool loadUserIr (juce::dsp::Convolution& engine, const AmpCore::UserIRBank::List& irs, int position);
     void loadFactoryIr (juce::dsp::Convolution& engine, int index);
+    void load (juce::dsp::Convolution& engine, CabResponse response);
     void completeLoad (juce::dsp::Convolution& engine);
 
     void startPendingCrossfade() noexcept;

@@ -367,16 +367,7 @@ void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& contex
         if (spreadSamples != 0.0f)
             wander = { spreadSamples * std::sin (wanderPhase[0]), spreadSamples * std::sin (wanderPhase[1]) };
 
-        const auto f = juce::jlimit (0.0f, 1.5f, feedbackSpan.at (t));
-        auto regeneration = std::min (f, 1.0f) * 0.98f;
-        auto drive = 1.0f;
-
-        if (f > 1.0f)
-        {
-            const auto e = juce::jlimit (0.0f, 1.0f, (f - 1.0f) * 2.0f);
-            drive = std::min (1.0f + 2.0f * e, 1.5f);
-            regeneration = 0.98f + 0.014999986f * e;
-        }
+        const auto [regeneration, drive] = regenerationFor (feedbackSpan.at (t));
 
         if (mixMoving)
         {

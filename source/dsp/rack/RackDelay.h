@@ -22,6 +22,32 @@ public:
         4.0, 3.0, 2.0, 4.0 / 3.0, 1.5, 1.0, 2.0 / 3.0, 0.75, 0.5, 1.0 / 3.0, 0.375, 0.25, 1.0 / 6.0, 0.125
     };
 
+    /** Delay times the delay plays, in milliseconds. */
+    static constexpr double minTimeMs = 20.0, maxTimeMs = 2000.0;
+
+    /** What the feedback loop does to each echo on its way round: the level it writes back and
+        the drive into the saturator. Feedback above 1 drives the loop past unity. */
+    struct Regeneration
+    {
+        float gain = 0.0f;
+        float drive = 1.0f;
+
+        /** The level an echo comes back at, for echoes small enough to pass the saturator
+            unchanged; at 1 or above the echoes never die away. */
+        float echoGain() const noexcept { return gain * drive; }
+    };
+
+    static Regeneration regenerationFor (float feedback) noexcept
+    {
+        const auto f = juce::jlimit (0.0f, 1.5f, feedback);
+
+        if (f <= 1.0f)
+            return { f * 0.98f, 1.0f };
+
+        const auto e = juce::jlimit (0.0f, 1.0f, (f - 1.0f) * 2.0f);
+        return { 0.98f + 0.014999986f * e, std::min (1.0f + 2.0f * e, 1.5f) };
+    }
+
     /** Kinds of requested time jumps. */
     enum TimeChange
     {

@@ -47,7 +47,7 @@ double RackFxChain::delayTimeMs (const ParameterSnapshot& snapshot) noexcept
         time = 60000.0 / tempoBpm * RackDelay::delayDivisionBeats[static_cast<size_t> (division)];
     }
 
-    return juce::jlimit (20.0, 2000.0, time);
+    return juce::jlimit (RackDelay::minTimeMs, RackDelay::maxTimeMs, time);
 }
 
 void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept

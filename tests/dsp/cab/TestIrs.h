@@ -7,7 +7,7 @@
 
 /** Small impulse responses for the cab slot tests: {1, tap}, two samples each.
 
-    Once the engine normalises them (to 0.125 / sqrt (energy)) each passes DC at its own level,
+    Once scaled to their level (0.125 / sqrt (energy), see CabResponse) each passes DC at its own level,
     so the level of a steady DC input tells which response plays. */
 namespace testirs
 {
