@@ -123,7 +123,7 @@ void StandaloneContent::openAudioSettings()
     if (auto* bus = holder.processor->getBus (false, 0))
         outputs = bus->getNumberOfChannels();
 
-    auto panel = std::make_unique<StandaloneSettingsComponent> (holder, holder.deviceManager, HuxStandalonePluginHolder::numInputChannels, jmax (0, outputs));
+    auto panel = std::make_unique<StandaloneSettingsComponent> (holder, holder.deviceManager, jmax (0, outputs));
     settingsHost = makeSettingsHost (std::move (panel), [weak = WeakReference<StandaloneContent> (this)] {
         if (weak != nullptr)
             weak->closeAudioSettings();

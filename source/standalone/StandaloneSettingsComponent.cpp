@@ -16,8 +16,8 @@ const char* const headerText1 = "huxDSP  |";
 constexpr int footerSpace = 112; // header, footer and margins around the selector
 } // namespace
 
-StandaloneSettingsComponent::StandaloneSettingsComponent (HuxStandalonePluginHolder& owner, AudioDeviceManager& deviceManager, int maxInputs, int maxOutputs)
-    : selector (deviceManager, maxInputs, maxOutputs, lookAndFeel, owner.settings),
+StandaloneSettingsComponent::StandaloneSettingsComponent (HuxStandalonePluginHolder& owner, AudioDeviceManager& deviceManager, int maxOutputs)
+    : selector (deviceManager, maxOutputs, lookAndFeel, owner.settings),
       holder (owner)
 {
     muteValue.referTo (holder.shouldMuteInput);

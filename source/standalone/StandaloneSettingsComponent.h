@@ -14,7 +14,7 @@ class StandaloneSettingsComponent : public Component,
                                     private Value::Listener
 {
 public:
-    StandaloneSettingsComponent (HuxStandalonePluginHolder&, AudioDeviceManager&, int maxInputs, int maxOutputs);
+    StandaloneSettingsComponent (HuxStandalonePluginHolder&, AudioDeviceManager&, int maxOutputs);
     ~StandaloneSettingsComponent() override;
 
     std::function<void()> onClose;

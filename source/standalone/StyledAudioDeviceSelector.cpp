@@ -81,12 +81,11 @@ void StyledAudioDeviceSelector::ChannelGridContent::channelButtonClicked (Toggle
 }
 
 //==============================================================================
-StyledAudioDeviceSelector::StyledAudioDeviceSelector (AudioDeviceManager& manager, int maxInputChannels, int maxOutputChannels, SettingsLookAndFeel& lnf, PropertySet* settingsToUse)
+StyledAudioDeviceSelector::StyledAudioDeviceSelector (AudioDeviceManager& manager, int maxOutputChannels, SettingsLookAndFeel& lnf, PropertySet* settingsToUse)
     : inputMeter (manager),
       outputChannels (lnf, false, [this] (int channel, bool input) { channelToggled (channel, input); }),
       inputChannels (lnf, true, [this] (int channel, bool input) { channelToggled (channel, input); }),
       deviceManager (manager),
-      maxInputs (jmax (0, maxInputChannels)),
       maxOutputs (jmax (1, maxOutputChannels)),
       lookAndFeel (lnf),
       settings (settingsToUse)

@@ -20,7 +20,8 @@ class StyledAudioDeviceSelector : public Component,
                                   private ChangeListener
 {
 public:
-    StyledAudioDeviceSelector (AudioDeviceManager&, int maxInputs, int maxOutputs, SettingsLookAndFeel&, PropertySet* settings);
+    /** The device rules always keep exactly one input; `maxOutputs` (at least 1) limits the outputs. */
+    StyledAudioDeviceSelector (AudioDeviceManager&, int maxOutputs, SettingsLookAndFeel&, PropertySet* settings);
     ~StyledAudioDeviceSelector() override;
 
     void paint (Graphics&) override;
@@ -88,7 +89,7 @@ private:
     void styleComboBox (ComboBox&);
 
     AudioDeviceManager& deviceManager;
-    const int maxInputs, maxOutputs;
+    const int maxOutputs;
     SettingsLookAndFeel& lookAndFeel;
     PropertySet* const settings;
     StandaloneAlert messageBox;

@@ -10,7 +10,7 @@ namespace
 {
 std::unique_ptr<StandaloneSettingsComponent> makePanel (HolderRig& rig)
 {
-    return std::make_unique<StandaloneSettingsComponent> (*rig.holder, rig.holder->deviceManager, 1, 2);
+    return std::make_unique<StandaloneSettingsComponent> (*rig.holder, rig.holder->deviceManager, 2);
 }
 
 TEST (StandaloneSettingsComponent, LaysOutHeaderSelectorAndFooter)

@@ -35,7 +35,7 @@ struct SelectorRig
         manager.initialise (1, 2, nullptr, true, {}, &setup);
         restoreAudioDeviceSetup (manager, &settings, 2);
 
-        selector = std::make_unique<StyledAudioDeviceSelector> (manager, 1, 2, lookAndFeel, &settings);
+        selector = std::make_unique<StyledAudioDeviceSelector> (manager, 2, lookAndFeel, &settings);
     }
 
     ~SelectorRig() { selector.reset(); }
