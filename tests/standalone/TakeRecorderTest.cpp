@@ -175,8 +175,10 @@ TEST (TakeRecorder, CallbacksLongerThanAnnouncedAreRecordedWholeWithoutAllocatin
         rig.holder->shouldMuteInput = muted; // the player's input only; the take goes on
         ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.holder->muteInput.load() == muted; }));
 
-        for (int block = 0; block < 8; ++block) // warm up the processor
-            rig.device().process (128);
+        // Warm up the processor. JUCE's device manager, which calls the holder, grows a buffer of
+        // its own once on the first longer block.
+        for (int block = 0; block < 8; ++block)
+            rig.device().process (block == 7 ? 4 * 128 : 128);
 
         std::size_t allocations = 0;
         {
@@ -192,8 +194,8 @@ TEST (TakeRecorder, CallbacksLongerThanAnnouncedAreRecordedWholeWithoutAllocatin
                 ASSERT_TRUE (std::isfinite (sample));
 
         rig.recorder().stopRecording (true, {});
-        EXPECT_EQ (readWav (takeFile (rig.folder(), 1, true)).length, 8 * 128 + 20 * 512);
-        EXPECT_EQ (readWav (takeFile (rig.folder(), 1, false)).length, 8 * 128 + 20 * 512);
+        EXPECT_EQ (readWav (takeFile (rig.folder(), 1, true)).length, 7 * 128 + 21 * 512);
+        EXPECT_EQ (readWav (takeFile (rig.folder(), 1, false)).length, 7 * 128 + 21 * 512);
     }
 }
 
