@@ -65,9 +65,19 @@ protected:
         return pumpMessagesUntil ([&] { return holder->processor->processedSampleCount.load() >= target; });
     }
 
-    /** Records for about two seconds of wall time, running `during` half-way; returns the measured seconds. */
-    double recordTake (const std::function<void()>& during = {})
+    /** What a take lasted: by the wall clock, by the samples the device delivered, and the
+        device's overruns meanwhile (cycles a loaded machine lost, which the wall clock still counts). */
+    struct Timing
     {
+        double wallSeconds = 0, deliveredSeconds = 0;
+        int overruns = 0;
+    };
+
+    /** Records for about two seconds of wall time, running `during` half-way. */
+    Timing recordTake (const std::function<void()>& during = {})
+    {
+        const auto overrunsBefore = device->getXRunCount();
+        const auto samplesBefore = holder->processor->processedSampleCount.load();
         EXPECT_EQ (holder->recorder.startRecording (folder()), "");
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
@@ -77,10 +87,12 @@ protected:
         pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - start >= 2000.0; }, 30000);
 
         holder->recorder.stopRecording (true, {});
-        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        return { (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0,
+                 (double) (holder->processor->processedSampleCount.load() - samplesBefore) / sampleRate,
+                 device->getXRunCount() - overrunsBefore };
     }
 
-    void expectCompleteTake (int n, double seconds, int blockSize)
+    void expectCompleteTake (int n, const Timing& timing, int blockSize)
     {
         SCOPED_TRACE ("take " + juce::String (n));
         const auto dry = readWav (recordingFiles::getTakeFile (folder(), n, true));
@@ -90,10 +102,22 @@ protected:
         EXPECT_EQ (amp.channels, 2);
         EXPECT_EQ (dry.bitsPerSample, 24);
         EXPECT_EQ (amp.sampleRate, sampleRate);
-        EXPECT_NEAR (dry.seconds(), seconds, 0.05);
-        EXPECT_NEAR (amp.seconds(), seconds, 0.05);
         EXPECT_LE (std::abs (dry.length - amp.length), blockSize);
         EXPECT_GT (dry.peak, 0.05f); // the metronome's clicks
+
+        // Every delivered sample is in the files; and, when JACK lost no cycle, so is every
+        // moment of the wall clock.
+        for (const auto& file : { dry, amp })
+        {
+            EXPECT_NEAR (file.seconds(), timing.deliveredSeconds, 0.05);
+            if (timing.overruns == 0)
+            {
+                EXPECT_NEAR (file.seconds(), timing.wallSeconds, 0.05);
+            }
+        }
+
+        if (timing.overruns > 0)
+            RecordProperty ("overruns", timing.overruns);
     }
 
     juce::File folder() const { return home.getFolder().getChildFile ("Recordings"); }
@@ -109,8 +133,7 @@ protected:
 TEST_F (JackTake, RecordsTheInputAndTheOutputInStep)
 {
     setMuted (false);
-    const auto seconds = recordTake();
-    expectCompleteTake (1, seconds, 256);
+    expectCompleteTake (1, recordTake(), 256);
 }
 
 // JUCE's JACK device keeps calling back after a buffer size change without a new start, with
@@ -125,11 +148,11 @@ TEST_F (JackTake, LongerBlocksAfterABufferSizeChangeWhileMutedAndDuringATake)
     ASSERT_TRUE (setJackBufferSize (256));
 
     setMuted (false);
-    const auto seconds = recordTake ([&] {
+    const auto timing = recordTake ([&] {
         ASSERT_TRUE (setJackBufferSize (1024));
         ASSERT_TRUE (runFor (4 * 1024));
     });
     EXPECT_EQ (device->getCurrentBufferSizeSamples(), 1024);
-    expectCompleteTake (1, seconds, 1024);
+    expectCompleteTake (1, timing, 1024);
 }
 } // namespace
