@@ -55,6 +55,7 @@ Controller::Popup::Popup (Controller& owner,
                           Action selectUserIrsAction,
                           Action reloadDefaultIrsAction)
     : controller (owner),
+      bar (&owner.getBar()),
       style (popupStyle),
       listBox ("PresetList", this),
       allRows (std::move (rows)),
@@ -97,9 +98,11 @@ Controller::Popup::~Popup()
 
 void Controller::Popup::setBarOpenFlag (bool open)
 {
-    // The bar's buttons read the flag while painting: repaint them when it changes.
+    // The bar's buttons read the flag while painting: repaint them when it changes. The bar is
+    // held weakly, as a popup whose box closes late may outlive its controller.
     if (presetPopupOpen.exchange (open) != open)
-        controller.getBar().repaint();
+        if (auto* barComponent = bar.getComponent())
+            barComponent->repaint();
 }
 
 bool Controller::Popup::isExpanded (const juce::String& folder) const

@@ -76,6 +76,7 @@ private:
     void setBarOpenFlag (bool open);
 
     Controller& controller;
+    juce::Component::SafePointer<juce::Component> bar;
     Style style;
     HoverListBox listBox;
     KeyInterceptor keyInterceptor{ *this };
