@@ -231,10 +231,8 @@ SFXView::ReverbDevCard::Estimate SFXView::ReverbDevCard::estimate (const Estimat
 
     // The extender fades in smoothly above 35 % decay and rings about a quarter of its RT60.
     const auto e = juce::jlimit (0.0f, 1.0f, (decay - 0.35f) / 0.65f);
-    const auto extender = e * e * (3.0f - 2.0f * e)
-                          * juce::jlimit (0.0f, 1.0f, in.tailExtSend)
-                          * juce::jlimit (0.0f, 1.0f, in.tailExtMix)
-                          * 0.225f * juce::jlimit (0.4f, 10.0f, in.tailExtRt60);
+    const auto smoothFadeIn = e * e * (3.0f - 2.0f * e);
+    const auto extender = smoothFadeIn * juce::jlimit (0.0f, 1.0f, in.tailExtSend) * juce::jlimit (0.0f, 1.0f, in.tailExtMix) * 0.225f * juce::jlimit (0.4f, 10.0f, in.tailExtRt60);
 
     const auto predelay = juce::jlimit (0.0f, 0.3f, in.predelayMs * 0.001f);
     result.tailSeconds = juce::jmax (0.0f, predelay + result.coreSeconds + juce::jlimit (0.0f, 6.0f, extender));

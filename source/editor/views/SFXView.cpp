@@ -175,8 +175,8 @@ SFXView::SFXView (GaldrenAudioProcessor& p)
     for (int k = 0; k < numKnobs; ++k)
     {
         auto& overlay = overlays[(size_t) k];
-        overlay = std::make_unique<rackKnobValueOverlay> (
-            knobs[(size_t) k], [this, k] { return overlayText ((Knob) k); }, overlayHoldMs, overlayFadeInMs, overlayFadeOutMs);
+        const auto valueText = [this, k] { return overlayText ((Knob) k); };
+        overlay = std::make_unique<rackKnobValueOverlay> (knobs[(size_t) k], valueText, overlayHoldMs, overlayFadeInMs, overlayFadeOutMs);
         overlay->setFont (getMontserratMediumFont (15.0f));
         overlay->setComponentID (juce::String (knobSpecs[k].componentId) + "Overlay");
         addChildComponent (*overlay);

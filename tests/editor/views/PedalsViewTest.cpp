@@ -1,5 +1,5 @@
-#include "editor/views/EmbeddedBytes.h"
 #include "editor/views/PedalsView.h"
+#include "editor/views/EmbeddedBytes.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "support/ImageRendering.h"

@@ -1,5 +1,5 @@
-#include "editor/views/ReverbDevCard.h"
 #include "editor/views/SFXView.h"
+#include "editor/views/ReverbDevCard.h"
 #include "editor/views/sfx/ParameterImageButton.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/ParameterIds.h"
