@@ -14,10 +14,15 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    class PresetBarLNF;
+    class MasterKnobLookAndFeel;
+
 private:
     void timerCallback() override;
 
     GaldrenAudioProcessor& processor;
+    std::unique_ptr<PresetBarLNF> presetBarLnf;
+    std::unique_ptr<MasterKnobLookAndFeel> masterKnobLnf;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GaldrenAudioProcessorEditor)
 };
