@@ -14,6 +14,9 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** The developer card of the 7170 channel's voicing constants (Amp7170DevPanel.h). */
+    class Amp7170DevPanel;
+
 private:
     void timerCallback() override;
 
