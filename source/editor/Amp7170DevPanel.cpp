@@ -100,18 +100,25 @@ GaldrenAudioProcessorEditor::Amp7170DevPanel::~Amp7170DevPanel()
     sliderRows.clear();
 }
 
-void GaldrenAudioProcessorEditor::Amp7170DevPanel::addRowLabels (juce::Label& nameLabel, const juce::String& name, juce::Label& valueLabel)
+template <typename RowType, typename Value>
+RowType& GaldrenAudioProcessorEditor::Amp7170DevPanel::appendRow (std::vector<std::unique_ptr<RowType>>& rows, const juce::String& name, std::function<Value()> getter, std::function<void (Value)> setter, std::function<juce::String (Value)> formatter)
 {
-    for (auto* label : { &nameLabel, &valueLabel })
+    auto& row = *rows.emplace_back (std::make_unique<RowType>());
+
+    for (auto* label : { &row.nameLabel, &row.valueLabel })
     {
         label->setFont (getMontserratMediumFont (12.0f));
         label->setColour (juce::Label::textColourId, juce::Colours::white);
     }
+    row.nameLabel.setJustificationType (juce::Justification::centredLeft);
+    row.nameLabel.setText (name, juce::dontSendNotification);
+    row.valueLabel.setJustificationType (juce::Justification::centredRight);
+    addAndMakeVisible (row.nameLabel);
 
-    nameLabel.setJustificationType (juce::Justification::centredLeft);
-    nameLabel.setText (name, juce::dontSendNotification);
-    valueLabel.setJustificationType (juce::Justification::centredRight);
-    addAndMakeVisible (nameLabel);
+    row.getValue = std::move (getter);
+    row.setValue = std::move (setter);
+    row.formatValue = std::move (formatter);
+    return row;
 }
 
 void GaldrenAudioProcessorEditor::Amp7170DevPanel::addRowButton (juce::TextButton& button)
@@ -126,61 +133,46 @@ void GaldrenAudioProcessorEditor::Amp7170DevPanel::addRowButton (juce::TextButto
 
 void GaldrenAudioProcessorEditor::Amp7170DevPanel::addSliderRow (const juce::String& name, float minimum, float maximum, float step, std::function<float()> getter, std::function<void (float)> setter, std::function<juce::String (float)> formatter)
 {
-    auto& row = *sliderRows.emplace_back (std::make_unique<SliderRow>());
-    addRowLabels (row.nameLabel, name, row.valueLabel);
+    auto& row = appendRow (sliderRows, name, std::move (getter), std::move (setter), std::move (formatter));
 
     row.slider.setSliderStyle (juce::Slider::LinearHorizontal);
     row.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     row.slider.setRange (minimum, maximum, step);
     row.slider.setDragSensitivities (950, 7600);
-    addAndMakeVisible (row.slider);
-    addAndMakeVisible (row.valueLabel);
-
-    row.getValue = std::move (getter);
-    row.setValue = std::move (setter);
-    row.formatValue = std::move (formatter);
     row.slider.onValueChange = [this, &row] {
         const auto value = (float) row.slider.getValue();
         if (! refreshing)
             row.setValue (value);
         row.valueLabel.setText (row.formatValue (value), juce::dontSendNotification);
     };
+    addAndMakeVisible (row.slider);
+    addAndMakeVisible (row.valueLabel);
 }
 
 void GaldrenAudioProcessorEditor::Amp7170DevPanel::addToggleRow (const juce::String& name, const juce::String& offText, const juce::String& onText, std::function<bool()> getter, std::function<void (bool)> setter, std::function<juce::String (bool)> formatter)
 {
-    auto& row = *toggleRows.emplace_back (std::make_unique<ToggleRow>());
-    addRowLabels (row.nameLabel, name, row.valueLabel);
-    addRowButton (row.button);
-    addAndMakeVisible (row.valueLabel);
-
-    row.getValue = std::move (getter);
-    row.setValue = std::move (setter);
-    row.formatValue = std::move (formatter);
+    auto& row = appendRow (toggleRows, name, std::move (getter), std::move (setter), std::move (formatter));
     row.offText = offText;
     row.onText = onText;
     row.button.onClick = [this, &row] {
         row.setValue (! row.getValue());
         refreshRows();
     };
+    addRowButton (row.button);
+    addAndMakeVisible (row.valueLabel);
 }
 
 void GaldrenAudioProcessorEditor::Amp7170DevPanel::addChoiceRow (const juce::String& name, const juce::StringArray& choices, std::function<int()> getter, std::function<void (int)> setter, std::function<juce::String (int)> formatter)
 {
-    auto& row = *choiceRows.emplace_back (std::make_unique<ChoiceRow>());
-    addRowLabels (row.nameLabel, name, row.valueLabel);
-    addRowButton (row.button);
-    addAndMakeVisible (row.valueLabel);
-
-    row.getValue = std::move (getter);
-    row.setValue = std::move (setter);
-    row.formatValue = std::move (formatter);
+    auto& row = appendRow (choiceRows, name, std::move (getter), std::move (setter), std::move (formatter));
     row.choices = choices;
     row.button.onClick = [this, &row] {
         if (! row.choices.isEmpty())
             row.setValue ((row.getValue() + 1) % row.choices.size());
         refreshRows();
     };
+    addRowButton (row.button);
+    addAndMakeVisible (row.valueLabel);
 }
 
 void GaldrenAudioProcessorEditor::Amp7170DevPanel::refreshRows()

@@ -34,35 +34,30 @@ public:
     void resized() override;
 
 private:
-    struct SliderRow
+    /** What every row has: its two labels and how it reads, writes and shows its value. */
+    template <typename Value>
+    struct Row
     {
-        juce::Label nameLabel;
-        InteractiveSlider slider;
-        juce::Label valueLabel;
-        std::function<float()> getValue;
-        std::function<void (float)> setValue;
-        std::function<juce::String (float)> formatValue;
+        juce::Label nameLabel, valueLabel;
+        std::function<Value()> getValue;
+        std::function<void (Value)> setValue;
+        std::function<juce::String (Value)> formatValue;
     };
 
-    struct ToggleRow
+    struct SliderRow : Row<float>
     {
-        juce::Label nameLabel;
+        InteractiveSlider slider;
+    };
+
+    struct ToggleRow : Row<bool>
+    {
         juce::TextButton button;
-        juce::Label valueLabel;
-        std::function<bool()> getValue;
-        std::function<void (bool)> setValue;
-        std::function<juce::String (bool)> formatValue;
         juce::String offText, onText;
     };
 
-    struct ChoiceRow
+    struct ChoiceRow : Row<int>
     {
-        juce::Label nameLabel;
         juce::TextButton button;
-        juce::Label valueLabel;
-        std::function<int()> getValue;
-        std::function<void (int)> setValue;
-        std::function<juce::String (int)> formatValue;
         juce::StringArray choices;
     };
 
@@ -72,8 +67,10 @@ private:
     void addToggleRow (const juce::String& name, const juce::String& offText, const juce::String& onText, std::function<bool()> getter, std::function<void (bool)> setter, std::function<juce::String (bool)> formatter);
     void addChoiceRow (const juce::String& name, const juce::StringArray& choices, std::function<int()> getter, std::function<void (int)> setter, std::function<juce::String (int)> formatter);
 
-    /** Adds a row's name and value labels in the card's text style. */
-    void addRowLabels (juce::Label& nameLabel, const juce::String& name, juce::Label& valueLabel);
+    /** A new row at the end of rows, its functions stored and its name label added; the caller
+        adds its control, then its value label. */
+    template <typename RowType, typename Value>
+    RowType& appendRow (std::vector<std::unique_ptr<RowType>>& rows, const juce::String& name, std::function<Value()> getter, std::function<void (Value)> setter, std::function<juce::String (Value)> formatter);
     void addRowButton (juce::TextButton& button);
 
     /** Stores a value into a voicing constant, then marks the voicing dirty. */
