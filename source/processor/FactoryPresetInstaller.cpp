@@ -2,6 +2,7 @@
 
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
+#include "SmallFileReader.h"
 
 namespace
 {
@@ -23,8 +24,8 @@ bool hasSameBytes (const juce::File& file, const void* data, size_t size)
     if (file.getSize() != (juce::int64) size)
         return false;
 
-    juce::MemoryBlock bytes;
-    return file.loadFileAsData (bytes) && bytes.matches (data, size);
+    const auto bytes = SmallFileReader::read (file, (juce::int64) size);
+    return bytes.has_value() && bytes->matches (data, size);
 }
 
 void moveOrCopy (const juce::File& candidate, const juce::File& target)

@@ -6,6 +6,7 @@
 #include "ParameterLayout.h"
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
+#include "SmallFileReader.h"
 #include "TailLength.h"
 #include "editor/GaldrenAudioProcessorEditor.h"
 
@@ -154,7 +155,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
         chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index);
         chain.resetCabSlots (snapshot.cab1Index, snapshot.cab2Index);
     });
-    triggerAsyncUpdate();
+    requestAsyncUpdate();
 
     tuner.prepare (sampleRate);
 
@@ -483,7 +484,7 @@ void GaldrenAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     markAllGroupsDirtyAndArmRefresh();
     markStateChanged();
-    triggerAsyncUpdate();
+    requestAsyncUpdate();
 }
 
 void GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
@@ -527,7 +528,7 @@ juce::String GaldrenAudioProcessor::createStateSnapshotText()
 void GaldrenAudioProcessor::markPresetClean (const juce::String& path)
 {
     if (presetDocument.markClean (path, createStateSnapshotText()))
-        triggerAsyncUpdate();
+        requestAsyncUpdate();
 }
 
 void GaldrenAudioProcessor::updatePresetModifiedFlag()
@@ -558,13 +559,14 @@ bool GaldrenAudioProcessor::loadDefaultPresetFile()
     const auto file = PresetFolders::presetRootFolder()
                           .getChildFile (PresetFolders::factoryFolder)
                           .getChildFile (PresetFolders::defaultPresetFileName);
-    juce::MemoryBlock bytes;
+    // A FIFO in its place would block this (message) thread for ever, a huge file would be read whole.
+    const auto bytes = SmallFileReader::read (file, PresetFolders::maxPresetFileBytes);
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
+    if (! bytes.has_value())
         return false;
 
     const auto stateType = valueTreeState.state.getType();
-    const auto xml = PluginStateFormat::parseStateBlock (bytes.getData(), (int) bytes.getSize(), stateType.toString());
+    const auto xml = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), stateType.toString());
 
     if (xml == nullptr)
         return false;
@@ -572,7 +574,7 @@ bool GaldrenAudioProcessor::loadDefaultPresetFile()
     valueTreeState.replaceState (PluginStateFormat::toParameterTree (*xml, stateType));
 
     markAllGroupsDirtyAndArmRefresh();
-    triggerAsyncUpdate();
+    requestAsyncUpdate();
     return true;
 }
 
@@ -615,7 +617,7 @@ void GaldrenAudioProcessor::parameterChanged (const juce::String& id, float)
             const auto cab1 = (int) cachedValue (Param::cab1Index, 1.0f);
             const auto cab2 = (int) cachedValue (Param::cab2Index, 1.0f);
             forEachChain ([cab1, cab2] (AmpChain& chain) { chain.setFactoryIrIndices (cab1, cab2); });
-            triggerAsyncUpdate();
+            requestAsyncUpdate();
         }
     }
 
@@ -631,7 +633,7 @@ void GaldrenAudioProcessor::markEqDirty() noexcept
 void GaldrenAudioProcessor::markStateChanged()
 {
     if (! stateChanged.exchange (true))
-        triggerAsyncUpdate();
+        requestAsyncUpdate();
 }
 
 void GaldrenAudioProcessor::handleAsyncUpdate()
@@ -645,6 +647,14 @@ void GaldrenAudioProcessor::handleAsyncUpdate()
         sendChangeMessage();
 }
 
+void GaldrenAudioProcessor::requestAsyncUpdate()
+{
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating(); messageManager != nullptr && messageManager->isThisTheMessageThread())
+        triggerAsyncUpdate();
+    else
+        asyncUpdateRequested.store (true);
+}
+
 void GaldrenAudioProcessor::timerCallback()
 {
     if (! presetFoldersInitialised.exchange (true))
@@ -652,6 +662,9 @@ void GaldrenAudioProcessor::timerCallback()
 
     if (! hostStateRestored && ! defaultPresetApplied.exchange (true))
         loadDefaultPresetFile();
+
+    if (asyncUpdateRequested.exchange (false))
+        handleAsyncUpdate();
 }
 
 //==============================================================================
@@ -710,7 +723,7 @@ GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlo
     if (cab || snapshot.cab1Index != previousCab1Index || snapshot.cab2Index != previousCab2Index)
     {
         forEachChain ([this] (AmpChain& chain) { chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index); });
-        triggerAsyncUpdate();
+        asyncUpdateRequested.store (true); // even on the message thread: a post would allocate here
     }
 
     if (snapshot.delayRackSync && snapshot.delayRackOn)
@@ -928,7 +941,7 @@ juce::StringArray GaldrenAudioProcessor::getUserIRNames() const
 void GaldrenAudioProcessor::setUserIRBank (AmpCore::UserIRBank::List&& irs)
 {
     AmpCore::publishUserIrBank (userIrBank, std::move (irs));
-    triggerAsyncUpdate();
+    requestAsyncUpdate();
     markStateChanged();
 }
 
@@ -940,14 +953,14 @@ int GaldrenAudioProcessor::getCabUserIRIndex (int cabinet) const noexcept
 void GaldrenAudioProcessor::selectCabFactoryIR (int cabinet)
 {
     forEachChain ([cabinet] (AmpChain& chain) { chain.clearUserIrIndex (cabinet); });
-    triggerAsyncUpdate();
+    requestAsyncUpdate();
     markStateChanged();
 }
 
 void GaldrenAudioProcessor::selectCabUserIR (int cabinet, int position)
 {
     forEachChain ([cabinet, position] (AmpChain& chain) { chain.setUserIrIndex (cabinet, position); });
-    triggerAsyncUpdate();
+    requestAsyncUpdate();
     markStateChanged();
 }
 

@@ -25,9 +25,10 @@
     snapshot and the orchestration of one audio block through the signal engine.
 
     Parameter changes arrive on any thread and only raise atomic dirty groups; the audio
-    thread takes the groups once per host block and refreshes the snapshot from them. The
-    editor reads the meters and the tuner result and calls the tuner, meter and user-IR
-    operations on the message thread.
+    thread takes the groups once per host block and refreshes the snapshot from them. Work for
+    the message thread is posted only from the message thread; other threads raise a flag that
+    the processor's 16 ms timer serves. The editor reads the meters and the tuner result and
+    calls the tuner, meter and user-IR operations on the message thread.
 */
 class GaldrenAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
@@ -67,7 +68,7 @@ public:
     /** Raises eqDirty; the editor calls it after a state change. */
     void markEqDirty() noexcept;
 
-    /** Sets stateChanged and, on its rising edge, triggers the async update. */
+    /** Sets stateChanged and, on its rising edge, asks for the async update. */
     void markStateChanged();
 
     //==============================================================================
@@ -192,6 +193,11 @@ private:
 
     void prepareToPlayInternal (double sampleRate, int maximumBlockSize);
 
+    /** Asks for handleAsyncUpdate: posted at once on the message thread; from any other thread
+        (a host's audio or automation thread, where posting would allocate and lock) a flag
+        that the 16 ms timer serves. */
+    void requestAsyncUpdate();
+
     /** The part of setStateInformation that depends on the block's contents. */
     void restoreState (const void* data, int sizeInBytes);
 
@@ -238,6 +244,7 @@ private:
         fn (chainRight);
     }
 
+    std::atomic<bool> asyncUpdateRequested { false };
     std::atomic<bool> hostStateRestored { false };
     std::atomic<bool> presetFoldersInitialised { false };
     std::atomic<bool> defaultPresetApplied { false };

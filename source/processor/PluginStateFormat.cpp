@@ -2,7 +2,9 @@
 
 #include "ParameterIds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -41,6 +43,92 @@ bool isFiniteDecimal (const juce::String& text)
     auto cursor = trimmed.getCharPointer();
     const auto value = juce::CharacterFunctions::readDoubleValue (cursor);
     return cursor.isEmpty() && std::isfinite (value);
+}
+
+/** True when no element of the XML text lies deeper than maxDepth. One linear pass: comments,
+    CDATA, processing instructions, declarations and quoted attribute values are skipped as the
+    parser skips them; the text ends at its first zero byte, as the parser's does. */
+bool nestsAtMost (const char* text, size_t length, int maxDepth)
+{
+    const auto startsWith = [&] (size_t at, const char* prefix) {
+        const auto n = std::strlen (prefix);
+        return at + n <= length && std::memcmp (text + at, prefix, n) == 0;
+    };
+
+    const auto indexAfter = [&] (size_t from, const char* terminator) {
+        const auto n = std::strlen (terminator);
+
+        for (auto at = from; at + n <= length; ++at)
+            if (std::memcmp (text + at, terminator, n) == 0)
+                return at + n;
+
+        return length;
+    };
+
+    length = (size_t) (std::find (text, text + length, '\0') - text);
+    int depth = 0;
+
+    for (size_t i = 0; i < length;)
+    {
+        if (text[i] != '<')
+            ++i;
+        else if (startsWith (i, "<!--"))
+            i = indexAfter (i + 4, "-->");
+        else if (startsWith (i, "<![CDATA["))
+            i = indexAfter (i + 9, "]]>");
+        else if (startsWith (i, "<?"))
+            i = indexAfter (i + 2, "?>");
+        else if (startsWith (i, "<!"))
+            i = indexAfter (i + 2, ">");
+        else if (startsWith (i, "</"))
+        {
+            depth = std::max (0, depth - 1);
+            i = indexAfter (i + 2, ">");
+        }
+        else
+        {
+            // A start tag: its end is the first '>' outside a quoted attribute value.
+            auto end = i + 1;
+            char quote = 0;
+
+            for (; end < length; ++end)
+            {
+                const auto c = text[end];
+
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+
+            const auto selfClosing = end < length && text[end - 1] == '/';
+
+            if (! selfClosing && ++depth > maxDepth)
+                return false;
+
+            i = end + 1;
+        }
+    }
+
+    return true;
+}
+
+/** The XML text that the framework's binary reader would parse, or nothing for another layout. */
+std::optional<std::pair<const char*, size_t>> binaryXmlText (const void* data, int sizeInBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (sizeInBytes <= 8 || std::memcmp (bytes, "VC2!", 4) != 0)
+        return std::nullopt;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length <= 0)
+        return std::nullopt;
+
+    return std::make_pair (bytes + 8, (size_t) std::min (length, sizeInBytes - 8));
 }
 
 // A file path as the user IR list holds it; relative paths would depend on the working folder.
@@ -310,7 +398,12 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::createStrippedStateXml (juc
 
 std::unique_ptr<juce::XmlElement> PluginStateFormat::parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || sizeInBytes > maxBlockBytes)
+        return nullptr;
+
+    const auto text = binaryXmlText (data, sizeInBytes);
+
+    if (! text.has_value() || ! nestsAtMost (text->first, text->second, maxNestingDepth))
         return nullptr;
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

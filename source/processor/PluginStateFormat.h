@@ -24,6 +24,12 @@ struct PluginStateFormat
     static constexpr const char* presetDocumentTag = "huxGALDRENPresetDocument";
     static constexpr const char* tunerFastModeAttribute = "tunerFastModeSession";
 
+    /** Limits a block must keep before it is parsed: the framework's XML reader recurses once per
+        level (deep input overflows the stack and costs quadratic time). A real state is a few
+        hundred kilobytes at most and three levels deep. */
+    static constexpr int maxBlockBytes = 4 * 1024 * 1024;
+    static constexpr int maxNestingDepth = 64;
+
     /** Which user IR each cabinet plays: index is a 1-based bank position, 0 for the factory IR. */
     struct CabUserIrSelection
     {
@@ -112,7 +118,8 @@ struct PluginStateFormat
                                                                      const juce::StringArray& bankPaths,
                                                                      CabUserIrSelection selection);
 
-    /** The document of a block, when it parses and its root is a "GaldrenParameters" element. */
+    /** The document of a block, when it keeps the limits above, parses, and its root is a
+        "GaldrenParameters" element. */
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag);
 
     static juce::MemoryBlock toStateBlock (const juce::XmlElement& root);

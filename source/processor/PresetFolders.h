@@ -15,6 +15,9 @@ struct PresetFolders
     static constexpr const char* fileExtension = ".hux";
     static constexpr const char* defaultPresetFileName = "Default.hux";
 
+    /** The largest preset file that is read: far beyond a real preset (tens of kilobytes). */
+    static constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
     /** <user application data>/huxDSP/Galdren/Presets; not created here. */
     static juce::File presetRootFolder();
 

@@ -1,67 +1,12 @@
 #include "UserIrFileLoader.h"
 
-#include <cmath>
+#include "SmallFileReader.h"
 
-#if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
+#include <cmath>
+#include <set>
 
 namespace
 {
-/** The whole file, when it is a regular file of 1 to maxBytes bytes. */
-std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
-{
-#if JUCE_WINDOWS
-    if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maxBytes)
-        return std::nullopt;
-
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxBytes)
-        return std::nullopt;
-
-    return bytes;
-#else
-    // Opened without blocking and checked on the open descriptor: a FIFO or device named
-    // "x.wav" is refused instead of stalling the restore, and the file cannot be swapped
-    // between the check and the read.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-
-    if (fd < 0)
-        return std::nullopt;
-
-    std::optional<juce::MemoryBlock> result;
-    struct stat info {};
-
-    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size > 0 && info.st_size <= maxBytes)
-    {
-        juce::MemoryBlock bytes ((size_t) info.st_size);
-        size_t filled = 0;
-
-        while (filled < bytes.getSize())
-        {
-            const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
-
-            if (got <= 0)
-                break;
-
-            filled += (size_t) got;
-        }
-
-        if (filled > 0)
-        {
-            bytes.setSize (filled);
-            result = std::move (bytes);
-        }
-    }
-
-    ::close (fd);
-    return result;
-#endif
-}
-
 std::unique_ptr<juce::AudioFormatReader> createReader (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     std::unique_ptr<juce::AudioFormat> format;
@@ -110,7 +55,7 @@ std::optional<UserIrFile> UserIrFileLoader::loadFile (const juce::File& file, co
     if (! hasAcceptedExtension (file))
         return std::nullopt;
 
-    const auto bytes = readRegularFile (file, juce::jmin (maxBytes, limits.maxFileBytes));
+    const auto bytes = SmallFileReader::read (file, juce::jmin (maxBytes, limits.maxFileBytes));
 
     if (! bytes.has_value())
         return std::nullopt;
@@ -163,24 +108,31 @@ UserIrFileLoader::Result UserIrFileLoader::loadFiles (const juce::StringArray& p
 {
     Result result;
     juce::int64 totalBytes = 0;
+    int tries = 0;
+    std::set<juce::String> failed;
 
     for (const auto& path : paths)
     {
-        if ((int) result.irs.size() >= limits.maxFiles)
-            break;
-
         const auto trimmed = path.trim();
 
-        if (! juce::File::isAbsolutePath (trimmed))
+        if (! juce::File::isAbsolutePath (trimmed) || failed.count (trimmed) > 0)
             continue;
+
+        // Failed tries count too: a state naming one large junk file thousands of times must not
+        // be read thousands of times.
+        if (tries++ >= limits.maxFiles || totalBytes >= limits.maxTotalBytes)
+            break;
 
         juce::int64 bytesRead = 0;
         auto ir = loadFile (juce::File (trimmed), limits, limits.maxTotalBytes - totalBytes, bytesRead);
+        totalBytes += bytesRead;
 
         if (! ir.has_value())
+        {
+            failed.insert (trimmed);
             continue;
+        }
 
-        totalBytes += bytesRead;
         result.loadedPaths.add (ir->path);
         result.irs.push_back (std::move (*ir));
     }

@@ -22,8 +22,9 @@ struct UserIrFileLimits
 /** Reads the user impulse responses that a saved state or preset names. The paths come from
     outside (a host project, a preset someone sent), so every file passes the editor loader's
     limits before anything large is allocated: only regular ".wav", ".aif" and ".aiff" files, at
-    most 3 MiB and 3 s each, at most 512 files and 256 MiB in all, and a header whose declared
-    length the file's bytes can actually hold. Special files are never opened for a blocking read.
+    most 3 MiB and 3 s each, at most 512 files tried and 256 MiB read in all (failed tries
+    included; a path that failed is not tried again), and a header whose declared length the
+    file's bytes can actually hold. Special files are never opened for a blocking read.
 
     Synchronous; the message thread or whichever thread restores the state.
 */

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 juce::MemoryBlock embeddedBytes (const juce::String& fileName)
@@ -205,6 +210,59 @@ TEST_F (PresetInstall, MissingOrForeignDefaultFileIsNotLoaded)
     EXPECT_FALSE (processor.loadDefaultPresetFile());
     EXPECT_FALSE (processor.consumeRefreshCountdown());
 }
+
+namespace
+{
+/** A Default.hux that a writable folder would not hold: the install could not replace it. */
+struct HostileDefaultCase
+{
+    const char* name;
+    std::function<void (const juce::File& file, const juce::MemoryBlock& validPreset)> make;
+};
+
+void PrintTo (const HostileDefaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostileDefaultPreset : public PresetInstall, public ::testing::WithParamInterface<HostileDefaultCase>
+{
+};
+} // namespace
+
+// The first timer tick reads the file on the message thread (the host's, or the standalone's GUI).
+TEST_P (HostileDefaultPreset, IsRefusedWithoutBlockingOrReadingItWhole)
+{
+    GaldrenAudioProcessor writer;
+    setPlainValue (writer, ParameterIds::outputGain, 4.0f);
+    const auto file = root.getChildFile ("Factory/Default.hux");
+    file.getParentDirectory().createDirectory();
+    GetParam().make (file, PluginStateFormat::toStateBlock (*writer.valueTreeState.copyState().createXml()));
+
+    GaldrenAudioProcessor processor;
+    auto loading = std::async (std::launch::async, [&processor] { return processor.loadDefaultPresetFile(); });
+    const auto finished = loading.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+
+    // A reader stuck opening the FIFO goes on once a writer has come and gone.
+    if (! finished)
+        ::close (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+
+    EXPECT_TRUE (finished);
+    EXPECT_FALSE (loading.get());
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::outputGain), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetInstall,
+                          HostileDefaultPreset,
+                          ::testing::Values (
+                              HostileDefaultCase { "Fifo", [] (const juce::File& file, const juce::MemoryBlock&) { mkfifo (file.getFullPathName().toRawUTF8(), 0600); } },
+                              // A valid preset followed by a sparse 2 GiB of zeros.
+                              HostileDefaultCase { "SparseTwoGiB",
+                                                   [] (const juce::File& file, const juce::MemoryBlock& valid) {
+                                                       file.replaceWithData (valid.getData(), valid.getSize());
+                                                       ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) 2 << 30), 0);
+                                                   } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (PresetFolders, NamesAndCategories)
 {

@@ -17,6 +17,25 @@ juce::MemoryBlock blockOf (const juce::XmlElement& xml)
     return PluginStateFormat::toStateBlock (xml);
 }
 
+/** valid's document with extra text put just inside the end of its root, as a block. Written as
+    text: a document deep enough to matter cannot even be built and freed as XmlElements. */
+juce::MemoryBlock withInsideRoot (const juce::MemoryBlock& valid, const juce::String& extra)
+{
+    const auto text = documentOf (valid)->toString (juce::XmlElement::TextFormat().singleLine()).replace ("</GaldrenParameters>", extra + "</GaldrenParameters>");
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+/** Unknown elements nested so that the deepest lies at depth (the root is depth 1). */
+juce::String nestedElements (int depth)
+{
+    return juce::String::repeatedString ("<junk a=\"/>\">", depth - 1) + juce::String::repeatedString ("</junk>", depth - 1);
+}
+
 int countChildren (const juce::XmlElement& root, const juce::String& tag)
 {
     int count = 0;
@@ -146,8 +165,28 @@ INSTANTIATE_TEST_SUITE_P (PluginState,
                                                 xml->setTagName ("OtherPluginParameters");
                                                 return blockOf (*xml);
                                             } },
-                              ForeignCase { "Truncated", [] (const juce::MemoryBlock& valid) { return juce::MemoryBlock (valid.getData(), valid.getSize() / 2); } }),
+                              ForeignCase { "Truncated", [] (const juce::MemoryBlock& valid) { return juce::MemoryBlock (valid.getData(), valid.getSize() / 2); } },
+                              ForeignCase { "NestedBeyondTheLimit", [] (const juce::MemoryBlock& valid) { return withInsideRoot (valid, nestedElements (PluginStateFormat::maxNestingDepth + 1)); } },
+                              // Overflowed the parser's stack: the host died.
+                              ForeignCase { "NestedThirtyThousandLevels", [] (const juce::MemoryBlock& valid) { return withInsideRoot (valid, nestedElements (30000)); } },
+                              ForeignCase { "BeyondTheSizeLimit",
+                                            [] (const juce::MemoryBlock& valid) {
+                                                return withInsideRoot (valid, "<junk pad=\"" + juce::String::repeatedString ("x", PluginStateFormat::maxBlockBytes) + "\"/>");
+                                            } }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// Comments, CDATA and quoted values may hold any number of angle brackets without nesting.
+TEST_F (PluginState, NestingUpToTheLimitRestores)
+{
+    GaldrenAudioProcessor source;
+    setPlainValue (source, ParameterIds::outputGain, -12.0f);
+    const auto noise = "<!-- <a><a><a> --><![CDATA[<a><a><a>]]><junk a=\"<a><a>\"/>";
+    const auto block = withInsideRoot (saveState (source), juce::String::repeatedString (noise, 100) + nestedElements (PluginStateFormat::maxNestingDepth));
+
+    GaldrenAudioProcessor target;
+    restoreState (target, block);
+    EXPECT_FLOAT_EQ (plainValue (target, ParameterIds::outputGain), -12.0f);
+}
 
 TEST_F (PluginState, LengthBeyondTheDataReadsTheBytesPresent)
 {

@@ -24,23 +24,25 @@ class TunerQueue : public ::testing::TestWithParam<CapacityCase>
 {
 };
 
-/** Feeds a tone through the processor at about the pace of a live input until the tuner shows
-    a note (or a few seconds have passed); returns the last reading. */
+/** Feeds a tone through the processor until the tuner shows a note or a generous deadline has
+    passed; returns the last reading. */
 TunerReading feedUntilReading (GaldrenAudioProcessor& processor, double sampleRate, double hz)
 {
     constexpr int blockSize = 256;
-    const auto input = testsignals::sine (sampleRate, hz, blockSize * 1000, 0.3f);
+    const auto phaseStep = juce::MathConstants<double>::twoPi * hz / sampleRate;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     TunerReading reading;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
 
-    for (int start = 0; start + blockSize <= (int) input.size() && ! reading.valid; start += blockSize)
+    for (juce::int64 start = 0; ! reading.valid && juce::Time::getMillisecondCounter() < deadline; start += blockSize)
     {
         for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input.data() + start, blockSize);
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, 0.3f * (float) std::sin (phaseStep * (double) (start + i)));
 
         processor.processBlock (buffer, midi);
-        juce::Thread::sleep (4);
+        juce::Thread::sleep (4); // about the pace of a live input: the tuner's queue must not overflow
         reading = processor.getTunerResult().read();
     }
 

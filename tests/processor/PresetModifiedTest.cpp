@@ -1,6 +1,10 @@
 #include "StateTestHelpers.h"
+#include "support/MessagePump.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -90,4 +94,19 @@ TEST_F (PresetModified, SendsOneChangeMessagePerFlipNotPerParameter)
     EXPECT_EQ (listener.messages, 2);
 
     processor.removeChangeListener (&listener);
+}
+
+// A change made on a host's own thread asks for the update without posting from that thread;
+// the processor's timer serves it.
+TEST_F (PresetModified, ChangeOnAnotherThreadIsServedByTheTimer)
+{
+    TemporaryHome home; // the timer's first tick installs presets
+    dispatchPendingMessages();
+    ASSERT_FALSE (processor.isUpdatePending());
+
+    std::thread host ([this] { setPlainValue (processor, ParameterIds::gleanBass, 8.0f); });
+    host.join();
+
+    EXPECT_FALSE (processor.isUpdatePending());
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return processor.isPresetModified(); }));
 }

@@ -1,10 +1,13 @@
 #include "ProcessorRunner.h"
 #include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
 #include "support/Signals.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 using namespace processorrunner;
 
@@ -149,3 +152,83 @@ TEST_P (ProcessorSmoke, NonFiniteInputNeverReachesTheOutput)
 INSTANTIATE_TEST_SUITE_P (GaldrenAudioProcessor, ProcessorSmoke, ::testing::ValuesIn (smokeCases()), [] (const auto& info) {
     return std::string (info.param.layout.name) + "Block" + std::to_string (info.param.hostBlockSize);
 });
+
+// A VST3 host applies automation inside its process call, on its audio thread, while the message
+// thread runs: nothing there may post a message (JUCE allocates, locks and writes a pipe for it).
+TEST (GaldrenAudioProcessor, HostAutomationOfEveryParameterPostsAndAllocatesNothingOnTheAudioThread)
+{
+    TemporaryHome home; // the message thread runs the first timer tick, which installs presets
+    GaldrenAudioProcessor processor;
+    prepare (processor, layouts[2], 48000.0, 128);
+
+    juce::Array<juce::AudioProcessorParameter*> automatable;
+
+    for (auto* parameter : processor.getParameters())
+        if (parameter->isAutomatable())
+            automatable.add (parameter);
+
+    ASSERT_EQ (automatable.size(), 97);
+
+    // The two threads take turns, the message thread first, so a message that a block posted is
+    // still pending when the block ends.
+    constexpr int numBlocks = 400;
+    std::atomic<bool> audioTurn { false }, stop { false };
+    std::atomic<int> blocksDone { 0 };
+    std::size_t allocations = 0;
+    int blocksThatPosted = 0;
+
+    std::thread audio ([&] {
+        const auto input = testsignals::pluckedString (48000.0, 110.0, 128);
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            while (! audioTurn && ! stop)
+                std::this_thread::yield();
+
+            if (stop)
+                return;
+
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, input.data(), 128);
+
+            {
+                ScopedAllocationCount count;
+
+                for (int i = 0; i < 8; ++i)
+                    automatable[(block * 8 + i) % automatable.size()]->setValueNotifyingHost (std::fmod (0.37f * (float) block + 0.11f * (float) i, 1.0f));
+
+                processor.processBlock (buffer, midi);
+                allocations += count.count();
+            }
+
+            blocksThatPosted += processor.isUpdatePending() ? 1 : 0;
+            ++blocksDone;
+            audioTurn = false;
+        }
+    });
+
+    // The message thread runs only between blocks (its async updates, the timer serving requests).
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    while (blocksDone < numBlocks && juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (audioTurn)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+
+        dispatchPendingMessages();
+        audioTurn = true;
+    }
+
+    const auto finished = blocksDone == numBlocks;
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (finished);
+    EXPECT_EQ (blocksThatPosted, 0);
+    EXPECT_EQ (allocations, 0u);
+}

@@ -146,6 +146,44 @@ TEST_F (IrFolder, StopsAtTheFileAndByteLimits)
     EXPECT_EQ (UserIrFileLoader::loadFiles (paths, fewBytes).loadedPaths, juce::StringArray (paths[0], paths[1]));
 }
 
+// A state may name one large junk file thousands of times: every try counts toward the limits,
+// failed ones too, and a path that failed is not tried again.
+TEST_F (IrFolder, FailedTriesCountTowardTheLimitsOnce)
+{
+    const auto valid = writeIrFile (folder.getChildFile ("valid.wav"), 1, 64);
+    const auto junk = [this] (int i) {
+        const auto file = folder.getChildFile ("junk" + juce::String (i) + ".wav");
+        file.replaceWithText (juce::String::repeatedString ("x", 1000));
+        return file.getFullPathName();
+    };
+
+    UserIrFileLoader::Limits fourTries;
+    fourTries.maxFiles = 4;
+    UserIrFileLoader::Limits threeJunkFilesAndHalfTheValidOne;
+    threeJunkFilesAndHalfTheValidOne.maxTotalBytes = 3000 + valid.getSize() / 2;
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray before;
+        UserIrFileLoader::Limits limits;
+        bool validLoads;
+    };
+
+    const Case cases[] = {
+        { "failed tries count toward the file limit", { junk (0), junk (1), junk (2), junk (3) }, fourTries, false },
+        { "failed reads count toward the byte limit", { junk (0), junk (1), junk (2) }, threeJunkFilesAndHalfTheValidOne, false },
+        { "a failed path is tried once", { junk (0), junk (0), junk (0) }, threeJunkFilesAndHalfTheValidOne, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto paths = c.before;
+        paths.add (valid.getFullPathName());
+        EXPECT_EQ (UserIrFileLoader::loadFiles (paths, c.limits).loadedPaths.contains (valid.getFullPathName()), c.validLoads) << c.name;
+    }
+}
+
 TEST (UserIrFileLoader, DefaultLimitsAreTheEditorLoaders)
 {
     const UserIrFileLoader::Limits limits;

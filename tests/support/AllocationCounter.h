@@ -5,8 +5,10 @@
 
 /** Counts heap allocations made on the calling thread while a scope is alive.
 
-    The test programs replace the global operator new; counting is off unless a
-    ScopedAllocationCount exists, so set-up code allocates freely. */
+    The test programs and the benchmark replace the C allocation functions (malloc and its
+    kin, which operator new also reaches); counting is off unless a ScopedAllocationCount exists,
+    so set-up code allocates freely. A program that exports them (the VST3 host test) counts the
+    allocations of the plug-ins it loads as well. */
 class ScopedAllocationCount
 {
 public:

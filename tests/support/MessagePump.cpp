@@ -21,3 +21,10 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
     }
     return true;
 }
+
+void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}

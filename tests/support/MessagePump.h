@@ -6,3 +6,6 @@
     events) until condition holds or timeoutMs passes; returns whether it holds. For GUI tests,
     which wait for events this way and never for a fixed time. Call on the message thread. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 20000);
+
+/** Dispatches the messages already pending and returns as soon as there are none. */
+void dispatchPendingMessages();

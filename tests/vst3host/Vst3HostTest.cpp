@@ -1,6 +1,7 @@
 // Loads the built VST3 bundle the way a host does and checks what the host sees: identity,
 // parameters, bus layouts and audio. The editor is never opened.
 
+#include "support/AllocationCounter.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -274,7 +275,9 @@ class HostedLayout : public ::testing::TestWithParam<LayoutCase>
 };
 } // namespace
 
-TEST_P (HostedLayout, IsAcceptedOrRefusedAndRendersFiniteAudio)
+// This program exports its allocation functions, so the plug-in's allocations on the thread that
+// calls process are counted too: the wrapper's and the processor's, with automation moving.
+TEST_P (HostedLayout, IsAcceptedOrRefusedAndRendersFiniteAudioWithoutAllocating)
 {
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
@@ -289,6 +292,11 @@ TEST_P (HostedLayout, IsAcceptedOrRefusedAndRendersFiniteAudio)
     ASSERT_TRUE (plugin->setBusesLayout (layout));
     const auto ins = layoutCase.input.size();
     const auto outs = layoutCase.output.size();
+    juce::Array<juce::AudioProcessorParameter*> automatable;
+
+    for (auto* parameter : soundParameters (*plugin))
+        if (parameter->isAutomatable())
+            automatable.add (parameter);
 
     for (const auto sampleRate : { 44100.0, 48000.0 })
     {
@@ -302,6 +310,11 @@ TEST_P (HostedLayout, IsAcceptedOrRefusedAndRendersFiniteAudio)
             juce::MidiBuffer midi;
             const auto phaseStep = juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
             bool finite = true;
+            std::size_t allocations = 0;
+
+            // The host side's own buffers grow on its first block; that one is not counted.
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
 
             for (int start = 0; start < 8192 && finite; start += blockSize)
             {
@@ -311,7 +324,13 @@ TEST_P (HostedLayout, IsAcceptedOrRefusedAndRendersFiniteAudio)
                     for (int i = 0; i < blockSize; ++i)
                         buffer.setSample (channel, i, 0.5f * (float) std::sin (phaseStep * (start + i)));
 
+                // Automation, as a host sends it with the block.
+                for (int i = 0; i < 4; ++i)
+                    automatable[(start / blockSize * 4 + i) % automatable.size()]->setValue (std::fmod (0.37f * (float) (start / blockSize) + 0.11f * (float) i, 1.0f));
+
+                ScopedAllocationCount count;
                 plugin->processBlock (buffer, midi);
+                allocations += count.count();
 
                 for (int channel = 0; channel < outs; ++channel)
                     for (int i = 0; i < blockSize; ++i)
@@ -319,6 +338,7 @@ TEST_P (HostedLayout, IsAcceptedOrRefusedAndRendersFiniteAudio)
             }
 
             EXPECT_TRUE (finite);
+            EXPECT_EQ (allocations, 0u);
             plugin->releaseResources();
         }
     }

@@ -168,11 +168,6 @@ void AmpChain::clearInitialisedFlags() noexcept
 }
 
 //==============================================================================
-float AmpChain::belowNyquist (float hz) const noexcept
-{
-    return std::min (hz, static_cast<float> (0.45 * sampleRate));
-}
-
 void AmpChain::designFixedFilters() noexcept
 {
     using namespace BiquadDesign;
@@ -212,8 +207,7 @@ void AmpChain::designFixedFilters() noexcept
         peak (fs, 655.0f, 1.0f, std::pow (10.0f, -0.05f)),
         peak (fs, 3150.0f, 3.5f, std::pow (10.0f, -0.1f)),
         peak (fs, 6820.0f, 3.5f, std::pow (10.0f, -0.1f)),
-        // Guarded below Nyquist: at 24 kHz and below a 12 kHz shelf is unstable.
-        highShelf (fs, belowNyquist (12000.0f), 0.6f, std::pow (10.0f, 0.45f)),
+        highShelf (fs, 12000.0f, 0.6f, std::pow (10.0f, 0.45f)),
     };
     for (size_t i = 0; i < powerVoicing7170.size(); ++i)
         powerVoicing7170[i].setCoefficients (voicing[i]);
@@ -221,13 +215,12 @@ void AmpChain::designFixedFilters() noexcept
     boost.designFixedFilters (fs);
     postCabLowPeak.setCoefficients (peak (fs, 80.0f, 0.7f, std::pow (10.0f, 0.075f)));
     postCabHighPass.setCoefficients (highPass (fs, 25.0f, 0.707f));
-    // Guarded below Nyquist: at low sample rates 17 kHz would give an unusable design.
-    postCabLowPass.setCoefficients (lowPass (fs, belowNyquist (17000.0f), 0.707f));
+    postCabLowPass.setCoefficients (lowPass (fs, 17000.0f, 0.707f));
 }
 
 void AmpChain::invalidateCaches() noexcept
 {
-    for (auto* c : {&inputHighPass7170BlockCache, &inputHighPass7170SwitchedCache, &midBoost7170Cache, &preampHighPassCache, &preampLowPassCache, &highPeakCache, &depthPeakCache})
+    for (auto* c : {&inputHighPass7170BlockCache, &inputHighPass7170SwitchedCache, &midBoost7170Cache, &preampHighPassCache, &preampLowPassCache, &highPeakCache, &depthPeakCache, &gleanPowerCache})
         c->invalidate();
     toneStackA.invalidateCaches();
     toneStackB.invalidateCaches();
@@ -307,25 +300,20 @@ void AmpChain::updateVoicingFilters (const ParameterSnapshot& p) noexcept
         midBoost7170.setCoefficients (peak (fs, 1200.0f, 0.2f, decibelsToGain (midBoostDb)));
 
     const auto retuned = std::clamp (p.hpfInputNew, 20.0f, 20000.0f);
-    const auto blockHz = belowNyquist (p.channelSwitch ? 110.0f : retuned);
-    const auto switchedHz = belowNyquist (p.channelSwitch ? 180.0f : retuned);
+    const auto blockHz = p.channelSwitch ? 110.0f : retuned;
+    const auto switchedHz = p.channelSwitch ? 180.0f : retuned;
     if (inputHighPass7170BlockCache.changed ({blockHz}))
         inputHighPass7170Block.setCoefficients (highPass (fs, blockHz, 0.707f));
     if (inputHighPass7170SwitchedCache.changed ({switchedHz}))
         inputHighPass7170Switched.setCoefficients (highPass (fs, switchedHz, 0.707f));
 
-    const auto highPassHz = belowNyquist (p.channelSwitch && p.ampDjent ? 215.0f : p.preampHighPassFreq);
+    const auto highPassHz = p.channelSwitch && p.ampDjent ? 215.0f : p.preampHighPassFreq;
     if (preampHighPassCache.changed ({highPassHz}))
         preampHighPass.setCoefficients (highPass (fs, highPassHz, 0.707f));
 
-    const auto lowPassHz = p.preampLowPassFreq < 10.0f ? 10.0f
-                                                       : std::min ({p.preampLowPassFreq, 18000.0f, static_cast<float> (0.45 * fs)});
+    const auto lowPassHz = p.preampLowPassFreq < 10.0f ? 10.0f : std::min (p.preampLowPassFreq, 18000.0f);
     if (preampLowPassCache.changed ({lowPassHz}))
         preampLowPass.setCoefficients (lowPass (fs, lowPassHz, 0.707f));
-
-    const auto f = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
-    gleanPowerShelf.setCoefficients (lowShelf (fs, 140.0f + 10.0f * f, 0.7f, decibelsToGain (0.8f + 0.7f * f)));
-    gleanPowerPeak.setCoefficients (peak (fs, 900.0f + 600.0f * f, 0.8f - 0.3f * f, decibelsToGain (2.0f)));
 
     overdrive.updateFilters (p, fs);
     boost.updateFilters (p, fs);
@@ -546,6 +534,15 @@ void AmpChain::processGleanPreamp (float* x, int n, const ParameterSnapshot& p, 
     inverterGain.process (x, n);
 
     runShaper (x, n, 1.0f);
+
+    // Follows the 6L6 switch as it glides: designed only at parameter refreshes, it kept the old
+    // voicing after the switch moved.
+    const auto f = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
+    if (gleanPowerCache.changed ({f}))
+    {
+        gleanPowerShelf.setCoefficients (BiquadDesign::lowShelf (sampleRate, 140.0f + 10.0f * f, 0.7f, decibelsToGain (0.8f + 0.7f * f)));
+        gleanPowerPeak.setCoefficients (BiquadDesign::peak (sampleRate, 900.0f + 600.0f * f, 0.8f - 0.3f * f, decibelsToGain (2.0f)));
+    }
     BlockOps::filter (gleanPowerShelf, x, n);
     BlockOps::filter (gleanPowerPeak, x, n);
 }
@@ -753,26 +750,46 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         side[i] = fastTanh (k * side[i]);
     BlockOps::filter (sideTo6L6Peak, side, n);
     BlockOps::filter (depthPeak, side, n);
+    const auto powerAmpGlide = powerAmp6L6; // the values the 6L6 switch takes in this block
     BlockOps::mixTowards (x, side, n, powerAmp6L6);
 
     if (is7170)
         for (auto& f : powerPeaks7170)
             BlockOps::filter (f, x, n);
 
-    const auto r = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
-    const auto resonanceLow = 1.2f * depthValue;
-    const auto resonanceHigh = depthValue <= 5.0f ? 1.2f * depthValue : 6.0f;
-    resonancePeak.setCoefficients (peak (fs, 123.0f - 30.0f * r, 0.5f + 0.1f * r, decibelsToGain (resonanceLow + r * (resonanceHigh - resonanceLow))));
-    presencePeak.setCoefficients (peak (fs, 5000.0f + 1750.0f * r, 0.7f - 0.1f * r, decibelsToGain ((is7170 ? 18.0f : 16.0f) * presenceValue / 10.0f)));
-    cutPeak.setCoefficients (peak (fs, 3800.0f + 1700.0f * r, 3.0f + 2.0f * r, decibelsToGain (-(0.3f + 0.2f * r) * presenceValue)));
     const auto highDb = presenceValue <= 5.0f ? 0.0f : 2.0f * (presenceValue - 5.0f) / 5.0f;
     if (highPeakCache.changed ({highDb}))
         highPeak.setCoefficients (peak (fs, 2500.0f, 0.5f, decibelsToGain (highDb)));
-    for (auto* f : {&resonancePeak, &presencePeak, &cutPeak, &highPeak})
-        BlockOps::filter (*f, x, n);
 
-    powerTrim.setGainLinear (decibelsToGain ((is7170 ? -8.0f : -7.0f) - 0.7f * r));
-    powerTrim.process (x, n);
+    Biquad* const powerEq[] = {&resonancePeak, &presencePeak, &cutPeak, &highPeak};
+    const auto trimDb = [is7170] (float r) { return (is7170 ? -8.0f : -7.0f) - 0.7f * r; };
+
+    if (powerAmpGlide.isSmoothing())
+    {
+        // Per sample while the 6L6 switch glides: designs per block would make the sound depend
+        // on where the host cuts its blocks.
+        auto glide = powerAmpGlide;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto r = std::clamp (glide.getNextValue(), 0.0f, 1.0f);
+            designPowerEq (r, presenceValue, depthValue, is7170);
+            for (auto* f : powerEq)
+                x[i] = f->processSample (x[i]);
+            powerTrim.setGainLinear (decibelsToGain (trimDb (r)));
+            powerTrim.process (x + i, 1);
+        }
+        for (auto* f : powerEq)
+            f->snapToZero();
+    }
+    else
+    {
+        const auto r = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
+        designPowerEq (r, presenceValue, depthValue, is7170);
+        for (auto* f : powerEq)
+            BlockOps::filter (*f, x, n);
+        powerTrim.setGainLinear (decibelsToGain (trimDb (r)));
+        powerTrim.process (x, n);
+    }
 
     if (is7170)
     {
@@ -785,6 +802,16 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
     ampOutput.setGainLinear (is7170 ? decibelsToGain (p.amp7170Output - 3.5f) : decibelsToGain (p.ampGleanOutput - 2.0f));
     ampOutput.process (x, n);
+}
+
+void AmpChain::designPowerEq (float r, float presenceValue, float depthValue, bool is7170) noexcept
+{
+    using namespace BiquadDesign;
+    const auto resonanceLow = 1.2f * depthValue;
+    const auto resonanceHigh = depthValue <= 5.0f ? 1.2f * depthValue : 6.0f;
+    resonancePeak.setCoefficients (peak (sampleRate, 123.0f - 30.0f * r, 0.5f + 0.1f * r, decibelsToGain (resonanceLow + r * (resonanceHigh - resonanceLow))));
+    presencePeak.setCoefficients (peak (sampleRate, 5000.0f + 1750.0f * r, 0.7f - 0.1f * r, decibelsToGain ((is7170 ? 18.0f : 16.0f) * presenceValue / 10.0f)));
+    cutPeak.setCoefficients (peak (sampleRate, 3800.0f + 1700.0f * r, 3.0f + 2.0f * r, decibelsToGain (-(0.3f + 0.2f * r) * presenceValue)));
 }
 
 //==============================================================================

@@ -117,6 +117,7 @@ private:
     juce::dsp::BallisticsFilter<float> ampEnvelope;
     RampedGain powerStageGain;
     Biquad gleanPowerShelf, gleanPowerPeak;
+    DesignCache<1> gleanPowerCache;
     Biquad resonancePeak, presencePeak, cutPeak, highPeak, dynamicHighPass;
     DesignCache<1> highPeakCache, depthPeakCache;
     PowerSag sag;
@@ -166,5 +167,6 @@ private:
     void clearInitialisedFlags() noexcept;
     void invalidateCaches() noexcept;
     void applyMidFilter (float* x, int n, bool toneRamping) noexcept;
-    float belowNyquist (float hz) const noexcept;
+    /** The resonance, presence and cut peaks for the 6L6 blend r (0 EL84 .. 1 6L6). */
+    void designPowerEq (float r, float presenceValue, float depthValue, bool is7170) noexcept;
 };

@@ -1,5 +1,7 @@
 #include "CabinetEq.h"
 
+#include "dsp/shared/NyquistGuard.h"
+
 #include <cmath>
 
 namespace
@@ -40,14 +42,14 @@ int rampSteps (double sampleRate) noexcept
 
 BiquadCoefficients highPassDesign (float hz, float fs) noexcept
 {
-    const auto k = std::tan (hz * pi / fs);
+    const auto k = std::tan (NyquistGuard::belowNyquist (hz, fs) * pi / fs);
     const auto n = 1.0f / (1.0f + damping * k + k * k);
     return { n, -2.0f * n, n, 2.0f * n * (k * k - 1.0f), n * (1.0f - damping * k + k * k) };
 }
 
 BiquadCoefficients lowPassDesign (float hz, float fs) noexcept
 {
-    const auto k = 1.0f / std::tan (hz * pi / fs);
+    const auto k = 1.0f / std::tan (NyquistGuard::belowNyquist (hz, fs) * pi / fs);
     const auto n = 1.0f / (1.0f + damping * k + k * k);
     return { n, 2.0f * n, n, 2.0f * n * (1.0f - k * k), n * (1.0f - damping * k + k * k) };
 }
@@ -209,7 +211,7 @@ void CabinetEq::design (int n, bool force) noexcept
     highPassRamp.skip (n - 1);
     lowPassRamp.skip (n - 1);
 
-    const auto lowPassHz = lowPassRaw < 1000.0f ? 1000.0f : std::min ({ lowPassRaw, 18000.0f, fs * 0.5f * 0.9f });
+    const auto lowPassHz = lowPassRaw < 1000.0f ? 1000.0f : std::min (lowPassRaw, 18000.0f);
 
     if (force || std::abs (highPassHz - designedHighPass) > 0.25f)
     {

@@ -1,5 +1,7 @@
 #include "UnmudProcessor.h"
 
+#include "dsp/shared/NyquistGuard.h"
+
 #include <cmath>
 
 void UnmudProcessor::prepare (double newSampleRate)
@@ -75,7 +77,7 @@ void UnmudProcessor::reset() noexcept
 void UnmudProcessor::filterAngle (float& w0, float& alpha) const noexcept
 {
     const auto fs = std::max (sampleRate, 1.0f);
-    const auto f = std::min (0.45f * fs, 120.0f);
+    const auto f = NyquistGuard::belowNyquist (120.0f, fs);
     w0 = 6.2831855f * f / fs;
     alpha = std::sin (w0); // RBJ alpha for Q = 0.5
 }

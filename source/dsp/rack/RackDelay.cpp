@@ -1,6 +1,7 @@
 #include "RackDelay.h"
 
 #include "dsp/rack/RampSpan.h"
+#include "dsp/shared/NyquistGuard.h"
 
 namespace
 {
@@ -98,7 +99,7 @@ void RackDelay::clearState() noexcept
 
     feedbackLowPass.reset();
     lowPassCutoff = 7000.0f;
-    feedbackLowPass.setCutoffFrequency (lowPassCutoff);
+    feedbackLowPass.setCutoffFrequency (NyquistGuard::belowNyquist (lowPassCutoff, sampleRate));
 
     lfoPhase = { 0.0f, 0.0f };
     wanderPhase = { 0.0f, 1.1623893f };
@@ -352,7 +353,7 @@ void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& contex
         if (cutoff != lowPassCutoff)
         {
             lowPassCutoff = cutoff;
-            feedbackLowPass.setCutoffFrequency (cutoff);
+            feedbackLowPass.setCutoffFrequency (NyquistGuard::belowNyquist (cutoff, sampleRate));
         }
 
         const auto writeGain = hold.at (t) * (1.0f - act * activityWriteCut) * echoGain * syncDuck * divisionDuck * gate;

@@ -1,5 +1,7 @@
 #include "ShimmerVoice.h"
 
+#include "dsp/shared/NyquistGuard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,8 +39,8 @@ void ShimmerVoice::setFilters (float lowCut, float highCut) noexcept
 {
     const auto low = std::clamp (lowCut, 40.0f, 3000.0f);
     const auto high = highCut < low + 200.0f ? low + 200.0f : std::min (highCut, 12000.0f);
-    inputHighPass.setCutoffFrequency (low);
-    outputLowPass.setCutoffFrequency (high);
+    inputHighPass.setCutoffFrequency (NyquistGuard::belowNyquist (low, sampleRate));
+    outputLowPass.setCutoffFrequency (NyquistGuard::belowNyquist (high, sampleRate));
 }
 
 void ShimmerVoice::setWindowMs (float ms) noexcept

@@ -1,10 +1,13 @@
 #include "Biquad.h"
 
+#include "NyquistGuard.h"
+
 #include <complex>
 
 namespace BiquadDesign
 {
 using Makers = juce::dsp::IIR::ArrayCoefficients<float>;
+using NyquistGuard::belowNyquist;
 
 BiquadCoefficients fromArray (const std::array<float, 6>& c) noexcept
 {
@@ -18,30 +21,30 @@ BiquadCoefficients fromArray (const std::array<float, 4>& c) noexcept
     return { c[0] / a0, c[1] / a0, 0.0f, c[3] / a0, 0.0f };
 }
 
-BiquadCoefficients lowPass (double fs, float hz, float q) noexcept { return fromArray (Makers::makeLowPass (fs, hz, q)); }
-BiquadCoefficients highPass (double fs, float hz, float q) noexcept { return fromArray (Makers::makeHighPass (fs, hz, q)); }
-BiquadCoefficients bandPass (double fs, float hz, float q) noexcept { return fromArray (Makers::makeBandPass (fs, hz, q)); }
-BiquadCoefficients notch (double fs, float hz, float q) noexcept { return fromArray (Makers::makeNotch (fs, hz, q)); }
-BiquadCoefficients allPass (double fs, float hz, float q) noexcept { return fromArray (Makers::makeAllPass (fs, hz, q)); }
+BiquadCoefficients lowPass (double fs, float hz, float q) noexcept { return fromArray (Makers::makeLowPass (fs, belowNyquist (hz, fs), q)); }
+BiquadCoefficients highPass (double fs, float hz, float q) noexcept { return fromArray (Makers::makeHighPass (fs, belowNyquist (hz, fs), q)); }
+BiquadCoefficients bandPass (double fs, float hz, float q) noexcept { return fromArray (Makers::makeBandPass (fs, belowNyquist (hz, fs), q)); }
+BiquadCoefficients notch (double fs, float hz, float q) noexcept { return fromArray (Makers::makeNotch (fs, belowNyquist (hz, fs), q)); }
+BiquadCoefficients allPass (double fs, float hz, float q) noexcept { return fromArray (Makers::makeAllPass (fs, belowNyquist (hz, fs), q)); }
 
 BiquadCoefficients peak (double fs, float hz, float q, float gain) noexcept
 {
-    return fromArray (Makers::makePeakFilter (fs, hz, q, std::max (gain, 1.0e-5f)));
+    return fromArray (Makers::makePeakFilter (fs, belowNyquist (hz, fs), q, std::max (gain, 1.0e-5f)));
 }
 
 BiquadCoefficients lowShelf (double fs, float hz, float q, float gain) noexcept
 {
-    return fromArray (Makers::makeLowShelf (fs, hz, q, std::max (gain, 1.0e-5f)));
+    return fromArray (Makers::makeLowShelf (fs, belowNyquist (hz, fs), q, std::max (gain, 1.0e-5f)));
 }
 
 BiquadCoefficients highShelf (double fs, float hz, float q, float gain) noexcept
 {
-    return fromArray (Makers::makeHighShelf (fs, hz, q, std::max (gain, 1.0e-5f)));
+    return fromArray (Makers::makeHighShelf (fs, belowNyquist (hz, fs), q, std::max (gain, 1.0e-5f)));
 }
 
-BiquadCoefficients firstOrderLowPass (double fs, float hz) noexcept { return fromArray (Makers::makeFirstOrderLowPass (fs, hz)); }
-BiquadCoefficients firstOrderHighPass (double fs, float hz) noexcept { return fromArray (Makers::makeFirstOrderHighPass (fs, hz)); }
-BiquadCoefficients firstOrderAllPass (double fs, float hz) noexcept { return fromArray (Makers::makeFirstOrderAllPass (fs, hz)); }
+BiquadCoefficients firstOrderLowPass (double fs, float hz) noexcept { return fromArray (Makers::makeFirstOrderLowPass (fs, belowNyquist (hz, fs))); }
+BiquadCoefficients firstOrderHighPass (double fs, float hz) noexcept { return fromArray (Makers::makeFirstOrderHighPass (fs, belowNyquist (hz, fs))); }
+BiquadCoefficients firstOrderAllPass (double fs, float hz) noexcept { return fromArray (Makers::makeFirstOrderAllPass (fs, belowNyquist (hz, fs))); }
 
 double magnitude (const BiquadCoefficients& c, double fs, double hz) noexcept
 {

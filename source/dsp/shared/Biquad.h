@@ -9,7 +9,7 @@ struct BiquadCoefficients
 };
 
 /** RBJ designs exactly as JUCE's IIR::ArrayCoefficients makers write them, without heap use.
-    Gains are linear amplitudes. */
+    Gains are linear amplitudes; every frequency is held below Nyquist (NyquistGuard). */
 namespace BiquadDesign
 {
 BiquadCoefficients fromArray (const std::array<float, 6>& c) noexcept;

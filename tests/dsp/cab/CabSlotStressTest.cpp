@@ -5,8 +5,8 @@
 
 #include <thread>
 
-// Hand-over tests for the ThreadSanitizer build (-DGALDREN_SANITIZE=thread), where they run
-// longer; in the normal build they only smoke-test the same paths.
+// Hand-over tests, run longer in the ThreadSanitizer build (-DGALDREN_SANITIZE=thread), where any
+// race report fails them; in the normal build the slot's state after the storm is checked.
 namespace
 {
 #if defined(__SANITIZE_THREAD__)
@@ -34,6 +34,21 @@ struct StressedSlot
         for (int i = 0; i < 1 + round % 3; ++i)
             irs.push_back (testirs::makeUserIr (sampleRate, 0.1f * (float) (i + round % 5), "ir" + juce::String (i)));
         AmpCore::publishUserIrBank (bank, std::move (irs));
+    }
+
+    /** Half a second of DC through the slot in blocks: the output. */
+    std::vector<float> playDc()
+    {
+        std::vector<float> out ((size_t) sampleRate / 2, 1.0f);
+
+        for (size_t start = 0; start < out.size(); start += blockSize)
+        {
+            float* channels[] = { out.data() + start };
+            juce::dsp::AudioBlock<float> block (channels, 1, std::min ((size_t) blockSize, out.size() - start));
+            slot.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+
+        return out;
     }
 
     testirs::FactoryWavs wavs { sampleRate, { 0.0f, 0.5f, -0.5f } };
@@ -120,4 +135,21 @@ TEST (CabSlotStress, UpdateLeavesTheEnginesAloneWhilePrepareOrReleaseRuns)
 
     stop = true;
     message.join();
+
+    // Afterwards the slot takes a selection as the editor's timer brings it in (a hand-over left
+    // pending by the storm first plays out) and plays it as a slot that never saw the storm.
+    s.slot.setFactoryIndex (3);
+
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        s.slot.update();
+        s.playDc();
+    }
+
+    StressedSlot reference;
+    reference.slot.resetToIndex (3);
+    const auto played = s.playDc();
+
+    EXPECT_TRUE (testsignals::allFinite (played.data(), (int) played.size()));
+    EXPECT_NEAR (played.back(), reference.playDc().back(), 1.0e-6f);
 }

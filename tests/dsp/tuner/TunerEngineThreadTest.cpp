@@ -65,7 +65,9 @@ TEST (TunerEngineThread, PublishesFromItsThreadAndExitsWhenAsked)
     EXPECT_EQ (engine.getThreadName(), "TunerEngine");
 
     auto reading = result.read();
-    for (int i = 0; i < 1000 && ! reading.valid; ++i)
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    while (! reading.valid && juce::Time::getMillisecondCounter() < deadline)
     {
         juce::Thread::sleep (10);
         reading = result.read();
