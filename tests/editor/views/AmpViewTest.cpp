@@ -239,13 +239,14 @@ TEST_F (AmpViewOnProcessor, ClickedToggleFadesItsTextTowardsItsNewState)
     {
         recorder.clear();
         bright->triggerClick();
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return recorder.totalWrites() > 0; }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return recorder.of ("gleanBright").writes > 0; }));
         EXPECT_EQ (raw ("gleanBright"), on ? 1.0f : 0.0f);
 
-        const juce::Colour grey (0xff6c6e6f);
-        EXPECT_EQ (getColourFade (*bright), on ? grey : juce::Colours::white);
+        const juce::Colour grey (0xff6c6e6f), white = juce::Colours::white;
+        const auto from = on ? grey : white, to = on ? white : grey;
+        EXPECT_EQ (getColourFade (*bright), from);
         clock.advanceMs (75);
-        EXPECT_EQ (getColourFade (*bright), grey.interpolatedWith (juce::Colours::white, on ? 0.5f : 0.5f));
+        EXPECT_EQ (getColourFade (*bright), from.interpolatedWith (to, 0.5f));
         clock.advanceMs (75);
         EXPECT_FALSE (getColourFade (*bright).has_value());
     }
