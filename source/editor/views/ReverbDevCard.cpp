@@ -10,14 +10,14 @@ namespace
 {
 namespace ids = ParameterIds;
 
-struct RowSpec
+struct RowEntry
 {
     const char* label;
     const char* parameterId;
 };
 
 // The order a developer tunes in: the decay scale and the tail extender first.
-constexpr RowSpec rowSpecs[] = {
+constexpr RowEntry rowTable[] = {
     { "Main Decay", ids::reverbRackDecay },
     { "Lite Feedback Ceiling", ids::reverbRackDevLiteFeedbackCeiling },
     { "Tail Ext Send", ids::reverbRackDevLiteTailExtSend },
@@ -164,9 +164,9 @@ SFXView::ReverbDevCard::ReverbDevCard (GaldrenAudioProcessor& p, std::function<v
     viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha ((juce::uint8) 89));
     viewport.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
 
-    rows.reserve (std::size (rowSpecs));
-    for (const auto& spec : rowSpecs)
-        addRow (spec.label, spec.parameterId);
+    rows.reserve (std::size (rowTable));
+    for (const auto& entry : rowTable)
+        addRow (entry.label, entry.parameterId);
 
     closeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2c2c2c));
     closeButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);

@@ -36,7 +36,7 @@ enum class ValueText
     hertzTwoPlaces       // two decimals, then "hz"
 };
 
-struct KnobSpec
+struct KnobEntry
 {
     const char* componentId;
     const char* parameterId;
@@ -46,7 +46,7 @@ struct KnobSpec
 };
 
 // In the order of SFXView::Knob.
-const KnobSpec knobSpecs[] = {
+const KnobEntry knobTable[] = {
     { "delayTime", ids::delayRackTime, Rack::delay, { 280, 88, 80, 80 }, ValueText::delayTime },
     { "delayFeedback", ids::delayRackFeedback, Rack::delay, { 360, 88, 80, 80 }, ValueText::percentOfValue },
     { "delayModDepth", ids::delayRackModDepth, Rack::delay, { 520, 88, 80, 80 }, ValueText::percentOfNormalised },
@@ -126,19 +126,19 @@ SFXView::SFXView (GaldrenAudioProcessor& p)
     const auto addRack = [this] (Rack rack, juce::LookAndFeel* knobLookAndFeel) {
         for (int k = 0; k < numKnobs; ++k)
         {
-            const auto& spec = knobSpecs[k];
-            if (spec.rack != rack)
+            const auto& entry = knobTable[k];
+            if (entry.rack != rack)
                 continue;
 
-            makeRackKnob (knobs[(size_t) k], spec.componentId, knobLookAndFeel);
+            makeRackKnob (knobs[(size_t) k], entry.componentId, knobLookAndFeel);
             addAndMakeVisible (knobs[(size_t) k]);
         }
     };
 
     const auto attachRack = [this, &state] (Rack rack) {
         for (int k = 0; k < numKnobs; ++k)
-            if (knobSpecs[k].rack == rack && k != delayTime && k != reverbDecay)
-                attachments[(size_t) k] = makeSliderAttachment (state, knobSpecs[k].parameterId, knobs[(size_t) k]);
+            if (knobTable[k].rack == rack && k != delayTime && k != reverbDecay)
+                attachments[(size_t) k] = makeSliderAttachment (state, knobTable[k].parameterId, knobs[(size_t) k]);
     };
 
     const auto addSwitch = [this] (juce::Component& control, const char* componentId) {
@@ -178,7 +178,7 @@ SFXView::SFXView (GaldrenAudioProcessor& p)
         const auto valueText = [this, k] { return overlayText ((Knob) k); };
         overlay = std::make_unique<rackKnobValueOverlay> (knobs[(size_t) k], valueText, overlayHoldMs, overlayFadeInMs, overlayFadeOutMs);
         overlay->setFont (getMontserratMediumFont (15.0f));
-        overlay->setComponentID (juce::String (knobSpecs[k].componentId) + "Overlay");
+        overlay->setComponentID (juce::String (knobTable[k].componentId) + "Overlay");
         addChildComponent (*overlay);
     }
 
@@ -356,9 +356,9 @@ void SFXView::animateReverbDecay (juce::uint32 nowMs)
 //==============================================================================
 juce::String SFXView::overlayText (Knob knob) const
 {
-    const auto& spec = knobSpecs[knob];
+    const auto& entry = knobTable[knob];
 
-    if (spec.valueText == ValueText::delayTime)
+    if (entry.valueText == ValueText::delayTime)
     {
         auto* shown = delayTimeGesture.parameterOr (delayTimeParameterForShape());
         if (auto* division = dynamic_cast<juce::AudioParameterChoice*> (shown))
@@ -366,12 +366,12 @@ juce::String SFXView::overlayText (Knob knob) const
         return shown != nullptr ? juce::String (juce::roundToInt (shown->convertFrom0to1 (shown->getValue()))) + "ms" : juce::String();
     }
 
-    auto* p = parameter (spec.parameterId);
+    auto* p = parameter (entry.parameterId);
     if (p == nullptr)
         return {};
 
-    const auto value = processor.valueTreeState.getRawParameterValue (spec.parameterId)->load();
-    switch (spec.valueText)
+    const auto value = processor.valueTreeState.getRawParameterValue (entry.parameterId)->load();
+    switch (entry.valueText)
     {
         case ValueText::percentOfValue: return juce::String (juce::roundToInt (value * 100.0f)) + "%";
         case ValueText::percentOfNormalised: return juce::String (juce::roundToInt (p->convertTo0to1 (value) * 100.0f)) + "%";
@@ -435,7 +435,7 @@ void SFXView::closeReverbDevCardLater()
 void SFXView::resized()
 {
     for (int k = 0; k < numKnobs; ++k)
-        knobs[(size_t) k].setBounds (knobSpecs[k].bounds);
+        knobs[(size_t) k].setBounds (knobTable[k].bounds);
 
     placeSwitch (delaySyncSwitch.get(), dlySyncLedImage.isValid(), { 208, 96, 64, 80 });
     placeSwitch (delayModModeSwitch.get(), dlyChorusImage.isValid() || dlyVibratoImage.isValid(), { 448, 96, 64, 80 });
