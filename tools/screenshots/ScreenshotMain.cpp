@@ -1,6 +1,8 @@
 // Renders the program as a user sees it into PNG files, one per shot. Each shot prepares the
 // window (open a panel, pick a tab of the editor) and names its file; add shots to the list.
 
+#include "editor/GaldrenAudioProcessorEditor.h"
+#include "processor/GaldrenAudioProcessor.h"
 #include "standalone/AudioDevicePreferences.h"
 #include "standalone/HuxStandaloneWindow.h"
 #include "standalone/StandaloneBanner.h"
@@ -82,9 +84,31 @@ struct Shot
     std::function<void (HuxStandaloneWindow&)> prepare;
 };
 
+GaldrenAudioProcessorEditor& editorOf (HuxStandaloneWindow& window)
+{
+    return *dynamic_cast<GaldrenAudioProcessorEditor*> (window.getContent().getEditor());
+}
+
+/** Shows one tab of the editor, on the amp channel given by channelSwitch (0 glean, 1 7170). */
+std::function<void (HuxStandaloneWindow&)> showTab (int tabIndex, float channelSwitch = 0.0f)
+{
+    return [tabIndex, channelSwitch] (HuxStandaloneWindow& window) {
+        auto& editor = editorOf (window);
+        auto& processor = dynamic_cast<GaldrenAudioProcessor&> (*editor.getAudioProcessor());
+        processor.valueTreeState.getParameter ("channelSwitch")->setValueNotifyingHost (channelSwitch);
+        editor.setActiveTab (tabIndex);
+        editor.timerCallback(); // the channel switch reaches the amp view on a tick
+    };
+}
+
 const Shot shots[] = {
     { "standalone-window.png", [] (HuxStandaloneWindow&) {} },
     { "standalone-settings.png", [] (HuxStandaloneWindow& window) { window.getContent().openAudioSettings(); } },
+    { "editor-pedals.png", showTab (0) },
+    { "editor-amps-glean.png", showTab (1, 0.0f) },
+    { "editor-amps-7170.png", showTab (1, 1.0f) },
+    { "editor-cabs.png", showTab (2) },
+    { "editor-effects.png", showTab (3) },
 };
 
 /** Lets the window's start-up animations (the banner's fades) run to their end. */
