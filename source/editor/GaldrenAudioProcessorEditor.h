@@ -33,7 +33,7 @@ class Controller;
     from any thread, only set bits that the next tick turns into view updates. Message thread.
 */
 class GaldrenAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                    private juce::AudioProcessorValueTreeState::Listener,
+                                    public juce::AudioProcessorValueTreeState::Listener,
                                     private juce::ChangeListener,
                                     private juce::Timer
 {
@@ -59,6 +59,9 @@ public:
 
     /** The timer's tick; public so that tests can step the editor on a fake clock. */
     void timerCallback() override;
+
+    /** Any thread: marks the work the parameter's change asks for, which the next tick does. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** 0 pedals, 1 amps, 2 cabs, 3 effects: shows that view and keeps it in "uiLastTab". */
     void setActiveTab (int tabIndex);
@@ -112,7 +115,6 @@ private:
 
     static const std::array<WatchedParameter, 18> watchedParameters;
 
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void runPendingWork (juce::uint32 work);
 

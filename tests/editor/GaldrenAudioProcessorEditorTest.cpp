@@ -1,0 +1,393 @@
+#include "editor/GaldrenAudioProcessorEditor.h"
+
+#include "presets/PresetBar.h"
+#include "presets/PresetController.h"
+#include "processor/GaldrenAudioProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/ImageRendering.h"
+#include "support/MessagePump.h"
+#include "support/ParameterActivityRecorder.h"
+#include "support/PixelChecks.h"
+#include "support/SyntheticMouse.h"
+#include "support/TemporaryHome.h"
+#include "ui/lookandfeel/HoverFades.h"
+#include "ui/lookandfeel/UiClock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+constexpr int pedals = 0, amps = 1, cabs = 2, sfx = 3;
+
+/** An editor made the way a host makes it, without a window, on a fake clock that starts at
+    startMs. Its timer only ticks when a test calls tick(). */
+class EditorFixture
+{
+public:
+    explicit EditorFixture (juce::uint32 startMs = 100000) : clock (startMs) {}
+
+    float raw (const char* id) const { return processor.valueTreeState.getRawParameterValue (id)->load(); }
+
+    void setPlain (const char* id, float value)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    GaldrenAudioProcessorEditor& open()
+    {
+        editor = std::make_unique<GaldrenAudioProcessorEditor> (processor);
+        return *editor;
+    }
+
+    void tick() { editor->timerCallback(); }
+
+    TemporaryHome home;
+    UiClock::ScopedFake clock;
+    GaldrenAudioProcessor processor;
+    std::unique_ptr<GaldrenAudioProcessorEditor> editor;
+};
+
+class HeadlessEditor : public ::testing::Test,
+               public EditorFixture
+{
+protected:
+    void SetUp() override { open(); }
+};
+
+/** Whether exactly the view of tabIndex is showing. */
+::testing::AssertionResult showsOnly (GaldrenAudioProcessorEditor& editor, int tabIndex)
+{
+    for (int i = 0; i < 4; ++i)
+        if (editor.getTabView (i)->isVisible() != (i == tabIndex))
+            return ::testing::AssertionFailure() << "view " << i << (i == tabIndex ? " hidden" : " showing");
+    if (editor.getActiveTab() != tabIndex)
+        return ::testing::AssertionFailure() << "active tab " << editor.getActiveTab();
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// A new editor opens the tab the last one showed, clamped to the four tabs.
+TEST (GaldrenAudioProcessorEditorStart, OpensTheLastTabClampedToTheFour)
+{
+    struct Case
+    {
+        std::optional<int> lastTab;
+        int expected;
+    };
+    for (const auto& c : { Case { 7, sfx }, Case { -2, pedals }, Case { std::nullopt, amps }, Case { 2, cabs } })
+    {
+        EditorFixture fixture;
+        if (c.lastTab)
+            fixture.processor.valueTreeState.state.setProperty ("uiLastTab", *c.lastTab, nullptr);
+        auto& editor = fixture.open();
+        EXPECT_TRUE (showsOnly (editor, c.expected)) << "uiLastTab " << (c.lastTab ? juce::String (*c.lastTab) : "absent");
+        EXPECT_EQ ((int) fixture.processor.valueTreeState.state["uiLastTab"], c.expected);
+        EXPECT_TRUE ((bool) fixture.processor.valueTreeState.state["uiShortcutsEnabled"]);
+    }
+}
+
+TEST_F (HeadlessEditor, KeepsAChosenShortcutSettingAndHasTheWindowLayout)
+{
+    editor.reset();
+    processor.valueTreeState.state.setProperty ("uiShortcutsEnabled", false, nullptr);
+    auto& reopened = open();
+    EXPECT_FALSE ((bool) processor.valueTreeState.state["uiShortcutsEnabled"]);
+
+    EXPECT_EQ (reopened.getBounds(), juce::Rectangle<int> (0, 0, 992, 720));
+    EXPECT_EQ (reopened.getTabView (pedals)->getBounds(), juce::Rectangle<int> (0, 144, 992, 576));
+    EXPECT_EQ (reopened.getTabButton (cabs).getBounds(), juce::Rectangle<int> (512, 40, 48, 32));
+    EXPECT_EQ (reopened.getMonoStereoButton().getBounds(), juce::Rectangle<int> (784, 88, 40, 40));
+    EXPECT_EQ (reopened.getInputKnob().getBounds(), juce::Rectangle<int> (72, 34, 88, 88));
+}
+
+TEST_F (HeadlessEditor, MonoStereoButtonFollowsTheBusLayoutAndWritesWithoutAGesture)
+{
+    auto& button = editor->getMonoStereoButton();
+
+    // One input channel: mono whatever the parameter holds.
+    setPlain ("monoStereoMode", 1.0f);
+    auto layout = processor.getBusesLayout();
+    layout.getChannelSet (true, 0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    tick();
+    EXPECT_FALSE (button.isEnabled());
+    EXPECT_EQ (button.getButtonText(), "M");
+
+    // Two in, two out: a click on "M" chooses stereo.
+    setPlain ("monoStereoMode", 0.0f);
+    layout.getChannelSet (true, 0) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    tick();
+    ASSERT_TRUE (button.isEnabled());
+    ASSERT_EQ (button.getButtonText(), "M");
+
+    ParameterActivityRecorder recorder (processor);
+    button.triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return recorder.of ("monoStereoMode").writes > 0; }));
+    EXPECT_EQ (raw ("monoStereoMode"), 1.0f);
+    EXPECT_EQ (button.getButtonText(), "S");
+    EXPECT_EQ (recorder.totalGestureBegins(), 0);
+}
+
+// Right-click (or ctrl-click) bypasses a section and leaves the tab; a double-click shows the
+// tab and flips its bypass once.
+TEST_F (HeadlessEditor, TabClicksSelectAndFlipTheBypassInOneGesture)
+{
+    ParameterActivityRecorder recorder (processor);
+    auto& cabsTab = editor->getTabButton (cabs);
+    auto& pedalsTab = editor->getTabButton (pedals);
+
+    cabsTab.mouseDown (makeMouseEvent (cabsTab, { 20, 16 }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (raw ("tabBypassCab"), 1.0f);
+    EXPECT_EQ (recorder.of ("tabBypassCab"), (ParameterActivityRecorder::Counts { 1, 1, 1 }));
+    EXPECT_TRUE (showsOnly (*editor, amps));
+    tick();
+    EXPECT_TRUE (cabsTab.isBypassed()) << "the tab shows its off icon";
+
+    pedalsTab.mouseDown (makeMouseEvent (pedalsTab, { 20, 16 }, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (raw ("tabBypassPedals"), 1.0f);
+    EXPECT_TRUE (showsOnly (*editor, amps));
+
+    recorder.clear();
+    cabsTab.mouseDown (makeMouseEvent (cabsTab, { 20, 16 }));
+    cabsTab.mouseUp (makeMouseEvent (cabsTab, { 20, 16 }));
+    cabsTab.mouseDown (makeMouseEvent (cabsTab, { 20, 16 }, juce::ModifierKeys::leftButtonModifier, 2));
+    cabsTab.mouseDoubleClick (makeMouseEvent (cabsTab, { 20, 16 }, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_TRUE (showsOnly (*editor, cabs));
+    EXPECT_EQ ((int) processor.valueTreeState.state["uiLastTab"], cabs);
+    EXPECT_EQ (raw ("tabBypassCab"), 0.0f);
+    EXPECT_EQ (recorder.of ("tabBypassCab"), (ParameterActivityRecorder::Counts { 1, 1, 1 }));
+}
+
+// The animations step by the time since the last tick on the UI clock, at most 0.1 s, never
+// backwards, and 1/60 s when the clock stood at 0.
+TEST (GaldrenAudioProcessorEditorTick, StepsTheAnimationsByTheClampedTimeSinceTheLastTick)
+{
+    struct Case
+    {
+        const char* name;
+        juce::uint32 openedAtMs;
+        int advanceMs;
+        float stepSeconds;
+    };
+    const Case cases[] = {
+        { "first tick at clock 0", 0, 50, 1.0f / 60.0f },
+        { "20 ms", 5000, 20, 0.02f },
+        { "a gap of seconds", 5000, 4000, 0.1f },
+        { "clock going back", 5000, -500, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture fixture (c.openedAtMs);
+        fixture.open();
+        if (c.openedAtMs != 0)
+            fixture.tick();
+
+        juce::Component probe;
+        setHoverForced (probe, true);
+        fixture.clock.advanceMs (c.advanceMs);
+        fixture.tick();
+        // A full hover fade takes 0.15 s.
+        EXPECT_NEAR (getHoverAmount (probe, false), c.stepSeconds / 0.15f, 1.0e-4f) << c.name;
+    }
+}
+
+namespace
+{
+/** A watched parameter, the value a notification carries and what the editor shows after the
+    next tick. */
+struct Notification
+{
+    const char* id;
+    float plainValue;
+    std::function<bool (GaldrenAudioProcessorEditor&)> shown;
+};
+
+const Notification notifications[] = {
+    { "tabBypassPedals", 1.0f, [] (auto& e) { return e.getTabButton (pedals).isBypassed(); } },
+    { "tabBypassAmp", 1.0f, [] (auto& e) { return e.getTabButton (amps).isBypassed(); } },
+    { "tabBypassCab", 1.0f, [] (auto& e) { return e.getTabButton (cabs).isBypassed(); } },
+    { "tabBypassSfx", 1.0f, [] (auto& e) { return e.getTabButton (sfx).isBypassed(); } },
+    { "monoStereoMode", 1.0f, [] (auto& e) { return e.getMonoStereoButton().getButtonText() == "S"; } },
+    { "channelSwitch", 0.0f, [] (auto& e) { return ! e.getDevPanel().isVisible(); } },
+};
+} // namespace
+
+// Hosts send parameter changes from their audio or automation threads: the editor takes them
+// there without allocating, and the next tick brings the views up to date.
+TEST_F (HeadlessEditor, ParameterChangesFromAnotherThreadAllocateNothingAndShowAfterTheNextTick)
+{
+    // The developer card shows on the amps tab while the 7170 channel is chosen.
+    ASSERT_TRUE (editor->keyPressed (juce::KeyPress ('g', {}, 'g')));
+    ASSERT_EQ (raw ("channelSwitch"), 1.0f) << "a new processor starts on the 7170";
+    ASSERT_TRUE (editor->getDevPanel().isVisible());
+
+    std::size_t allocations = 1;
+    std::thread host ([&] {
+        for (const auto& n : notifications)
+        {
+            auto* parameter = processor.valueTreeState.getParameter (n.id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (n.plainValue));
+        }
+        // Ids as JUCE's parameter tree passes them; "cabBypass" and "galOn" are not watched.
+        const juce::String ids[] = { "tabBypassCab", "channelSwitch", "delayRackTime", "cabBypass", "galOn" };
+        ScopedAllocationCount count;
+        for (int i = 0; i < 10000; ++i)
+            for (const auto& id : ids)
+                editor->parameterChanged (id, (float) (i & 1));
+        allocations = count.count();
+    });
+    host.join();
+    EXPECT_EQ (allocations, 0u);
+
+    for (const auto& n : notifications)
+        EXPECT_FALSE (n.shown (*editor)) << n.id << " shown before the tick";
+    tick();
+    for (const auto& n : notifications)
+        EXPECT_TRUE (n.shown (*editor)) << n.id;
+}
+
+// A window closed while a host thread still changes parameters: nothing pending reaches the
+// deleted editor, and the notifications stop reaching it.
+TEST_F (HeadlessEditor, ClosesWhileAnotherThreadChangesParameters)
+{
+    std::atomic<bool> stop { false };
+    std::thread host ([&] {
+        auto* parameter = processor.valueTreeState.getParameter ("tabBypassAmp");
+        for (int i = 0; ! stop; ++i)
+            parameter->setValueNotifyingHost ((float) (i & 1));
+    });
+    dispatchPendingMessages();
+    editor.reset();
+    stop = true;
+    host.join();
+    EXPECT_TRUE (pumpPostedMessages());
+}
+
+//==============================================================================
+TEST_F (HeadlessEditor, MetersFillFromTheBottomOfTheirWells)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), std::pow (10.0f, -30.0f / 20.0f), 64);
+    ASSERT_NEAR (processor.inputMeter.update (buffer, 64, 48000.0, 0.0f), 0.5f, 1.0e-4f);
+
+    const auto image = renderComponent (*editor);
+    const auto meter = editor->getInputMeterBounds();
+    ASSERT_EQ (meter, juce::Rectangle<int> (48, 40, 8, 88));
+    const auto centre = meter.getCentreX();
+    EXPECT_TRUE (pixelNear (image, centre, meter.getBottom() - 3, juce::Colours::white));
+    EXPECT_TRUE (pixelNear (image, centre, meter.getBottom() - 44, juce::Colours::white)) << "44 of 88 rows";
+    EXPECT_TRUE (pixelNear (image, centre, meter.getBottom() - 46, juce::Colour (0xff2d2d2d)));
+    EXPECT_TRUE (pixelNear (image, centre, meter.getY() + 3, juce::Colour (0xff2d2d2d)));
+    EXPECT_TRUE (pixelNear (image, editor->getOutputMeterBounds().getCentreX(), meter.getBottom() - 3, juce::Colour (0xff2d2d2d))) << "silent output";
+}
+
+TEST_F (HeadlessEditor, PaintsTheDotAboveTheActiveTabOnly)
+{
+    editor->setActiveTab (cabs);
+    const auto image = renderComponent (*editor);
+    for (int tabIndex = 0; tabIndex < 4; ++tabIndex)
+    {
+        const auto& tab = editor->getTabButton (tabIndex);
+        const auto white = pixelNear (image, tab.getX() + tab.getWidth() / 2, tab.getY() - 12, juce::Colours::white, 8);
+        EXPECT_EQ ((bool) white, tabIndex == cabs) << "tab " << tabIndex;
+    }
+}
+
+TEST_F (HeadlessEditor, PresetBarHighlightFadesOutOver300Ms)
+{
+    const auto bar = editor->getPresetController().getBar().getBounds();
+    const auto before = renderComponent (*editor).getClippedImage (bar);
+
+    editor->startPresetBarClickFlash();
+    const auto lit = renderComponent (*editor).getClippedImage (bar);
+    EXPECT_FALSE (imagesMatch (lit, before, 8));
+
+    clock.advanceMs (300);
+    tick();
+    EXPECT_TRUE (imagesMatch (renderComponent (*editor).getClippedImage (bar), before));
+}
+
+//==============================================================================
+namespace
+{
+struct KeyCase
+{
+    juce::juce_wchar key;
+    bool shortcutsOn;
+    bool used;
+    std::function<bool (EditorFixture&)> effect; // checked after the key
+    int startTab = amps;
+};
+} // namespace
+
+// g, o, t and i always work; m, p, a, c and s only while "uiShortcutsEnabled" is on. Upper
+// case does the same.
+TEST (GaldrenAudioProcessorEditorKeys, FollowTheShortcutTable)
+{
+    const auto tab = [] (int index) { return [index] (EditorFixture& f) { return f.editor->getActiveTab() == index; }; };
+    const auto stays = [] (EditorFixture& f) { return f.editor->getActiveTab() == amps && f.raw ("channelSwitch") == 1.0f; };
+    const KeyCase cases[] = {
+        { 'p', true, true, tab (pedals) },
+        { 'A', true, true, tab (amps), pedals },
+        { 'c', true, true, tab (cabs) },
+        { 'S', true, true, tab (sfx) },
+        { 'm', true, true, [] (EditorFixture& f) { return f.raw ("channelSwitch") == 0.0f; } },
+        { 'p', false, false, stays },
+        { 'c', false, false, stays },
+        { 's', false, false, stays },
+        { 'm', false, false, stays },
+        { 'x', true, false, stays },
+        { 'g', false, true, [] (EditorFixture& f) { return f.editor->getDevPanel().isVisible(); } },
+        { 'T', false, true, [] (EditorFixture& f) { return f.editor->isTunerOpen(); } },
+        { 'o', false, true, stays },
+        { 'i', false, true, stays },
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture fixture;
+        fixture.processor.valueTreeState.state.setProperty ("uiShortcutsEnabled", c.shortcutsOn, nullptr);
+        fixture.processor.valueTreeState.state.setProperty ("uiLastTab", c.startTab, nullptr);
+        auto& editor = fixture.open();
+        ParameterActivityRecorder recorder (fixture.processor);
+        const auto name = juce::String::charToString (c.key) + (c.shortcutsOn ? " with" : " without") + " shortcuts";
+
+        EXPECT_EQ (editor.keyPressed (juce::KeyPress (juce::CharacterFunctions::toLowerCase (c.key), {}, c.key)), c.used) << name;
+        EXPECT_TRUE (c.effect (fixture)) << name;
+        EXPECT_TRUE (recorder.gesturesBalanced()) << name;
+        if (c.key == 'm' && c.used)
+        {
+            EXPECT_EQ (recorder.of ("channelSwitch"), (ParameterActivityRecorder::Counts { 1, 1, 1 }));
+        }
+    }
+}
+
+// The tuner runs and mutes only while its panel is open; closing it, or closing the editor
+// with it open, leaves the output playing.
+TEST_F (HeadlessEditor, TunerStopsAndUnmutesWhenClosedOrWhenTheEditorCloses)
+{
+    processor.prepareToPlay (48000.0, 256);
+
+    editor->toggleTuner();
+    ASSERT_NE (editor->getTunerPanel(), nullptr);
+    EXPECT_EQ (editor->getTunerPanel()->getBounds(), juce::Rectangle<int> (192, 160, 608, 400));
+    EXPECT_TRUE (editor->getTunerButton().getToggleState());
+    EXPECT_TRUE (processor.isTunerRunning());
+    EXPECT_TRUE (processor.tunerMutesOutput) << "MUTE starts on";
+
+    editor->toggleTuner();
+    EXPECT_EQ (editor->getTunerPanel(), nullptr);
+    EXPECT_FALSE (editor->getTunerButton().getToggleState());
+    EXPECT_FALSE (processor.isTunerRunning());
+    EXPECT_FALSE (processor.tunerMutesOutput);
+
+    editor->toggleTuner();
+    ASSERT_TRUE (processor.tunerMutesOutput);
+    editor.reset();
+    EXPECT_FALSE (processor.isTunerRunning());
+    EXPECT_FALSE (processor.tunerMutesOutput);
+}
