@@ -1,5 +1,10 @@
+#include "editor/GaldrenAudioProcessorEditor.h"
 #include "processor/GaldrenAudioProcessor.h"
+#include "support/ActiveWindow.h"
+#include "support/ImageRendering.h"
 #include "support/MessagePump.h"
+#include "support/PixelChecks.h"
+#include "support/SyntheticMouse.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +13,19 @@
 #include <atomic>
 #include <thread>
 
+namespace
+{
+/** A press and release of the left button at the middle of a component, through its window. */
+void clickThroughWindow (juce::Component& target, juce::Component& windowContent, juce::Point<int> pointInTarget)
+{
+    const auto point = windowContent.getLocalPoint (&target, pointInTarget);
+    sendMouseThroughPeer (windowContent, point, juce::ModifierKeys::leftButtonModifier);
+    sendMouseThroughPeer (windowContent, point, {});
+}
+} // namespace
+
 // Hosts and plug-in validators open the editor in a real window; it must come up at its size,
-// run its timer beside a running audio thread and go away cleanly.
+// run its timer beside a running audio thread, answer clicks on its tabs and go away cleanly.
 TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
 {
     TemporaryHome home; // the processor's first timer tick installs the presets
@@ -29,7 +45,7 @@ TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
     std::thread audio ([&processor, &audioDone] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
-        for (int block = 0; block < 40; ++block)
+        for (int block = 0; block < 200; ++block)
         {
             buffer.clear();
             processor.processBlock (buffer, midi);
@@ -40,6 +56,20 @@ TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
 
     // The editor's 16 ms timer, the processor's first tick and its async updates run here.
     const auto defaultPreset = home.getFolder().getChildFile (".config/huxDSP/Galdren/Presets/Factory/Default.hux");
+    auto& galdrenEditor = dynamic_cast<GaldrenAudioProcessorEditor&> (*editor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return galdrenEditor.isShowing() && galdrenEditor.getPeer() != nullptr; }));
+    for (const auto tabIndex : { 0, 2, 3, 1 })
+    {
+        clickThroughWindow (galdrenEditor.getTabButton (tabIndex), galdrenEditor, { 24, 16 });
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return galdrenEditor.getTabView (tabIndex)->isShowing(); })) << "tab " << tabIndex;
+        EXPECT_EQ ((int) processor.valueTreeState.state["uiLastTab"], tabIndex);
+        for (int other = 0; other < 4; ++other)
+        {
+            if (other != tabIndex)
+                EXPECT_FALSE (galdrenEditor.getTabView (other)->isVisible());
+        }
+    }
+
     const auto settled = pumpMessagesUntil ([&] { return audioDone && defaultPreset.existsAsFile(); });
     audio.join();
 
@@ -49,4 +79,71 @@ TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
     window.clearContentComponent();
     processor.editorBeingDeleted (editor.get());
     editor.reset();
+}
+
+// A host may give the editor another size than its own: the views start under the header, the
+// tuner stays centred and the background, cropped to the new shape, still covers the window.
+TEST (GaldrenAudioProcessorEditor, KeepsItsLayoutAtAnotherSize)
+{
+    TemporaryHome home;
+    GaldrenAudioProcessor processor;
+    GaldrenAudioProcessorEditor editor (processor);
+
+    juce::DocumentWindow window ("GALDREN", juce::Colours::black, juce::DocumentWindow::closeButton, true);
+    window.setContentNonOwned (&editor, true);
+    window.setVisible (true);
+    editor.toggleTuner();
+
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> tuner;
+    };
+    for (const auto& c : { Case { 992, 720, { 192, 160, 608, 400 } }, Case { 1200, 800, { 296, 200, 608, 400 } } })
+    {
+        editor.setSize (c.width, c.height);
+        for (int tabIndex = 0; tabIndex < 4; ++tabIndex)
+            EXPECT_EQ (editor.getTabView (tabIndex)->getBounds(), juce::Rectangle<int> (0, 144, c.width, c.height - 144)) << c.width;
+        ASSERT_NE (editor.getTunerPanel(), nullptr);
+        EXPECT_EQ (editor.getTunerPanel()->getBounds(), c.tuner);
+
+        const auto image = renderPainting (c.width, c.height, [&] (juce::Graphics& g) { editor.paint (g); });
+        for (const auto corner : { juce::Point<int> (1, 1), juce::Point<int> (c.width - 2, 1), juce::Point<int> (c.width - 2, c.height - 2) })
+            EXPECT_FALSE (pixelNear (image, corner.x, corner.y, juce::Colours::black, 2)) << c.width << " x " << c.height << " at " << corner.toString();
+    }
+
+    window.clearContentComponent();
+}
+
+// The keys reach the editor in its window: t opens the tuner and, as the editor keeps the
+// focus, t closes it again; a click beside the open tuner only closes it.
+TEST (GaldrenAudioProcessorEditorFocused, TunerOpensWithTAndClosesWithTOrAClickBeside)
+{
+    TemporaryHome home;
+    GaldrenAudioProcessor processor;
+    GaldrenAudioProcessorEditor editor (processor);
+
+    juce::DocumentWindow window ("GALDREN", juce::Colours::black, juce::DocumentWindow::closeButton, true);
+    window.setContentNonOwned (&editor, true);
+    ASSERT_TRUE (showAsActiveWindow (window));
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.hasKeyboardFocus (false); }));
+
+    const juce::KeyPress t ('t', {}, 't');
+    window.getPeer()->handleKeyPress (t);
+    ASSERT_TRUE (editor.isTunerOpen());
+    EXPECT_TRUE (editor.hasKeyboardFocus (false));
+    window.getPeer()->handleKeyPress (t);
+    EXPECT_FALSE (editor.isTunerOpen());
+
+    window.getPeer()->handleKeyPress (t);
+    ASSERT_TRUE (editor.isTunerOpen());
+    auto& knob = editor.getInputKnob();
+    const auto value = knob.getValue();
+    clickThroughWindow (knob, editor, knob.getLocalBounds().getCentre() + juce::Point<int> (0, -30));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.isTunerOpen(); }));
+    EXPECT_EQ (knob.getValue(), value);
+    EXPECT_FALSE (processor.tunerMutesOutput);
+
+    window.clearContentComponent();
 }
