@@ -64,10 +64,7 @@ TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
         EXPECT_TRUE (pumpMessagesUntil ([&] { return galdrenEditor.getTabView (tabIndex)->isShowing(); })) << "tab " << tabIndex;
         EXPECT_EQ ((int) processor.valueTreeState.state["uiLastTab"], tabIndex);
         for (int other = 0; other < 4; ++other)
-        {
-            if (other != tabIndex)
-                EXPECT_FALSE (galdrenEditor.getTabView (other)->isVisible());
-        }
+            EXPECT_EQ (galdrenEditor.getTabView (other)->isVisible(), other == tabIndex);
     }
 
     const auto settled = pumpMessagesUntil ([&] { return audioDone && defaultPreset.existsAsFile(); });
