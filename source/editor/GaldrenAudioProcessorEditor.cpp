@@ -1,10 +1,12 @@
 #include "editor/GaldrenAudioProcessorEditor.h"
 
 #include "editor/Amp7170DevPanel.h"
+#include "editor/InfoCard.h"
 #include "editor/MasterKnobLookAndFeel.h"
 #include "editor/OverlayClickCatcher.h"
 #include "editor/PresetBarLNF.h"
 #include "editor/TunerSession.h"
+#include "editor/UiShortcutsSetting.h"
 #include "editor/views/AmpView.h"
 #include "editor/views/CabView.h"
 #include "editor/views/PedalsView.h"
@@ -34,6 +36,7 @@ constexpr float maxAnimationStepSeconds = 0.1f;
 constexpr const char* tabBypassIds[] = { "tabBypassPedals", "tabBypassAmp", "tabBypassCab", "tabBypassSfx" };
 constexpr const char* lastTabProperty = "uiLastTab";
 constexpr const char* shortcutsProperty = "uiShortcutsEnabled";
+constexpr int infoCardWidth = 240, infoCardHeight = 312;
 
 /** The source rectangle of a picture cropped to the target's aspect ratio, centred. */
 juce::Rectangle<int> centredCrop (int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
@@ -125,6 +128,7 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     logoButton.setLookAndFeel (&NoDrawLookAndFeel::getInstance());
     logoButton.setWantsKeyboardFocus (false);
     logoButton.setMouseClickGrabsKeyboardFocus (false);
+    logoButton.onClick = [this] { toggleInfoCard(); };
 
     setWantsKeyboardFocus (true);
 
@@ -172,7 +176,7 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     auto state = tree.state;
     const int lastTab = state.getProperty (lastTabProperty, 1);
     if (! state.hasProperty (shortcutsProperty))
-        state.setProperty (shortcutsProperty, true, nullptr);
+        setUiShortcutsEnabled (state, true);
 
     setActiveTab (juce::jlimit (0, 3, lastTab));
     updateChannelView();
@@ -194,6 +198,8 @@ GaldrenAudioProcessorEditor::~GaldrenAudioProcessorEditor()
     // A tuner left open goes with the window: its thread stops and the output is not left muted.
     tunerSession.reset();
     tunerCatcher.reset();
+    infoCard.reset();
+    infoCardCatcher.reset();
 
     tunerButton.setLookAndFeel (nullptr);
     monoStereoButton.setLookAndFeel (nullptr);
@@ -243,12 +249,26 @@ void GaldrenAudioProcessorEditor::resized()
     if (tunerCatcher != nullptr)
         tunerCatcher->setBounds (getLocalBounds());
     if (tunerSession != nullptr)
-        tunerSession->getPanel().setBounds ((getWidth() - tunerWidth) / 2, (getHeight() - tunerHeight) / 2, tunerWidth, tunerHeight);
+        tunerSession->getPanel().setBounds (tunerBounds());
+    if (infoCardCatcher != nullptr)
+        infoCardCatcher->setBounds (getLocalBounds());
+    if (infoCard != nullptr)
+        infoCard->setBounds (infoCardBounds());
     devPanel->setBounds (0, 0, getWidth(), juce::roundToInt (0.6 * getHeight()));
 
     updateDevPanelVisibility();
     updateMonoStereoButton();
     bringOverlaysToFront();
+}
+
+juce::Rectangle<int> GaldrenAudioProcessorEditor::tunerBounds() const
+{
+    return { (getWidth() - tunerWidth) / 2, (getHeight() - tunerHeight) / 2, tunerWidth, tunerHeight };
+}
+
+juce::Rectangle<int> GaldrenAudioProcessorEditor::infoCardBounds() const
+{
+    return { logoButton.getBounds().getCentreX() - infoCardWidth / 2, logoButton.getBottom() + 8, infoCardWidth, infoCardHeight };
 }
 
 void GaldrenAudioProcessorEditor::updateBackgroundCache()
@@ -327,7 +347,7 @@ void GaldrenAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         g.fillRect (logoButton.getBounds());
     }
 
-    if (tunerIcon.isValid())
+    if (tunerIcon.isValid() && infoCard == nullptr)
     {
         const auto centre = tunerButton.getBounds().toFloat().getCentre();
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
@@ -485,6 +505,10 @@ void GaldrenAudioProcessorEditor::bringOverlaysToFront()
         tunerCatcher->toFront (false);
     if (tunerSession != nullptr && tunerSession->getPanel().getParentComponent() == this)
         tunerSession->getPanel().toFront (false);
+    if (infoCardCatcher != nullptr && infoCardCatcher->getParentComponent() == this)
+        infoCardCatcher->toFront (false);
+    if (infoCard != nullptr && infoCard->getParentComponent() == this)
+        infoCard->toFront (false);
 }
 
 //==============================================================================
@@ -630,6 +654,9 @@ void GaldrenAudioProcessorEditor::updateDevPanelVisibility()
 //==============================================================================
 void GaldrenAudioProcessorEditor::toggleTuner()
 {
+    if (infoCard != nullptr)
+        toggleInfoCard();
+
     if (tunerSession != nullptr)
     {
         tunerCatcher.reset();
@@ -645,9 +672,30 @@ void GaldrenAudioProcessorEditor::toggleTuner()
         tunerSession = std::make_unique<TunerSession> (processor, rememberedTunerMute, [this] { toggleTuner(); });
         auto& panel = tunerSession->getPanel();
         addAndMakeVisible (panel);
-        panel.setBounds ((getWidth() - tunerWidth) / 2, (getHeight() - tunerHeight) / 2, tunerWidth, tunerHeight);
+        panel.setBounds (tunerBounds());
         grabKeyboardFocus();
         tunerButton.setToggleState (true, juce::dontSendNotification);
+    }
+    bringOverlaysToFront();
+    repaint();
+}
+
+void GaldrenAudioProcessorEditor::toggleInfoCard()
+{
+    if (infoCard != nullptr)
+    {
+        infoCardCatcher.reset();
+        infoCard.reset();
+    }
+    else
+    {
+        infoCardCatcher = std::make_unique<OverlayClickCatcher> ([this] { toggleInfoCard(); });
+        addAndMakeVisible (*infoCardCatcher);
+        infoCardCatcher->setBounds (getLocalBounds());
+
+        infoCard = std::make_unique<InfoCard> (processor);
+        addAndMakeVisible (*infoCard);
+        infoCard->setBounds (infoCardBounds());
     }
     bringOverlaysToFront();
     repaint();
@@ -656,7 +704,7 @@ void GaldrenAudioProcessorEditor::toggleTuner()
 bool GaldrenAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());
-    const auto shortcuts = (bool) processor.valueTreeState.state.getProperty (shortcutsProperty, true);
+    const auto shortcuts = getUiShortcutsEnabled (processor.valueTreeState.state);
 
     switch (character)
     {

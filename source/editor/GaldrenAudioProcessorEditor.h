@@ -11,6 +11,7 @@
 #include <memory>
 
 class GaldrenAudioProcessor;
+class InfoCard;
 class PedalsView;
 class AmpView;
 class CabView;
@@ -71,6 +72,10 @@ public:
     void toggleTuner();
     bool isTunerOpen() const noexcept { return tunerSession != nullptr; }
 
+    /** Opens the info card under the logo, or closes it. */
+    void toggleInfoCard();
+    InfoCard* getInfoCard() const noexcept { return infoCard.get(); }
+
     /** Starts the fading highlight over the preset bar (after a click on it or a preset load). */
     void startPresetBarClickFlash();
 
@@ -128,6 +133,8 @@ private:
     void monoStereoClicked();
     void flipTabBypass (int tabIndex);
     void bringOverlaysToFront();
+    juce::Rectangle<int> tunerBounds() const;
+    juce::Rectangle<int> infoCardBounds() const;
     void updateBackgroundCache();
     void drawLevelMeter (juce::Graphics&, juce::Rectangle<int> bounds, float level) const;
     void drawSelectedTabDot (juce::Graphics&) const;
@@ -137,7 +144,7 @@ private:
     bool readSwitch (const char* parameterId) const;
     void flipSwitchInOneGesture (const char* parameterId);
 
-    std::unique_ptr<OverlayClickCatcher> tunerCatcher;
+    std::unique_ptr<OverlayClickCatcher> tunerCatcher, infoCardCatcher;
     int lastInputChannels = -1, lastOutputChannels = -1;
     GaldrenAudioProcessor& processor;
 
@@ -147,6 +154,7 @@ private:
     juce::TextButton tunerButton { "TUNER" };
     bool rememberedTunerMute = true;
     std::unique_ptr<TunerSession> tunerSession; // its panel is the tuner overlay
+    std::unique_ptr<InfoCard> infoCard;
     std::unique_ptr<Amp7170DevPanel> devPanel;
     bool devPanelEnabled = false;
 

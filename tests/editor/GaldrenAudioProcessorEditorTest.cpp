@@ -2,6 +2,7 @@
 
 #include "presets/PresetBar.h"
 #include "presets/PresetController.h"
+#include "editor/InfoCard.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/ImageRendering.h"
@@ -390,4 +391,25 @@ TEST_F (HeadlessEditor, TunerStopsAndUnmutesWhenClosedOrWhenTheEditorCloses)
     editor.reset();
     EXPECT_FALSE (processor.isTunerRunning());
     EXPECT_FALSE (processor.tunerMutesOutput);
+}
+
+// The logo opens the info card under it; the card lies over the TUNER button, whose icon then
+// stays off it, and opening the tuner closes the card first.
+TEST_F (HeadlessEditor, InfoCardOpensUnderTheLogoAndGivesWayToTheTuner)
+{
+    editor->getLogoButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getInfoCard() != nullptr; }));
+    auto& card = *editor->getInfoCard();
+    EXPECT_EQ (card.getBounds(), juce::Rectangle<int> (660, 77, 240, 312));
+
+    const auto icon = juce::Rectangle<int> (24, 24).withCentre (editor->getTunerButton().getBounds().getCentre());
+    const auto bright = [] (juce::Colour c) { return c.getBrightness() > 0.8f; };
+    EXPECT_EQ (countPixels (renderComponent (*editor), icon, bright), 0) << "no TUNER icon over the card";
+    editor->toggleInfoCard();
+    EXPECT_GT (countPixels (renderComponent (*editor), icon, bright), 10) << "the icon without the card";
+    editor->toggleInfoCard();
+
+    editor->toggleTuner();
+    EXPECT_EQ (editor->getInfoCard(), nullptr);
+    EXPECT_TRUE (editor->isTunerOpen());
 }
