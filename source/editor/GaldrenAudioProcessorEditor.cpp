@@ -11,6 +11,7 @@
 #include "editor/views/CabView.h"
 #include "editor/views/PedalsView.h"
 #include "editor/views/SFXView.h"
+#include "presets/ModalOverlay.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetController.h"
 #include "processor/GaldrenAudioProcessor.h"
@@ -701,8 +702,20 @@ void GaldrenAudioProcessorEditor::toggleInfoCard()
     repaint();
 }
 
+bool GaldrenAudioProcessorEditor::isModalDialogOpen() const
+{
+    for (auto* child : getChildren())
+        if (dynamic_cast<huxDSP::presets::ModalOverlay*> (child) != nullptr)
+            return true;
+    return false;
+}
+
 bool GaldrenAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Behind a modal dialog no shortcut acts, whichever component has the focus.
+    if (isModalDialogOpen())
+        return true;
+
     const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());
     const auto shortcuts = getUiShortcutsEnabled (processor.valueTreeState.state);
 

@@ -1,4 +1,5 @@
 #include "editor/GaldrenAudioProcessorEditor.h"
+#include "presets/ModalDialogs.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "support/ActiveWindow.h"
 #include "support/ImageRendering.h"
@@ -120,9 +121,9 @@ TEST (GaldrenAudioProcessorEditorFocused, TunerOpensWithTAndClosesWithTOrAClickB
     GaldrenAudioProcessor processor;
     GaldrenAudioProcessorEditor editor (processor);
 
-    juce::DocumentWindow window ("GALDREN", juce::Colours::black, juce::DocumentWindow::closeButton, true);
-    window.setContentNonOwned (&editor, true);
-    ASSERT_TRUE (showAsActiveWindow (window));
+    editor.setTopLeftPosition (40, 40);
+    ASSERT_TRUE (showAsActiveWindow (editor));
+    auto& window = editor; // the editor is its own window here
     editor.grabKeyboardFocus();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.hasKeyboardFocus (false); }));
 
@@ -142,5 +143,31 @@ TEST (GaldrenAudioProcessorEditorFocused, TunerOpensWithTAndClosesWithTOrAClickB
     EXPECT_EQ (knob.getValue(), value);
     EXPECT_FALSE (processor.tunerMutesOutput);
 
-    window.clearContentComponent();
+}
+
+// A dialog over the editor takes every key: t cannot open the tuner behind it, whether the
+// dialog or the editor holds the focus.
+TEST (GaldrenAudioProcessorEditorFocused, KeysDoNothingBehindAModalDialog)
+{
+    TemporaryHome home;
+    GaldrenAudioProcessor processor;
+    GaldrenAudioProcessorEditor editor (processor);
+
+    editor.setTopLeftPosition (40, 40);
+    ASSERT_TRUE (showAsActiveWindow (editor));
+    auto& window = editor; // the editor is its own window here
+
+    huxDSP::presets::ModalDialogOwner dialogs (editor);
+    auto answers = 0;
+    huxDSP::presets::showConfirm (dialogs, "Delete Preset?", "Crunch", [&] { ++answers; }, [&] { ++answers; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return dialogs.getFrontDialog() != nullptr && dialogs.getFrontDialog()->isShowing(); }));
+
+    const juce::KeyPress t ('t', {}, 't');
+    window.getPeer()->handleKeyPress (t);
+    EXPECT_FALSE (editor.isTunerOpen()) << "the dialog holds the focus";
+    editor.grabKeyboardFocus();
+    window.getPeer()->handleKeyPress (t);
+    EXPECT_FALSE (editor.isTunerOpen()) << "the editor holds the focus";
+    EXPECT_EQ (answers, 0);
+
 }
