@@ -113,28 +113,37 @@ TEST (GaldrenAudioProcessorEditor, KeepsItsLayoutAtAnotherSize)
     window.clearContentComponent();
 }
 
-// The keys reach the editor in its window: t opens the tuner and, as the editor keeps the
-// focus, t closes it again; a click beside the open tuner only closes it.
-TEST (GaldrenAudioProcessorEditorFocused, TunerOpensWithTAndClosesWithTOrAClickBeside)
+/** The editor as its own window, the active one, so that keys reach it. */
+class GaldrenAudioProcessorEditorFocused : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        editor.setTopLeftPosition (40, 40);
+        ASSERT_TRUE (showAsActiveWindow (editor));
+    }
+
+    void press (juce::juce_wchar character) { editor.getPeer()->handleKeyPress (juce::KeyPress (character, {}, character)); }
+
     TemporaryHome home;
     GaldrenAudioProcessor processor;
-    GaldrenAudioProcessorEditor editor (processor);
+    GaldrenAudioProcessorEditor editor { processor };
+};
 
-    editor.setTopLeftPosition (40, 40);
-    ASSERT_TRUE (showAsActiveWindow (editor));
-    auto& window = editor; // the editor is its own window here
+// The keys reach the editor in its window: t opens the tuner and, as the editor keeps the
+// focus, t closes it again; a click beside the open tuner only closes it.
+TEST_F (GaldrenAudioProcessorEditorFocused, TunerOpensWithTAndClosesWithTOrAClickBeside)
+{
     editor.grabKeyboardFocus();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.hasKeyboardFocus (false); }));
 
-    const juce::KeyPress t ('t', {}, 't');
-    window.getPeer()->handleKeyPress (t);
+    press ('t');
     ASSERT_TRUE (editor.isTunerOpen());
     EXPECT_TRUE (editor.hasKeyboardFocus (false));
-    window.getPeer()->handleKeyPress (t);
+    press ('t');
     EXPECT_FALSE (editor.isTunerOpen());
 
-    window.getPeer()->handleKeyPress (t);
+    press ('t');
     ASSERT_TRUE (editor.isTunerOpen());
     auto& knob = editor.getInputKnob();
     const auto value = knob.getValue();
@@ -142,32 +151,21 @@ TEST (GaldrenAudioProcessorEditorFocused, TunerOpensWithTAndClosesWithTOrAClickB
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor.isTunerOpen(); }));
     EXPECT_EQ (knob.getValue(), value);
     EXPECT_FALSE (processor.tunerMutesOutput);
-
 }
 
 // A dialog over the editor takes every key: t cannot open the tuner behind it, whether the
 // dialog or the editor holds the focus.
-TEST (GaldrenAudioProcessorEditorFocused, KeysDoNothingBehindAModalDialog)
+TEST_F (GaldrenAudioProcessorEditorFocused, KeysDoNothingBehindAModalDialog)
 {
-    TemporaryHome home;
-    GaldrenAudioProcessor processor;
-    GaldrenAudioProcessorEditor editor (processor);
-
-    editor.setTopLeftPosition (40, 40);
-    ASSERT_TRUE (showAsActiveWindow (editor));
-    auto& window = editor; // the editor is its own window here
-
     huxDSP::presets::ModalDialogOwner dialogs (editor);
     auto answers = 0;
     huxDSP::presets::showConfirm (dialogs, "Delete Preset?", "Crunch", [&] { ++answers; }, [&] { ++answers; });
     ASSERT_TRUE (pumpMessagesUntil ([&] { return dialogs.getFrontDialog() != nullptr && dialogs.getFrontDialog()->isShowing(); }));
 
-    const juce::KeyPress t ('t', {}, 't');
-    window.getPeer()->handleKeyPress (t);
+    press ('t');
     EXPECT_FALSE (editor.isTunerOpen()) << "the dialog holds the focus";
     editor.grabKeyboardFocus();
-    window.getPeer()->handleKeyPress (t);
+    press ('t');
     EXPECT_FALSE (editor.isTunerOpen()) << "the editor holds the focus";
     EXPECT_EQ (answers, 0);
-
 }
