@@ -16,6 +16,7 @@ public:
 
     class CabViewLNF;
     class XYSliderLookAndFeel;
+    class EqCard;
 
 private:
     GaldrenAudioProcessor& processor;
