@@ -17,6 +17,9 @@ public:
     class PresetBarLNF;
     class MasterKnobLookAndFeel;
 
+    /** The developer card of the 7170 channel's voicing constants (Amp7170DevPanel.h). */
+    class Amp7170DevPanel;
+
 private:
     void timerCallback() override;
 
