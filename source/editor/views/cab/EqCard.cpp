@@ -191,8 +191,7 @@ void CabView::EqCard::switchOn (const Section& section)
 
 bool CabView::EqCard::captionsHideWhenOff() const noexcept
 {
-    // The processor's flag holds "hide" (true by default) under its older name.
-    return processor.showCabEqText.load();
+    return processor.hideCabEqText.load();
 }
 
 void CabView::EqCard::resized()

@@ -161,7 +161,7 @@ class EqCardSwitchOff : public EqCardTest,
 TEST_P (EqCardSwitchOff, CaptionsDimToThirtyPercentAndHideOnlyWithTheFlag)
 {
     const auto& c = GetParam();
-    processor.showCabEqText = c.hideFlag; // holds "hide"
+    processor.hideCabEqText = c.hideFlag;
     juce::uint32 now = 100000;
     if (c.clockRunning)
         card.animate (now);
