@@ -1,5 +1,6 @@
 #include "editor/views/cab/EqCard.h"
 
+#include "editor/views/ParameterAttachments.h"
 #include "editor/views/ParameterGesture.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/ParameterIds.h"
@@ -93,8 +94,7 @@ CabView::EqCard::EqCard (GaldrenAudioProcessor& p)
         label.setFont (getMontserratMediumFont (18.0f));
         addAndMakeVisible (label);
 
-        if (parameter != nullptr)
-            attachments[(size_t) i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, bar.parameterId, slider);
+        attachments[(size_t) i] = makeSliderAttachment (state, bar.parameterId, slider);
 
         slider.onValueChange = [this] {
             processor.markEqDirty();
