@@ -239,7 +239,7 @@ void CabView::setUpSliders()
 //==============================================================================
 bool CabView::isEqActive() const noexcept
 {
-    return eqBypassParameter != nullptr && eqBypassParameter->getValue() < 0.5f;
+    return eqBypassParameter != nullptr && ! eqBypassParameter->get();
 }
 
 void CabView::onEqToggleClicked()
@@ -310,21 +310,19 @@ void CabView::updateCabEnableAndBlend()
 
 void CabView::updateBlendLabel()
 {
+    blendLabel.setText (blendReadout ((float) blendSlider.getValue()), juce::dontSendNotification);
+}
+
+juce::String CabView::blendReadout (float blend)
+{
+    if (blend == 0.0f)
+        return "100% CAB 1";
+    if (blend == 1.0f)
+        return "100% CAB 2";
+
     // Single precision on purpose: 1 - 0.3f gives 70 % here, where double precision gives 69.
-    const auto b = (float) blendSlider.getValue();
-    juce::String text;
-
-    if (b == 0.0f)
-        text = "100% CAB 1";
-    else if (b == 1.0f)
-        text = "100% CAB 2";
-    else
-    {
-        const auto cab1Share = (int) ((1.0f - b) * 100.0f);
-        text = juce::String (cab1Share) + "% / " + juce::String (100 - cab1Share) + "%";
-    }
-
-    blendLabel.setText (text, juce::dontSendNotification);
+    const auto cab1Share = (int) ((1.0f - blend) * 100.0f);
+    return juce::String (cab1Share) + "% / " + juce::String (100 - cab1Share) + "%";
 }
 
 //==============================================================================
@@ -338,12 +336,12 @@ std::optional<int> CabView::pickRandomIrIndex (int count, int current, std::opti
     if (count <= 1)
         return std::nullopt;
 
-    if (avoid.has_value() && *avoid <= 0)
-        avoid.reset();
+    // Indices start at 1, so an avoid of 0 or below avoids nothing, as none does.
+    const auto avoided = avoid.value_or (0);
 
     std::vector<int> candidates;
     for (int i = 1; i <= count; ++i)
-        if (i != current && i != avoid)
+        if (i != current && i != avoided)
             candidates.push_back (i);
 
     if (candidates.empty())

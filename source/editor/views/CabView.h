@@ -59,8 +59,12 @@ public:
         writing the parameter; the blend slider is enabled only while both cabs are on. */
     void updateCabEnableAndBlend();
 
-    /** The readout under the blend slider: "100% CAB 1", "100% CAB 2" or "70% / 30%". */
+    /** Writes the readout under the blend slider from the slider's value. */
     void updateBlendLabel();
+
+    /** The readout of a blend: "100% CAB 1" at 0, "100% CAB 2" at 1, else cab 1's share
+        (truncated, in single precision) and cab 2's, as "70% / 30%". */
+    static juce::String blendReadout (float blend);
 
     /** RANDO: a new random response for each cab, never its current one and, in the same
         list, never the other cab's new one while the list has room. */

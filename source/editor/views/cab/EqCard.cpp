@@ -84,6 +84,8 @@ CabView::EqCard::EqCard (GaldrenAudioProcessor& p)
         slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         slider.setSliderSnapsToMousePosition (false);
         slider.setLookAndFeel (&NoDrawLookAndFeel::getInstance());
+        // JUCE outlines a bar slider that has no text box, whatever its look.
+        slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
         slider.setTooltip (juce::String (juce::CharPointer_UTF8 (bar.tooltipUtf8)));
         addAndMakeVisible (slider);
         slider.onReset = [this, i] { switchOn (sectionOf (i)); };

@@ -3,6 +3,7 @@
 #include "processor/ParameterIds.h"
 #include "support/ImageRendering.h"
 #include "support/ParameterActivityRecorder.h"
+#include "support/PixelChecks.h"
 #include "support/SyntheticMouse.h"
 #include "support/TemporaryHome.h"
 
@@ -105,6 +106,18 @@ INSTANTIATE_TEST_SUITE_P (Bars,
                                              ThumbCase{ "Bell1kMaximum", bar1k, ids::eq1k, 12.0f },
                                              ThumbCase{ "UnmudAtMinus6", unmudBar, ids::unmudThresh, -6.0f }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (EqCardTest, BarsShowNothingButTheirThumbs)
+{
+    const auto image = renderComponent (card);
+    for (int bar : { 0, bar1k, unmudBar })
+    {
+        const auto thumbY = juce::roundToInt (224.0f - 176.0f * card.getBar (bar).valueToProportionOfLength (card.getBar (bar).getValue()));
+        const auto column = card.getBar (bar).getBounds();
+        for (auto area : { column.withBottom (thumbY - 48), column.withTop (thumbY + 48).withBottom (228) })
+            EXPECT_EQ (countPixels (image, area, [] (juce::Colour c) { return c.getBrightness() > 0.05f; }), 0) << "bar " << bar;
+    }
+}
 
 //==============================================================================
 struct FadeCase
