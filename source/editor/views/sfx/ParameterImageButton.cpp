@@ -1,10 +1,12 @@
 #include "editor/views/sfx/ParameterImageButton.h"
 
+#include "editor/views/ParameterAttachments.h"
+
 ParameterImageButton::ParameterImageButton (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
 {
     toggle.setClickingTogglesState (true);
     toggle.addListener (this);
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterId, toggle);
+    attachment = makeButtonAttachment (state, parameterId, toggle);
     repaint();
     setInterceptsMouseClicks (true, false);
 }

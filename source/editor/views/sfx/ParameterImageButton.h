@@ -6,12 +6,16 @@
     toggles it) carries the state through a button attachment, a click anywhere on the control
     clicks the toggle, and the control paints the picture its subclass chooses for the state,
     scaled to fill its bounds with the aspect ratio kept and the overflow cropped. An invalid
-    picture draws nothing. Message thread. */
+    picture draws nothing; an unknown parameter id leaves the switch unbound. Message thread. */
 class ParameterImageButton : public juce::Component,
                              private juce::Button::Listener
 {
 public:
     ~ParameterImageButton() override;
+
+    /** The hidden toggle that carries the state: the owner may show a state or disable it
+        without touching the parameter, or listen to its clicks. */
+    juce::ToggleButton& getToggle() noexcept { return toggle; }
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;

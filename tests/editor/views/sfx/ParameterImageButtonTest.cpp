@@ -116,4 +116,16 @@ TEST (ImageToggleButton, AClickWritesTheParameterThroughTheAttachment)
     EXPECT_TRUE (recorder.gesturesBalanced());
     EXPECT_EQ (paintedPixels (control), 400);
 }
+
+TEST (ImageToggleButton, AnUnknownIdLeavesTheSwitchUnbound)
+{
+    ParameterTreeHost host (rackSwitch());
+    ParameterActivityRecorder recorder (host);
+    SFXView::ImageToggleButton control (host.tree, "noSuchSwitch", solid (green), true);
+    control.setSize (20, 20);
+
+    control.mouseDown (makeMouseEvent (control, { 10.0f, 10.0f }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return control.getToggle().getToggleState(); }));
+    EXPECT_EQ (recorder.totalWrites(), 0);
+}
 } // namespace
