@@ -266,6 +266,25 @@ TEST_F (CabViewTest, RandoGivesBothCabsNewDifferentUserResponses)
     EXPECT_TRUE (selector2.isFlashing (UiClock::nowMs()));
 }
 
+// The user bank is shared: a load through one selector can change what the other shows.
+TEST_F (CabViewTest, UserBankReplacedThroughOneSelectorRefreshesTheOther)
+{
+    for (int from : { 1, 2 })
+    {
+        const auto other = 3 - from;
+        setUserBank (3);
+        processor.selectCabUserIR (other, 2);
+        ASSERT_EQ (view.getCabSelector (other).irMode, Mode::factory);
+
+        view.getCabSelector (from).onUserBankReplaced();
+        EXPECT_EQ (view.getCabSelector (other).irMode, Mode::user) << "from cab " << from;
+        EXPECT_EQ (view.getCabSelector (other).getSelectedIndex(), 2);
+
+        processor.selectCabFactoryIR (other);
+        view.getCabSelector (other).refreshFromProcessor();
+    }
+}
+
 //==============================================================================
 struct SelectCabCase
 {
