@@ -1,5 +1,5 @@
-#include "editor/views/CabSelector.h"
 #include "editor/views/CabView.h"
+#include "editor/views/CabSelector.h"
 #include "editor/views/cab/EqCard.h"
 #include "processor/FactoryIRs.h"
 #include "processor/GaldrenAudioProcessor.h"
