@@ -227,8 +227,8 @@ void CabView::setUpSliders()
 
     setUpCaption (roomLabel, "ROOM");
     addAndMakeVisible (roomLabel);
-    roomFlash = std::make_unique<SliderValueFlash> (
-        roomSlider, roomLabel, [this] { return juce::String (juce::roundToInt (juce::jlimit (0.0, 1.0, roomSlider.getValue()) * 100.0)) + "%"; }, "ROOM", 1.5, 0.15);
+    auto roomText = [this] { return juce::String (juce::roundToInt (juce::jlimit (0.0, 1.0, roomSlider.getValue()) * 100.0)) + "%"; };
+    roomFlash = std::make_unique<SliderValueFlash> (roomSlider, roomLabel, std::move (roomText), "ROOM", 1.5, 0.15);
 
     setUpCaption (blendLabel, {});
     addAndMakeVisible (blendLabel);

@@ -108,8 +108,7 @@ CabView::EqCard::EqCard (GaldrenAudioProcessor& p)
             switchOn (sectionOf (i));
         };
 
-        auto valueText = [parameter]() -> juce::String
-        { return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String(); };
+        auto valueText = [parameter]() -> juce::String { return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String(); };
         flashes[(size_t) i] = std::make_unique<SliderValueFlash> (slider, label, std::move (valueText), bar.caption, 1.5, 0.15);
     }
 }
