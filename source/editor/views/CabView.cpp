@@ -22,7 +22,7 @@ namespace
 namespace ids = ParameterIds;
 
 /** One of the four knobs: its parameter, caption, drag lengths, and how its value flashes. */
-struct KnobSpec
+struct KnobSetup
 {
     const char* parameterId;
     const char* caption;
@@ -33,7 +33,7 @@ struct KnobSpec
 };
 
 // The delay knobs move slower: their 2 ms span in steps of 0.001 wants fine control.
-const KnobSpec knobSpecs[]{
+const KnobSetup knobSetups[]{
     { ids::cab1Vol, "VOL", 500, 1, "dB", { 104, 448, 64, 64 } },
     { ids::cab1Delay, "DELAY", 2200, 3, "ms", { 296, 448, 64, 64 } },
     { ids::cab2Vol, "VOL", 500, 1, "dB", { 616, 448, 64, 64 } },
@@ -121,7 +121,7 @@ CabView::CabView (GaldrenAudioProcessor& p, juce::LookAndFeel& knobLnf)
     setUpSliders();
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobAttachments[i] = makeSliderAttachment (state, knobSpecs[i].parameterId, knobs[i]);
+        knobAttachments[i] = makeSliderAttachment (state, knobSetups[i].parameterId, knobs[i]);
     blendAttachment = makeSliderAttachment (state, ids::cabBlend, blendSlider);
     roomAttachment = makeSliderAttachment (state, ids::shortRoomMix, roomSlider);
     phaseAttachment1 = makeButtonAttachment (state, ids::cab1PhaseFlip, phaseButton1);
@@ -181,19 +181,19 @@ void CabView::setUpKnobs()
         addAndMakeVisible (knob);
         registerHover (knob, false);
 
-        setUpCaption (knobLabels[i], knobSpecs[i].caption);
+        setUpCaption (knobLabels[i], knobSetups[i].caption);
         addAndMakeVisible (knobLabels[i]);
-        knob.setDragSensitivities (knobSpecs[i].dragPixels, knobSpecs[i].dragPixels * shiftDragFactor);
+        knob.setDragSensitivities (knobSetups[i].dragPixels, knobSetups[i].dragPixels * shiftDragFactor);
     }
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        const auto& spec = knobSpecs[i];
-        const auto* rawValue = processor.valueTreeState.getRawParameterValue (spec.parameterId);
-        auto valueText = [rawValue, spec]() -> juce::String {
-            return rawValue != nullptr ? juce::String (rawValue->load(), spec.decimals) + spec.unit : juce::String();
+        const auto& setup = knobSetups[i];
+        const auto* rawValue = processor.valueTreeState.getRawParameterValue (setup.parameterId);
+        auto valueText = [rawValue, setup]() -> juce::String {
+            return rawValue != nullptr ? juce::String (rawValue->load(), setup.decimals) + setup.unit : juce::String();
         };
-        knobFlashes[i] = std::make_unique<SliderValueFlash> (knobs[i], knobLabels[i], std::move (valueText), spec.caption, 1.5, 0.15);
+        knobFlashes[i] = std::make_unique<SliderValueFlash> (knobs[i], knobLabels[i], std::move (valueText), setup.caption, 1.5, 0.15);
     }
 
     // The knob keeps its hover glow while dragged, even when the pointer leaves it.
@@ -470,7 +470,7 @@ void CabView::resized()
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        const auto& area = knobSpecs[i].bounds;
+        const auto& area = knobSetups[i].bounds;
         knobs[i].setBounds (area);
         knobLabels[i].setBounds (area.getCentreX() - knobLabelWidth / 2, area.getBottom(), knobLabelWidth, knobLabelHeight);
     }
