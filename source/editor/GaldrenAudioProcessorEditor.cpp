@@ -526,6 +526,8 @@ void GaldrenAudioProcessorEditor::timerCallback()
     repaint (inputMeterBounds.getUnion (outputMeterBounds));
     if (barClickMs != 0)
         repaint (presetController->getBar().getBounds());
+    if (cabView->isVisible())
+        cabView->animate (now, processor.unmudActivity.value());
 }
 
 void GaldrenAudioProcessorEditor::stepAnimations (juce::uint32 nowMs)
@@ -599,6 +601,13 @@ void GaldrenAudioProcessorEditor::runPendingWork (juce::uint32 work)
         updateTabBypassIndicators();
     if ((work & ampBypassWork) != 0)
         ampView->repaint();
+    if ((work & cabSwitchWork) != 0)
+    {
+        cabView->updateBlendForCabSwitches();
+        cabView->updateCabEnableAndBlend();
+    }
+    if ((work & cabEqWork) != 0)
+        refreshCabEq();
     if ((work & delayStereoModeWork) != 0)
         sfxView->updateDelayStereoModeDisplay();
     if ((work & monoStereoWork) != 0)
@@ -614,6 +623,8 @@ void GaldrenAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaste
     if (source != &processor)
         return;
     syncPresetBarFromProcessor();
+    cabView->refreshEqCard();
+    cabView->repaint();
 }
 
 void GaldrenAudioProcessorEditor::refreshAllViews()
@@ -624,7 +635,17 @@ void GaldrenAudioProcessorEditor::refreshAllViews()
     ampView->updatePowerAmpText();
     ampView->repaint();
     sfxView->updateDelayTimeKnob();
+    cabView->updateBlendForCabSwitches();
+    cabView->updateCabEnableAndBlend();
+    refreshCabEq();
     repaint();
+}
+
+void GaldrenAudioProcessorEditor::refreshCabEq()
+{
+    cabView->syncEqToggle();
+    cabView->refreshEqCard();
+    cabView->repaint(); // the view paints the EQ and UNMUD lamps
 }
 
 void GaldrenAudioProcessorEditor::updateChannelView()

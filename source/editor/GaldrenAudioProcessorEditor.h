@@ -127,6 +127,7 @@ private:
     void checkBusLayoutChange();
     void stepAnimations (juce::uint32 nowMs);
     void updateChannelView();
+    void refreshCabEq();
     void updateDevPanelVisibility();
     void updateTabBypassIndicators();
     void updateMonoStereoButton();

@@ -3,6 +3,7 @@
 #include "presets/PresetBar.h"
 #include "presets/PresetController.h"
 #include "editor/InfoCard.h"
+#include "editor/views/CabView.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/ImageRendering.h"
@@ -198,6 +199,11 @@ TEST (GaldrenAudioProcessorEditorTick, StepsTheAnimationsByTheClampedTimeSinceTh
 
 namespace
 {
+CabView& cabViewOf (GaldrenAudioProcessorEditor& editor)
+{
+    return dynamic_cast<CabView&> (*editor.getTabView (cabs));
+}
+
 /** A watched parameter, the value a notification carries and what the editor shows after the
     next tick. */
 struct Notification
@@ -214,6 +220,8 @@ const Notification notifications[] = {
     { "tabBypassSfx", 1.0f, [] (auto& e) { return e.getTabButton (sfx).isBypassed(); } },
     { "monoStereoMode", 1.0f, [] (auto& e) { return e.getMonoStereoButton().getButtonText() == "S"; } },
     { "channelSwitch", 0.0f, [] (auto& e) { return ! e.getDevPanel().isVisible(); } },
+    { "cab1On", 0.0f, [] (auto& e) { return ! cabViewOf (e).getBlendSlider().isEnabled(); } },
+    { "cabEqBypass", 0.0f, [] (auto& e) { return cabViewOf (e).getEqToggle().getToggleState(); } },
 };
 } // namespace
 
