@@ -15,6 +15,7 @@ public:
     void paint (juce::Graphics&) override;
 
     class PresetBarLNF;
+    class PresetImpl;
     class MasterKnobLookAndFeel;
 
     /** The developer card of the 7170 channel's voicing constants (Amp7170DevPanel.h). */
