@@ -64,10 +64,7 @@ Controller::Controller (Provider& storeProvider, juce::Component& hostComponent,
 Controller::~Controller()
 {
     stopTimer();
-
-    // The box's own dismissal is only posted and would outlive this controller.
-    if (auto* box = popupBox.getComponent())
-        delete box;
+    deletePopup();
 
     if (&host.getLookAndFeel() == lookAndFeel.get())
         host.setLookAndFeel (nullptr);
@@ -203,7 +200,7 @@ void Controller::showPresetPopup()
 
     popupReopenTime.reset();
 
-    if (popupBox != nullptr)
+    if (isPopupShowing())
     {
         closePresetPopup();
         return;
@@ -234,7 +231,8 @@ void Controller::openPresetPopup()
         };
     };
 
-    auto popup = std::make_unique<Popup> (
+    deletePopup();
+    popup = std::make_unique<Popup> (
         *this,
         style,
         std::move (rows),
@@ -250,9 +248,11 @@ void Controller::openPresetPopup()
     popup->deleteEnabled = ! isFactory (currentId);
     popup->setSize (bar->getWidth(), style.rowHeight * juce::jmin (style.maxVisibleRows, numRows) + 8);
 
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (popup), bar->getBounds(), &host);
+    popupBox = std::make_unique<juce::CallOutBox> (*popup, bar->getBounds(), &host);
+    auto& box = *popupBox;
     box.setLookAndFeel (&getPresetPopupCalloutLookAndFeel());
     box.setArrowSize (0.0f);
+    box.updatePosition (bar->getBounds(), host.getLocalBounds()); // sized again without the default border
 
     // The box places itself on its target when it is created: put it under the bar, now and
     // once more after it has settled.
@@ -264,10 +264,10 @@ void Controller::openPresetPopup()
             b->setTopLeftPosition (topLeft);
     });
 
+    box.enterModalState (true, nullptr, false);
     box.setAlpha (0.0f);
     juce::Desktop::getInstance().getAnimator().fadeIn (&box, popupFadeInMs);
 
-    popupBox = &box;
     run (callbacks.popupOpened);
     startTimer (popupWatchMs);
 }
@@ -276,26 +276,30 @@ void Controller::closePresetPopup()
 {
     stopTimer();
 
-    // Closed at once rather than through the box's posted dismissal, so that a closing box
-    // takes no more input.
-    if (auto* box = popupBox.getComponent())
-    {
-        box->exitModalState (0);
-        box->setVisible (false);
-    }
-
-    popupBox = nullptr;
+    deletePopup();
     popupReopenTime = UiClock::nowMs() + (juce::uint32) juce::jmax (0, style.popupReopenDelayMs);
     run (callbacks.popupClosed);
 }
 
 void Controller::timerCallback()
 {
-    if (popupBox != nullptr)
+    if (isPopupShowing())
         return;
 
     stopTimer();
+    deletePopup();
     run (callbacks.popupClosed);
+}
+
+bool Controller::isPopupShowing() const noexcept
+{
+    return popupBox != nullptr && popupBox->isVisible();
+}
+
+void Controller::deletePopup()
+{
+    popupBox.reset();
+    popup.reset();
 }
 
 std::vector<Controller::PopupRow> Controller::buildPopupRows() const

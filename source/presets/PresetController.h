@@ -26,8 +26,8 @@ inline std::atomic<bool> presetPopupOpen{ false };
     its host component), the flash overlay over the bar's display button and the look-and-feel
     it sets on the host, and keeps which popup folders are expanded from one popup to the next.
 
-    A popup box still open when the controller goes is deleted with it; the popup's actions
-    reach the controller only through a weak reference. Message thread.
+    The popup and its box are deleted with the controller; the popup's actions reach the
+    controller only through a weak reference. Message thread.
 */
 class Controller : private juce::Button::Listener,
                    private juce::Timer
@@ -186,8 +186,8 @@ public:
     const juce::String& getCurrentId() const noexcept { return currentId; }
     bool isModified() const noexcept { return modified; }
 
-    /** The open popup's box, or null. */
-    juce::CallOutBox* getPopupBox() const noexcept { return popupBox.getComponent(); }
+    /** The box of the popup while it shows, or null. */
+    juce::CallOutBox* getPopupBox() const noexcept { return isPopupShowing() ? popupBox.get() : nullptr; }
 
     /** Folder key of a popup header -> expanded. A header without an entry counts as expanded. */
     std::map<juce::String, bool> expandedFolders;
@@ -200,6 +200,8 @@ private:
     void scanPresets();
     void stepPreset (int delta);
     void openPresetPopup();
+    bool isPopupShowing() const noexcept;
+    void deletePopup();
 
     Provider& provider;
     juce::Component& host;
@@ -212,7 +214,11 @@ private:
     std::unique_ptr<FlashOverlay> flashOverlay; // a child of the bar while shown; goes first
 
     PresetCatalogue catalogue;
-    juce::Component::SafePointer<juce::CallOutBox> popupBox;
+    // The popup and the call-out box it shows in, owned here so that they go with the
+    // controller at once (a box's own dismissal is only posted). A box that dismissed itself
+    // stays hidden until the popup watch deletes it.
+    std::unique_ptr<Popup> popup;
+    std::unique_ptr<juce::CallOutBox> popupBox;
     std::optional<juce::uint32> popupReopenTime; // UiClock time before which the toggle does nothing
     juce::String currentId{ "Factory/Default" };
     bool modified = false;
