@@ -1,5 +1,6 @@
 #include "presets/PresetController.h"
 
+#include "presets/ModalDialogs.h"
 #include "presets/PopupCallOut.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetFlashOverlay.h"
@@ -410,9 +411,96 @@ juce::String Controller::popupRowLabel (const Entry& entry) const
 //==============================================================================
 void Controller::showSaveDialog()
 {
+    juce::String defaultText ("My Preset");
+
+    if (! isFactory (currentId))
+        if (const auto parts = splitPresetId (currentId, options.idSeparator); parts.has_value() && parts->folder.equalsIgnoreCase ("User"))
+            defaultText = parts->name;
+
+    showNamePrompt (dialogs, "Save Preset", "Enter a name for the new preset", defaultText, [this] (const juce::String& text) { savePresetAs (text); }, {});
+}
+
+void Controller::savePresetAs (const juce::String& typedName)
+{
+    const auto cleaned = sanitisePresetName (typedName);
+
+    if (cleaned.isEmpty())
+    {
+        showOk (dialogs, "Invalid Name", "Enter a preset name to continue.", {});
+        return;
+    }
+
+    PendingSave pending { "User" + options.idSeparator + cleaned, {} };
+    pending.file = provider.getFileForPreset (pending.id);
+
+    // A case-sensitive file system would keep "crunch" beside "Crunch": the name the user typed
+    // means the preset that is there, so it is replaced under its own name.
+    if (! pending.file.existsAsFile() && pending.file.getParentDirectory().isDirectory())
+    {
+        for (const auto& sibling : pending.file.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+        {
+            if (sibling.getFileName().equalsIgnoreCase (pending.file.getFileName()))
+            {
+                const auto existingId = "User" + options.idSeparator + sibling.getFileName().dropLastCharacters (options.fileExtension.length());
+
+                if (provider.getFileForPreset (existingId) == sibling)
+                    pending = { existingId, sibling };
+
+                break;
+            }
+        }
+    }
+
+    if (pending.file.existsAsFile())
+    {
+        const auto message = "A preset called \"" + cleaned + "\" already exists. Overwrite it?";
+        showConfirm (dialogs, "Overwrite Preset?", message, [this, pending] { saveCurrent (pending, true); }, {});
+        return;
+    }
+
+    saveCurrent (pending, false);
+}
+
+void Controller::saveCurrent (const PendingSave& pending, bool overwrite)
+{
+    const auto done = provider.savePreset (pending.id, overwrite) && pending.file.existsAsFile() && pending.file.getSize() > 0;
+
+    if (! done)
+    {
+        showOk (dialogs, "Save Failed", "Could not write the preset file.\n\nPlease try a different name.", {});
+        return;
+    }
+
+    reloadList();
+    selectPreset (pending.id);
 }
 
 void Controller::deleteCurrentPreset()
 {
+    const auto id = currentId;
+
+    if (id.isEmpty())
+        return;
+
+    if (isFactory (id))
+    {
+        showConfirm (dialogs, "Delete Preset", "Factory presets cannot be deleted.", {}, {});
+        return;
+    }
+
+    const auto message = "Are you sure you want to permanently delete\n\"" + displayNameFor (id) + "\"?";
+    showConfirm (dialogs, "Delete Preset?", message, [this, id] { deletePresetConfirmed (id); }, {});
+}
+
+void Controller::deletePresetConfirmed (const juce::String& id)
+{
+    if (! provider.deletePreset (id))
+    {
+        showOk (dialogs, "Delete Failed", "Could not delete the preset file.\n\nPlease check file permissions.", {});
+        return;
+    }
+
+    reloadList();
+    selectPreset ("Factory/Default");
 }
 } // namespace huxDSP::presets

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/ModalDialogOwner.h"
 #include "presets/PresetCatalogue.h"
 #include "presets/PresetProvider.h"
 #include "ui/lookandfeel/HuxGlobalLNF.h"
@@ -156,9 +157,35 @@ public:
         restarts from transparent. */
     void showFlash();
 
-    /** The bar's "+" and the popup's save and delete rows. */
+    //==============================================================================
+    // Save, save-as and delete: short chains of modal dialogs on the host.
+
+    /** A save waiting for its overwrite question: the id and the file the store names for it. */
+    struct PendingSave
+    {
+        juce::String id;
+        juce::File file;
+    };
+
+    /** Asks for a name (the current user preset's, else "My Preset") and saves under it. */
     void showSaveDialog();
+
+    /** Cleans a typed name and saves the current sound as "User/<name>", asking before it
+        replaces a preset of that name (in any case: it is then written under its existing name). */
+    void savePresetAs (const juce::String& typedName);
+
+    /** Writes the pending save; on success reloads the list and selects the new preset, else
+        tells the user. */
+    void saveCurrent (const PendingSave& pending, bool overwrite);
+
+    /** Asks before deleting the current preset; factory presets get a notice instead. */
     void deleteCurrentPreset();
+
+    /** Deletes the preset; on success reloads the list and selects "Factory/Default". */
+    void deletePresetConfirmed (const juce::String& id);
+
+    /** The dialogs open on the host; they go with the controller without any callback. */
+    ModalDialogOwner& getDialogs() noexcept { return dialogs; }
 
     //==============================================================================
     // Names
@@ -213,6 +240,7 @@ private:
     std::unique_ptr<Bar> bar;
     std::unique_ptr<FlashOverlay> flashOverlay; // a child of the bar while shown; goes first
 
+    ModalDialogOwner dialogs{ host };
     PresetCatalogue catalogue;
     // The popup and the call-out box it shows in, owned here so that they go with the
     // controller at once (a box's own dismissal is only posted). A box that dismissed itself

@@ -54,7 +54,7 @@ public:
     bool deletePreset (const juce::String& id) override
     {
         calls.add ("delete " + id);
-        return ! isFactoryPreset (id) && getFileForPreset (id).deleteFile();
+        return ! isFactoryPreset (id) && getFileForPreset (id).existsAsFile() && getFileForPreset (id).deleteFile();
     }
 
     bool isFactoryPreset (const juce::String& id) override
