@@ -131,21 +131,26 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (PresetFlowsLifetime, DialogsGoWithTheControllerWithoutAnyCallback)
 {
-    FakePresetProvider store;
-    store.addPresets ({ "Factory/Default", "User/Crunch" });
-    juce::Component host;
-    host.setSize (992, 720);
-    auto controller = std::make_unique<Controller> (store, host, Controller::Style{});
-    controller->setCurrentPreset ("User/Crunch", false);
+    for (const auto* flow : { "save", "delete" })
+    {
+        SCOPED_TRACE (flow);
+        FakePresetProvider store;
+        store.addPresets ({ "Factory/Default", "User/Crunch" });
+        juce::Component host;
+        host.setSize (992, 720);
+        auto controller = std::make_unique<Controller> (store, host, Controller::Style{});
+        controller->setCurrentPreset ("User/Crunch", false);
 
-    controller->deleteCurrentPreset();
-    auto* ok = findButton (*controller->getDialogs().getFrontDialog(), "OK");
-    ok->triggerClick(); // posted: it arrives after the controller has gone
-    controller.reset();
+        juce::String flowName (flow);
+        flowName == "save" ? controller->showSaveDialog() : controller->deleteCurrentPreset();
+        auto& dialog = *controller->getDialogs().getFrontDialog();
+        findButton (dialog, flowName == "save" ? "CONFIRM" : "OK")->triggerClick(); // arrives after the controller has gone
+        controller.reset();
 
-    EXPECT_EQ (host.getNumChildComponents(), 0);
-    ASSERT_TRUE (runPostedMessages());
-    EXPECT_TRUE (store.calls.isEmpty());
-    EXPECT_TRUE (store.getFileForPreset ("User/Crunch").existsAsFile());
+        EXPECT_EQ (host.getNumChildComponents(), 0);
+        ASSERT_TRUE (runPostedMessages());
+        EXPECT_TRUE (store.calls.isEmpty());
+        EXPECT_EQ (store.getFileForPreset ("User/Crunch").loadFileAsString(), "preset");
+    }
 }
 } // namespace
