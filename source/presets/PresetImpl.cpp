@@ -1,5 +1,9 @@
 #include "presets/PresetImpl.h"
 
+#include "editor/views/CabSelector.h"
+#include "editor/views/CabView.h"
+#include "editor/views/ParameterGesture.h"
+#include "processor/FactoryIRs.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginStateFormat.h"
@@ -29,14 +33,6 @@ const juce::StringArray eqValueIds { ParameterIds::cabEqHPF,
                                      ParameterIds::eq4k,
                                      ParameterIds::eq8k,
                                      ParameterIds::cabEqLPF };
-
-/** Sets a parameter's normalised value inside one change gesture, as a user's touch would. */
-void setInGesture (juce::RangedAudioParameter& parameter, float normalised)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
-}
 } // namespace
 
 /** What a load reads from the preset's bytes before handing them to the state restore. */
@@ -228,14 +224,62 @@ void GaldrenAudioProcessorEditor::PresetImpl::switchOnEqOfOlderPreset (const Pre
         return;
 
     if (auto* bypass = processor.valueTreeState.getParameter (ParameterIds::cabEqBypass); bypass != nullptr && bypass->getValue() >= 0.5f)
-        setInGesture (*bypass, 0.0f);
+        setParameterInOneGesture (*bypass, 0.0f);
 }
 
 PluginStateFormat::CabUserIrSelection GaldrenAudioProcessorEditor::PresetImpl::readCabSelection() const
 {
-    return {};
+    PluginStateFormat::CabUserIrSelection selection;
+
+    if (auto* view = editor.cabView.get())
+    {
+        const auto userIndex = [view] (int cab) {
+            auto& selector = view->getCabSelector (cab);
+            return selector.irMode == CabSelector::IrMode::user ? juce::jmax (1, selector.getSelectedIndex()) : 0;
+        };
+
+        selection.cab1UserIndex = userIndex (1);
+        selection.cab2UserIndex = userIndex (2);
+    }
+
+    return selection;
 }
 
-void GaldrenAudioProcessorEditor::PresetImpl::reselectCabs (const PreRead&)
+void GaldrenAudioProcessorEditor::PresetImpl::reselectCabs (const PreRead& preRead)
 {
+    auto* view = editor.cabView.get();
+
+    if (view == nullptr)
+        return;
+
+    // The state restore has loaded the preset's user IRs within the loader's limits and
+    // published them: its bank is the list the stored selections point into.
+    const auto loadedPaths = processor.getUserIRPaths();
+    const auto& userIrs = preRead.userIrs;
+    const auto numFactoryIrs = juce::jmax (1, (int) getFactoryIRs().size());
+
+    for (int cab = 1; cab <= 2; ++cab)
+    {
+        auto* indexParameter = processor.valueTreeState.getParameter (cabIndexIds[(size_t) cab - 1]);
+        const auto storedIndex = indexParameter != nullptr ? juce::roundToInt (indexParameter->convertFrom0to1 (indexParameter->getValue())) : 1;
+        const auto factoryIndex = juce::jlimit (1, numFactoryIrs, storedIndex);
+        const auto useUser = userIrs.found && (cab == 2 ? userIrs.cab2UseUser : userIrs.cab1UseUser);
+
+        if (! useUser)
+        {
+            view->selectCab (cab, false, factoryIndex, false);
+            continue;
+        }
+
+        if (const auto position = PluginStateFormat::resolveUserIrPosition (userIrs, cab, loadedPaths); position > 0)
+        {
+            view->selectCab (cab, true, position, false);
+            continue;
+        }
+
+        view->selectCab (cab, false, 1, true);
+
+        if (indexParameter != nullptr && storedIndex != 1)
+            setParameterInOneGesture (*indexParameter, indexParameter->convertTo0to1 (1.0f));
+    }
 }

@@ -53,6 +53,8 @@ private:
 
     void restoreEditorProperties (const EditorProperties& before);
     void switchOnEqOfOlderPreset (const PreRead&);
+    /** Points both cabs of the cab view (when there is one) at what the preset selected; a
+        user IR that did not load gives its cab factory IR 1. */
     void reselectCabs (const PreRead&);
 
     GaldrenAudioProcessorEditor& editor;

@@ -1,5 +1,7 @@
 #include "presets/PresetImpl.h"
 
+#include "editor/views/CabSelector.h"
+#include "editor/views/CabView.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/PluginStateFormat.h"
 #include "processor/PresetFolders.h"
@@ -43,8 +45,24 @@ struct StoreFixture
         return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
     }
 
+    /** Three user IR files published as the bank; returns their paths. */
+    juce::StringArray publishUserBank (int count = 3)
+    {
+        const auto irFolder = home.getFolder().getChildFile ("irs");
+        irFolder.createDirectory();
+        juce::StringArray paths;
+        for (int i = 1; i <= count; ++i)
+            paths.add (writeIrFile (irFolder.getChildFile ("ir" + juce::String (i) + ".wav"), 1, 64).getFullPathName());
+        auto loaded = UserIrFileLoader::loadFiles (paths);
+        processor.setUserIRBank (std::move (loaded.irs));
+        return paths;
+    }
+
+    void addCabView() { editor.cabView = std::make_unique<CabView> (processor, knobLookAndFeel); }
+
     TemporaryHome home;
     GaldrenAudioProcessor processor;
+    juce::LookAndFeel_V4 knobLookAndFeel;
     GaldrenAudioProcessorEditor editor{ processor };
     int afterLoadCalls = 0;
     Store store{ editor, processor, [this] { ++afterLoadCalls; } };
@@ -156,13 +174,7 @@ TEST (PresetStore, ASavedPresetCarriesNoEditorOrDeveloperStateAndTheBankLast)
     panel.setProperty ("id", "advancedPanelVisible", nullptr);
     state.appendChild (panel, nullptr);
 
-    const auto irFolder = fixture.home.getFolder().getChildFile ("irs");
-    irFolder.createDirectory();
-    juce::StringArray paths;
-    for (int i = 1; i <= 3; ++i)
-        paths.add (writeIrFile (irFolder.getChildFile ("ir" + juce::String (i) + ".wav"), 1, 64).getFullPathName());
-    auto loaded = UserIrFileLoader::loadFiles (paths);
-    fixture.processor.setUserIRBank (std::move (loaded.irs));
+    const auto paths = fixture.publishUserBank();
 
     ASSERT_TRUE (fixture.store.savePreset ("User/Clean", false));
     const auto xml = fixture.readPreset ("User/Clean");
@@ -185,6 +197,26 @@ TEST (PresetStore, ASavedPresetCarriesNoEditorOrDeveloperStateAndTheBankLast)
     EXPECT_EQ (last->getChildElement (1)->getStringAttribute ("path"), paths[1]);
     EXPECT_EQ (last->getIntAttribute ("cab1UserIndex", -1), 0) << "without a cab view both cabs play factory responses";
     EXPECT_EQ (last->getStringAttribute ("cab1UserPath", "?"), "");
+}
+
+TEST (PresetStore, ASavedPresetRecordsTheCabViewsUserSelection)
+{
+    StoreFixture fixture;
+    fixture.addCabView();
+    const auto paths = fixture.publishUserBank();
+    fixture.editor.cabView->getCabSelector (1).selectUserIr (2);
+    fixture.editor.cabView->getCabSelector (2).selectFactoryIr (3);
+
+    ASSERT_TRUE (fixture.store.savePreset ("User/Cabs", false));
+    const auto xml = fixture.readPreset ("User/Cabs");
+    const auto* element = xml->getChildByName (PluginStateFormat::userIrTag);
+    ASSERT_NE (element, nullptr);
+
+    const juce::StringArray expected { "schemaVersion=1", "cab1UseUser=1", "cab2UseUser=0", "cab1UserIndex=2", "cab2UserIndex=0", "cab1UserPath=" + paths[1], "cab2UserPath=" };
+    juce::StringArray attributes;
+    for (int i = 0; i < element->getNumAttributes(); ++i)
+        attributes.add (element->getAttributeName (i) + "=" + element->getAttributeValue (i));
+    EXPECT_EQ (attributes, expected) << "in this order";
 }
 
 TEST (PresetStore, LoadingKeepsTheEditorsTabAndShortcutSetting)
@@ -243,28 +275,57 @@ TEST (PresetStore, OlderPresetsThatChangeTheEqGetItHeard)
 
 TEST (PresetStore, ACabWhoseUserFileIsGoneFallsBackToFactoryOne)
 {
-    StoreFixture fixture;
-    const auto irFolder = fixture.home.getFolder().getChildFile ("irs");
-    irFolder.createDirectory();
-    const auto kept = writeIrFile (irFolder.getChildFile ("kept.wav"), 1, 64);
-    const auto gone = writeIrFile (irFolder.getChildFile ("gone.wav"), 2, 64);
+    for (const auto withCabView : { false, true })
+    {
+        SCOPED_TRACE (withCabView ? "with a cab view" : "before the cab view exists");
+        StoreFixture fixture;
+        if (withCabView)
+            fixture.addCabView();
 
-    auto xml = fixture.currentStateXml();
-    PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, { kept.getFullPathName(), gone.getFullPathName() }, false, 0, true, 2);
-    paramChild (*xml, "cab2Index")->setAttribute ("value", "5.0");
-    fixture.writePreset ("User/Irs", *xml);
-    gone.deleteFile();
+        const auto irFolder = fixture.home.getFolder().getChildFile ("irs");
+        irFolder.createDirectory();
+        const auto kept = writeIrFile (irFolder.getChildFile ("kept.wav"), 1, 64);
+        const auto gone = writeIrFile (irFolder.getChildFile ("gone.wav"), 2, 64);
 
-    ASSERT_TRUE (fixture.store.loadPreset ("User/Irs"));
-    EXPECT_EQ (fixture.processor.getUserIRPaths(), juce::StringArray (kept.getFullPathName()));
-    EXPECT_EQ (fixture.processor.getCabUserIRIndex (2), 0);
-    EXPECT_EQ (plainValue (fixture.processor, "cab2Index"), 1.0f);
+        auto xml = fixture.currentStateXml();
+        PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, { kept.getFullPathName(), gone.getFullPathName() }, true, 1, true, 2);
+        paramChild (*xml, "cab2Index")->setAttribute ("value", "5.0");
+        fixture.writePreset ("User/Irs", *xml);
+        gone.deleteFile();
 
-    // A user IR element without "ir" children empties the bank.
-    PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, {}, false, 0, false, 0);
-    fixture.writePreset ("User/NoIrs", *xml);
-    ASSERT_TRUE (fixture.store.loadPreset ("User/NoIrs"));
-    EXPECT_TRUE (fixture.processor.getUserIRPaths().isEmpty());
+        ASSERT_TRUE (fixture.store.loadPreset ("User/Irs"));
+        EXPECT_EQ (fixture.processor.getUserIRPaths(), juce::StringArray (kept.getFullPathName()));
+        EXPECT_EQ (fixture.processor.getCabUserIRIndex (1), 1);
+        EXPECT_EQ (fixture.processor.getCabUserIRIndex (2), 0);
+        EXPECT_EQ (plainValue (fixture.processor, "cab2Index"), 1.0f);
+
+        if (withCabView)
+        {
+            auto& cab1 = fixture.editor.cabView->getCabSelector (1);
+            auto& cab2 = fixture.editor.cabView->getCabSelector (2);
+            EXPECT_EQ (cab1.irMode, CabSelector::IrMode::user);
+            EXPECT_EQ (cab1.getSelectedIndex(), 1);
+            EXPECT_EQ (cab2.irMode, CabSelector::IrMode::factory);
+            EXPECT_EQ (cab2.getSelectedIndex(), 1);
+        }
+
+        // Factory cabs go back to the preset's factory responses; a user IR element without
+        // "ir" children empties the bank.
+        PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, {}, false, 0, false, 0);
+        paramChild (*xml, "cab1Index")->setAttribute ("value", "3.0");
+        fixture.writePreset ("User/NoIrs", *xml);
+        ASSERT_TRUE (fixture.store.loadPreset ("User/NoIrs"));
+        EXPECT_TRUE (fixture.processor.getUserIRPaths().isEmpty());
+        EXPECT_EQ (fixture.processor.getCabUserIRIndex (1), 0);
+
+        if (withCabView)
+        {
+            auto& cab1 = fixture.editor.cabView->getCabSelector (1);
+            EXPECT_EQ (cab1.irMode, CabSelector::IrMode::factory);
+            EXPECT_EQ (cab1.getSelectedIndex(), 3);
+            EXPECT_EQ (plainValue (fixture.processor, "cab1Index"), 3.0f);
+        }
+    }
 }
 
 TEST (PresetStore, FilesThatAreNotPresetsLoadNothing)
