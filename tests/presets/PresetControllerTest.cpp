@@ -86,20 +86,20 @@ TEST (PresetController, AMissingOrEmptyFolderListsFactoryDefaultAlone)
 
 TEST (PresetController, NamesCarryTheirFolderOnlyWhenAnotherPresetSharesThem)
 {
-    ControllerFixture fixture ({ "Factory/Default", "Gal/Lead", "User/lead", "User/Solo" });
+    ControllerFixture fixture ({ "Factory/Default", "Gal/Lead", "User/lead", "User/Mine" });
 
     EXPECT_EQ (fixture.controller->displayNameFor ("Gal/Lead"), juce::String (juce::CharPointer_UTF8 ("Gal \xe2\x80\xa2 Lead")));
-    EXPECT_EQ (fixture.controller->displayNameFor ("User/Solo"), "Solo");
+    EXPECT_EQ (fixture.controller->displayNameFor ("User/Mine"), "Mine");
     EXPECT_EQ (fixture.controller->displayNameFor ("Default"), "Default");
     EXPECT_EQ (fixture.controller->popupRowLabel ({ "User/lead", "lead", false }), juce::String (juce::CharPointer_UTF8 ("User \xe2\x80\xa2 lead")));
 
-    fixture.controller->setCurrentPreset (" User/Solo ", true);
-    EXPECT_EQ (fixture.shownText(), "Solo *");
-    EXPECT_EQ (fixture.controller->getBar().displayButton.getTooltip(), "User/Solo");
-    EXPECT_EQ (fixture.controller->getCurrentId(), "User/Solo");
+    fixture.controller->setCurrentPreset (" User/Mine ", true);
+    EXPECT_EQ (fixture.shownText(), "Mine *");
+    EXPECT_EQ (fixture.controller->getBar().displayButton.getTooltip(), "User/Mine");
+    EXPECT_EQ (fixture.controller->getCurrentId(), "User/Mine");
 
     fixture.controller->reloadList();
-    EXPECT_EQ (fixture.shownText(), "Solo") << "a reload clears the modified mark";
+    EXPECT_EQ (fixture.shownText(), "Mine") << "a reload clears the modified mark";
 }
 
 TEST (PresetController, PreviousAndNextWrapRoundAndStartFromTheFirstForAnUnlistedPreset)
