@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <ctime>
 #include <pthread.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -106,6 +108,16 @@ void switchEverythingOn (GaldrenAudioProcessor& processor)
     setPlain (processor, ids::eq250, -3.0f);
     setPlain (processor, ids::eq2k, 2.0f);
     setPlain (processor, ids::reverbRackShimmer, 0.5f);
+}
+
+/** What the peer rig runs: one amp and cab chain, so "ST" mode, and none of the stages it lacks. */
+void reduceToPeerWork (GaldrenAudioProcessor& processor)
+{
+    setPlain (processor, ids::monoStereoMode, 1.0f);
+    setPlain (processor, ids::cab2On, 0.0f);
+    setPlain (processor, ids::reverbRackShimmer, 0.0f);
+    setPlain (processor, ids::shortRoomMix, 0.0f);
+    setPlain (processor, ids::unmudOn, 0.0f);
 }
 
 /** Stands in for the message thread: runs the editor timer's service once per tick, beside the
@@ -308,7 +320,7 @@ std::string fixed (double value, int places)
 
 std::optional<BenchScenario> scenarioFromName (const std::string& name)
 {
-    for (const auto scenario : { BenchScenario::defaults, BenchScenario::allOn, BenchScenario::automation, BenchScenario::irSwitch })
+    for (const auto scenario : { BenchScenario::defaults, BenchScenario::allOn, BenchScenario::automation, BenchScenario::irSwitch, BenchScenario::peerLike })
         if (name == nameOf (scenario))
             return scenario;
 
@@ -336,11 +348,42 @@ const char* nameOf (BenchScenario scenario)
             return "automation";
         case BenchScenario::irSwitch:
             return "ir-switch";
+        case BenchScenario::peerLike:
+            return "peer-like";
         case BenchScenario::defaults:
             break;
     }
 
     return "defaults";
+}
+
+bool addParameterValues (BenchSettings& settings, const std::string& list)
+{
+    std::vector<std::pair<std::string, float>> parsed;
+    std::istringstream pairs (list);
+
+    for (std::string pair; std::getline (pairs, pair, ',');)
+    {
+        const auto equals = pair.find ('=');
+
+        if (equals == 0 || equals == std::string::npos)
+            return false;
+
+        const auto text = pair.substr (equals + 1);
+        char* end = nullptr;
+        const auto value = std::strtof (text.c_str(), &end);
+
+        if (text.empty() || *end != '\0' || ! std::isfinite (value))
+            return false;
+
+        parsed.emplace_back (pair.substr (0, equals), value);
+    }
+
+    if (parsed.empty())
+        return false;
+
+    settings.parameterValues.insert (settings.parameterValues.end(), parsed.begin(), parsed.end());
+    return true;
 }
 
 std::vector<float> makePluckedRiff (double sampleRate, double seconds)
@@ -382,6 +425,12 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     // Settings go in before prepare, which loads the selected cab responses.
     if (settings.scenario != BenchScenario::defaults)
         switchEverythingOn (processor);
+
+    if (settings.scenario == BenchScenario::peerLike)
+        reduceToPeerWork (processor);
+
+    for (const auto& [id, value] : settings.parameterValues)
+        setPlain (processor, id.c_str(), value);
 
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
