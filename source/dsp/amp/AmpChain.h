@@ -2,6 +2,7 @@
 
 #include "../shared/Biquad.h"
 #include "../shared/LinearRamp.h"
+#include "../cab/CabDelay.h"
 #include "../cab/CabSlot.h"
 #include "BoostPedal.h"
 #include "CompressorPedal.h"
@@ -132,7 +133,7 @@ private:
 
     // Cabinets and room
     CabSlot cabSlot1, cabSlot2;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> cab1Delay, cab2Delay;
+    CabDelay cab1Delay, cab2Delay;
     LinearRamp cab1DelayMs, cab2DelayMs, cab1Phase, cab2Phase;
     RampedGain cab1Level, cab2Level;
     std::vector<float> cab1Buffer, cab2Buffer;

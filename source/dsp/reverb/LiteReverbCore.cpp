@@ -1,4 +1,5 @@
 #include "LiteReverbCore.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/shared/NormalisedMapping.h"
 
@@ -620,7 +621,7 @@ void LiteReverbCore::advanceRamps (RampValues& v, const MovingRamps& moving) noe
         v[moving.index[j]] = ramps[moving.index[j]].getNextValue();
 }
 
-void LiteReverbCore::processStereo (float* left, float* right, int numSamples) noexcept
+GALDREN_DISPATCHED void LiteReverbCore::processStereo (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -714,7 +715,7 @@ void LiteReverbCore::processStereo (float* left, float* right, int numSamples) n
     }
 }
 
-void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
+GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
