@@ -1,9 +1,14 @@
 #include "GaldrenAudioProcessorEditor.h"
 
+#include "editor/MasterKnobLookAndFeel.h"
+#include "editor/PresetBarLNF.h"
 #include "processor/GaldrenAudioProcessor.h"
 
 GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      presetBarLnf (std::make_unique<PresetBarLNF>()),
+      masterKnobLnf (std::make_unique<MasterKnobLookAndFeel>())
 {
     setSize (992, 720);
     startTimer (16);

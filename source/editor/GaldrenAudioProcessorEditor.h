@@ -14,10 +14,18 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    class PresetBarLNF;
+    class MasterKnobLookAndFeel;
+
+    /** The developer card of the 7170 channel's voicing constants (Amp7170DevPanel.h). */
+    class Amp7170DevPanel;
+
 private:
     void timerCallback() override;
 
     GaldrenAudioProcessor& processor;
+    std::unique_ptr<PresetBarLNF> presetBarLnf;
+    std::unique_ptr<MasterKnobLookAndFeel> masterKnobLnf;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GaldrenAudioProcessorEditor)
 };

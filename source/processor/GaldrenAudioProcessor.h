@@ -172,7 +172,7 @@ public:
     std::atomic<float> preBloomMult { 0.3f };
     std::atomic<float> postBloomMult { 0.3f };
     std::atomic<bool> newTriode { true };
-    std::atomic<bool> showCabEqText { true };
+    std::atomic<bool> hideCabEqText { true }; // the cab EQ card hides its text; not read by the sound
     std::atomic<int> midPosition { 4 };
     std::atomic<int> trebleMode { 0 };
 

@@ -1,6 +1,6 @@
 #include "StateTestHelpers.h"
 #include "support/TemporaryHome.h"
-#include "UserIrFiles.h"
+#include "support/UserIrFiles.h"
 #include "processor/PluginStateFormat.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "UserIrFiles.h"
+#include "support/UserIrFiles.h"
 #include "processor/UserIrFileLoader.h"
 
 #include <gtest/gtest.h>

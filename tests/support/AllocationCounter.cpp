@@ -4,6 +4,14 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitizers own the C allocation functions: there, only operator new is counted.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define GALDREN_COUNT_IN_OPERATOR_NEW 1
+#else
+ #define GALDREN_COUNT_IN_OPERATOR_NEW 0
+#endif
+
+#if ! GALDREN_COUNT_IN_OPERATOR_NEW
 // glibc's own allocator, under the names it exports for replacements like this one.
 extern "C"
 {
@@ -13,6 +21,7 @@ void* __libc_realloc (void*, std::size_t);
 void* __libc_memalign (std::size_t, std::size_t);
 void __libc_free (void*);
 }
+#endif
 
 namespace
 {
@@ -28,6 +37,9 @@ void countOne() noexcept
 
 void* newOrThrow (std::size_t size)
 {
+    if (GALDREN_COUNT_IN_OPERATOR_NEW)
+        countOne();
+
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
@@ -36,6 +48,9 @@ void* newOrThrow (std::size_t size)
 
 void* alignedNewOrThrow (std::size_t size, std::align_val_t alignment)
 {
+    if (GALDREN_COUNT_IN_OPERATOR_NEW)
+        countOne();
+
     const auto align = static_cast<std::size_t> (alignment);
 
     if (auto* p = std::aligned_alloc (align, ((size == 0 ? 1 : size) + align - 1) / align * align))
@@ -61,6 +76,7 @@ std::size_t ScopedAllocationCount::count() const noexcept
     return allocations.load() - start;
 }
 
+#if ! GALDREN_COUNT_IN_OPERATOR_NEW
 // The C allocation functions: every heap allocation of the program ends here, the standard
 // library's operator new and a plug-in loaded into a host program that exports these included.
 extern "C"
@@ -111,13 +127,20 @@ void free (void* p)
     __libc_free (p);
 }
 }
+#endif
 
 void* operator new (std::size_t size) { return newOrThrow (size); }
 void* operator new[] (std::size_t size) { return newOrThrow (size); }
 void* operator new (std::size_t size, std::align_val_t a) { return alignedNewOrThrow (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return alignedNewOrThrow (size, a); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (GALDREN_COUNT_IN_OPERATOR_NEW)
+        countOne();
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }

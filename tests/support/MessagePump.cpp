@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace juce
 {
 // The step of JUCE's own dispatch loop. runDispatchLoopUntil needs modal loops, which this build
@@ -27,4 +30,12 @@ void dispatchPendingMessages()
     while (juce::dispatchNextMessageOnSystemQueue (true))
     {
     }
+}
+
+bool pumpPostedMessages (int timeoutMs)
+{
+    // Messages run in the order they were posted: once this one has, so have the earlier ones.
+    const auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    return pumpMessagesUntil ([reached] { return reached->load(); }, timeoutMs);
 }

@@ -9,3 +9,7 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 
 
 /** Dispatches the messages already pending and returns as soon as there are none. */
 void dispatchPendingMessages();
+
+/** Dispatches messages until every message posted before the call has run (or timeoutMs
+    passes); returns whether they have. */
+bool pumpPostedMessages (int timeoutMs = 20000);

@@ -19,4 +19,9 @@ extern const juce::Colour darkShade;
 extern const juce::Colour sliderTrack;
 /** The "OFF" text of an on/off button and the "PH" of a phase-flip button that is on. */
 extern const juce::Colour accentRed;
+
+/** The fill of a control at a hover amount (0 ... 1): buttonFill moved towards buttonFillHover. */
+juce::Colour hoverMix (float hoverAmount);
+/** The fill of a pressed control: buttonFillHover brightened by 0.05. */
+juce::Colour pressedFill();
 } // namespace Palette

@@ -31,9 +31,7 @@ void ParameterFaceButton::paintButton (juce::Graphics& g, bool shouldDrawButtonA
     const auto bounds = getLocalBounds().toFloat();
 
     const auto hover = getHoverAmount (*this, shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown);
-    const auto fill = shouldDrawButtonAsDown ? Palette::buttonFillHover.brighter (0.05f)
-                                             : Palette::buttonFill.interpolatedWith (Palette::buttonFillHover, hover);
-    g.setColour (fill);
+    g.setColour (shouldDrawButtonAsDown ? Palette::pressedFill() : Palette::hoverMix (hover));
     g.fillRoundedRectangle (bounds, cornerRadius);
 
     const auto face = faceFor (isParameterOn());

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ButtonLookAndFeel.h"
+#include "StandaloneContent.h"
+
+namespace juce::galdren_standalone
+{
+/** The 49-pixel bar above the editor: the input mute switch (LIVE/MUTED), REC/STOP with a
+    blinking record indicator, SETTINGS and a message line that warns while the input is muted
+    and announces each saved take. It shows the holder's mute and recording values and reports
+    clicks through its three callbacks; it changes no audio state itself.
+
+    Its timer runs only while the indicator blinks, the REC button's danger colours fade (150 ms)
+    or a saved message shows (150 ms in, 1500 ms held, 150 ms out), on the UI clock. Message thread. */
+class StandaloneContent::Banner : public Component,
+                                  private Value::Listener,
+                                  private Timer
+{
+public:
+    Banner (const Value& shouldMuteInput, const Value& isRecording);
+    ~Banner() override;
+
+    std::function<void()> onSettings, onRecord;
+    std::function<void (bool muted)> onMuteChanged;
+
+    void showRecordingSaved (int takeNumber);
+
+    void parentHierarchyChanged() override;
+    void paint (Graphics&) override;
+    void paintOverChildren (Graphics&) override;
+    void resized() override;
+
+    /** One step of the animations; the timer runs it every 16 ms while anything moves. */
+    void timerCallback() override;
+    using Timer::isTimerRunning;
+
+    TextButton muteButton, recordButton, settingsButton;
+    Label messageLabel;
+
+    static constexpr int height = 49;
+
+private:
+    void valueChanged (Value&) override;
+    void updateMuteButton();
+    void updateRecordButton();
+    void updateWarningLabel();
+    void updateTimerState();
+
+    bool isMuted() const { return (bool) muteValue.getValue(); }
+    bool isTakeRunning() const { return (bool) recordingValue.getValue(); }
+
+    ButtonLookAndFeel buttonLookAndFeel;
+    Value muteValue, recordingValue;
+
+    String savedMessage;
+    int messagePhase = 0; // 0 none, 1 fading in, 2 holding, 3 fading out
+    float messageAlpha = 0.0f;
+    uint32 phaseStart = 0;
+
+    bool indicatorOn = false;
+    uint32 lastBlink = 0;
+
+    float dangerAlpha = 1.0f, dangerFrom = 1.0f, dangerTo = 1.0f;
+    uint32 dangerFadeStart = 0;
+    bool dangerFading = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Banner)
+};
+} // namespace juce::galdren_standalone

@@ -1,0 +1,38 @@
+#include "StandaloneInputLevelMeter.h"
+
+#include <cmath>
+
+namespace juce::galdren_standalone
+{
+StandaloneInputLevelMeter::StandaloneInputLevelMeter (AudioDeviceManager& deviceManager)
+    : levelGetter (deviceManager.getInputLevelGetter())
+{
+    startTimer (50);
+}
+
+float StandaloneInputLevelMeter::shapeLevel (float value)
+{
+    return std::exp (std::log (jmax (value, 0.00001f)) / 3.0f);
+}
+
+void StandaloneInputLevelMeter::timerCallback()
+{
+    if (! isShowing())
+    {
+        level = 0.0f;
+        return;
+    }
+
+    const auto current = (float) levelGetter->getCurrentLevel();
+    if (std::abs (current - level) > 0.005f)
+    {
+        level = current;
+        repaint();
+    }
+}
+
+void StandaloneInputLevelMeter::paint (Graphics& g)
+{
+    getLookAndFeel().drawLevelMeter (g, getWidth(), getHeight(), shapeLevel (level));
+}
+} // namespace juce::galdren_standalone

@@ -1,0 +1,164 @@
+// The built standalone program as a user meets it: started as a child process under the test's
+// X display (Xvfb with a window manager), with an empty HOME and a JACK dummy server of its own,
+// driven with xdotool and inspected with xwininfo, its files and its settings.
+
+#include "support/ChildProgram.h"
+#include "support/JackServer.h"
+#include "support/TemporaryHome.h"
+#include "support/WavFiles.h"
+
+#include "processor/ParameterIds.h"
+#include "standalone/HuxStandaloneApplication.h"
+#include "standalone/RecordingFiles.h"
+#include "standalone/StandaloneSettingsKeys.h"
+
+#include <gtest/gtest.h>
+
+using namespace juce::galdren_standalone;
+
+namespace
+{
+/** The id of the program's first visible window whose title is exactly `title`, or empty. */
+juce::String findWindow (ChildProgram& program, const juce::String& title)
+{
+    return runTool ({ "xdotool", "search", "--all", "--pid", juce::String (program.getPid()), "--onlyvisible", "--name", "^" + title + "$" })
+        .output.trim()
+        .upToFirstOccurrenceOf ("\n", false, false);
+}
+
+juce::String waitForWindow (ChildProgram& program, const juce::String& title)
+{
+    juce::String id;
+    pollUntil ([&] { return (id = findWindow (program, title)).isNotEmpty(); });
+    return id;
+}
+
+juce::Point<int> windowSize (const juce::String& id)
+{
+    const auto info = runTool ({ "xwininfo", "-id", id }).output;
+    const auto field = [&info] (const char* name) { return info.fromFirstOccurrenceOf (name, false, false).trim().getIntValue(); };
+    return { field ("Width:"), field ("Height:") };
+}
+
+bool pressKeys (const juce::String& windowId, const juce::String& keys)
+{
+    return runTool ({ "xdotool", "windowactivate", "--sync", windowId, "key", "--clearmodifiers", keys }).exitCode == 0;
+}
+
+bool clickAt (const juce::String& windowId, int x, int y)
+{
+    return runTool ({ "xdotool", "windowactivate", "--sync", windowId, "mousemove", "--window", windowId, juce::String (x), juce::String (y), "click", "1" }).exitCode == 0;
+}
+
+class StandaloneProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (jack.isReady()) << "jackd (Debian's jackd2) must run its dummy driver here"; }
+
+    juce::File settingsFile() const { return home.getFolder().getChildFile (".config/GALDREN/GALDREN.settings"); }
+
+    std::unique_ptr<juce::PropertiesFile> readSettings() const
+    {
+        return std::make_unique<juce::PropertiesFile> (settingsFile(), HuxStandaloneApplication::makeSettingsOptions());
+    }
+
+    std::unique_ptr<ChildProgram> start()
+    {
+        auto program = std::make_unique<ChildProgram> (juce::StringArray { GALDREN_PROGRAM }, home.getFolder().getChildFile ("program.log"));
+        EXPECT_TRUE (program->started());
+        return program;
+    }
+
+    /** Closes the main window as a user does (alt+F4) and waits for a clean exit. */
+    void closeWithAltF4 (ChildProgram& program, const juce::String& window)
+    {
+        ASSERT_TRUE (pressKeys (window, "alt+F4"));
+        const auto exitCode = program.waitForExit (5000);
+        ASSERT_TRUE (exitCode.has_value()) << "still running 5 s after alt+F4";
+        EXPECT_EQ (*exitCode, 0);
+    }
+
+    JackServer jack;
+    TemporaryHome home;
+};
+
+TEST_F (StandaloneProgram, FirstStartAsksForTheRecordingsFolderAndQuitsCleanly)
+{
+    auto program = start();
+    const auto window = waitForWindow (*program, "GALDREN");
+    ASSERT_TRUE (window.isNotEmpty());
+    EXPECT_TRUE (pollUntil ([&] { return windowSize (window) == juce::Point<int> (992, 769); })) << windowSize (window).toString();
+
+    const auto chooser = waitForWindow (*program, "Choose GALDREN recordings folder");
+    ASSERT_TRUE (chooser.isNotEmpty());
+    EXPECT_TRUE (home.getFolder().getChildFile ("Documents/GALDREN/Recordings").isDirectory());
+
+    ASSERT_TRUE (pressKeys (chooser, "Escape"));
+    EXPECT_TRUE (pollUntil ([&] { return findWindow (*program, "Choose GALDREN recordings folder").isEmpty(); }));
+
+    closeWithAltF4 (*program, window);
+
+    const auto settings = readSettings();
+    for (auto* key : { settingsKeys::filterState, settingsKeys::windowX, settingsKeys::recordingsFolderPrompted })
+        EXPECT_TRUE (settings->containsKey (key)) << key;
+    EXPECT_TRUE (settings->getBoolValue (settingsKeys::recordingsFolderPrompted));
+    EXPECT_FALSE (settings->containsKey (settingsKeys::recordingsFolderPath));
+}
+
+TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserLeftIt)
+{
+    const auto folder = home.getFolder().getChildFile ("Takes");
+    folder.createDirectory();
+    {
+        auto settings = readSettings();
+        settings->setValue (settingsKeys::recordingsFolderPath, folder.getFullPathName());
+        settings->setValue (settingsKeys::recordingsFolderPrompted, true);
+        settings->setValue (settingsKeys::preferredDriverType, "JACK");
+        ASSERT_TRUE (settings->save());
+    }
+
+    auto program = start();
+    const auto window = waitForWindow (*program, "GALDREN");
+    ASSERT_TRUE (window.isNotEmpty());
+    EXPECT_TRUE (findWindow (*program, "Choose GALDREN recordings folder").isEmpty());
+
+    ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("GALDREN:in_1"); }));
+    ChildProgram metronome ({ "jack_metro", "-b", "600", "-D", "20" });
+    ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
+    ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
+
+    // The banner: MUTED/LIVE at (16, 8), REC/STOP at (width - 248, 8), both 112 x 32.
+    constexpr int buttonY = 24, muteX = 72, recordX = 992 - 248 + 56;
+    const auto dry1 = recordingFiles::getTakeFile (folder, 1, true);
+    const auto amp1 = recordingFiles::getTakeFile (folder, 1, false);
+
+    ASSERT_TRUE (clickAt (window, muteX, buttonY));
+    ASSERT_TRUE (pollUntil ([&] {
+        clickAt (window, recordX, buttonY); // REC stays disabled until the input is live
+        return dry1.existsAsFile();
+    }));
+    juce::Thread::sleep (2000); // the take's length
+    ASSERT_TRUE (clickAt (window, recordX, buttonY));
+    ASSERT_TRUE (pollUntil ([&] { return readWav (dry1).finished && readWav (amp1).finished; }));
+
+    const auto dry = readWav (dry1), amp = readWav (amp1);
+    EXPECT_EQ (dry.channels, 1);
+    EXPECT_EQ (amp.channels, 2);
+    EXPECT_EQ (dry.bitsPerSample, 24);
+    EXPECT_EQ (dry.sampleRate, 48000.0);
+    EXPECT_NEAR (dry.seconds(), 2.0, 0.3);
+    EXPECT_NEAR (amp.seconds(), 2.0, 0.3);
+    EXPECT_GT (dry.peak, 0.05f);
+
+    // A second take, and quitting while it runs.
+    const auto dry2 = recordingFiles::getTakeFile (folder, 2, true);
+    ASSERT_TRUE (pollUntil ([&] { return clickAt (window, recordX, buttonY) && dry2.existsAsFile(); }));
+    ASSERT_TRUE (pollUntil ([&] { return dry2.getSize() > 48000; }));
+    closeWithAltF4 (*program, window);
+
+    EXPECT_TRUE (readWav (dry2).finished);
+    EXPECT_TRUE (readWav (recordingFiles::getTakeFile (folder, 2, false)).finished);
+    EXPECT_GT (readWav (dry2).seconds(), 0.3);
+    EXPECT_EQ (savedParameterValue (readSettings()->getValue (settingsKeys::filterState), ParameterIds::safeMode), 0.0);
+}
+} // namespace

@@ -1,0 +1,396 @@
+#include "editor/views/CabSelector.h"
+#include "processor/FactoryIRs.h"
+#include "processor/GaldrenAudioProcessor.h"
+#include "support/ActiveWindow.h"
+#include "support/MessagePump.h"
+#include "support/SyntheticMouse.h"
+#include "support/TemporaryHome.h"
+#include "support/UserIrFiles.h"
+#include "ui/lookandfeel/UiClock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using IrMode = CabSelector::IrMode;
+
+/** A processor, its two cab selectors and a folder of impulse-response files. */
+class CabSelectors : public ::testing::Test
+{
+protected:
+    CabSelectors()
+    {
+        irs.createDirectory();
+        for (auto* selector : { &cab1, &cab2 })
+            selector->setBounds (0, 0, 384, 44);
+        cab1.onUserBankReplaced = [this] { ++bankReplacements; };
+    }
+
+    ~CabSelectors() override { irs.deleteRecursively(); }
+
+    juce::File ir (const juce::String& relativePath)
+    {
+        const auto file = irs.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        return writeIrFile (file, 1, 64);
+    }
+
+    /** Publishes a bank of the given files directly, as a preset load would. */
+    void publish (const juce::StringArray& names)
+    {
+        juce::StringArray paths;
+        for (const auto& name : names)
+            paths.add (ir ("bank/" + name + ".wav").getFullPathName());
+        auto loaded = UserIrFileLoader::loadFiles (paths);
+        processor.setUserIRBank (std::move (loaded.irs));
+    }
+
+    /** Chooses files through a selector and waits until its scan has been applied. */
+    void choose (CabSelector& selector, const juce::Array<juce::File>& chosen)
+    {
+        const auto before = bankReplacements;
+        selector.handleChosenIrFiles (chosen);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return bankReplacements > before; }));
+    }
+
+    static void holdScanUntilCancelled (CabSelector& selector, std::atomic<bool>& reached)
+    {
+        selector.getScanner().beforePostingForTests = [&reached] (const std::atomic<bool>& cancelled) {
+            reached = true;
+            while (! cancelled)
+                std::this_thread::yield();
+        };
+    }
+
+    static void waitFor (const std::atomic<bool>& flag)
+    {
+        while (! flag)
+            std::this_thread::yield();
+    }
+
+    TemporaryHome home;
+    GaldrenAudioProcessor processor;
+    juce::TemporaryFile temporary;
+    juce::File irs = temporary.getFile();
+    CabSelector cab1{ processor, "cab1Index", "CAB 1" };
+    CabSelector cab2{ processor, "cab2Index", "CAB 2" };
+    int bankReplacements = 0;
+};
+
+float cabIndexValue (GaldrenAudioProcessor& processor, const char* id)
+{
+    return processor.valueTreeState.getRawParameterValue (id)->load();
+}
+
+TEST_F (CabSelectors, StartInFactoryModeOnTheirParameterAndTheArrowsWrapRound)
+{
+    const auto last = CabSelector::getNumFactoryIrs();
+    ASSERT_EQ (last, getFactoryIRCount());
+    EXPECT_EQ (cab1.irMode, IrMode::factory);
+    EXPECT_EQ (cab1.getComboBox().getNumItems(), last) << "one item per factory response";
+    EXPECT_EQ (cab1.getSelectedIndex(), 1);
+    EXPECT_EQ (cab2.getSelectedIndex(), juce::roundToInt (cabIndexValue (processor, "cab2Index")));
+    EXPECT_EQ (cab1.getComboBox().getText(), getFactoryIRs().front().name);
+
+    cab1.selectPrevious();
+    EXPECT_EQ (cab1.getSelectedIndex(), last);
+    EXPECT_EQ (cabIndexValue (processor, "cab1Index"), (float) last) << "the attachment writes the parameter";
+    cab1.selectNext();
+    EXPECT_EQ (cab1.getSelectedIndex(), 1);
+    EXPECT_TRUE (cab1.isFlashing (UiClock::nowMs()));
+
+    cab1.selectFactoryIr (12);
+    EXPECT_EQ (cabIndexValue (processor, "cab1Index"), 12.0f);
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 0);
+}
+
+TEST_F (CabSelectors, UserModeShowsTheBankEntryAndTheArrowsWrapRound)
+{
+    publish ({ "one", "two", "three" });
+    cab1.setIrMode (IrMode::user);
+    EXPECT_EQ (cab1.irMode, IrMode::user);
+
+    struct Step
+    {
+        std::function<void()> act;
+        int expected;
+    };
+    const Step steps[] = {
+        { [&] { cab1.selectUserIr (3); },
+          3 },
+        { [&] { cab1.selectNext(); },
+          1 },
+        { [&] { cab1.selectPrevious(); },
+          3 },
+        { [&] { cab1.selectPrevious(); },
+          2 },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_EQ (cab1.getSelectedIndex(), step.expected);
+        EXPECT_EQ (processor.getCabUserIRIndex (1), step.expected);
+        EXPECT_EQ (cab1.getComboBox().getText(), "User: " + processor.getUserIRNames()[step.expected - 1]);
+        EXPECT_EQ (cab1.getComboBox().getSelectedId(), 0) << "no factory item is selected in user mode";
+    }
+
+    cab1.selectUserIr (9);
+    EXPECT_EQ (cab1.getComboBox().getText(), "User cabs");
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 9);
+
+    processor.setUserIRBank ({});
+    cab1.setIrMode (IrMode::user);
+    EXPECT_EQ (cab1.irMode, IrMode::factory) << "an empty bank has no user mode";
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 0);
+}
+
+TEST_F (CabSelectors, RefreshTakesTheProcessorsChoiceWithTidiedSpaces)
+{
+    auto tabbed = UserIrFileLoader::loadFiles ({ writeIrFile (irs.getChildFile (juce::String (juce::CharPointer_UTF8 ("Big\t\xc2\xa0Room .wav"))), 1, 64).getFullPathName() });
+    processor.setUserIRBank (std::move (tabbed.irs));
+    processor.selectCabUserIR (2, 1);
+
+    cab2.refreshFromProcessor();
+    EXPECT_EQ (cab2.irMode, IrMode::user);
+    EXPECT_EQ (cab2.getComboBox().getText(), "User: Big Room");
+
+    processor.selectCabFactoryIR (2);
+    processor.valueTreeState.getParameter ("cab2Index")->setValueNotifyingHost (processor.valueTreeState.getParameter ("cab2Index")->convertTo0to1 (5.0f));
+    cab2.refreshFromProcessor();
+    EXPECT_EQ (cab2.irMode, IrMode::factory);
+    EXPECT_EQ (cab2.getSelectedIndex(), 5);
+}
+
+TEST_F (CabSelectors, AChosenFileLoadsItsFolderAndSelectsItself)
+{
+    ir ("room/Zed.wav");
+    const auto chosen = ir ("room/apple.wav");
+    ir ("room/b.aiff");
+    ir ("room/sub/deeper.wav");
+
+    choose (cab1, { chosen });
+
+    EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ({ "Zed", "apple", "b" }));
+    EXPECT_EQ (cab1.irMode, IrMode::user);
+    EXPECT_EQ (cab1.getSelectedIndex(), 2);
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 2);
+    EXPECT_EQ (cab1.getComboBox().getText(), "User: apple");
+    EXPECT_EQ (processor.getCabUserIRIndex (2), 0) << "the other cab stays on its factory response";
+}
+
+TEST_F (CabSelectors, ChoicesThatLoadNothingChangeNothing)
+{
+    publish ({ "kept" });
+    cab1.setIrMode (IrMode::user);
+    const auto text = irs.getChildFile ("text.txt");
+    const auto fake = irs.getChildFile ("fake.wav");
+    text.replaceWithText ("not audio");
+    fake.replaceWithText ("not audio either");
+
+    std::atomic<bool> scanned{ false };
+    cab1.getScanner().beforePostingForTests = [&scanned] (const std::atomic<bool>&) { scanned = true; };
+
+    const std::pair<juce::Array<juce::File>, bool> cases[] = {
+        { {}, false },       // the chooser was cancelled
+        { { text }, false }, // nothing passes the extension filter
+        { { fake }, true },  // nothing reads as audio
+    };
+
+    for (const auto& [chosen, scans] : cases)
+    {
+        scanned = false;
+        cab1.handleChosenIrFiles (chosen);
+        if (scans)
+            waitFor (scanned);
+        ASSERT_TRUE (pumpPostedMessages());
+        EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ("kept"));
+        EXPECT_EQ (cab1.irMode, IrMode::user);
+        EXPECT_EQ (cab1.getFileChooser(), nullptr);
+    }
+    EXPECT_EQ (bankReplacements, 0);
+}
+
+TEST_F (CabSelectors, LoadingForOneCabKeepsTheOtherOnItsFileOrPutsItOnFactory)
+{
+    publish ({ "first", "second", "third" });
+    processor.selectCabUserIR (2, 2); // "second"
+    cab2.refreshFromProcessor();
+
+    // A new bank that still holds cab 2's file, at another position.
+    const auto second = irs.getChildFile ("bank/second.wav");
+    const auto extra = ir ("bank2/aaa.wav");
+    choose (cab1, { extra, second });
+    EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ({ "aaa", "second" }));
+    EXPECT_EQ (processor.getCabUserIRIndex (2), 2);
+
+    // One that does not: cab 2 falls back to its factory response.
+    choose (cab1, { extra });
+    EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ("aaa"));
+    EXPECT_EQ (processor.getCabUserIRIndex (2), 0);
+    EXPECT_EQ (bankReplacements, 2);
+}
+
+TEST_F (CabSelectors, AResultOvertakenByASecondChoiceIsNeverPublished)
+{
+    const auto first = ir ("first/one.wav");
+    const auto second = ir ("second/two.wav");
+    std::atomic<bool> firstRead{ false };
+    holdScanUntilCancelled (cab1, firstRead);
+    cab1.handleChosenIrFiles ({ first });
+    cab1.getScanner().beforePostingForTests = nullptr;
+    waitFor (firstRead);
+
+    choose (cab1, { second });
+    ASSERT_TRUE (pumpPostedMessages());
+    EXPECT_EQ (bankReplacements, 1);
+    EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ("two"));
+}
+
+TEST_F (CabSelectors, DestroyingASelectorMidScanIsSafeAndAppliesNothing)
+{
+    std::atomic<bool> read{ false };
+    {
+        CabSelector doomed{ processor, "cab1Index", "CAB 1" };
+        doomed.onUserBankReplaced = [this] { ++bankReplacements; };
+        holdScanUntilCancelled (doomed, read);
+        doomed.handleChosenIrFiles ({ ir ("late/late.wav") });
+        waitFor (read);
+    }
+    ASSERT_TRUE (pumpPostedMessages());
+    EXPECT_EQ (bankReplacements, 0);
+    EXPECT_TRUE (processor.getUserIRNames().isEmpty());
+}
+
+TEST_F (CabSelectors, TheMenuListsTheCurrentModesResponses)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void()> setUp;
+        int numItems, tickedItem, initialRow;
+        bool reloadEnabled;
+    };
+    const auto factoryItems = 3 + CabSelector::getNumFactoryIrs();
+    const Case cases[] = {
+        { "factory 3", [&] { cab1.selectFactoryIr (3); }, factoryItems, 3 + 2, 0, true },
+        { "factory 12", [&] { cab1.selectFactoryIr (12); }, factoryItems, 12 + 2, 13, true },
+        { "user 1", [&] { publish ({ "a", "b", "c", "d" }); cab1.selectUserIr (1); }, 7, 3, 3, false },
+        { "user 4", [&] { cab1.selectUserIr (4); }, 7, 6, 5, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.setUp();
+        const auto request = cab1.makeIrMenuRequest();
+        ASSERT_EQ ((int) request.items.size(), c.numItems);
+        EXPECT_EQ (request.items[0].text, "Select User IRs");
+        EXPECT_EQ (request.items[1].text, "Reload Factory IRs");
+        EXPECT_EQ (request.items[1].enabled, c.reloadEnabled);
+        EXPECT_TRUE (request.items[2].separator);
+        EXPECT_EQ (request.initialRow, c.initialRow);
+        for (int i = 3; i < c.numItems; ++i)
+            EXPECT_EQ (request.items[(size_t) i].ticked, i == c.tickedItem) << i;
+    }
+
+    // Choosing an item selects it for this cab.
+    auto request = cab1.makeIrMenuRequest();
+    request.items[4].action();
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 2);
+
+    cab1.selectFactoryIr (1);
+    request = cab1.makeIrMenuRequest();
+    request.items[3 + 6].action();
+    EXPECT_EQ (cab1.getSelectedIndex(), 7);
+    EXPECT_EQ (request.items[3 + 6].text, getFactoryIRs()[6].name);
+}
+
+/** The selectors in a window, as the editor shows them. */
+class FocusedCabSelectorWindow : public CabSelectors
+{
+protected:
+    FocusedCabSelectorWindow()
+    {
+        window = std::make_unique<juce::Component>();
+        window->setBounds (40, 10, 900, 1000);
+        cab1.setTopLeftPosition (50, 100);
+        window->addAndMakeVisible (cab1);
+        EXPECT_TRUE (showAsActiveWindow (*window));
+    }
+
+    void click (juce::Component& target, juce::Point<int> point)
+    {
+        sendMouseThroughPeer (target, point, juce::ModifierKeys::leftButtonModifier);
+        sendMouseThroughPeer (target, point, {});
+    }
+
+    std::unique_ptr<juce::Component> window;
+};
+
+TEST_F (FocusedCabSelectorWindow, AClickOnTheBoxOpensTheMenuWhichKeepsTheSelectorLit)
+{
+    click (*window, cab1.getBounds().getCentre());
+    ASSERT_TRUE (cab1.menuOpen);
+    EXPECT_FALSE (cab1.getComboBox().isPopupActive()) << "the combo box's own list never opens";
+    EXPECT_TRUE (cab1.isFlashing (UiClock::nowMs()));
+
+    auto* box = dynamic_cast<juce::CallOutBox*> (window->getChildComponent (window->getNumChildComponents() - 1));
+    ASSERT_NE (box, nullptr);
+
+    cab1.showIrMenu();
+    EXPECT_EQ (window->getNumChildComponents(), 2) << "a second request while open does nothing";
+
+    // An item click selects and closes the menu, which lets the selector go dark again.
+    click (*window, box->getPosition() + juce::Point<int> (60, 4 + 4 * 28 + 14));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! cab1.menuOpen; }));
+    EXPECT_EQ (cab1.getSelectedIndex(), 2);
+}
+
+TEST_F (FocusedCabSelectorWindow, TheMenuPointsAtTheBoxNudgedAwayFromTheWindowEdge)
+{
+    window->addAndMakeVisible (cab2);
+    cab2.setTopLeftPosition (500, 100);
+
+    const auto left = cab1.makeIrMenuRequest();
+    EXPECT_EQ (left.parent, window.get());
+    EXPECT_EQ (left.anchor, juce::Rectangle<int> (50 + 32 + 22, 100, 320, 44));
+    EXPECT_EQ (cab2.makeIrMenuRequest().anchor, juce::Rectangle<int> (500 + 32 - 24, 100, 320, 44));
+}
+
+TEST_F (FocusedCabSelectorWindow, ClosingTheEditorWithTheMenuOpenLeavesNothingBehind)
+{
+    auto doomed = std::make_unique<CabSelector> (processor, "cab2Index", "CAB 2");
+    doomed->setBounds (450, 100, 384, 44);
+    window->addAndMakeVisible (*doomed);
+    doomed->showIrMenu();
+    ASSERT_TRUE (doomed->menuOpen);
+
+    // The editor goes while the menu is open; the next click anywhere must find nothing of it.
+    doomed.reset();
+    window.reset();
+    juce::Component other;
+    other.setBounds (100, 100, 200, 200);
+    ASSERT_TRUE (showAsActiveWindow (other));
+    click (other, { 50, 50 });
+    EXPECT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    ASSERT_TRUE (pumpPostedMessages());
+}
+
+TEST_F (FocusedCabSelectorWindow, AStoppedScanLeavesTheNewerChooserOpen)
+{
+    std::atomic<bool> read{ false };
+    holdScanUntilCancelled (cab1, read);
+    cab1.handleChosenIrFiles ({ ir ("old/old.wav") });
+    waitFor (read);
+
+    cab1.chooseUserIrs(); // stops the scan, whose result is then posted
+    ASSERT_NE (cab1.getFileChooser(), nullptr);
+    ASSERT_TRUE (pumpPostedMessages());
+    EXPECT_NE (cab1.getFileChooser(), nullptr);
+    EXPECT_TRUE (processor.getUserIRNames().isEmpty());
+    EXPECT_EQ (bankReplacements, 0);
+}
+} // namespace

@@ -1,0 +1,158 @@
+// The plug-in holder on a real JACK server (the dummy driver, paced in real time): takes of a
+// metronome on the input, and JACK's buffer size growing under a running device, which JUCE's
+// JACK device passes on as longer callbacks without announcing them.
+
+#include "support/ChildProgram.h"
+#include "support/JackServer.h"
+#include "support/MessagePump.h"
+#include "support/TemporaryHome.h"
+#include "support/WavFiles.h"
+
+#include "standalone/AudioDevicePreferences.h"
+#include "standalone/HuxStandalonePluginHolder.h"
+#include "standalone/RecordingFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace juce::galdren_standalone;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+bool setJackBufferSize (int size)
+{
+    return runTool ({ "jack_bufsize", juce::String (size) }).exitCode == 0;
+}
+
+class JackTake : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (jack.isReady()) << "jackd (Debian's jackd2) must run its dummy driver here";
+
+        setPreferredDriverType (&settings, "JACK");
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.bufferSize = 128;
+        setup.inputChannels.setBit (0);
+        setup.useDefaultInputChannels = false;
+
+        holder = std::make_unique<HuxStandalonePluginHolder> (&settings, &setup);
+        ASSERT_EQ (restoreAudioDeviceSetup (holder->deviceManager, &settings, 2), "");
+        ASSERT_EQ (holder->deviceManager.getCurrentAudioDeviceType(), "JACK");
+        device = holder->deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        ASSERT_EQ (device->getCurrentSampleRate(), sampleRate);
+        ASSERT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 1);
+        ASSERT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+
+        ASSERT_TRUE (metronome.started());
+        ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
+        ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
+    }
+
+    void setMuted (bool muted)
+    {
+        holder->shouldMuteInput = muted;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return holder->muteInput.load() == muted; }));
+    }
+
+    /** Waits until the device has run the processor for that many more samples. */
+    bool runFor (juce::int64 samples)
+    {
+        const auto target = holder->processor->processedSampleCount.load() + samples;
+        return pumpMessagesUntil ([&] { return holder->processor->processedSampleCount.load() >= target; });
+    }
+
+    /** What a take lasted: by the wall clock, by the samples the device delivered, and the
+        device's overruns meanwhile (cycles a loaded machine lost, which the wall clock still counts). */
+    struct Timing
+    {
+        double wallSeconds = 0, deliveredSeconds = 0;
+        int overruns = 0;
+    };
+
+    /** Records for about two seconds of wall time, running `during` half-way. */
+    Timing recordTake (const std::function<void()>& during = {})
+    {
+        const auto overrunsBefore = device->getXRunCount();
+        const auto samplesBefore = holder->processor->processedSampleCount.load();
+        EXPECT_EQ (holder->recorder.startRecording (folder()), "");
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        runFor ((juce::int64) sampleRate);
+        if (during != nullptr)
+            during();
+        pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - start >= 2000.0; }, 30000);
+
+        holder->recorder.stopRecording (true, {});
+        return { (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0,
+                 (double) (holder->processor->processedSampleCount.load() - samplesBefore) / sampleRate,
+                 device->getXRunCount() - overrunsBefore };
+    }
+
+    void expectCompleteTake (int n, const Timing& timing, int blockSize)
+    {
+        SCOPED_TRACE ("take " + juce::String (n));
+        const auto dry = readWav (recordingFiles::getTakeFile (folder(), n, true));
+        const auto amp = readWav (recordingFiles::getTakeFile (folder(), n, false));
+        EXPECT_TRUE (dry.finished && amp.finished);
+        EXPECT_EQ (dry.channels, 1);
+        EXPECT_EQ (amp.channels, 2);
+        EXPECT_EQ (dry.bitsPerSample, 24);
+        EXPECT_EQ (amp.sampleRate, sampleRate);
+        EXPECT_LE (std::abs (dry.length - amp.length), blockSize);
+        EXPECT_GT (dry.peak, 0.05f); // the metronome's clicks
+
+        // Every delivered sample is in the files; and, when JACK lost no cycle, so is every
+        // moment of the wall clock.
+        for (const auto& file : { dry, amp })
+        {
+            EXPECT_NEAR (file.seconds(), timing.deliveredSeconds, 0.05);
+            if (timing.overruns == 0)
+            {
+                EXPECT_NEAR (file.seconds(), timing.wallSeconds, 0.05);
+            }
+        }
+
+        if (timing.overruns > 0)
+            RecordProperty ("overruns", timing.overruns);
+    }
+
+    juce::File folder() const { return home.getFolder().getChildFile ("Recordings"); }
+
+    JackServer jack;
+    TemporaryHome home;
+    juce::PropertySet settings;
+    std::unique_ptr<HuxStandalonePluginHolder> holder;
+    juce::AudioIODevice* device = nullptr;
+    ChildProgram metronome { { "jack_metro", "-b", "600", "-D", "20" } };
+};
+
+TEST_F (JackTake, RecordsTheInputAndTheOutputInStep)
+{
+    setMuted (false);
+    expectCompleteTake (1, recordTake(), 256);
+}
+
+// JUCE's JACK device keeps calling back after a buffer size change without a new start, with
+// blocks four times the announced size: the muted input, the player and a running take must
+// all take them in pieces (an ASan build catches any read past a buffer).
+TEST_F (JackTake, LongerBlocksAfterABufferSizeChangeWhileMutedAndDuringATake)
+{
+    ASSERT_TRUE (runFor (4800));
+    ASSERT_TRUE (setJackBufferSize (1024));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return device->getCurrentBufferSizeSamples() == 1024; }));
+    ASSERT_TRUE (runFor ((juce::int64) sampleRate / 2));
+    ASSERT_TRUE (setJackBufferSize (256));
+
+    setMuted (false);
+    const auto timing = recordTake ([&] {
+        ASSERT_TRUE (setJackBufferSize (1024));
+        ASSERT_TRUE (runFor (4 * 1024));
+    });
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 1024);
+    expectCompleteTake (1, timing, 1024);
+}
+} // namespace

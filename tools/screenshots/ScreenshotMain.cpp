@@ -1,0 +1,141 @@
+// Renders the program as a user sees it into PNG files, one per shot. Each shot prepares the
+// window (open a panel, pick a tab of the editor) and names its file; add shots to the list.
+
+#include "standalone/AudioDevicePreferences.h"
+#include "standalone/HuxStandaloneWindow.h"
+#include "standalone/StandaloneBanner.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace juce
+{
+// Defined by JUCE's platform messaging; not in its headers.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using namespace juce::galdren_standalone;
+
+/** A silent sound card with the usual channels, so that the settings show what a user sees
+    without the machine's own devices ever being opened. It never calls back. */
+class ScreenshotDevice : public juce::AudioIODevice
+{
+public:
+    ScreenshotDevice() : juce::AudioIODevice ("Sound card", "ALSA") {}
+
+    juce::StringArray getOutputChannelNames() override { return { "Output 1", "Output 2" }; }
+    juce::StringArray getInputChannelNames() override { return { "Input 1", "Input 2" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 64, 128, 256, 512, 1024 }; }
+    int getDefaultBufferSize() override { return 128; }
+
+    juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int size) override
+    {
+        activeInputs = inputs;
+        activeOutputs = outputs;
+        sampleRate = rate > 0 ? rate : 48000.0;
+        bufferSize = size > 0 ? size : 128;
+        return {};
+    }
+
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return false; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 24; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    juce::BigInteger activeInputs, activeOutputs;
+    double sampleRate = 48000.0;
+    int bufferSize = 128;
+};
+
+class ScreenshotDeviceType : public juce::AudioIODeviceType
+{
+public:
+    ScreenshotDeviceType() : juce::AudioIODeviceType ("ALSA") {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Sound card" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new ScreenshotDevice(); }
+};
+
+struct Shot
+{
+    const char* fileName;
+    std::function<void (HuxStandaloneWindow&)> prepare;
+};
+
+const Shot shots[] = {
+    { "standalone-window.png", [] (HuxStandaloneWindow&) {} },
+    { "standalone-settings.png", [] (HuxStandaloneWindow& window) { window.getContent().openAudioSettings(); } },
+};
+
+/** Lets the window's start-up animations (the banner's fades) run to their end. */
+void settle (HuxStandaloneWindow& window)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (window.getContent().getBanner().isTimerRunning() && juce::Time::getMillisecondCounter() < deadline)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "docs/screenshots");
+    output.createDirectory();
+
+    // The processor installs its presets into the user's folder: use a throw-away one.
+    juce::TemporaryFile home;
+    home.getFile().createDirectory();
+    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto status = 0;
+
+    for (const auto& shot : shots)
+    {
+        juce::PropertySet settings;
+        auto holder = std::make_unique<HuxStandalonePluginHolder> (&settings, nullptr, [] (juce::AudioDeviceManager& manager) {
+            manager.addAudioDeviceType (std::make_unique<ScreenshotDeviceType>());
+        });
+        restoreAudioDeviceSetup (holder->deviceManager, &settings, HuxStandalonePluginHolder::numOutputChannels);
+        HuxStandaloneWindow window ("GALDREN", juce::Colours::black, std::move (holder));
+        shot.prepare (window);
+        settle (window);
+
+        auto& content = window.getContent();
+        const auto file = output.getChildFile (shot.fileName);
+        if (writePng (content.createComponentSnapshot (content.getLocalBounds()), file))
+            std::cout << file.getFullPathName() << "\n";
+        else
+            status = 1;
+    }
+
+    home.getFile().deleteRecursively();
+    return status;
+}
