@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -27,6 +28,11 @@ struct Case
     int maximumBlock;
     std::vector<int> callLengths; // repeated until the signal ends
 };
+
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CabConvolverMatchesJuce : public ::testing::TestWithParam<Case>
 {
