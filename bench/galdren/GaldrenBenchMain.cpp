@@ -55,22 +55,6 @@ std::vector<float> readMonoWav (const juce::File& file, double sampleRate, std::
     reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
     return { samples.getReadPointer (0), samples.getReadPointer (0) + samples.getNumSamples() };
 }
-bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-
-    if (stream == nullptr)
-        return false;
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
 } // namespace
 
 int main (int argc, char** argv)

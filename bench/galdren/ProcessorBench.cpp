@@ -5,6 +5,8 @@
 #include "processor/ParameterIds.h"
 #include "support/AllocationCounter.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -544,4 +546,21 @@ std::string formatTunerLine (const BenchSettings& settings, const BenchResult& r
            + " cpu_pct=" + fixed (r.tunerCpuPercent, 3)
            + " dropped_samples=" + std::to_string (r.tunerDroppedSamples)
            + " of=" + std::to_string (r.tunerPushedSamples);
+}
+
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }

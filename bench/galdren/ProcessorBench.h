@@ -71,3 +71,6 @@ std::string formatResultLine (const BenchSettings& settings, const BenchResult& 
 
 /** The tuner thread's own cost, for runs in which the tuner ran. */
 std::string formatTunerLine (const BenchSettings& settings, const BenchResult& result);
+
+/** Writes audio as a 32-bit float WAV file, replacing any file there; false when it cannot. */
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);

@@ -117,23 +117,6 @@ std::vector<RenderCase> renderCases()
     return cases;
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
-{
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-
-    if (stream == nullptr)
-        return false;
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
 std::optional<juce::AudioBuffer<float>> readWav (const juce::File& file)
 {
     juce::AudioFormatManager formats;
@@ -161,7 +144,7 @@ int render (const juce::File& folder)
 
     for (const auto& c : renderCases())
     {
-        if (! writeWav (folder.getChildFile (c.name + ".wav"), c.render (input)) || ! writeWav (folder.getChildFile (c.name + ".nudged.wav"), c.render (nudgedInput)))
+        if (! writeFloatWav (folder.getChildFile (c.name + ".wav"), c.render (input), sampleRate) || ! writeFloatWav (folder.getChildFile (c.name + ".nudged.wav"), c.render (nudgedInput), sampleRate))
         {
             std::cerr << "galdren_sound_check: cannot write " << c.name << "\n";
             return 2;
