@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../shared/BallisticsEnvelope.h"
 #include "../shared/Biquad.h"
 #include "../shared/LinearRamp.h"
 #include "../cab/CabDelay.h"
@@ -115,7 +116,7 @@ private:
     RampedGain inverterGain;
 
     // Power amp
-    juce::dsp::BallisticsFilter<float> ampEnvelope;
+    BallisticsEnvelope ampEnvelope;
     RampedGain powerStageGain;
     Biquad gleanPowerShelf, gleanPowerPeak;
     DesignCache<1> gleanPowerCache;
