@@ -76,12 +76,17 @@ void ChildProgram::terminate (int graceMs)
 
 ToolResult runTool (const juce::StringArray& arguments, int timeoutMs)
 {
+    // Reading the output blocks until the tool ends, so coreutils' timeout ends it (a stuck
+    // "xdotool windowactivate --sync" would otherwise hang the test).
+    juce::StringArray command { "timeout", "--kill-after=2", juce::String (timeoutMs / 1000.0, 3) };
+    command.addArray (arguments);
+
     juce::ChildProcess process;
-    if (! process.start (arguments))
+    if (! process.start (command))
         return {};
 
     auto output = process.readAllProcessOutput();
-    if (! process.waitForProcessToFinish (timeoutMs))
+    if (! process.waitForProcessToFinish (timeoutMs + 5000))
     {
         process.kill();
         return { -1, output };

@@ -31,7 +31,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ChildProgram)
 };
 
-/** Runs a short tool to its end; its exit code (-1 when it could not start or hung) and output. */
+/** Runs a short tool to its end; its exit code (non-zero when it could not start or ran past the timeout) and output. */
 struct ToolResult
 {
     int exitCode = -1;

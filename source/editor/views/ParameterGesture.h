@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Writes a user's one-off change to a parameter as the host expects it: begin a change gesture,
+    set the normalised value notifying the host, end the gesture. Message thread. */
+inline void setParameterInOneGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalisedValue);
+    parameter.endChangeGesture();
+}
