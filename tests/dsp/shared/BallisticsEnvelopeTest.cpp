@@ -18,10 +18,8 @@ TEST (BallisticsEnvelope, MatchesJuceSampleForSample)
         {
             BallisticsEnvelope ours;
             juce::dsp::BallisticsFilter<float> theirs;
-            ours.prepare ({ rate, 512, 2 });
-            theirs.prepare ({ rate, 512, 2 });
-            ours.setLevelCalculationType (levelType);
-            theirs.setLevelCalculationType (levelType);
+            const auto both = [&] (auto&& change) { change (ours); change (theirs); };
+            both ([&] (auto& f) { f.prepare ({ rate, 512, 2 }); f.setLevelCalculationType (levelType); });
 
             const struct
             {
@@ -33,17 +31,11 @@ TEST (BallisticsEnvelope, MatchesJuceSampleForSample)
                 if (i % 1500 == 0)
                 {
                     const auto& t = times[i / 1500];
-                    ours.setAttackTime (t.attackMs);
-                    theirs.setAttackTime (t.attackMs);
-                    ours.setReleaseTime (t.releaseMs);
-                    theirs.setReleaseTime (t.releaseMs);
+                    both ([&] (auto& f) { f.setAttackTime (t.attackMs); f.setReleaseTime (t.releaseMs); });
                 }
 
                 if (i % 128 == 0)
-                {
-                    ours.snapToZero();
-                    theirs.snapToZero();
-                }
+                    both ([] (auto& f) { f.snapToZero(); });
 
                 const auto channel = (int) (i % 2);
                 ASSERT_EQ (ours.processSample (channel, input[i]), theirs.processSample (channel, input[i]))

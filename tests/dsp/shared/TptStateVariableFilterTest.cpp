@@ -17,10 +17,8 @@ TEST (TptStateVariableFilter, MatchesJuceSampleForSample)
         {
             TptStateVariableFilter ours;
             juce::dsp::StateVariableTPTFilter<float> theirs;
-            ours.prepare ({ rate, 512, 2 });
-            theirs.prepare ({ rate, 512, 2 });
-            ours.setType (type);
-            theirs.setType (type);
+            const auto both = [&] (auto&& change) { change (ours); change (theirs); };
+            both ([&] (auto& f) { f.prepare ({ rate, 512, 2 }); f.setType (type); });
 
             for (size_t i = 0; i < input.size(); ++i)
             {
@@ -28,23 +26,14 @@ TEST (TptStateVariableFilter, MatchesJuceSampleForSample)
                 {
                     const auto cutoff = 40.0f + 9000.0f * (float) (i / 500) / 8.0f;
                     const auto resonance = 0.3f + 0.4f * (float) (i / 500);
-                    ours.setCutoffFrequency (cutoff);
-                    theirs.setCutoffFrequency (cutoff);
-                    ours.setResonance (resonance);
-                    theirs.setResonance (resonance);
+                    both ([&] (auto& f) { f.setCutoffFrequency (cutoff); f.setResonance (resonance); });
                 }
 
                 if (i == 2100)
-                {
-                    ours.reset();
-                    theirs.reset();
-                }
+                    both ([] (auto& f) { f.reset(); });
 
                 if (i % 700 == 0)
-                {
-                    ours.snapToZero();
-                    theirs.snapToZero();
-                }
+                    both ([] (auto& f) { f.snapToZero(); });
 
                 const auto channel = (int) (i % 2);
                 ASSERT_EQ (ours.processSample (channel, input[i]), theirs.processSample (channel, input[i]))
