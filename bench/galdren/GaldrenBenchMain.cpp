@@ -1,9 +1,10 @@
 // Real-time cost of the whole processor, rendered offline: one result line per run.
 //
-//   galdren_bench [--scenario defaults|all-on|automation|ir-switch] [--rate HZ] [--block N]
+//   galdren_bench [--scenario defaults|all-on|automation|ir-switch|peer-like] [--rate HZ] [--block N]
 //                 [--layout stereo|mono|mono-stereo] [--input MONO.wav | --seconds S]
-//                 [--output RENDER.wav]
+//                 [--set ID=VALUE[,ID=VALUE...]]... [--output RENDER.wav]
 //
+// --set gives parameters plain values (as the editor shows them) on top of the scenario's.
 // Without --input the built-in plucked-string riff is rendered (60 s unless --seconds says).
 // A WAV whose rate differs from --rate is refused rather than resampled, so both sides of a
 // comparison see the same samples.
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 
 namespace
 {
@@ -53,22 +55,6 @@ std::vector<float> readMonoWav (const juce::File& file, double sampleRate, std::
     reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
     return { samples.getReadPointer (0), samples.getReadPointer (0) + samples.getNumSamples() };
 }
-bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-
-    if (stream == nullptr)
-        return false;
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -93,7 +79,7 @@ int main (int argc, char** argv)
         {
             const auto scenario = scenarioFromName (value);
             if (! scenario)
-                return fail ("unknown scenario " + value + " (defaults, all-on, automation, ir-switch)");
+                return fail ("unknown scenario " + value + " (defaults, all-on, automation, ir-switch, peer-like)");
             settings.scenario = *scenario;
         }
         else if (option == "--layout")
@@ -113,6 +99,11 @@ int main (int argc, char** argv)
             inputPath = value;
         else if (option == "--output")
             outputPath = value;
+        else if (option == "--set")
+        {
+            if (! addParameterValues (settings, value))
+                return fail ("--set takes id=value[,id=value...] with numbers, not " + value);
+        }
         else
             return fail ("unknown option " + option);
     }
@@ -139,7 +130,16 @@ int main (int argc, char** argv)
         return fail ("the input is shorter than one block");
 
     juce::AudioBuffer<float> rendered;
-    const auto result = runProcessorBench (settings, input, outputPath.empty() ? nullptr : &rendered);
+    BenchResult result;
+
+    try
+    {
+        result = runProcessorBench (settings, input, outputPath.empty() ? nullptr : &rendered);
+    }
+    catch (const std::invalid_argument& e)
+    {
+        return fail (e.what());
+    }
 
     if (! outputPath.empty() && ! writeFloatWav (juce::File::getCurrentWorkingDirectory().getChildFile (outputPath), rendered, settings.sampleRate))
         return fail ("cannot write " + outputPath);

@@ -5,9 +5,12 @@
 #include "processor/ParameterIds.h"
 #include "support/AllocationCounter.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <ctime>
 #include <pthread.h>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -106,6 +110,16 @@ void switchEverythingOn (GaldrenAudioProcessor& processor)
     setPlain (processor, ids::eq250, -3.0f);
     setPlain (processor, ids::eq2k, 2.0f);
     setPlain (processor, ids::reverbRackShimmer, 0.5f);
+}
+
+/** What the peer rig runs: one amp and cab chain, so "ST" mode, and none of the stages it lacks. */
+void reduceToPeerWork (GaldrenAudioProcessor& processor)
+{
+    setPlain (processor, ids::monoStereoMode, 1.0f);
+    setPlain (processor, ids::cab2On, 0.0f);
+    setPlain (processor, ids::reverbRackShimmer, 0.0f);
+    setPlain (processor, ids::shortRoomMix, 0.0f);
+    setPlain (processor, ids::unmudOn, 0.0f);
 }
 
 /** Stands in for the message thread: runs the editor timer's service once per tick, beside the
@@ -308,7 +322,7 @@ std::string fixed (double value, int places)
 
 std::optional<BenchScenario> scenarioFromName (const std::string& name)
 {
-    for (const auto scenario : { BenchScenario::defaults, BenchScenario::allOn, BenchScenario::automation, BenchScenario::irSwitch })
+    for (const auto scenario : { BenchScenario::defaults, BenchScenario::allOn, BenchScenario::automation, BenchScenario::irSwitch, BenchScenario::peerLike })
         if (name == nameOf (scenario))
             return scenario;
 
@@ -336,11 +350,42 @@ const char* nameOf (BenchScenario scenario)
             return "automation";
         case BenchScenario::irSwitch:
             return "ir-switch";
+        case BenchScenario::peerLike:
+            return "peer-like";
         case BenchScenario::defaults:
             break;
     }
 
     return "defaults";
+}
+
+bool addParameterValues (BenchSettings& settings, const std::string& list)
+{
+    std::vector<std::pair<std::string, float>> parsed;
+    std::istringstream pairs (list);
+
+    for (std::string pair; std::getline (pairs, pair, ',');)
+    {
+        const auto equals = pair.find ('=');
+
+        if (equals == 0 || equals == std::string::npos)
+            return false;
+
+        const auto text = pair.substr (equals + 1);
+        char* end = nullptr;
+        const auto value = std::strtof (text.c_str(), &end);
+
+        if (text.empty() || *end != '\0' || ! std::isfinite (value))
+            return false;
+
+        parsed.emplace_back (pair.substr (0, equals), value);
+    }
+
+    if (parsed.empty())
+        return false;
+
+    settings.parameterValues.insert (settings.parameterValues.end(), parsed.begin(), parsed.end());
+    return true;
 }
 
 std::vector<float> makePluckedRiff (double sampleRate, double seconds)
@@ -382,6 +427,12 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     // Settings go in before prepare, which loads the selected cab responses.
     if (settings.scenario != BenchScenario::defaults)
         switchEverythingOn (processor);
+
+    if (settings.scenario == BenchScenario::peerLike)
+        reduceToPeerWork (processor);
+
+    for (const auto& [id, value] : settings.parameterValues)
+        setPlain (processor, id.c_str(), value);
 
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
@@ -495,4 +546,21 @@ std::string formatTunerLine (const BenchSettings& settings, const BenchResult& r
            + " cpu_pct=" + fixed (r.tunerCpuPercent, 3)
            + " dropped_samples=" + std::to_string (r.tunerDroppedSamples)
            + " of=" + std::to_string (r.tunerPushedSamples);
+}
+
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }

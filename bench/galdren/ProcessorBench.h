@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 /** What the processor is asked to do during a benchmark run. */
@@ -14,7 +15,8 @@ enum class BenchScenario
     defaults,   // every parameter at its default
     allOn,      // every stage running: two chains, both cabs, room, EQ, UNMUD, limiter, pedals, rack, tuner
     automation, // all-on with presence, depth and the reverb decay moving every 50 ms of audio
-    irSwitch    // all-on with both cab responses switched every 100 ms of audio
+    irSwitch,   // all-on with both cab responses switched every 100 ms of audio
+    peerLike    // the work of the peer rig: all-on with one chain ("ST"), one cab, no shimmer, no room, no UNMUD
 };
 
 enum class BenchLayout
@@ -34,7 +36,14 @@ struct BenchSettings
     double sampleRate = 48000.0;
     int blockSize = 128;
     BenchLayout layout = BenchLayout::stereo;
+
+    /** Plain parameter values set after the scenario's own, before prepare: (id, value). */
+    std::vector<std::pair<std::string, float>> parameterValues;
 };
+
+/** Parses "id=value[,id=value...]" into settings.parameterValues; false (nothing added) when a
+    pair is malformed or its value is not a finite number. Ids are checked when the run starts. */
+bool addParameterValues (BenchSettings& settings, const std::string& list);
 
 struct BenchResult
 {
@@ -53,7 +62,8 @@ std::vector<float> makePluckedRiff (double sampleRate, double seconds);
 
 /** Renders the whole input through a freshly made processor after one untimed second of it,
     timing each processBlock call and counting the heap allocations made inside it. The timed
-    render is copied into renderedOutput when one is given (sized here, before the timing). */
+    render is copied into renderedOutput when one is given (sized here, before the timing).
+    Throws std::invalid_argument for a parameter id the processor does not have. */
 BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<float>& input, juce::AudioBuffer<float>* renderedOutput = nullptr);
 
 /** "galdren scenario=... block=... cpu_pct=... p50_us=... p99_us=... p999_us=... max_us=... allocations=... nonfinite=..." */
@@ -61,3 +71,6 @@ std::string formatResultLine (const BenchSettings& settings, const BenchResult& 
 
 /** The tuner thread's own cost, for runs in which the tuner ran. */
 std::string formatTunerLine (const BenchSettings& settings, const BenchResult& result);
+
+/** Writes audio as a 32-bit float WAV file, replacing any file there; false when it cannot. */
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);

@@ -14,6 +14,7 @@
 #include "presets/ModalOverlay.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetController.h"
+#include "presets/PresetImpl.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "ui/EmbeddedImages.h"
 #include "ui/lookandfeel/ClickFlashes.h"
@@ -89,7 +90,12 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
 
     masterKnobLnf = std::make_unique<MasterKnobLookAndFeel>();
 
-    presetController = std::make_unique<huxDSP::presets::Controller> (*this, huxDSP::presets::Controller::Style {});
+    presetStore = std::make_unique<PresetImpl> (*this, processor, [this] {
+        startPresetBarClickFlash();
+        refreshAllViews();
+    });
+    presetController = std::make_unique<huxDSP::presets::Controller> (*presetStore, *this, huxDSP::presets::Controller::Style {});
+    presetController->setCallbacks ({});
     auto& bar = presetController->getBar();
     addAndMakeVisible (bar);
     bar.addMouseListener (this, false);
@@ -522,12 +528,26 @@ void GaldrenAudioProcessorEditor::timerCallback()
     const auto now = UiClock::nowMs();
     checkBusLayoutChange();
     stepAnimations (now);
+    pollForDefaultPreset();
 
     repaint (inputMeterBounds.getUnion (outputMeterBounds));
     if (barClickMs != 0)
         repaint (presetController->getBar().getBounds());
     if (cabView->isVisible())
         cabView->animate (now, processor.unmudActivity.value());
+}
+
+void GaldrenAudioProcessorEditor::pollForDefaultPreset()
+{
+    // The processor installs the factory presets on its first tick, which may come after the
+    // editor opened: the list appears as soon as the default preset is there.
+    if (! waitingForDefaultPreset)
+        return;
+    if (! presetStore->getPresetRootFolder().getChildFile ("Factory").getChildFile ("Default.hux").existsAsFile())
+        return;
+    presetController->reloadList();
+    syncPresetBarFromProcessor();
+    waitingForDefaultPreset = false;
 }
 
 void GaldrenAudioProcessorEditor::stepAnimations (juce::uint32 nowMs)
@@ -555,6 +575,7 @@ void GaldrenAudioProcessorEditor::syncPresetBarFromProcessor()
         return;
     lastPresetId = id;
     lastPresetModified = modified;
+    presetController->setCurrentPreset (id, modified);
 }
 
 void GaldrenAudioProcessorEditor::checkBusLayoutChange()

@@ -45,6 +45,9 @@ public:
     class PresetBarLNF;
     class MasterKnobLookAndFeel;
 
+    /** The preset store: preset ids to files, loads and saves (PresetImpl.h). */
+    class PresetImpl;
+
     /** The developer card of the 7170 channel's voicing constants (Amp7170DevPanel.h). */
     class Amp7170DevPanel;
 
@@ -91,6 +94,7 @@ public:
     InteractiveSlider& getInputKnob() noexcept { return inputKnob; }
     juce::Component* getTunerPanel() const noexcept;
     juce::Component& getDevPanel() const noexcept;
+    CabView& getCabView() const noexcept { return *cabView; }
     huxDSP::presets::Controller& getPresetController() const noexcept { return *presetController; }
     juce::Rectangle<int> getInputMeterBounds() const noexcept { return inputMeterBounds; }
     juce::Rectangle<int> getOutputMeterBounds() const noexcept { return outputMeterBounds; }
@@ -125,6 +129,7 @@ private:
 
     void syncPresetBarFromProcessor();
     void checkBusLayoutChange();
+    void pollForDefaultPreset();
     void stepAnimations (juce::uint32 nowMs);
     void updateChannelView();
     void refreshCabEq();
@@ -178,6 +183,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputAttachment, outputAttachment, gateAttachment;
     std::unique_ptr<MasterKnobLookAndFeel> masterKnobLnf;
 
+    std::unique_ptr<PresetImpl> presetStore;
     std::unique_ptr<huxDSP::presets::Controller> presetController;
     bool waitingForDefaultPreset = true;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace
 {
 struct SmokeCase
@@ -44,5 +46,41 @@ INSTANTIATE_TEST_SUITE_P (Scenarios,
                                            SmokeCase { BenchScenario::allOn, BenchLayout::monoToStereo, "allOnMonoToStereo" },
                                            SmokeCase { BenchScenario::allOn, BenchLayout::mono, "allOnMono" },
                                            SmokeCase { BenchScenario::automation, BenchLayout::stereo, "automation" },
-                                           SmokeCase { BenchScenario::irSwitch, BenchLayout::stereo, "irSwitch" }),
+                                           SmokeCase { BenchScenario::irSwitch, BenchLayout::stereo, "irSwitch" },
+                                           SmokeCase { BenchScenario::peerLike, BenchLayout::stereo, "peerLike" }),
                           [] (const testing::TestParamInfo<SmokeCase>& info) { return std::string (info.param.name); });
+
+TEST (BenchParameterValues, TakesWellFormedListsWhole)
+{
+    struct Case
+    {
+        const char* list;
+        bool accepted;
+        size_t count;
+    };
+    const Case cases[] = {
+        { "cab2On=0", true, 1 },
+        { "monoStereoMode=1,shortRoomMix=0.25,gateThreshold=-70", true, 3 },
+        { "", false, 0 },
+        { "cab2On", false, 0 },
+        { "=1", false, 0 },
+        { "cab2On=", false, 0 },
+        { "cab2On=1x", false, 0 },
+        { "cab2On=nan", false, 0 },
+        { "cab2On=1,shortRoomMix", false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        BenchSettings settings;
+        EXPECT_EQ (addParameterValues (settings, c.list), c.accepted) << c.list;
+        EXPECT_EQ (settings.parameterValues.size(), c.count) << c.list;
+    }
+}
+
+TEST (BenchParameterValues, AnUnknownIdStopsTheRun)
+{
+    BenchSettings settings;
+    ASSERT_TRUE (addParameterValues (settings, "noSuchParameter=1"));
+    EXPECT_THROW (runProcessorBench (settings, makePluckedRiff (settings.sampleRate, 0.1)), std::invalid_argument);
+}

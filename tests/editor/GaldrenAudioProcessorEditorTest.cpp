@@ -5,6 +5,7 @@
 #include "editor/InfoCard.h"
 #include "editor/views/CabView.h"
 #include "processor/GaldrenAudioProcessor.h"
+#include "processor/PresetFolders.h"
 #include "support/AllocationCounter.h"
 #include "support/ImageRendering.h"
 #include "support/MessagePump.h"
@@ -420,4 +421,53 @@ TEST_F (HeadlessEditor, InfoCardOpensUnderTheLogoAndGivesWayToTheTuner)
     editor->toggleTuner();
     EXPECT_EQ (editor->getInfoCard(), nullptr);
     EXPECT_TRUE (editor->isTunerOpen());
+}
+
+//==============================================================================
+// The processor installs the factory presets on its own first tick, which can come after the
+// editor opened: the preset list appears once the default preset is there, and the editor then
+// stops looking.
+TEST_F (HeadlessEditor, ListsThePresetsOnceTheDefaultPresetAppears)
+{
+    const auto root = PresetFolders::presetRootFolder();
+    auto& controller = editor->getPresetController();
+    for (int i = 0; i < 3; ++i)
+        tick();
+    ASSERT_FALSE (root.getChildFile ("Factory/Default.hux").exists());
+    ASSERT_EQ (controller.getNavigationOrder().size(), 1u) << "the default preset alone, as a fallback";
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    for (const auto* name : { "Factory/Default.hux", "User/Crunch.hux" })
+    {
+        const auto file = root.getChildFile (name);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (state.getData(), state.getSize()));
+    }
+    tick();
+    const auto listed = controller.getNavigationOrder().size();
+    EXPECT_EQ (listed, 2u);
+
+    ASSERT_TRUE (root.getChildFile ("User/Later.hux").replaceWithData (state.getData(), state.getSize()));
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ (controller.getNavigationOrder().size(), listed) << "no rescans after the first find";
+}
+
+// The bar follows the processor's preset path and modified flag within one tick; an empty
+// path reads as the default preset.
+TEST_F (HeadlessEditor, PresetBarShowsTheProcessorsPresetAfterOneTick)
+{
+    const auto& display = editor->getPresetController().getBar().displayButton;
+
+    processor.markPresetClean ("User/Crunch");
+    setPlain ("inputGain", 6.0f);
+    processor.updatePresetModifiedFlag();
+    ASSERT_TRUE (processor.isPresetModified());
+    tick();
+    EXPECT_EQ (display.getButtonText(), "Crunch *");
+
+    processor.markPresetClean ("  ");
+    tick();
+    EXPECT_EQ (display.getButtonText(), editor->getPresetController().displayNameFor ("Factory/Default"));
 }

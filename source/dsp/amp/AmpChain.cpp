@@ -1,4 +1,5 @@
 #include "AmpChain.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
@@ -81,10 +82,7 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     const auto maxDelay = std::max (1, (int) std::ceil (0.03 * rate));
     for (auto* d : {&cab1Delay, &cab2Delay})
-    {
-        d->setMaximumDelayInSamples (maxDelay);
-        d->prepare (spec);
-    }
+        d->prepare (maxDelay);
 
     room.prepare (spec);
     room.setEnabled (true);
@@ -356,7 +354,7 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
     }
 }
 
-void AmpChain::processPiece (float* x, int n, const ParameterSnapshot& p) noexcept
+GALDREN_DISPATCHED void AmpChain::processPiece (float* x, int n, const ParameterSnapshot& p) noexcept
 {
     updateChannelFade (p.channelSwitch);
 
@@ -835,7 +833,7 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
     struct Cab
     {
         CabSlot& path;
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>& delay;
+        CabDelay& delay;
         LinearRamp &delayMs, &onRamp, &phase;
         RampedGain& level;
         std::vector<float>& buffer;
@@ -847,8 +845,7 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
     {
         const auto ms = cab.delayMs.getNextValue();
         cab.delayMs.skip (std::max (0, n - 1));
-        const auto maxDelay = (float) cab.delay.getMaximumDelayInSamples();
-        cab.delay.setDelay (std::clamp (ms * (float) sampleRate / 1000.0f, 0.0f, maxDelay));
+        cab.delay.setDelay (ms * (float) sampleRate / 1000.0f);
 
         auto* buffer = cab.buffer.data();
         const bool active = cab.onRamp.isSmoothing() || cab.onRamp.getTargetValue() > 0.5f;
@@ -860,11 +857,7 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
 
         copy (x, buffer, n);
         processMono (cab.path, buffer, n);
-        for (int i = 0; i < n; ++i)
-        {
-            cab.delay.pushSample (0, buffer[i]);
-            buffer[i] = cab.delay.popSample (0);
-        }
+        cab.delay.process (buffer, n);
         cab.level.process (buffer, n);
 
         if (cab.phase.isSmoothing())

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "../shared/BallisticsEnvelope.h"
 #include "../shared/Biquad.h"
 #include "../shared/LinearRamp.h"
+#include "../cab/CabDelay.h"
 #include "../cab/CabSlot.h"
 #include "BoostPedal.h"
 #include "CompressorPedal.h"
@@ -114,7 +116,7 @@ private:
     RampedGain inverterGain;
 
     // Power amp
-    juce::dsp::BallisticsFilter<float> ampEnvelope;
+    BallisticsEnvelope ampEnvelope;
     RampedGain powerStageGain;
     Biquad gleanPowerShelf, gleanPowerPeak;
     DesignCache<1> gleanPowerCache;
@@ -132,7 +134,7 @@ private:
 
     // Cabinets and room
     CabSlot cabSlot1, cabSlot2;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> cab1Delay, cab2Delay;
+    CabDelay cab1Delay, cab2Delay;
     LinearRamp cab1DelayMs, cab2DelayMs, cab1Phase, cab2Phase;
     RampedGain cab1Level, cab2Level;
     std::vector<float> cab1Buffer, cab2Buffer;

@@ -1,4 +1,5 @@
 #include "BoostPedal.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
@@ -38,7 +39,7 @@ void BoostPedal::updateFilters (const ParameterSnapshot& p, double fs) noexcept
         bandPass.setCoefficients (BiquadDesign::bandPass (fs, hz, q));
 }
 
-void BoostPedal::process (float* x, int n, const ParameterSnapshot& p, float* wet) noexcept
+GALDREN_DISPATCHED void BoostPedal::process (float* x, int n, const ParameterSnapshot& p, float* wet) noexcept
 {
     on.setTargetValue (p.galOn ? 1.0f : 0.0f);
     amount.setTargetValue (p.galAmount);

@@ -1,4 +1,5 @@
 #include "CompressorPedal.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
@@ -34,7 +35,7 @@ float CompressorPedal::gainReductionDb (float level, float compression) noexcept
     return levelDb > threshold ? 0.8333333f * (levelDb - threshold) : 0.0f;
 }
 
-void CompressorPedal::process (float* x, int n, const ParameterSnapshot& p, float* dry) noexcept
+GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const ParameterSnapshot& p, float* dry) noexcept
 {
     on.setTargetValue (p.dynaCompMode ? 1.0f : 0.0f);
     const bool fading = on.isSmoothing();

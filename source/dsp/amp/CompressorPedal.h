@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../shared/BallisticsEnvelope.h"
 #include "../shared/LinearRamp.h"
 #include "RampedGain.h"
 
@@ -23,7 +24,7 @@ public:
     static float gainReductionDb (float level, float compression) noexcept;
 
 private:
-    juce::dsp::BallisticsFilter<float> detector;
+    BallisticsEnvelope detector;
     RampedGain makeup, output;
     LinearRamp on;
 };

@@ -1,4 +1,5 @@
 #include "NoiseGate.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "BlockOps.h"
 
@@ -42,7 +43,7 @@ void NoiseGate::setThreshold (float thresholdDb) noexcept
     mix.setTargetValue (target);
 }
 
-void NoiseGate::process (float* x, int n, float releaseSeconds) noexcept
+GALDREN_DISPATCHED void NoiseGate::process (float* x, int n, float releaseSeconds) noexcept
 {
     const bool on = isOn();
     if (! (mix.isSmoothing() || mix.getCurrentValue() > 1.0e-4f || on))

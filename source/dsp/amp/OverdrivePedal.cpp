@@ -1,4 +1,5 @@
 #include "OverdrivePedal.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
@@ -70,7 +71,7 @@ float OverdrivePedal::shaperDrive (float d) noexcept
     return d <= 5.0f ? 2.0f + 1.5f * d / 5.0f : 3.5f + 2.5f * (d - 5.0f) / 5.0f;
 }
 
-void OverdrivePedal::process (float* x, int n, const ParameterSnapshot& p, float* dry) noexcept
+GALDREN_DISPATCHED void OverdrivePedal::process (float* x, int n, const ParameterSnapshot& p, float* dry) noexcept
 {
     on.setTargetValue (p.tsDriveMode ? 1.0f : 0.0f);
     const bool fading = on.isSmoothing();

@@ -1,4 +1,5 @@
 #include "PowerSag.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "BlockOps.h"
 
@@ -25,7 +26,7 @@ void PowerSag::reset() noexcept
     makeup.setCurrentAndTargetValue (1.0f);
 }
 
-void PowerSag::processGlean (float* x, int n, const float* env, const float* sag, float peak) noexcept
+GALDREN_DISPATCHED void PowerSag::processGlean (float* x, int n, const float* env, const float* sag, float peak) noexcept
 {
     using BlockOps::decibelsToGain;
 
@@ -54,7 +55,7 @@ void PowerSag::processGlean (float* x, int n, const float* env, const float* sag
     }
 }
 
-void PowerSag::process7170 (float* x, int n, const float* env, const float* sag, bool active) noexcept
+GALDREN_DISPATCHED void PowerSag::process7170 (float* x, int n, const float* env, const float* sag, bool active) noexcept
 {
     if (! active)
     {

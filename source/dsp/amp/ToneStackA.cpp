@@ -1,4 +1,5 @@
 #include "ToneStackA.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "BlockOps.h"
 
@@ -35,7 +36,7 @@ void ToneStackA::update (double fs, float bassKnob, float midKnob, float trebleK
         treble.setCoefficients (BiquadDesign::highShelf (fs, 2500.0f, 0.7f, BlockOps::decibelsToGain (trebleDb)));
 }
 
-void ToneStackA::processBlock (float* x, int n) noexcept
+GALDREN_DISPATCHED void ToneStackA::processBlock (float* x, int n) noexcept
 {
     for (auto* f : {&bass, &mid, &treble})
         BlockOps::filter (*f, x, n);

@@ -1,4 +1,5 @@
 #include "ToneStackB.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "BlockOps.h"
 
@@ -57,7 +58,7 @@ void ToneStackB::update (double fs, float bass, float midKnob, float trebleKnob,
                                                 : BiquadDesign::peak (fs, 3200.0f, 0.4f, decibelsToGain (trebleDb)));
 }
 
-void ToneStackB::processLowBlock (float* x, int n) noexcept
+GALDREN_DISPATCHED void ToneStackB::processLowBlock (float* x, int n) noexcept
 {
     BlockOps::filter (lowCut, x, n);
     BlockOps::filter (lowBoost, x, n);
@@ -68,12 +69,12 @@ float ToneStackB::processLowSample (float x) noexcept
     return lowBoost.processSample (lowCut.processSample (x));
 }
 
-void ToneStackB::processMidBlock (float* x, int n) noexcept
+GALDREN_DISPATCHED void ToneStackB::processMidBlock (float* x, int n) noexcept
 {
     BlockOps::filter (mid, x, n);
 }
 
-void ToneStackB::processPostPowerBlock (float* x, int n) noexcept
+GALDREN_DISPATCHED void ToneStackB::processPostPowerBlock (float* x, int n) noexcept
 {
     BlockOps::filter (highPeak, x, n);
     BlockOps::filter (lowPeak, x, n);

@@ -44,6 +44,26 @@ CabResponse CabResponse::fromSamples (const juce::AudioBuffer<float>& samples, d
     return response;
 }
 
+juce::AudioBuffer<float> CabResponse::atRate (double hostRate) const
+{
+    if (sampleRate == hostRate)
+        return samples;
+
+    const auto factorReading = sampleRate / hostRate;
+    juce::AudioBuffer<float> original = samples;
+    juce::MemoryAudioSource memorySource (original, false);
+    juce::ResamplingAudioSource resamplingSource (&memorySource, false, original.getNumChannels());
+
+    const auto finalSize = juce::roundToInt (std::max (1.0, original.getNumSamples() / factorReading));
+    resamplingSource.setResamplingRatio (factorReading);
+    resamplingSource.prepareToPlay (finalSize, sampleRate);
+
+    juce::AudioBuffer<float> result (original.getNumChannels(), finalSize);
+    resamplingSource.getNextAudioBlock ({ &result, 0, result.getNumSamples() });
+    result.applyGain ((float) (sampleRate / hostRate));
+    return result;
+}
+
 std::optional<CabResponse> CabResponse::fromWav (const void* data, size_t size)
 {
     if (data == nullptr || size == 0)

@@ -29,6 +29,11 @@ struct CabResponse
         scaled by levelGain. */
     static CabResponse fromSamples (const juce::AudioBuffer<float>& samples, double sampleRate);
 
+    /** The samples as a convolver at hostRate plays them: resampled with juce's
+        ResamplingAudioSource and scaled by sampleRate / hostRate, as juce::dsp::Convolution
+        takes a response it is not asked to normalise; the samples themselves at their own rate. */
+    juce::AudioBuffer<float> atRate (double hostRate) const;
+
     /** The first channel of a WAV file's bytes, as fromSamples makes it; nothing when the bytes
         do not decode. */
     static std::optional<CabResponse> fromWav (const void* data, size_t size);

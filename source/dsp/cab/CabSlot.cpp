@@ -43,8 +43,8 @@ void CabSlot::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     if (prepared)
     {
-        engineA.prepare (spec);
-        engineB.prepare (spec);
+        engineA.prepare (spec.sampleRate, static_cast<int> (spec.maximumBlockSize));
+        engineB.prepare (spec.sampleRate, static_cast<int> (spec.maximumBlockSize));
 
         scratch.setSize (1, static_cast<int> (spec.maximumBlockSize));
 
@@ -215,7 +215,7 @@ void CabSlot::update()
     }
 }
 
-bool CabSlot::loadUserIr (juce::dsp::Convolution& engine, const AmpCore::UserIRBank::List& irs, int position)
+bool CabSlot::loadUserIr (CabConvolver& engine, const AmpCore::UserIRBank::List& irs, int position)
 {
     if (position < 1 || position > static_cast<int> (irs.size()))
         return false;
@@ -225,11 +225,11 @@ bool CabSlot::loadUserIr (juce::dsp::Convolution& engine, const AmpCore::UserIRB
     if (! (ir.sampleRate >= minUserIrSampleRate && ir.sampleRate <= maxUserIrSampleRate))
         return false;
 
-    load (engine, CabResponse::fromSamples (ir.samples, ir.sampleRate));
+    engine.load (CabResponse::fromSamples (ir.samples, ir.sampleRate));
     return true;
 }
 
-void CabSlot::loadFactoryIr (juce::dsp::Convolution& engine, int index)
+void CabSlot::loadFactoryIr (CabConvolver& engine, int index)
 {
     const auto clamped = clampFactoryIndex (index);
     const auto* ir = clamped <= static_cast<int> (factoryIrs.size()) ? &factoryIrs[static_cast<size_t> (clamped - 1)] : nullptr;
@@ -243,27 +243,7 @@ void CabSlot::loadFactoryIr (juce::dsp::Convolution& engine, int index)
         response = CabResponse::fromSamples (unit, spec.sampleRate);
     }
 
-    load (engine, std::move (*response));
-}
-
-void CabSlot::load (juce::dsp::Convolution& engine, CabResponse response)
-{
-    // The response is trimmed and carries its level already; the engine only resamples it to the
-    // host's rate, scaling by the ratio of the rates so that its level stays.
-    engine.loadImpulseResponse (std::move (response.samples),
-                                response.sampleRate,
-                                juce::dsp::Convolution::Stereo::no,
-                                juce::dsp::Convolution::Trim::no,
-                                juce::dsp::Convolution::Normalise::no);
-    completeLoad (engine);
-}
-
-void CabSlot::completeLoad (juce::dsp::Convolution& engine)
-{
-    // loadImpulseResponse only queues the build for the engine's loader thread; prepare runs the
-    // queue here, so the engine holds the new response before it is handed to the audio thread.
-    juce::ScopedNoDenormals noDenormals;
-    engine.prepare (spec);
+    engine.load (*response);
 }
 
 int CabSlot::clampFactoryIndex (int index) const noexcept
@@ -309,7 +289,11 @@ void CabSlot::process (const juce::dsp::ProcessContextReplacing<float>& context)
     if (crossfadeRunLength > 0)
         processCrossfade (context);
     else
-        activeEngine().process (context);
+        activeEngine().process (block.getChannelPointer (0), block.getChannelPointer (0), static_cast<int> (block.getNumSamples()));
+
+    // One engine, one channel: any further channel is a copy of the first.
+    for (size_t channel = 1; channel < block.getNumChannels(); ++channel)
+        block.getSingleChannelBlock (channel).copyFrom (block.getSingleChannelBlock (0));
 
     // The fade-in runs through crossfade blocks too: pausing it there would play those blocks
     // at full level between faded ones.
@@ -340,7 +324,7 @@ void CabSlot::processCrossfade (const juce::dsp::ProcessContextReplacing<float>&
     {
         // Cannot be mixed through the mono scratch: the new response takes over at once rather
         // than leaving the slot waiting for a block it can mix.
-        standbyEngine().process (juce::dsp::ProcessContextReplacing<float> (block));
+        standbyEngine().process (block.getChannelPointer (0), block.getChannelPointer (0), numSamples);
         finishCrossfade();
         return;
     }
@@ -348,8 +332,8 @@ void CabSlot::processCrossfade (const juce::dsp::ProcessContextReplacing<float>&
     auto incoming = juce::dsp::AudioBlock<float> (scratch).getSubBlock (0, static_cast<size_t> (numSamples));
     incoming.copyFrom (block);
 
-    activeEngine().process (context);
-    standbyEngine().process (juce::dsp::ProcessContextReplacing<float> (incoming));
+    activeEngine().process (block.getChannelPointer (0), block.getChannelPointer (0), numSamples);
+    standbyEngine().process (incoming.getChannelPointer (0), incoming.getChannelPointer (0), numSamples);
 
     auto* out = block.getChannelPointer (0);
     const auto* in = incoming.getChannelPointer (0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/cab/CabConvolver.h"
 #include "dsp/cab/CabResponse.h"
 #include "dsp/cab/UserIRBank.h"
 #include "dsp/shared/LinearRamp.h"
@@ -67,23 +68,21 @@ public:
     int getUserIndex() const noexcept { return userIndex.load (std::memory_order_acquire); }
 
 private:
-    juce::dsp::Convolution& activeEngine() noexcept { return activeIsA ? engineA : engineB; }
-    juce::dsp::Convolution& standbyEngine() noexcept { return activeIsA ? engineB : engineA; }
+    CabConvolver& activeEngine() noexcept { return activeIsA ? engineA : engineB; }
+    CabConvolver& standbyEngine() noexcept { return activeIsA ? engineB : engineA; }
 
     int clampFactoryIndex (int index) const noexcept;
     void resetRunState() noexcept;
     void restart (int factoryIndexToLoad);
-    bool loadUserIr (juce::dsp::Convolution& engine, const AmpCore::UserIRBank::List& irs, int position);
-    void loadFactoryIr (juce::dsp::Convolution& engine, int index);
-    void load (juce::dsp::Convolution& engine, CabResponse response);
-    void completeLoad (juce::dsp::Convolution& engine);
+    bool loadUserIr (CabConvolver& engine, const AmpCore::UserIRBank::List& irs, int position);
+    void loadFactoryIr (CabConvolver& engine, int index);
 
     void startPendingCrossfade() noexcept;
     void processCrossfade (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
     void finishCrossfade() noexcept;
     void applyFadeIn (juce::dsp::AudioBlock<float>& block) noexcept;
 
-    juce::dsp::Convolution engineA, engineB;
+    CabConvolver engineA, engineB;
     bool activeIsA = true;
 
     std::vector<FactoryIr> factoryIrs;

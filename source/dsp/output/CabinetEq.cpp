@@ -1,4 +1,5 @@
 #include "CabinetEq.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/shared/NyquistGuard.h"
 
@@ -262,7 +263,7 @@ void CabinetEq::runKernel (juce::AudioBuffer<float>& buffer, int numSamples, int
     }
 }
 
-void CabinetEq::process (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept
+GALDREN_DISPATCHED void CabinetEq::process (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept
 {
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());
     numChannels = juce::jlimit (1, 2, juce::jmin (numChannels, buffer.getNumChannels()));

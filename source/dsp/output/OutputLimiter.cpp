@@ -1,4 +1,5 @@
 #include "OutputLimiter.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ void OutputLimiter::release()
     gains.clear();
 }
 
-void OutputLimiter::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool enabled) noexcept
+GALDREN_DISPATCHED void OutputLimiter::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool enabled) noexcept
 {
     mix.setTargetValue (enabled ? 1.0f : 0.0f);
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());

@@ -1,4 +1,5 @@
 #include "UnmudProcessor.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/shared/NyquistGuard.h"
 
@@ -197,7 +198,7 @@ void UnmudProcessor::advanceCutRamp() noexcept
         currentCutDb[ch] = cutRampRemaining == 0 ? targetCutDb[ch] : currentCutDb[ch] + cutStepDb[ch];
 }
 
-void UnmudProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
+GALDREN_DISPATCHED void UnmudProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 

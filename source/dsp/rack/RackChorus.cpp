@@ -1,4 +1,5 @@
 #include "RackChorus.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/rack/RampSpan.h"
 
@@ -190,7 +191,7 @@ bool RackChorus::isActive() const noexcept
            || enable.getTargetValue() > 1.0e-4f;
 }
 
-void RackChorus::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
     auto& block = context.getOutputBlock();
     const auto n = static_cast<int> (block.getNumSamples());

@@ -1,4 +1,5 @@
 #include "RackDelay.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/rack/RampSpan.h"
 #include "dsp/shared/NyquistGuard.h"
@@ -171,7 +172,7 @@ bool RackDelay::isActive() const noexcept
     return fadingOut || power.isSmoothing() || power.getTargetValue() > 1.0e-4f;
 }
 
-void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& context, bool vibrato, bool stereo) noexcept
+GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& context, bool vibrato, bool stereo) noexcept
 {
     auto& block = context.getOutputBlock();
     const auto n = static_cast<int> (block.getNumSamples());

@@ -3,6 +3,7 @@
 #include "dsp/rack/RackDelayLine.h"
 #include "dsp/shared/Biquad.h"
 #include "dsp/shared/LinearRamp.h"
+#include "dsp/shared/TptStateVariableFilter.h"
 
 #include <array>
 #include <juce_dsp/juce_dsp.h>
@@ -97,7 +98,7 @@ private:
     std::array<Biquad, 2> feedbackHighPass;
     RackDelayLine haasLine;
     int haasDelay = 1;
-    juce::dsp::StateVariableTPTFilter<float> feedbackLowPass;
+    TptStateVariableFilter feedbackLowPass;
     float lowPassCutoff = 7000.0f;
 
     std::array<float, 2> lfoPhase {}, wanderPhase {};

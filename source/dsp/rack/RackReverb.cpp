@@ -1,4 +1,5 @@
 #include "RackReverb.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,10 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     bloomParameters.width = 1.0f;
     bloomParameters.freezeMode = 0.0f;
     bloom.setParameters (bloomParameters);
+    // Longer than the bloom's longest comb and allpass together, at any rate.
+    bloomRingLength = static_cast<int> (std::ceil (0.06 * sampleRate));
+    bloomQuietSamples = bloomRingLength;
+    voicesResting = false;
 
     lastGoodWet = {};
     recoveryLength = std::max (1, static_cast<int> (std::lround (0.9 * sampleRate)));
@@ -117,12 +122,10 @@ void RackReverb::reset() noexcept
 {
     tailRunning = false;
     core.clear();
-    bloom.reset();
+    silenceShimmer();
     for (auto* lines : { &predelayA, &predelayB })
         for (auto& line : *lines)
             line.clear();
-    for (auto& voice : shimmer)
-        voice.reset();
     highPassIn = highPassOut = lowPassState = {};
     for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer })
         buffer->clear();
@@ -250,10 +253,7 @@ void RackReverb::start() noexcept
 
     restartHold = 0;
     restartFade.setCurrentAndTargetValue (1.0f);
-    bloom.reset();
-    bloomBuffer.clear();
-    for (auto& voice : shimmer)
-        voice.reset();
+    silenceShimmer();
     appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
 }
 
@@ -316,15 +316,23 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
     }
 }
 
-void RackReverb::retuneShimmer (float lowCut, float highCut, bool active) noexcept
+void RackReverb::silenceShimmer() noexcept
 {
     bloom.reset();
     bloomBuffer.clear();
+    bloomQuietSamples = bloomRingLength;
+
+    for (auto& voice : shimmer)
+        voice.reset();
+}
+
+void RackReverb::retuneShimmer (float lowCut, float highCut, bool active) noexcept
+{
+    silenceShimmer();
 
     // The right voice is detuned slightly in window and tone so the two sides decorrelate.
     for (size_t v = 0; v < shimmer.size(); ++v)
     {
-        shimmer[v].reset();
         shimmer[v].setWindowMs (v == 0 ? shimmerWindowMs : shimmerWindowMs * 1.04f);
         shimmer[v].setFilters (lowCut, v == 0 ? highCut : 0.97f * highCut);
     }
@@ -338,14 +346,46 @@ void RackReverb::retuneShimmer (float lowCut, float highCut, bool active) noexce
     appliedHighCut = highCut;
 }
 
+void RackReverb::runBloom (float send, const BlockRamp& gain, bool sendOn, int numSamples, int numChannels) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* wet = wetBuffer.getReadPointer (ch);
+        auto* in = bloomBuffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            in[i] = wet[i] * send * clamp01 (gain.at (i));
+    }
+
+    if (numChannels == 2)
+        bloom.processStereo (bloomBuffer.getWritePointer (0), bloomBuffer.getWritePointer (1), numSamples);
+    else
+        bloom.processMono (bloomBuffer.getWritePointer (0), numSamples);
+
+    if (sendOn)
+    {
+        bloomQuietSamples = 0;
+        return;
+    }
+
+    // Fed silence: once it has put out nothing but zeros for longer than its longest path, every
+    // line in it holds zeros, and the reset only makes that certain. Its buffer holds zeros now.
+    auto silent = true;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* out = bloomBuffer.getReadPointer (ch);
+        silent = silent && std::all_of (out, out + numSamples, [] (float x) { return x == 0.0f; });
+    }
+
+    bloomQuietSamples = silent ? bloomQuietSamples + numSamples : 0;
+    if (bloomQuietSamples >= bloomRingLength)
+        bloom.reset();
+}
+
 void RackReverb::clearAfterFault() noexcept
 {
     recoveryCountdown = recoveryLength;
     core.clear();
-    bloom.reset();
-    bloomBuffer.clear();
-    for (auto& voice : shimmer)
-        voice.reset();
+    silenceShimmer();
     highPassIn = highPassOut = lowPassState = {};
     lastGoodWet = {};
 
@@ -360,7 +400,7 @@ void RackReverb::clearAfterFault() noexcept
     retuneHoldCountdown = 0;
 }
 
-void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& context, const juce::dsp::ProcessSpec&) noexcept
+GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& context, const juce::dsp::ProcessSpec&) noexcept
 {
     auto& output = context.getOutputBlock();
     const auto& input = context.getInputBlock();
@@ -502,11 +542,24 @@ void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& conte
     else if (shimmerGain.getCurrentValue() <= 1.0e-4f && shimmerGain.getTargetValue() <= 1.0e-4f && ! shimmerGain.isSmoothing())
         shimmerGain.setTargetValue (1.0f);
 
+    // The voices and the bloom are heard only through the shimmer send. While it is 0 the
+    // voices rest and start again from silence, and the bloom rests once it has rung out.
+    const auto sendOn = s > 0.0f;
+    if (sendOn && voicesResting)
+    {
+        for (auto& voice : shimmer)
+            voice.reset();
+        voicesResting = false;
+    }
+    else if (! sendOn)
+        voicesResting = true;
+    const auto voicedSamples = sendOn ? n : 0;
+
     auto* wetL = wetBuffer.getWritePointer (0);
     auto* wetR = wetBuffer.getWritePointer (numChannels - 1);
     const auto* dryL = dryBuffer.getReadPointer (0);
     const auto* dryR = dryBuffer.getReadPointer (numChannels - 1);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < voicedSamples; ++i)
     {
         const auto g = clamp01 (shimmerGainBlock.at (i)) * shimmerSend;
         if (numChannels == 2)
@@ -525,17 +578,8 @@ void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& conte
     else
         core.processMono (wetL, n);
 
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const auto* wet = wetBuffer.getReadPointer (ch);
-        auto* send = bloomBuffer.getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
-            send[i] = wet[i] * bloomSend * clamp01 (shimmerGainBlock.at (i));
-    }
-    if (numChannels == 2)
-        bloom.processStereo (bloomBuffer.getWritePointer (0), bloomBuffer.getWritePointer (1), n);
-    else
-        bloom.processMono (bloomBuffer.getWritePointer (0), n);
+    if (sendOn || bloomQuietSamples < bloomRingLength)
+        runBloom (bloomSend, shimmerGainBlock, sendOn, n, numChannels);
 
     // Tone stage. A non-finite sample here comes from the core or the bloom: it enters the
     // filters as 0 and marks the block faulty.

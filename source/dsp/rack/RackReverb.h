@@ -58,6 +58,10 @@ private:
 
     void runPredelay (int numSamples, int numChannels) noexcept;
     void retuneShimmer (float lowCut, float highCut, bool active) noexcept;
+    /** Clears the bloom and the voices. */
+    void silenceShimmer() noexcept;
+    /** The wet signal through the bloom into bloomBuffer. */
+    void runBloom (float send, const BlockRamp& gain, bool sendOn, int numSamples, int numChannels) noexcept;
     void clearAfterFault() noexcept;
     float lineDelay (bool lineA) const noexcept { return lineA ? delayA : delayB; }
 
@@ -78,6 +82,8 @@ private:
     juce::Reverb bloom;
     juce::Reverb::Parameters bloomParameters;
     std::array<ShimmerVoice, 2> shimmer;
+    bool voicesResting = false;
+    int bloomRingLength = 1, bloomQuietSamples = 1; // samples of silence that show the bloom rang out
 
     LinearRamp shimmerAmount, power, mix, restartFade, highPassHz, lowPassHz, decayAmount, wetGate, shimmerGain;
 

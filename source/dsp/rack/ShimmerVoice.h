@@ -1,8 +1,12 @@
 #pragma once
 
 #include "dsp/rack/RackDelayLine.h"
+#include "dsp/shared/TptStateVariableFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
 
 /** The pitch shifter of the reverb's shimmer: a mono delay line read by two heads half a
     window apart, each faded by a sin^2 window, with a high-pass in front of the line and a
@@ -24,11 +28,12 @@ public:
     /** Output gain; at or below 1e-5 the voice is silent and only keeps its line moving. */
     void setLevel (float newLevel) noexcept { level = newLevel; }
 
+    /** Inline, so that the dispatched block loop of its caller holds it. */
     float processSample (float x) noexcept;
 
 private:
     RackDelayLine line;
-    juce::dsp::StateVariableTPTFilter<float> inputHighPass, outputLowPass;
+    TptStateVariableFilter inputHighPass, outputLowPass;
     double sampleRate = 44100.0;
     float level = 0.0f;
     float semitones = 12.0f;
@@ -37,3 +42,42 @@ private:
     float windowSamples = 2048.0f;
     float phaseA = 0.0f, phaseB = 0.5f;
 };
+
+inline float ShimmerVoice::processSample (float x) noexcept
+{
+    const auto input = inputHighPass.processSample (0, std::isfinite (x) ? x : 0.0f);
+
+    if (level <= 1.0e-5f)
+    {
+        line.push (input);
+        return 0.0f;
+    }
+
+    // The heads sweep the window once per 1/increment samples; the sweep rate sets the shift.
+    const auto c = windowSamples;
+    auto increment = 1.0f / (4.0f * c);
+    const auto f = std::abs (ratio - 1.0f) / c;
+    if (! (increment > f))
+        increment = std::min (0.25f, f);
+    if (ratio < 1.0f)
+        increment = -increment;
+
+    auto wrap = [] (float phase) { return phase >= 1.0f ? phase - 1.0f : (phase < 0.0f ? phase + 1.0f : phase); };
+    phaseA = wrap (phaseA + increment);
+    phaseB = wrap (phaseB + increment);
+
+    const auto c2 = std::max (c - 2.0f, 2.0f);
+    const auto spanA = ratio >= 1.0f ? 1.0f - phaseA : phaseA;
+    const auto spanB = ratio >= 1.0f ? 1.0f - phaseB : phaseB;
+    // The heads read at least one sample back, so they are read before this sample goes in.
+    const auto headA = line.readLinear (spanA * c2 + 1.0f);
+    const auto headB = line.readLinear (spanB * c2 + 1.0f);
+    line.push (input);
+
+    const auto sinA = std::sin (juce::MathConstants<float>::pi * phaseA);
+    const auto sinB = std::sin (juce::MathConstants<float>::pi * phaseB);
+    const auto wA = sinA * sinA, wB = sinB * sinB;
+    const auto norm = 1.0f / std::max (wA + wB, 1.0e-4f);
+
+    return outputLowPass.processSample (0, (wA * headA + wB * headB) * norm * level);
+}

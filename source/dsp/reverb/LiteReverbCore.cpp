@@ -1,4 +1,6 @@
 #include "LiteReverbCore.h"
+#include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatch.h"
 
 #include "dsp/shared/NormalisedMapping.h"
 
@@ -493,63 +495,154 @@ float LiteReverbCore::processModulatedAllpass (Allpass& allpass, float input, fl
     return out;
 }
 
+void LiteReverbCore::runAllpass (Allpass& allpass, float* x, int numSamples, const float* coefficients, bool perSample) noexcept
+{
+    using namespace FloatBatch;
+    auto& line = allpass.line;
+    const auto delay = line.limitDelay (allpass.delaySamples);
+    int i = 0;
+
+    // A batch at a time when no read of a batch reaches a sample that the batch writes itself.
+    if (delay > static_cast<float> (FloatBatch::size))
+    {
+        const auto sizeF = static_cast<float> (line.size);
+
+        for (; i + FloatBatch::size <= numSamples; i += FloatBatch::size)
+        {
+            auto w = splat (static_cast<std::int32_t> (line.writeIndex)) + ramp();
+            w = w >= line.size ? w - line.size : w;
+            auto p = toFloats (w) - delay;
+            p = p < 0.0f ? p + sizeF : p;
+            p = p >= sizeF ? p - sizeF : p;
+            const auto index = truncate (p);
+            const auto next = index + 1 < line.size ? index + 1 : splat (static_cast<std::int32_t> (0));
+            const auto a = gather (line.samples.data(), index);
+            const auto b = gather (line.samples.data(), next);
+            const auto z = clampedOrZero (a + (b - a) * (p - toFloats (index)), -8.0f, 8.0f);
+
+            const auto in = clampedOrZero (load (x + i), -8.0f, 8.0f);
+            const auto c = perSample ? load (coefficients + i) : splat (coefficients[0]);
+            const auto out = clampedOrZero (z - c * in, -8.0f, 8.0f);
+            const auto written = clampedOrZero (out * c + in, -8.0f, 8.0f);
+
+            for (int k = 0; k < FloatBatch::size; ++k)
+                line.samples[static_cast<size_t> (w[k])] = written[k];
+            line.writeIndex = w[FloatBatch::size - 1] + 1 == line.size ? 0 : w[FloatBatch::size - 1] + 1;
+            store (x + i, out);
+        }
+    }
+
+    for (; i < numSamples; ++i)
+        x[i] = processAllpass (allpass, x[i], coefficients[perSample ? i : 0]);
+}
+
+void LiteReverbCore::processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept
+{
+    runAllpass (allpass, x, numSamples, coefficients, true);
+}
+
+void LiteReverbCore::processAllpassRun (Allpass& allpass, float* x, float coefficient, int numSamples) noexcept
+{
+    runAllpass (allpass, x, numSamples, &coefficient, false);
+}
+
 float LiteReverbCore::wetSample (float x) noexcept
 {
     return std::isfinite (x) ? std::tanh (clampf (x, -8.0f, 8.0f)) : 0.0f;
 }
 
 //==============================================================================
-void LiteReverbCore::advanceModulation (const RampValues& v, float& lfo1, float& lfo2, float& lfo3) noexcept
+void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* lfo3, float* random) noexcept
 {
-    if (++randomCounter >= randomPeriod)
-    {
-        randomCounter = 0;
-        const auto q = static_cast<uint32_t> (quantiseSeed (settings.layoutSeed));
-        const auto ph = static_cast<uint32_t> (std::nearbyint (wrapPhase (phase1) * 65535.0f));
-        randomTarget = unitFromHash (lowbias32 ((q << 16) ^ ph ^ 0x91F3u)) * 2.0f - 1.0f;
-    }
-    randomValue += (randomTarget - randomValue) * 0.00025f;
-
+    auto v = run.base;
     const auto fs = static_cast<float> (sampleRate);
-    const auto rate = v[modRateRamp];
-    phase1 = wrapPhase (phase1 + lerp (0.07f, 0.85f, rate) / fs);
-    phase2 = wrapPhase (phase2 + (0.11f + 1.1f * rate) / fs);
-    lfo1 = std::sin (twoPi * phase1);
-    lfo2 = std::sin (twoPi * phase2 + 0.65f * randomValue);
-    lfo3 = std::sin (0.37f * lfo2 + twoPi * phase1 + 0.31f);
+
+    for (int i = 0; i < run.length; ++i)
+    {
+        run.at (i, v);
+
+        if (++randomCounter >= randomPeriod)
+        {
+            randomCounter = 0;
+            const auto q = static_cast<uint32_t> (quantiseSeed (settings.layoutSeed));
+            const auto ph = static_cast<uint32_t> (std::nearbyint (wrapPhase (phase1) * 65535.0f));
+            randomTarget = unitFromHash (lowbias32 ((q << 16) ^ ph ^ 0x91F3u)) * 2.0f - 1.0f;
+        }
+        randomValue += (randomTarget - randomValue) * 0.00025f;
+        random[i] = randomValue;
+
+        const auto rate = v[modRateRamp];
+        phase1 = wrapPhase (phase1 + lerp (0.07f, 0.85f, rate) / fs);
+        phase2 = wrapPhase (phase2 + (0.11f + 1.1f * rate) / fs);
+        lfo1[i] = std::sin (twoPi * phase1);
+        lfo2[i] = std::sin (twoPi * phase2 + 0.65f * randomValue);
+        lfo3[i] = std::sin (0.37f * lfo2[i] + twoPi * phase1 + 0.31f);
+    }
 }
 
-float LiteReverbCore::diffuseInput (const RampValues& v, float input, float earlyDiffusion) noexcept
+void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* diffused, int* earlyWriteIndex) noexcept
 {
-    const auto x = input * v[inputDriveRamp];
-    predelayLine.write (x);
-    earlyLine.write (x);
+    auto v = run.base;
+    std::array<std::array<float, runLength>, 3> coefficients;
 
-    auto p = x;
-    const auto predelay = v[predelayRamp];
-    if (predelay > 0.5f)
+    for (int i = 0; i < run.length; ++i)
     {
-        // Integer read; the sample just written sits at delay 1.
-        const auto size = predelayLine.size;
-        auto pos = static_cast<float> (predelayLine.writeIndex) - std::round (clampf (predelay, 1.0f, static_cast<float> (size - 3)));
-        while (pos < 0.0f)
-            pos += static_cast<float> (size);
-        while (pos >= static_cast<float> (size))
-            pos -= static_cast<float> (size);
-        p = predelayLine.samples[static_cast<size_t> (std::clamp (static_cast<int> (pos), 0, size - 1))];
+        run.at (i, v);
+
+        const auto x = dcBlock (inputDc, input[i]) * v[inputDriveRamp];
+        predelayLine.write (x);
+        earlyLine.write (x);
+        earlyWriteIndex[i] = earlyLine.writeIndex;
+
+        auto p = x;
+        const auto predelay = v[predelayRamp];
+        if (predelay > 0.5f)
+        {
+            // Integer read; the sample just written sits at delay 1.
+            const auto size = predelayLine.size;
+            auto pos = static_cast<float> (predelayLine.writeIndex) - std::round (clampf (predelay, 1.0f, static_cast<float> (size - 3)));
+            while (pos < 0.0f)
+                pos += static_cast<float> (size);
+            while (pos >= static_cast<float> (size))
+                pos -= static_cast<float> (size);
+            p = predelayLine.samples[static_cast<size_t> (std::clamp (static_cast<int> (pos), 0, size - 1))];
+        }
+
+        const auto bandwidth = clampf (lerp (0.7f, 1.16f, v[inputToneRamp]) * bandwidthBase, 0.2f, 0.995f);
+        diffused[i] = onePole (bandwidthState, p, bandwidth);
+
+        const auto e = v[earlyDiffusionRamp];
+        const float scales[] { lerp (0.82f, 1.05f, e), lerp (0.86f, 1.08f, e), lerp (0.78f, 1.12f, e) };
+        for (size_t k = 0; k < 3; ++k)
+            coefficients[k][static_cast<size_t> (i)] = clampf (scaledCoefficient (inputAllpasses[k], scales[k]), -inputAllpassLimit[k], inputAllpassLimit[k]);
     }
 
-    const auto bandwidth = clampf (lerp (0.7f, 1.16f, v[inputToneRamp]) * bandwidthBase, 0.2f, 0.995f);
-    const auto b = onePole (bandwidthState, p, bandwidth);
+    // The three allpasses in series, each over the whole run.
+    for (size_t k = 0; k < 3; ++k)
+        processAllpassRun (inputAllpasses[k], diffused, coefficients[k].data(), run.length);
+}
 
-    const auto e = earlyDiffusion;
-    auto diffuse = [this] (size_t i, float signal, float scale) {
-        const auto c = clampf (scaledCoefficient (inputAllpasses[i], scale), -inputAllpassLimit[i], inputAllpassLimit[i]);
-        return processAllpass (inputAllpasses[i], signal, c);
-    };
-    auto u = diffuse (0, b, lerp (0.82f, 1.05f, e));
-    u = diffuse (1, u, lerp (0.86f, 1.08f, e));
-    return diffuse (2, u, lerp (0.78f, 1.12f, e));
+void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWriteIndex, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
+{
+    auto v = run.base;
+
+    for (int i = 0; i < run.length; ++i)
+    {
+        run.at (i, v);
+
+        float e[5];
+        for (int k = 0; k < 5; ++k)
+            e[k] = sanitize (earlyLine.readAt (earlyWriteIndex[i], v[earlyTapRamp0 + k]));
+        const auto ev = 0.11f + 0.25f * v[voicingRamp];
+        const auto att = lerp (1.18f, 0.78f, v[attackRamp]);
+        const auto& g = earlyGain;
+        const auto eL = att * (g[0] * e[0] + (g[1] + 0.1f * ev) * e[1] + 0.6f * g[2] * e[2] + g[3] * e[3] + g[4] * e[4]);
+        const auto eR = att * ((g[0] - 0.1f * ev) * e[1] + g[2] * e[2] - earlyPolarityGain * sign1 * g[3] * e[3] + 0.42f * g[1] * e[0] + 0.85f * g[4] * e[4]);
+        const auto ed = processModulatedAllpass (earlyModAllpass, sanitize ((eL - eR) * 0.5f), lfo3[i], earlyModApModSamples,
+                                                 earlyModAllpass.coefficient);
+        earlyLeft[i] = eL + 0.4f * ed;
+        earlyRight[i] = eR - 0.4f * ed;
+    }
 }
 
 LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v) const noexcept
@@ -558,8 +651,8 @@ LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v) const n
     return { sanitize (loopLine.read (v[loopLengthRamp])), season (0), season (1), season (2), season (3) };
 }
 
-LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, float diffused, float lateDiffusion,
-                                                     float lfo1, float lfo2) noexcept
+LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, float diffused, float lfo1, float lfo2,
+                                                     float random) noexcept
 {
     const auto P = seasonPolarityGain * sign2;
     const auto seasonL = r * (seasonGain1 * in.s1 + seasonGain2 * P * in.s2);
@@ -576,11 +669,12 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
     const auto w = softClip (diffused + softClip (f));
 
     const auto depth = v[modDepthRamp];
+    const auto lateDiffusion = v[lateDiffusionRamp];
     auto limited = [this] (size_t i, float c) { return clampf (c, -loopAllpassLimit[i], loopAllpassLimit[i]); };
-    const auto m1 = processModulatedAllpass (loopAllpasses[0], w, (lfo1 + 0.18f * randomValue) * depth, loopAp1ModSamples,
+    const auto m1 = processModulatedAllpass (loopAllpasses[0], w, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples,
                                              limited (0, loopAllpasses[0].coefficient));
     const auto m2 = processAllpass (loopAllpasses[1], m1, limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion))));
-    const auto m3 = processModulatedAllpass (loopAllpasses[2], m2, (0.63f * lfo2 - 0.11f * randomValue) * depth, loopAp3ModSamples,
+    const auto m3 = processModulatedAllpass (loopAllpasses[2], m2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples,
                                              limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion))));
     const auto n = dcBlock (loopDc, softClip (m3));
     loopLine.write (n);
@@ -595,6 +689,89 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
     tailLine.write (dcBlock (tailDc, softClip (c2)));
 
     return { seasonL, B, sanitize (tailLine.read (v[tailLengthRamp0 + 1])), sanitize (tailLine.read (v[tailLengthRamp0 + 2])) };
+}
+
+void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
+                                 float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept
+{
+    auto v = run.base;
+
+    for (int i = 0; i < run.length; ++i)
+    {
+        run.at (i, v);
+
+        float t[4];
+        for (int k = 0; k < 4; ++k)
+            t[k] = v[tapGainRamp0 + k] * sanitize (loopLine.read (v[tapRamp0 + k]));
+        const auto reads = readLoop (v);
+        const auto P = seasonPolarityGain * sign2;
+        const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
+        const auto C = r * (reads.s3 - sign3 * reads.s4);
+        const auto loop = runLoop (v, reads, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i]);
+
+        const auto attack = v[attackRamp];
+        const auto earlyMix = v[earlyMixRamp];
+        const auto tailMix = v[tailMixRamp];
+        const auto eL2 = earlyLeft[i], eR2 = earlyRight[i];
+        mid[i] = 0.54f * r * (t[0] + t[1]) + 0.28f * r * (t[2] + t[3]) + 0.12f * loop.seasonL + 0.06f * loop.B
+                 + 0.5f * lerp (0.72f, 0.44f, attack) * earlyMix * (eL2 + eR2) + (0.62f * loop.u1 + 0.38f * loop.u2) * tailMix;
+        side[i] = 0.58f * r * (t[0] - t[1]) + 0.26f * r * (t[2] - t[3]) + v[hadamardRamp] * (0.44f * seasonR + 0.26f * C)
+                  + (0.08f + 0.12f * v[voicingRamp]) * sign1 * C + 0.5f * lerp (0.9f, 0.62f, attack) * earlyMix * (eL2 - eR2)
+                  + 0.5f * (loop.u1 - sign4 * loop.u2) * (0.3f * tailMix);
+        seasonLeft[i] = loop.seasonL;
+        seasonRight[i] = seasonR;
+    }
+}
+
+void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const float* mid, float* side, const float* seasonLeft,
+                                   const float* seasonRight, float* left, float* right) noexcept
+{
+    // Side network: two fixed allpasses around a modulated one, each over the whole run.
+    processAllpassRun (sideAllpass, side, scaledCoefficient (sideAllpass, sideApScale), run.length);
+    const auto* s1 = side;
+
+    auto v = run.base;
+    std::array<float, runLength> a3;
+    for (int i = 0; i < run.length; ++i)
+    {
+        run.at (i, v);
+        const auto sm = processModulatedAllpass (sideModAllpass, s1[i], 0.22f * v[modDepthRamp] * lfo3[i], sideModApModSamples, sideModAllpass.coefficient);
+        a3[static_cast<size_t> (i)] = 0.26f * sm + 0.74f * s1[i];
+    }
+    processAllpassRun (sideAllpass2, a3.data(), scaledCoefficient (sideAllpass2, sideAp2Scale), run.length);
+
+    v = run.base;
+    for (int i = 0; i < run.length; ++i)
+    {
+        run.at (i, v);
+
+        const auto voicing = v[voicingRamp];
+        const auto width = v[widthRamp];
+        const auto sideTone = v[sideToneRamp];
+        const auto sideMix = s1[i] + voicing * ((0.32f * a3[static_cast<size_t> (i)] + 0.68f * s1[i]) - s1[i]);
+        const auto lp = onePole (sideToneState, sideMix, sideToneCoef);
+        const auto qo = (0.35f + width * 0.65f * 0.5f) * v[outputPolarityRamp];
+        const auto sideOut = (1.0f - sideTone) * sideMix + sideTone * lp + 0.05f * qo * seasonRight[i];
+        const auto midOut = mid[i] + 0.018f * qo * seasonLeft[i];
+
+        const auto L = midOut + sideOut;
+        const auto R = midOut - sideOut;
+        const auto wc = clampf (width, 0.0f, 2.0f);
+        const auto alpha = (wc + 1.0f) * 0.5f, beta = (1.0f - wc) * 0.5f;
+        const float stereo[2] { beta * R + alpha * L, beta * L + alpha * R };
+
+        float wet[2];
+        const auto outputTone = v[outputToneRamp];
+        const auto aperture = v[apertureRamp];
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto toned = (1.0f - outputTone) * stereo[ch] + outputTone * onePole (outputToneState[ch], stereo[ch], outputToneCoef);
+            wet[ch] = wetSample (toned + 0.18f * aperture * (toned - onePole (apertureState[ch], toned, apertureCoef)));
+        }
+
+        left[i] = v[wetGainRamp] * wet[0] + v[dryGainRamp] * left[i];
+        right[i] = v[wetGainRamp] * wet[1] + v[dryGainRamp] * right[i];
+    }
 }
 
 //==============================================================================
@@ -614,13 +791,16 @@ LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std
     return moving;
 }
 
-void LiteReverbCore::advanceRamps (RampValues& v, const MovingRamps& moving) noexcept
+void LiteReverbCore::beginRun (Run& run, int length) noexcept
 {
-    for (size_t j = 0; j < moving.count; ++j)
-        v[moving.index[j]] = ramps[moving.index[j]].getNextValue();
+    run.length = length;
+
+    for (size_t j = 0; j < run.moving.count; ++j)
+        for (int i = 0; i < length; ++i)
+            run.values[j][static_cast<size_t> (i)] = ramps[run.moving.index[j]].getNextValue();
 }
 
-void LiteReverbCore::processStereo (float* left, float* right, int numSamples) noexcept
+GALDREN_DISPATCHED void LiteReverbCore::processStereo (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -634,87 +814,36 @@ void LiteReverbCore::processStereo (float* left, float* right, int numSamples) n
         return advanced;
     }();
 
-    RampValues v;
-    const auto moving = beginBlock (v, allAdvanced);
+    // Stage by stage over short runs: every stage keeps its own per-sample order, and what one
+    // stage hands the next only flows forward, so the samples are those of one sample at a time.
+    Run run;
+    run.moving = beginBlock (run.base, allAdvanced);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        const auto inL = left[i], inR = right[i];
+        beginRun (run, std::min (runLength, numSamples - start));
+        auto* l = left + start;
+        auto* r = right + start;
 
-        advanceRamps (v, moving);
+        Modulation m;
+        modulate (run, m.lfo1.data(), m.lfo2.data(), m.lfo3.data(), m.random.data());
 
-        float lfo1, lfo2, lfo3;
-        advanceModulation (v, lfo1, lfo2, lfo3);
+        std::array<float, runLength> input, diffused;
+        std::array<int, runLength> earlyWriteIndex;
+        for (int i = 0; i < run.length; ++i)
+            input[static_cast<size_t> (i)] = (l[i] + r[i]) * 0.5f;
+        diffuseInput (run, input.data(), diffused.data(), earlyWriteIndex.data());
 
-        const auto u = diffuseInput (v, dcBlock (inputDc, (inL + inR) * 0.5f), v[earlyDiffusionRamp]);
+        std::array<float, runLength> earlyLeft, earlyRight;
+        earlyReflectionsStereo (run, earlyWriteIndex.data(), m.lfo3.data(), earlyLeft.data(), earlyRight.data());
 
-        // Early reflections.
-        float e[5];
-        for (int k = 0; k < 5; ++k)
-            e[k] = sanitize (earlyLine.read (v[earlyTapRamp0 + k]));
-        const auto voicing = v[voicingRamp];
-        const auto attack = v[attackRamp];
-        const auto ev = 0.11f + 0.25f * voicing;
-        const auto att = lerp (1.18f, 0.78f, attack);
-        const auto& g = earlyGain;
-        const auto eL = att * (g[0] * e[0] + (g[1] + 0.1f * ev) * e[1] + 0.6f * g[2] * e[2] + g[3] * e[3] + g[4] * e[4]);
-        const auto eR = att * ((g[0] - 0.1f * ev) * e[1] + g[2] * e[2] - earlyPolarityGain * sign1 * g[3] * e[3] + 0.42f * g[1] * e[0] + 0.85f * g[4] * e[4]);
-        const auto ed = processModulatedAllpass (earlyModAllpass, sanitize ((eL - eR) * 0.5f), lfo3, earlyModApModSamples,
-                                                 earlyModAllpass.coefficient);
-        const auto eL2 = eL + 0.4f * ed;
-        const auto eR2 = eR - 0.4f * ed;
-
-        float t[4];
-        for (int k = 0; k < 4; ++k)
-            t[k] = v[tapGainRamp0 + k] * sanitize (loopLine.read (v[tapRamp0 + k]));
-        const auto reads = readLoop (v);
-        const auto P = seasonPolarityGain * sign2;
-        const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
-        const auto C = r * (reads.s3 - sign3 * reads.s4);
-        const auto loop = runLoop (v, reads, u, v[lateDiffusionRamp], lfo1, lfo2);
-
-        const auto earlyMix = v[earlyMixRamp];
-        const auto tailMix = v[tailMixRamp];
-        const auto mid = 0.54f * r * (t[0] + t[1]) + 0.28f * r * (t[2] + t[3]) + 0.12f * loop.seasonL + 0.06f * loop.B
-                         + 0.5f * lerp (0.72f, 0.44f, attack) * earlyMix * (eL2 + eR2) + (0.62f * loop.u1 + 0.38f * loop.u2) * tailMix;
-        const auto side = 0.58f * r * (t[0] - t[1]) + 0.26f * r * (t[2] - t[3]) + v[hadamardRamp] * (0.44f * seasonR + 0.26f * C)
-                          + (0.08f + 0.12f * voicing) * sign1 * C + 0.5f * lerp (0.9f, 0.62f, attack) * earlyMix * (eL2 - eR2)
-                          + 0.5f * (loop.u1 - sign4 * loop.u2) * (0.3f * tailMix);
-
-        // Side network.
-        const auto depth = v[modDepthRamp];
-        const auto width = v[widthRamp];
-        const auto sideTone = v[sideToneRamp];
-        const auto s1 = processAllpass (sideAllpass, side, scaledCoefficient (sideAllpass, sideApScale));
-        const auto sm = processModulatedAllpass (sideModAllpass, s1, 0.22f * depth * lfo3, sideModApModSamples, sideModAllpass.coefficient);
-        const auto a3 = processAllpass (sideAllpass2, 0.26f * sm + 0.74f * s1, scaledCoefficient (sideAllpass2, sideAp2Scale));
-        const auto sideMix = s1 + voicing * ((0.32f * a3 + 0.68f * s1) - s1);
-        const auto lp = onePole (sideToneState, sideMix, sideToneCoef);
-        const auto qo = (0.35f + width * 0.65f * 0.5f) * v[outputPolarityRamp];
-        const auto sideOut = (1.0f - sideTone) * sideMix + sideTone * lp + 0.05f * qo * seasonR;
-        const auto midOut = mid + 0.018f * qo * loop.seasonL;
-
-        const auto L = midOut + sideOut;
-        const auto R = midOut - sideOut;
-        const auto wc = clampf (width, 0.0f, 2.0f);
-        const auto alpha = (wc + 1.0f) * 0.5f, beta = (1.0f - wc) * 0.5f;
-        const float stereo[2] { beta * R + alpha * L, beta * L + alpha * R };
-
-        float wet[2];
-        const auto outputTone = v[outputToneRamp];
-        const auto aperture = v[apertureRamp];
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            const auto toned = (1.0f - outputTone) * stereo[ch] + outputTone * onePole (outputToneState[ch], stereo[ch], outputToneCoef);
-            wet[ch] = wetSample (toned + 0.18f * aperture * (toned - onePole (apertureState[ch], toned, apertureCoef)));
-        }
-
-        left[i] = v[wetGainRamp] * wet[0] + v[dryGainRamp] * inL;
-        right[i] = v[wetGainRamp] * wet[1] + v[dryGainRamp] * inR;
+        std::array<float, runLength> mid, side, seasonLeft, seasonRight;
+        loopStereo (run, diffused.data(), m, earlyLeft.data(), earlyRight.data(), mid.data(), side.data(), seasonLeft.data(), seasonRight.data());
+        outputStereo (run, m.lfo3.data(), mid.data(), side.data(), seasonLeft.data(), seasonRight.data(), l, r);
     }
 }
 
-void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
+GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -734,38 +863,50 @@ void LiteReverbCore::processMono (float* buffer, int numSamples) noexcept
         return advanced;
     }();
 
-    RampValues v;
-    const auto moving = beginBlock (v, isAdvanced);
+    Run run;
+    run.moving = beginBlock (run.base, isAdvanced);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        const auto in = buffer[i];
+        beginRun (run, std::min (runLength, numSamples - start));
+        auto* out = buffer + start;
 
-        advanceRamps (v, moving);
+        Modulation m;
+        modulate (run, m.lfo1.data(), m.lfo2.data(), m.lfo3.data(), m.random.data());
 
-        float lfo1, lfo2, lfo3;
-        advanceModulation (v, lfo1, lfo2, lfo3);
+        std::array<float, runLength> diffused;
+        std::array<int, runLength> earlyWriteIndex;
+        diffuseInput (run, out, diffused.data(), earlyWriteIndex.data());
 
-        const auto u = diffuseInput (v, dcBlock (inputDc, in), v[earlyDiffusionRamp]);
+        auto v = run.base;
+        std::array<float, runLength> early;
+        for (int i = 0; i < run.length; ++i)
+        {
+            run.at (i, v);
+            const auto read = [&] (int k) { return sanitize (earlyLine.readAt (earlyWriteIndex[static_cast<size_t> (i)], v[earlyTapRamp0 + k])); };
+            const auto e1 = read (0), e2 = read (1), e4 = read (3), e5 = read (4);
+            const auto e = lerp (1.18f, 0.78f, v[attackRamp]) * (0.55f * e1 + 0.35f * e2 + earlyGain[3] * e4 + 0.12f * e5);
+            early[static_cast<size_t> (i)] = processModulatedAllpass (earlyModAllpass, sanitize (e), m.lfo3[static_cast<size_t> (i)], earlyModApModSamples,
+                                                                      earlyModAllpass.coefficient);
+        }
 
-        const auto e1 = sanitize (earlyLine.read (v[earlyTapRamp0]));
-        const auto e2 = sanitize (earlyLine.read (v[earlyTapRamp0 + 1]));
-        const auto e4 = sanitize (earlyLine.read (v[earlyTapRamp0 + 3]));
-        const auto e5 = sanitize (earlyLine.read (v[earlyTapRamp0 + 4]));
-        const auto early = lerp (1.18f, 0.78f, v[attackRamp]) * (0.55f * e1 + 0.35f * e2 + earlyGain[3] * e4 + 0.12f * e5);
-        const auto g = processModulatedAllpass (earlyModAllpass, sanitize (early), lfo3, earlyModApModSamples, earlyModAllpass.coefficient);
+        v = run.base;
+        for (int i = 0; i < run.length; ++i)
+        {
+            run.at (i, v);
+            const auto k = static_cast<size_t> (i);
+            const auto t1 = v[tapGainRamp0] * sanitize (loopLine.read (v[tapRamp0]));
+            const auto t3 = v[tapGainRamp0 + 2] * sanitize (loopLine.read (v[tapRamp0 + 2]));
+            const auto loop = runLoop (v, readLoop (v), diffused[k], m.lfo1[k], m.lfo2[k], m.random[k]);
 
-        const auto t1 = v[tapGainRamp0] * sanitize (loopLine.read (v[tapRamp0]));
-        const auto t3 = v[tapGainRamp0 + 2] * sanitize (loopLine.read (v[tapRamp0 + 2]));
-        const auto loop = runLoop (v, readLoop (v), u, v[lateDiffusionRamp], lfo1, lfo2);
+            const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * early[k]
+                             + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
 
-        const auto m = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * g
-                       + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
+            const auto outputTone = v[outputToneRamp];
+            const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], mix, outputToneCoef);
+            const auto wet = wetSample (toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef)));
 
-        const auto outputTone = v[outputToneRamp];
-        const auto toned = (1.0f - outputTone) * m + outputTone * onePole (outputToneState[0], m, outputToneCoef);
-        const auto wet = wetSample (toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef)));
-
-        buffer[i] = v[wetGainRamp] * wet + v[dryGainRamp] * in;
+            out[i] = v[wetGainRamp] * wet + v[dryGainRamp] * out[i];
+        }
     }
 }

@@ -67,23 +67,28 @@ private:
         }
 
         /** Linear interpolation, delay limited to 1 .. size - 3. */
-        float read (float delay) const noexcept
+        float read (float delay) const noexcept { return readAt (writeIndex, delay); }
+
+        /** read() as it was when the write index stood at writeAt. */
+        float readAt (int writeAt, float delay) const noexcept
         {
+            // The position lies within one turn of the line (or on its end, after rounding), so
+            // one correction each way places it, and its whole part is its floor.
             const auto sizeF = static_cast<float> (size);
-            const auto d = delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay);
-            auto p = static_cast<float> (writeIndex) - d;
-            while (p < 0.0f)
+            auto p = static_cast<float> (writeAt) - limitDelay (delay);
+            if (p < 0.0f)
                 p += sizeF;
-            while (p >= sizeF)
+            if (p >= sizeF)
                 p -= sizeF;
 
-            const auto i = std::clamp (static_cast<int> (p), 0, size - 1);
-            const auto frac = p - static_cast<float> (i);
-            const auto f = frac < 0.0f ? 0.0f : std::min (1.0f, frac);
+            const auto i = static_cast<int> (p);
+            const auto f = p - static_cast<float> (i);
             const auto a = samples[static_cast<size_t> (i)];
             const auto b = samples[i + 1 < size ? static_cast<size_t> (i + 1) : 0];
             return a + (b - a) * f;
         }
+
+        float limitDelay (float delay) const noexcept { return delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay); }
     };
 
     struct Allpass
@@ -146,6 +151,31 @@ private:
         size_t count = 0;
     };
 
+    /** A block is processed in runs of up to runLength samples, one stage after another. */
+    static constexpr int runLength = 32;
+
+    /** The ramp values of one run: the still ones once, the gliding ones per sample. */
+    struct Run
+    {
+        RampValues base;
+        MovingRamps moving;
+        std::array<std::array<float, runLength>, numRamps> values; // [gliding ramp][sample]
+        int length = 0;
+
+        /** Puts sample i's values of the gliding ramps into v. */
+        void at (int i, RampValues& v) const noexcept
+        {
+            for (size_t j = 0; j < moving.count; ++j)
+                v[moving.index[j]] = values[j][static_cast<size_t> (i)];
+        }
+    };
+
+    /** The modulation of one run, per sample. */
+    struct Modulation
+    {
+        std::array<float, runLength> lfo1, lfo2, lfo3, random;
+    };
+
     /** Loop feedback inputs and tail-extender outputs shared by both loops. */
     struct LoopReads
     {
@@ -164,12 +194,23 @@ private:
     float msToSamples (float ms) const noexcept;
 
     MovingRamps beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) const noexcept;
-    void advanceRamps (RampValues& v, const MovingRamps& moving) noexcept;
-    void advanceModulation (const RampValues& v, float& lfo1, float& lfo2, float& lfo3) noexcept;
-    float diffuseInput (const RampValues& v, float input, float earlyDiffusion) noexcept;
+    /** Steps the gliding ramps over the run's samples. */
+    void beginRun (Run& run, int length) noexcept;
+
+    // The stages of a run, in order; each takes what the ones before it left in the arrays.
+    void modulate (const Run& run, float* lfo1, float* lfo2, float* lfo3, float* random) noexcept;
+    /** DC block, drive, predelay, bandwidth and the input allpasses; records the early line's
+        write index after each sample. */
+    void diffuseInput (const Run& run, const float* input, float* diffused, int* earlyWriteIndex) noexcept;
+    void earlyReflectionsStereo (const Run& run, const int* earlyWriteIndex, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept;
+    void loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
+                     float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept;
+    /** Side network, tone and output mix; side is used as scratch. */
+    void outputStereo (const Run& run, const float* lfo3, const float* mid, float* side, const float* seasonLeft,
+                       const float* seasonRight, float* left, float* right) noexcept;
+
     LoopReads readLoop (const RampValues& v) const noexcept;
-    LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, float diffused, float lateDiffusion,
-                         float lfo1, float lfo2) noexcept;
+    LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, float diffused, float lfo1, float lfo2, float random) noexcept;
 
     static float sanitize (float x) noexcept;
     static float flush (float x) noexcept;
@@ -178,6 +219,10 @@ private:
     static float onePole (float& state, float input, float coefficient) noexcept;
     static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
     static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
+    /** processAllpass over a run of samples in place, with a coefficient per sample or one for all. */
+    static void processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept;
+    static void processAllpassRun (Allpass& allpass, float* x, float coefficient, int numSamples) noexcept;
+    static void runAllpass (Allpass& allpass, float* x, int numSamples, const float* coefficients, bool perSample) noexcept;
     static float scaledCoefficient (const Allpass& allpass, float scale) noexcept;
     static float wetSample (float x) noexcept;
 

@@ -60,8 +60,22 @@ public:
         if (passesThrough && s1 == 0.0f && s2 == 0.0f)
             return;
 
+        // The same arithmetic as processSample, on copies: the compiler must assume that samples
+        // may alias the members, and would otherwise load and store them on every sample.
+        const auto [b0, b1, b2, a1, a2] = c;
+        auto z1 = s1, z2 = s2;
+
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = processSample (samples[i]);
+        {
+            const auto x = samples[i];
+            const auto y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            samples[i] = y;
+        }
+
+        s1 = z1;
+        s2 = z2;
     }
 
     void reset() noexcept { s1 = s2 = 0.0f; }

@@ -163,6 +163,7 @@ TEST (RackReverb, PredelayMoveOfLessThanFourSamplesChangesNothing)
 TEST (RackReverb, NonFiniteWetMutesForNineHundredMillisecondsThenFadesBackIn)
 {
     Rig rig (0.5f);
+    rig.snapshot.reverbRackShimmer = 0.3f; // the bloom runs only while the shimmer sends to it
     rig.begin();
 
     const int n = 2 * 48000;
@@ -224,4 +225,36 @@ TEST (RackReverb, ProcessingAndSettingsAllocateNothing)
     rig.reverb->restart (sampleRate);
     rig.process (left, right, 0, 4800);
     EXPECT_EQ (allocations.count(), 0u);
+}
+
+// The shimmer's voices and bloom rest while its send is 0, and a shimmer turned up again sounds
+// as it did (its octave-up energy over a second, beside a reverb that shimmered all along).
+TEST (RackReverb, ShimmerRestsAtZeroAndComesBack)
+{
+    const int second = 48000, n = 8 * second;
+    const auto in = testsignals::sine (sampleRate, 440.0, n, 0.3f);
+    const auto octaveUp = [&in] (const std::vector<float>& out, int fromSecond) {
+        std::vector<float> wet (out.begin() + (long) fromSecond * second, out.begin() + (long) (fromSecond + 1) * second);
+        for (size_t i = 0; i < wet.size(); ++i)
+            wet[i] = wetOf (wet[i], in[(size_t) fromSecond * second + i], 0.5f);
+        return testsignals::magnitudeAt (wet.data(), (int) wet.size(), sampleRate, 880.0);
+    };
+
+    Rig shimmering (0.5f), resting (0.5f);
+    for (auto* rig : { &shimmering, &resting })
+    {
+        rig->snapshot.reverbRackShimmer = 0.6f;
+        rig->begin();
+    }
+
+    auto left = in, right = in, restLeft = in, restRight = in;
+    shimmering.process (left, right, 0, (size_t) n);
+    resting.process (restLeft, restRight, 0, (size_t) second);
+    resting.snapshot.reverbRackShimmer = 0.0f;
+    resting.process (restLeft, restRight, (size_t) second, 5 * (size_t) second);
+    resting.snapshot.reverbRackShimmer = 0.6f;
+    resting.process (restLeft, restRight, 5 * (size_t) second, (size_t) n);
+
+    EXPECT_LT (octaveUp (restLeft, 4), 0.3 * octaveUp (left, 4)) << "no rest at 0";
+    EXPECT_NEAR (octaveUp (restLeft, 7), octaveUp (left, 7), 0.5 * octaveUp (left, 7)) << "the shimmer did not come back";
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "dsp/cab/CabResponse.h"
+
+#include <cstddef>
+#include <memory>
+
+/** Zero-latency convolution of one mono signal with a cabinet response, uniformly partitioned and
+    computed with FFTW.
+
+    It gives juce::dsp::Convolution's samples bit for bit (a test holds it to that), with the work
+    that class does around them left out: blocks of B = the prepared block size rounded up to a
+    power of two, transforms of N = 4B up to B = 128 and 2B above, response segments of N - B
+    samples, the same FFTW plans, the same order of every sum, and the inverse scaled by 1 / N
+    after it. Each call transforms the part of the current block it has, so the output is never
+    late. The response is taken to the host's rate as that class takes it (CabResponse::atRate),
+    so a cab's level does not follow the rate.
+
+    A spectrum of N points is kept packed in N + 1 floats: the real parts of bins 0 .. N/2 - 1,
+    their imaginary parts (bin 0's held at 0), then the real part of bin N/2. The multiply and
+    add over the segments runs on the two halves as split arrays (SplitComplex).
+
+    prepare() and load() allocate and plan (message thread, never while process() runs on this
+    object); reset() and process() run on the audio thread without allocating. FFTW's planner is
+    made safe for use from several threads, JUCE's FFT included, at start-up. */
+class CabConvolver
+{
+public:
+    CabConvolver();
+    ~CabConvolver();
+    CabConvolver (const CabConvolver&) = delete;
+    CabConvolver& operator= (const CabConvolver&) = delete;
+
+    /** The rate and the longest block process() will get; drops any loaded response. */
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Takes the response to the prepared rate, cuts it into segments and transforms them; clears
+        the running state. Without a prepare() first it does nothing. */
+    void load (const CabResponse& response);
+
+    void reset() noexcept;
+
+    /** Convolves numSamples samples, any number, in parts of at most a block; in and out may be
+        the same. Silence while nothing is loaded. */
+    void process (const float* in, float* out, int numSamples) noexcept;
+
+    bool isLoaded() const noexcept { return numSegments > 0; }
+
+private:
+    struct Plans;
+    struct FreeAligned
+    {
+        void operator() (float* p) const noexcept;
+    };
+    using AlignedFloats = std::unique_ptr<float[], FreeAligned>;
+
+    static AlignedFloats allocate (size_t count);
+
+    float* spectrum (const AlignedFloats& spectra, size_t index) const noexcept { return spectra.get() + index * stride; }
+
+    /** time (N samples, left as they are) to a packed spectrum. */
+    void forward (const float* time, float* packed) noexcept;
+    /** A packed spectrum to N samples scaled by 1 / N. */
+    void inverse (const float* packed, float* time) noexcept;
+    /** acc += a x b, packed spectra. */
+    void multiplyAdd (float* acc, const float* a, const float* b) const noexcept;
+    void processPart (const float* in, float* out, size_t numSamples) noexcept;
+
+    double sampleRate = 0.0;
+    size_t blockSize = 0, fftSize = 0, half = 0, stride = 0; // stride: N + 1 rounded up to whole vectors
+    size_t numSegments = 0, numInputSegments = 0, indexStep = 1;
+    size_t currentSegment = 0, inputPosition = 0;
+
+    std::unique_ptr<Plans> plans;
+    AlignedFloats input, output, overlap;        // N samples each
+    AlignedFloats bins;                          // N / 2 + 1 interleaved complex values, FFTW's side
+    AlignedFloats sum, tail;                     // one packed spectrum each
+    AlignedFloats responseSpectra, inputSpectra; // numSegments and numInputSegments packed spectra
+};
