@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace juce
 {
@@ -89,13 +90,16 @@ GaldrenAudioProcessorEditor& editorOf (HuxStandaloneWindow& window)
     return *dynamic_cast<GaldrenAudioProcessorEditor*> (window.getContent().getEditor());
 }
 
-/** Shows one tab of the editor, on the amp channel given by channelSwitch (0 glean, 1 7170). */
-std::function<void (HuxStandaloneWindow&)> showTab (int tabIndex, float channelSwitch = 0.0f)
+/** Shows one tab of the editor; the amps tab on the channel given (0 glean, 1 7170). */
+std::function<void (HuxStandaloneWindow&)> showTab (int tabIndex, std::optional<float> channelSwitch = {})
 {
     return [tabIndex, channelSwitch] (HuxStandaloneWindow& window) {
         auto& editor = editorOf (window);
-        auto& processor = dynamic_cast<GaldrenAudioProcessor&> (*editor.getAudioProcessor());
-        processor.valueTreeState.getParameter ("channelSwitch")->setValueNotifyingHost (channelSwitch);
+        if (channelSwitch)
+        {
+            auto& processor = dynamic_cast<GaldrenAudioProcessor&> (*editor.getAudioProcessor());
+            processor.valueTreeState.getParameter ("channelSwitch")->setValueNotifyingHost (*channelSwitch);
+        }
         editor.setActiveTab (tabIndex);
         editor.timerCallback(); // the channel switch reaches the amp view on a tick
     };
