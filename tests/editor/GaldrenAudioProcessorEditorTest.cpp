@@ -1,9 +1,9 @@
 #include "editor/GaldrenAudioProcessorEditor.h"
 
-#include "presets/PresetBar.h"
-#include "presets/PresetController.h"
 #include "editor/InfoCard.h"
 #include "editor/views/CabView.h"
+#include "presets/PresetBar.h"
+#include "presets/PresetController.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/PresetFolders.h"
 #include "support/AllocationCounter.h"
