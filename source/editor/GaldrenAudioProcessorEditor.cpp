@@ -2,6 +2,7 @@
 
 #include "editor/MasterKnobLookAndFeel.h"
 #include "editor/PresetBarLNF.h"
+#include "editor/views/CabView.h"
 #include "processor/GaldrenAudioProcessor.h"
 
 GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor& p)
@@ -17,6 +18,7 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
 GaldrenAudioProcessorEditor::~GaldrenAudioProcessorEditor()
 {
     stopTimer();
+    cabView.reset(); // before the look-and-feels it may use
 }
 
 void GaldrenAudioProcessorEditor::paint (juce::Graphics& g)

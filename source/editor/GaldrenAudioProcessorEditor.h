@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class CabView;
 class GaldrenAudioProcessor;
 
 /** The plug-in editor window. */
@@ -15,10 +16,14 @@ public:
     void paint (juce::Graphics&) override;
 
     class PresetBarLNF;
+    class PresetImpl;
     class MasterKnobLookAndFeel;
 
     /** The developer card of the 7170 channel's voicing constants (Amp7170DevPanel.h). */
     class Amp7170DevPanel;
+
+    /** The cabs tab, once it exists; the preset store re-selects its cabs after a load. */
+    std::unique_ptr<CabView> cabView;
 
 private:
     void timerCallback() override;

@@ -1,59 +1,506 @@
 #include "presets/PresetController.h"
 
+#include "presets/ModalDialogs.h"
+#include "presets/PopupCallOut.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetFlashOverlay.h"
+#include "presets/PresetNames.h"
+#include "presets/PresetPopup.h"
+#include "ui/lookandfeel/UiClock.h"
+
+#include <algorithm>
 
 namespace huxDSP::presets
 {
 namespace
 {
+constexpr int popupWatchMs = 33;
+constexpr int popupGapBelowBar = 6;
+constexpr int popupFadeInMs = 150;
+
+const juce::String bulletSeparator (juce::CharPointer_UTF8 (" \xe2\x80\xa2 "));
+
+template <typename... Args>
+void run (const std::function<void (Args...)>& hook, Args&&... args)
+{
+    if (hook)
+        hook (std::forward<Args> (args)...);
+}
+
 void run (const std::function<void()>& hook)
 {
     if (hook)
         hook();
 }
+
+void sortByLabel (std::vector<Controller::PopupRow>& rows)
+{
+    std::stable_sort (rows.begin(), rows.end(), [] (const Controller::PopupRow& a, const Controller::PopupRow& b) {
+        return a.label.compareNatural (b.label) < 0;
+    });
+}
 } // namespace
 
-Controller::Controller (juce::Component& host, const Style& initialStyle)
-    : style (initialStyle)
+Controller::Controller (Provider& storeProvider, juce::Component& hostComponent, const Style& initialStyle, const Options& initialOptions)
+    : provider (storeProvider), host (hostComponent), style (initialStyle), options (initialOptions)
 {
+    lookAndFeel = std::make_unique<HuxGlobalLNF>();
+    host.setLookAndFeel (lookAndFeel.get());
+
     bar = std::make_unique<Bar> (*this);
     bar->applyStyle (style);
     host.addAndMakeVisible (*bar);
 
     flashOverlay = std::make_unique<FlashOverlay>();
     bar->addChildComponent (*flashOverlay);
+
+    reloadList();
 }
 
-Controller::~Controller() = default;
-
-void Controller::showSaveDialog()
+Controller::Controller (Provider& storeProvider, juce::Component& hostComponent, const Style& initialStyle)
+    : Controller (storeProvider, hostComponent, initialStyle, Options{})
 {
-    run (clickHooks.save);
 }
 
-void Controller::showPresetPopup()
+Controller::~Controller()
 {
-    run (clickHooks.showList);
+    stopTimer();
+    deletePopup();
+
+    if (&host.getLookAndFeel() == lookAndFeel.get())
+        host.setLookAndFeel (nullptr);
+
+    flashOverlay.reset();
+    bar.reset();
+}
+
+void Controller::setCallbacks (Callbacks newCallbacks)
+{
+    callbacks = std::move (newCallbacks);
+}
+
+bool Controller::isFactory (const juce::String& id) const
+{
+    return options.isFactoryOverride ? options.isFactoryOverride (id) : provider.isFactoryPreset (id);
+}
+
+//==============================================================================
+void Controller::reloadList()
+{
+    scanPresets();
+    modified = false;
+    refreshDisplay();
+}
+
+void Controller::scanPresets()
+{
+    catalogue.scan (provider.getPresetRootFolder(), options.fileExtension, options.idSeparator, [this] (const juce::String& id) { return isFactory (id); });
+
+    if (catalogue.indexOf (currentId) < 0)
+        currentId = catalogue.navigationOrder.front().id;
+}
+
+void Controller::setCurrentPreset (const juce::String& id, bool isModified)
+{
+    currentId = id.trim();
+    modified = isModified;
+    refreshDisplay();
+}
+
+void Controller::refreshDisplay()
+{
+    if (bar == nullptr)
+        return;
+
+    bar->displayButton.setButtonText (displayNameFor (currentId) + (modified ? " *" : ""));
+    bar->displayButton.setTooltip (currentId);
+    bar->displayButton.repaint();
+}
+
+bool Controller::tryLoadPreset (const juce::String& id)
+{
+    if (id.isEmpty() || ! provider.getFileForPreset (id).existsAsFile())
+        return false;
+
+    run (callbacks.beforeLoad, id);
+
+    if (! provider.loadPreset (id))
+        return false;
+
+    currentId = id;
+    modified = false;
+    refreshDisplay();
+    showFlash();
+    run (callbacks.afterLoad, id);
+    return true;
+}
+
+void Controller::selectPreset (const juce::String& requested)
+{
+    const auto id = requested.trim();
+
+    if (id.isEmpty() || tryLoadPreset (id))
+        return;
+
+    for (const juce::String fallback : { "Factory/Default", "Default" })
+        if (! id.equalsIgnoreCase (fallback) && tryLoadPreset (fallback))
+            return;
+
+    const auto listed = catalogue.navigationOrder;
+
+    for (const auto& entry : listed)
+        if (tryLoadPreset (entry.id))
+            return;
 }
 
 void Controller::previousPreset()
 {
-    run (clickHooks.previous);
+    stepPreset (-1);
 }
 
 void Controller::nextPreset()
 {
-    run (clickHooks.next);
+    stepPreset (1);
+}
+
+void Controller::stepPreset (int delta)
+{
+    const auto& order = catalogue.navigationOrder;
+    const auto n = (int) order.size();
+
+    if (n == 0)
+        return;
+
+    const auto current = juce::jmax (0, catalogue.indexOf (currentId));
+    selectPreset (order[(size_t) ((current + delta + n) % n)].id);
 }
 
 void Controller::showFlash()
 {
+    if (callbacks.flashOverride)
+    {
+        callbacks.flashOverride (*bar);
+        return;
+    }
+
     if (flashOverlay->getParentComponent() != bar.get())
         bar->addChildComponent (*flashOverlay);
 
     bar->setOverlay (flashOverlay.get());
     flashOverlay->toFront (false);
     flashOverlay->start (style);
+}
+
+//==============================================================================
+void Controller::showPresetPopup()
+{
+    const auto now = UiClock::nowMs();
+
+    if (popupReopenTime.has_value() && UiClock::elapsedMs (now, *popupReopenTime) > 0)
+        return;
+
+    popupReopenTime.reset();
+
+    if (isPopupShowing())
+    {
+        closePresetPopup();
+        return;
+    }
+
+    openPresetPopup();
+}
+
+void Controller::openPresetPopup()
+{
+    scanPresets();
+    auto rows = buildPopupRows();
+    const auto numRows = (int) rows.size();
+
+    juce::WeakReference<Controller> weakThis (this);
+    const auto later = [weakThis] (void (Controller::*action)()) {
+        return [weakThis, action] {
+            if (auto* controller = weakThis.get())
+                (controller->*action)();
+        };
+    };
+    const auto hook = [weakThis] (std::function<void()> Callbacks::*member) -> std::function<void()> {
+        if (weakThis == nullptr || ! (weakThis->callbacks.*member))
+            return {};
+        return [weakThis, member] {
+            if (auto* controller = weakThis.get())
+                run (controller->callbacks.*member);
+        };
+    };
+
+    deletePopup();
+    popup = std::make_unique<Popup> (
+        *this,
+        style,
+        std::move (rows),
+        [weakThis] (const juce::String& id) {
+            if (auto* controller = weakThis.get())
+                controller->selectPreset (id);
+        },
+        later (&Controller::showSaveDialog),
+        later (&Controller::deleteCurrentPreset),
+        hook (&Callbacks::selectUserIrs),
+        hook (&Callbacks::reloadDefaultIrs));
+
+    popup->deleteEnabled = ! isFactory (currentId);
+    popup->setSize (bar->getWidth(), style.rowHeight * juce::jmin (style.maxVisibleRows, numRows) + 8);
+
+    popupBox = std::make_unique<juce::CallOutBox> (*popup, bar->getBounds(), &host);
+    auto& box = *popupBox;
+    box.setLookAndFeel (&getPresetPopupCalloutLookAndFeel());
+    box.setArrowSize (0.0f);
+    box.updatePosition (bar->getBounds(), host.getLocalBounds()); // sized again without the default border
+
+    // The box places itself on its target when it is created: put it under the bar, now and
+    // once more after it has settled.
+    const auto topLeft = bar->getBounds().getBottomLeft().translated (0, popupGapBelowBar);
+    box.setTopLeftPosition (topLeft);
+    juce::Component::SafePointer<juce::CallOutBox> safeBox (&box);
+    juce::Timer::callAfterDelay (1, [safeBox, topLeft] {
+        if (auto* b = safeBox.getComponent())
+            b->setTopLeftPosition (topLeft);
+    });
+
+    box.enterModalState (true, nullptr, false);
+    box.setAlpha (0.0f);
+    juce::Desktop::getInstance().getAnimator().fadeIn (&box, popupFadeInMs);
+
+    run (callbacks.popupOpened);
+    startTimer (popupWatchMs);
+}
+
+void Controller::closePresetPopup()
+{
+    stopTimer();
+
+    deletePopup();
+    popupReopenTime = UiClock::nowMs() + (juce::uint32) juce::jmax (0, style.popupReopenDelayMs);
+    run (callbacks.popupClosed);
+}
+
+void Controller::timerCallback()
+{
+    if (isPopupShowing())
+        return;
+
+    stopTimer();
+    deletePopup();
+    run (callbacks.popupClosed);
+}
+
+bool Controller::isPopupShowing() const noexcept
+{
+    return popupBox != nullptr && popupBox->isVisible();
+}
+
+void Controller::deletePopup()
+{
+    popupBox.reset();
+    popup.reset();
+}
+
+std::vector<Controller::PopupRow> Controller::buildPopupRows() const
+{
+    std::vector<PopupRow> rows;
+
+    const auto entryRow = [this] (const Entry& entry) {
+        return PopupRow { PopupRow::presetEntry, entry.id, popupRowLabel (entry), entry.id.equalsIgnoreCase (currentId) };
+    };
+
+    // A section holds every folder whose name matches ignoring case: a case-sensitive file
+    // system may hold both "User" and "user".
+    const auto addSection = [&] (const juce::String& folder, bool withUngroupedFactory, bool withUngroupedOther) {
+        std::vector<PopupRow> entries;
+
+        for (const auto& entry : catalogue.ungroupedEntries)
+            if ((entry.isFactory && withUngroupedFactory) || (! entry.isFactory && withUngroupedOther))
+                entries.push_back (entryRow (entry));
+
+        for (const auto& [name, group] : catalogue.folderGroups)
+            if (name.equalsIgnoreCase (folder))
+                for (const auto& entry : group)
+                    entries.push_back (entryRow (entry));
+
+        sortByLabel (entries);
+        rows.push_back ({ PopupRow::folderHeader, folder, folder.toUpperCase(), false });
+        rows.insert (rows.end(), entries.begin(), entries.end());
+    };
+
+    const auto hasUngroupedFactory = std::any_of (catalogue.ungroupedEntries.begin(), catalogue.ungroupedEntries.end(), [] (const Entry& e) { return e.isFactory; });
+    const auto folders = catalogue.getFolderOrder();
+
+    if (catalogue.findGroup ("Factory") != nullptr || hasUngroupedFactory)
+        addSection (folders.isEmpty() || ! folders[0].equalsIgnoreCase ("Factory") ? juce::String ("Factory") : folders[0], true, false);
+
+    juce::StringArray shown;
+
+    for (const auto& folder : folders)
+    {
+        if (folder.equalsIgnoreCase ("Factory") || shown.contains (folder, true))
+            continue;
+
+        addSection (folder, false, false);
+        shown.add (folder);
+    }
+
+    addSection ("User", false, true);
+
+    rows.push_back ({ PopupRow::separator, {}, {}, false });
+    rows.push_back ({ PopupRow::saveCommand, {}, "Save Preset", false });
+    rows.push_back ({ PopupRow::deleteCommand, {}, "Delete Current Preset", false });
+
+    if (callbacks.selectUserIrs)
+        rows.push_back ({ PopupRow::selectUserIrsCommand, {}, "Select User IRs", false });
+
+    if (callbacks.reloadDefaultIrs)
+        rows.push_back ({ PopupRow::reloadDefaultIrsCommand, {}, "Reload Default IRs", false });
+
+    return rows;
+}
+
+//==============================================================================
+juce::String Controller::nameOf (const juce::String& id) const
+{
+    return id.contains (options.idSeparator) && options.idSeparator.isNotEmpty() ? id.fromLastOccurrenceOf (options.idSeparator, false, false) : id;
+}
+
+juce::String Controller::folderOf (const juce::String& id) const
+{
+    if (const auto parts = splitPresetId (id, options.idSeparator))
+        return parts->folder;
+
+    return "User";
+}
+
+juce::String Controller::displayNameFor (const juce::String& id) const
+{
+    const auto splitName = [this] (const juce::String& text) {
+        const auto parts = splitPresetId (text, options.idSeparator);
+        return parts.has_value() ? parts->name : text;
+    };
+
+    const auto name = splitName (id);
+    int sharing = 0;
+
+    for (const auto& entry : catalogue.navigationOrder)
+        if (splitName (entry.id).equalsIgnoreCase (name) && ++sharing >= 2)
+            return folderOf (id) + bulletSeparator + name;
+
+    return name;
+}
+
+juce::String Controller::popupRowLabel (const Entry& entry) const
+{
+    const auto name = nameOf (entry.id);
+    const auto sharing = std::count_if (catalogue.navigationOrder.begin(), catalogue.navigationOrder.end(), [&] (const Entry& other) {
+        return nameOf (other.id).equalsIgnoreCase (name);
+    });
+
+    if (sharing < 2)
+        return entry.name;
+
+    const auto separatorAt = options.idSeparator.isEmpty() ? -1 : entry.id.indexOf (options.idSeparator);
+    const auto folder = separatorAt > 0 ? entry.id.substring (0, separatorAt) : juce::String (entry.isFactory ? "Factory" : "User");
+    return folder + bulletSeparator + name;
+}
+
+//==============================================================================
+void Controller::showSaveDialog()
+{
+    juce::String defaultText ("My Preset");
+
+    if (! isFactory (currentId))
+        if (const auto parts = splitPresetId (currentId, options.idSeparator); parts.has_value() && parts->folder.equalsIgnoreCase ("User"))
+            defaultText = parts->name;
+
+    showNamePrompt (dialogs, "Save Preset", "Enter a name for the new preset", defaultText, [this] (const juce::String& text) { savePresetAs (text); }, {});
+}
+
+void Controller::savePresetAs (const juce::String& typedName)
+{
+    const auto cleaned = sanitisePresetName (typedName);
+
+    if (cleaned.isEmpty())
+    {
+        showOk (dialogs, "Invalid Name", "Enter a preset name to continue.", {});
+        return;
+    }
+
+    PendingSave pending { "User" + options.idSeparator + cleaned, {} };
+    pending.file = provider.getFileForPreset (pending.id);
+
+    // A case-sensitive file system would keep "crunch" beside "Crunch": the name the user typed
+    // means the preset that is there, so it is replaced under its own name.
+    if (! pending.file.existsAsFile() && pending.file.getParentDirectory().isDirectory())
+    {
+        for (const auto& sibling : pending.file.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+        {
+            if (sibling.getFileName().equalsIgnoreCase (pending.file.getFileName()))
+            {
+                const auto existingId = "User" + options.idSeparator + sibling.getFileName().dropLastCharacters (options.fileExtension.length());
+
+                if (provider.getFileForPreset (existingId) == sibling)
+                    pending = { existingId, sibling };
+
+                break;
+            }
+        }
+    }
+
+    if (pending.file.existsAsFile())
+    {
+        const auto message = "A preset called \"" + cleaned + "\" already exists. Overwrite it?";
+        showConfirm (dialogs, "Overwrite Preset?", message, [this, pending] { saveCurrent (pending, true); }, {});
+        return;
+    }
+
+    saveCurrent (pending, false);
+}
+
+void Controller::saveCurrent (const PendingSave& pending, bool overwrite)
+{
+    const auto done = provider.savePreset (pending.id, overwrite) && pending.file.existsAsFile() && pending.file.getSize() > 0;
+
+    if (! done)
+    {
+        showOk (dialogs, "Save Failed", "Could not write the preset file.\n\nPlease try a different name.", {});
+        return;
+    }
+
+    reloadList();
+    selectPreset (pending.id);
+}
+
+void Controller::deleteCurrentPreset()
+{
+    const auto id = currentId;
+
+    if (id.isEmpty())
+        return;
+
+    if (isFactory (id))
+    {
+        showConfirm (dialogs, "Delete Preset", "Factory presets cannot be deleted.", {}, {});
+        return;
+    }
+
+    const auto message = "Are you sure you want to permanently delete\n\"" + displayNameFor (id) + "\"?";
+    showConfirm (dialogs, "Delete Preset?", message, [this, id] { deletePresetConfirmed (id); }, {});
+}
+
+void Controller::deletePresetConfirmed (const juce::String& id)
+{
+    if (! provider.deletePreset (id))
+    {
+        showOk (dialogs, "Delete Failed", "Could not delete the preset file.\n\nPlease check file permissions.", {});
+        return;
+    }
+
+    reloadList();
+    selectPreset ("Factory/Default");
 }
 } // namespace huxDSP::presets

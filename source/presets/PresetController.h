@@ -1,11 +1,18 @@
 #pragma once
 
+#include "presets/ModalDialogOwner.h"
+#include "presets/PresetCatalogue.h"
+#include "presets/PresetProvider.h"
+#include "ui/lookandfeel/HuxGlobalLNF.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace huxDSP::presets
 {
@@ -13,12 +20,18 @@ namespace huxDSP::presets
     buttons show their hover look for as long as it is set. Message thread writes, painting reads. */
 inline std::atomic<bool> presetPopupOpen{ false };
 
-/** The preset browser behind the preset bar. It owns the bar (a child of its host component) and
-    the flash overlay that fades over the bar's display button, and keeps which folders of the
-    preset popup are expanded from one popup to the next. What the bar's buttons do runs through
-    clickHooks. Message thread.
+/** The preset browser behind the preset bar. It lists the presets one folder level below the
+    store's root, keeps the current preset's id and whether it is modified (shown on the bar),
+    loads presets with fallbacks, steps to the previous and next preset with wrap-around, opens
+    and closes the preset popup and flashes the bar after a load. It owns the bar (a child of
+    its host component), the flash overlay over the bar's display button and the look-and-feel
+    it sets on the host, and keeps which popup folders are expanded from one popup to the next.
+
+    The popup and its box are deleted with the controller; the popup's actions reach the
+    controller only through a weak reference. Message thread.
 */
-class Controller
+class Controller : private juce::Button::Listener,
+                   private juce::Timer
 {
 public:
     /** The look of the preset bar, the preset popup and the shared menu, copied by value into
@@ -71,47 +84,174 @@ public:
         bool current = false;
     };
 
-    /** What the bar's buttons ask for; an empty hook does nothing. */
-    struct ClickHooks
+    using Entry = PresetEntry;
+
+    struct Options
     {
-        std::function<void()> save;     // "+"
-        std::function<void()> showList; // the display button
-        std::function<void()> previous; // "<"
-        std::function<void()> next;     // ">"
+        juce::String fileExtension{ ".hux" }; // with its dot
+        juce::String idSeparator{ "/" };      // between folder and name
+        /** When set, decides instead of the store which ids are factory presets. */
+        std::function<bool (const juce::String& id)> isFactoryOverride;
+    };
+
+    /** Optional hooks; an empty one is skipped. */
+    struct Callbacks
+    {
+        std::function<void (const juce::String& id)> beforeLoad;
+        std::function<void (const juce::String& id)> afterLoad;
+        std::function<void (juce::Component& bar)> flashOverride; // replaces the bar's flash
+        std::function<void()> popupOpened;
+        std::function<void()> popupClosed;
+        std::function<void()> selectUserIrs;    // adds a "Select User IRs" row to the popup
+        std::function<void()> reloadDefaultIrs; // adds a "Reload Default IRs" row to the popup
     };
 
     class Bar;
     class FlashOverlay;
     class Popup;
 
-    /** Creates the bar with the style and adds it, visible, to the host, which places it. */
-    Controller (juce::Component& host, const Style& style);
-    ~Controller();
+    /** Sets a HuxGlobalLNF on the host, adds the bar to it (the host places it), lists the
+        presets and shows the current one. The provider and the host must outlive the controller. */
+    Controller (Provider& provider, juce::Component& host, const Style& style, const Options& options);
+
+    /** With the default options: ".hux" files, "/" between folder and name, the store's factory test. */
+    Controller (Provider& provider, juce::Component& host, const Style& style);
+    ~Controller() override;
+
+    void setCallbacks (Callbacks newCallbacks);
 
     const Style& getStyle() const noexcept { return style; }
     Bar& getBar() const noexcept { return *bar; }
     FlashOverlay& getFlashOverlay() const noexcept { return *flashOverlay; }
 
-    /** The bar's buttons call these. */
-    void showSaveDialog();
-    void showPresetPopup();
+    //==============================================================================
+    // List and selection
+
+    /** Rescans the folder, clears the modified mark and shows the current preset. */
+    void reloadList();
+
+    /** Shows id (trimmed) as the current preset, with " *" when modified; loads nothing. */
+    void setCurrentPreset (const juce::String& id, bool modified);
+
+    void refreshDisplay();
+
+    /** Loads id, else "Factory/Default", else "Default", else the listed presets in order, until
+        one loads; when none does, nothing changes. */
+    void selectPreset (const juce::String& id);
+
+    /** Loads one preset through the store; on success it becomes the current one, unmodified,
+        and the bar flashes. */
+    bool tryLoadPreset (const juce::String& id);
+
+    /** The listed preset before or after the current one, wrapping round; from a preset that is
+        not listed, the first entry counts as current. */
     void previousPreset();
     void nextPreset();
+
+    /** Opens the preset popup, or closes it when open; after such a close further calls do
+        nothing for popupReopenDelayMs, so the click that closed it cannot reopen it. */
+    void showPresetPopup();
+    void closePresetPopup();
 
     /** Fades the flash overlay in and out over the bar's display button; a running flash
         restarts from transparent. */
     void showFlash();
 
-    ClickHooks clickHooks;
+    //==============================================================================
+    // Save, save-as and delete: short chains of modal dialogs on the host.
+
+    /** A save waiting for its overwrite question: the id and the file the store names for it. */
+    struct PendingSave
+    {
+        juce::String id;
+        juce::File file;
+    };
+
+    /** Asks for a name (the current user preset's, else "My Preset") and saves under it. */
+    void showSaveDialog();
+
+    /** Cleans a typed name and saves the current sound as "User/<name>", asking before it
+        replaces a preset of that name (in any case: it is then written under its existing name). */
+    void savePresetAs (const juce::String& typedName);
+
+    /** Writes the pending save; on success reloads the list and selects the new preset, else
+        tells the user. */
+    void saveCurrent (const PendingSave& pending, bool overwrite);
+
+    /** Asks before deleting the current preset; factory presets get a notice instead. */
+    void deleteCurrentPreset();
+
+    /** Deletes the preset; on success reloads the list and selects "Factory/Default". */
+    void deletePresetConfirmed (const juce::String& id);
+
+    /** The dialogs open on the host; they go with the controller without any callback. */
+    ModalDialogOwner& getDialogs() noexcept { return dialogs; }
+
+    //==============================================================================
+    // Names
+
+    /** The preset's name, with its folder and " • " in front when another listed preset has
+        the same name (ignoring case). */
+    juce::String displayNameFor (const juce::String& id) const;
+
+    /** The id's folder, or "User" when it has none. */
+    juce::String folderOf (const juce::String& id) const;
+
+    /** The text after the last separator, or the whole id. */
+    juce::String nameOf (const juce::String& id) const;
+
+    /** The entry's label in the popup: its name, or folder + " • " + name when two or more
+        listed presets share the name. */
+    juce::String popupRowLabel (const Entry& entry) const;
+
+    /** The rows the popup shows for the current list. */
+    std::vector<PopupRow> buildPopupRows() const;
+
+    //==============================================================================
+    const PresetCatalogue& getCatalogue() const noexcept { return catalogue; }
+    const std::vector<Entry>& getNavigationOrder() const noexcept { return catalogue.navigationOrder; }
+    const juce::String& getCurrentId() const noexcept { return currentId; }
+    bool isModified() const noexcept { return modified; }
+
+    /** The box of the popup while it shows, or null. */
+    juce::CallOutBox* getPopupBox() const noexcept { return isPopupShowing() ? popupBox.get() : nullptr; }
 
     /** Folder key of a popup header -> expanded. A header without an entry counts as expanded. */
     std::map<juce::String, bool> expandedFolders;
 
 private:
+    void buttonClicked (juce::Button*) override {}
+    void timerCallback() override;
+
+    bool isFactory (const juce::String& id) const;
+    void scanPresets();
+    void stepPreset (int delta);
+    void openPresetPopup();
+    bool isPopupShowing() const noexcept;
+    void deletePopup();
+
+    Provider& provider;
+    juce::Component& host;
     Style style;
+    Options options;
+    Callbacks callbacks;
+
+    std::unique_ptr<HuxGlobalLNF> lookAndFeel;
     std::unique_ptr<Bar> bar;
     std::unique_ptr<FlashOverlay> flashOverlay; // a child of the bar while shown; goes first
 
+    ModalDialogOwner dialogs{ host };
+    PresetCatalogue catalogue;
+    // The popup and the call-out box it shows in, owned here so that they go with the
+    // controller at once (a box's own dismissal is only posted). A box that dismissed itself
+    // stays hidden until the popup watch deletes it.
+    std::unique_ptr<Popup> popup;
+    std::unique_ptr<juce::CallOutBox> popupBox;
+    std::optional<juce::uint32> popupReopenTime; // UiClock time before which the toggle does nothing
+    juce::String currentId{ "Factory/Default" };
+    bool modified = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Controller)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Controller)
 };
 } // namespace huxDSP::presets

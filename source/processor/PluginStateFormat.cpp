@@ -33,18 +33,6 @@ bool isDeveloperReverbId (const juce::String& id)
     return id.startsWith ("reverbRackDevLite") || id.equalsIgnoreCase ("reverbRackDevAudibleLengthDebug");
 }
 
-bool isFiniteDecimal (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-
-    if (trimmed.isEmpty())
-        return false;
-
-    auto cursor = trimmed.getCharPointer();
-    const auto value = juce::CharacterFunctions::readDoubleValue (cursor);
-    return cursor.isEmpty() && std::isfinite (value);
-}
-
 /** True when no element of the XML text lies deeper than maxDepth. One linear pass: comments,
     CDATA, processing instructions, declarations and quoted attribute values are skipped as the
     parser skips them; the text ends at its first zero byte, as the parser's does. */
@@ -352,7 +340,7 @@ juce::ValueTree PluginStateFormat::toParameterTree (const juce::XmlElement& root
 void PluginStateFormat::removeNonNumericValues (juce::ValueTree& state)
 {
     for (auto child : state)
-        if (child.hasType (paramType) && child.hasProperty (valueProperty) && ! isFiniteDecimal (child[valueProperty].toString()))
+        if (child.hasType (paramType) && child.hasProperty (valueProperty) && ! parseFiniteDecimal (child[valueProperty].toString()).has_value())
             child.removeProperty (valueProperty, nullptr);
 }
 
@@ -412,6 +400,22 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::parseStateBlock (const void
         return nullptr;
 
     return xml;
+}
+
+std::optional<double> PluginStateFormat::parseFiniteDecimal (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    auto cursor = trimmed.getCharPointer();
+    const auto value = juce::CharacterFunctions::readDoubleValue (cursor);
+
+    if (! cursor.isEmpty() || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
 }
 
 juce::MemoryBlock PluginStateFormat::toStateBlock (const juce::XmlElement& root)

@@ -122,6 +122,10 @@ struct PluginStateFormat
         "GaldrenParameters" element. */
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag);
 
+    /** The number a PARAM "value" text holds, when it is one finite decimal number (blanks
+        around it allowed). */
+    static std::optional<double> parseFiniteDecimal (const juce::String& text);
+
     static juce::MemoryBlock toStateBlock (const juce::XmlElement& root);
 
     /** The comparison text of the preset document: the XML with the framework's default format. */

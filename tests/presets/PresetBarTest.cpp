@@ -3,6 +3,7 @@
 #include "presets/PresetHoverFader.h"
 #include "presets/PresetPopup.h"
 #include "support/ImageRendering.h"
+#include "support/FakePresetProvider.h"
 #include "support/MessagePump.h"
 #include "support/PixelChecks.h"
 #include "ui/lookandfeel/Fonts.h"
@@ -23,7 +24,8 @@ struct BarFixture
     }
 
     juce::Component host;
-    Controller controller{ host, Controller::Style{} };
+    FakePresetProvider store;
+    Controller controller{ store, host, Controller::Style{} };
     Controller::Bar& bar = controller.getBar();
 };
 
@@ -49,22 +51,24 @@ TEST (PresetBar, SplitsItsWidthIntoTwentyEightUnits)
     }
 }
 
-TEST (PresetBar, ButtonsCallTheirControllerActions)
+TEST (PresetBar, ArrowsStepThroughThePresetsAndTheDisplayOpensTheList)
 {
     BarFixture fixture;
-    juce::StringArray calls;
-    fixture.controller.clickHooks = { [&] { calls.add ("save"); },
-                                      [&] { calls.add ("list"); },
-                                      [&] { calls.add ("previous"); },
-                                      [&] { calls.add ("next"); } };
-
+    fixture.store.addPresets ({ "Factory/Default", "Factory/Clean" });
+    fixture.controller.reloadList();
     auto& bar = fixture.bar;
-    for (auto* button : { &bar.saveButton, &bar.prevButton, &bar.nextButton })
-        button->triggerClick();
-    bar.displayButton.triggerClick();
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls.size() == 4; }));
-    EXPECT_EQ (calls, juce::StringArray ({ "save", "previous", "next", "list" }));
+    bar.nextButton.triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return fixture.store.calls.size() == 1; }));
+    bar.prevButton.triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return fixture.store.calls.size() == 2; }));
+    EXPECT_EQ (fixture.store.calls, juce::StringArray ({ "load Factory/Clean", "load Factory/Default" }));
+
+    bar.displayButton.triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return fixture.controller.getPopupBox() != nullptr; }));
+    juce::Component::SafePointer<juce::CallOutBox> box (fixture.controller.getPopupBox());
+    fixture.controller.closePresetPopup();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return box == nullptr; }));
     EXPECT_FALSE (bar.displayButton.getWantsKeyboardFocus());
 }
 

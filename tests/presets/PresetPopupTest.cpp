@@ -3,6 +3,7 @@
 #include "presets/PresetBar.h"
 #include "support/ActiveWindow.h"
 #include "support/ImageRendering.h"
+#include "support/FakePresetProvider.h"
 #include "support/MessagePump.h"
 #include "support/PixelChecks.h"
 #include "support/SyntheticMouse.h"
@@ -112,7 +113,8 @@ protected:
     }
 
     juce::Component window;
-    Controller controller{ window, Controller::Style{} };
+    FakePresetProvider store;
+    Controller controller{ store, window, Controller::Style{} };
     ActionLog log;
     juce::Component::SafePointer<juce::CallOutBox> box;
 };
@@ -236,7 +238,8 @@ TEST_F (FocusedPopupWindow, CommandsCloseThePopupAndTheDisabledDeleteDoesNothing
 TEST (PresetPopup, OpensWithTheCurrentPresetAsTheSecondVisibleRow)
 {
     juce::Component host;
-    Controller controller{ host, Controller::Style{} };
+    FakePresetProvider store;
+    Controller controller{ store, host, Controller::Style{} };
     ActionLog log;
 
     struct Case
@@ -268,7 +271,8 @@ TEST (PresetPopup, OpensWithTheCurrentPresetAsTheSecondVisibleRow)
 TEST (PresetPopup, FolderStateSurvivesInTheControllerFromOnePopupToTheNext)
 {
     juce::Component host;
-    Controller controller{ host, Controller::Style{} };
+    FakePresetProvider store;
+    Controller controller{ store, host, Controller::Style{} };
     ActionLog log;
 
     {
@@ -293,7 +297,8 @@ TEST (PresetPopup, FolderStateSurvivesInTheControllerFromOnePopupToTheNext)
 TEST (PresetPopup, RowsShowTheCurrentPresetSelectedCommandsAndTheDarkDisabledDelete)
 {
     juce::Component host;
-    Controller controller{ host, Controller::Style{} };
+    FakePresetProvider store;
+    Controller controller{ store, host, Controller::Style{} };
     ActionLog log;
     auto rows = withCommands ({ { Row::presetEntry, "User/A", "A", true }, { Row::presetEntry, "User/B", "B", false } });
     auto popup = log.makePopup (controller, rows);

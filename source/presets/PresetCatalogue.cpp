@@ -1,0 +1,148 @@
+#include "presets/PresetCatalogue.h"
+
+#include "presets/PresetNames.h"
+
+#include <algorithm>
+
+namespace huxDSP::presets
+{
+namespace
+{
+const PresetEntry defaultEntry { "Factory/Default", "Default", true };
+
+void sortNaturally (std::vector<PresetEntry>& entries, juce::String PresetEntry::*key)
+{
+    std::stable_sort (entries.begin(), entries.end(), [key] (const PresetEntry& a, const PresetEntry& b) {
+        return (a.*key).compareNatural (b.*key) < 0;
+    });
+}
+
+void append (std::vector<PresetEntry>& to, const std::vector<PresetEntry>& from)
+{
+    to.insert (to.end(), from.begin(), from.end());
+}
+} // namespace
+
+juce::StringArray PresetCatalogue::listPresetIds (const juce::File& root, const juce::String& extension)
+{
+    juce::StringArray ids;
+
+    if (! root.isDirectory())
+        return ids;
+
+    for (const auto& folder : root.findChildFiles (juce::File::findDirectories, false))
+    {
+        if (folder.getFileName().trim().isEmpty())
+            continue;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            if (file.getFileName().endsWithIgnoreCase (extension))
+                ids.add (folder.getFileName() + "/" + file.getFileName().dropLastCharacters (extension.length()));
+    }
+
+    return ids;
+}
+
+void PresetCatalogue::scan (const juce::File& root, const juce::String& extension, const juce::String& separator, const IsFactory& isFactory)
+{
+    folderGroups.clear();
+    ungroupedEntries.clear();
+    navigationOrder.clear();
+
+    if (root.isDirectory())
+    {
+        for (const auto& id : listPresetIds (root, extension))
+        {
+            const auto factory = isFactory != nullptr && isFactory (id);
+
+            if (const auto parts = splitPresetId (id, separator))
+                folderGroups[parts->folder].push_back ({ id, parts->name, factory });
+            else
+                ungroupedEntries.push_back ({ id, id, factory });
+        }
+    }
+    else
+    {
+        ungroupedEntries.push_back (defaultEntry);
+    }
+
+    for (auto& [folder, entries] : folderGroups)
+        sortNaturally (entries, &PresetEntry::name);
+
+    sortNaturally (ungroupedEntries, &PresetEntry::id);
+
+    std::vector<PresetEntry> ungroupedFactory, ungroupedOther;
+
+    for (const auto& entry : ungroupedEntries)
+        (entry.isFactory ? ungroupedFactory : ungroupedOther).push_back (entry);
+
+    // The presets without a folder that count as factory go with the first Factory folder.
+    const auto folders = getFolderOrder();
+    const auto hasFactoryFolder = ! folders.isEmpty() && folders[0].equalsIgnoreCase ("Factory");
+
+    if (! hasFactoryFolder)
+        append (navigationOrder, ungroupedFactory);
+
+    for (int i = 0; i < folders.size(); ++i)
+    {
+        if (i == 0 && hasFactoryFolder)
+            append (navigationOrder, ungroupedFactory);
+
+        append (navigationOrder, folderGroups[folders[i]]);
+    }
+
+    // Every folder named "User" in any case: a case-sensitive file system may hold two.
+    for (const auto& [folder, entries] : folderGroups)
+        if (folder.equalsIgnoreCase ("User"))
+            append (navigationOrder, entries);
+
+    append (navigationOrder, ungroupedOther);
+
+    if (navigationOrder.empty())
+    {
+        navigationOrder = { defaultEntry };
+        ungroupedEntries = { defaultEntry };
+        folderGroups.clear();
+    }
+}
+
+juce::StringArray PresetCatalogue::getFolderOrder() const
+{
+    juce::StringArray folders;
+
+    for (const auto& [folder, entries] : folderGroups)
+        if (! folder.equalsIgnoreCase ("User"))
+            folders.add (folder);
+
+    std::stable_sort (folders.begin(), folders.end(), [] (const juce::String& a, const juce::String& b) { return compareFolderNames (a, b) < 0; });
+
+    for (int i = 0; i < folders.size(); ++i)
+    {
+        if (folders[i].equalsIgnoreCase ("Factory"))
+        {
+            folders.move (i, 0);
+            break;
+        }
+    }
+
+    return folders;
+}
+
+const std::vector<PresetEntry>* PresetCatalogue::findGroup (const juce::String& name) const
+{
+    for (const auto& [folder, entries] : folderGroups)
+        if (folder.equalsIgnoreCase (name))
+            return &entries;
+
+    return nullptr;
+}
+
+int PresetCatalogue::indexOf (const juce::String& id) const
+{
+    for (size_t i = 0; i < navigationOrder.size(); ++i)
+        if (navigationOrder[i].id.equalsIgnoreCase (id))
+            return (int) i;
+
+    return -1;
+}
+} // namespace huxDSP::presets

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace huxDSP::presets
+{
+/** One preset of the list. */
+struct PresetEntry
+{
+    juce::String id;   // folder and name joined by the separator, or a bare name
+    juce::String name; // the part shown
+    bool isFactory = false;
+};
+
+/** The presets found one folder level below the preset root, grouped by folder and in the order
+    that previous and next step through: Factory first, the other folders in natural order,
+    User (in any case) last, then the presets without a folder. Message thread.
+*/
+class PresetCatalogue
+{
+public:
+    using IsFactory = std::function<bool (const juce::String& id)>;
+
+    /** "Folder/Name" of every file directly inside a direct sub-folder of root whose name ends
+        with extension (ignoring case); files in the root itself and deeper are not listed. */
+    static juce::StringArray listPresetIds (const juce::File& root, const juce::String& extension);
+
+    /** Rebuilds the list from the root folder; a missing root or an empty list gives the one
+        entry "Factory/Default". */
+    void scan (const juce::File& root, const juce::String& extension, const juce::String& separator, const IsFactory& isFactory);
+
+    /** The folders other than User: Factory (in any case) first, then natural order. */
+    juce::StringArray getFolderOrder() const;
+
+    /** The group of the first folder equal to name ignoring case, or null. */
+    const std::vector<PresetEntry>* findGroup (const juce::String& name) const;
+
+    /** Position of id in the navigation order, ignoring case; -1 when absent. */
+    int indexOf (const juce::String& id) const;
+
+    std::map<juce::String, std::vector<PresetEntry>> folderGroups; // keyed by folder name as found
+    std::vector<PresetEntry> ungroupedEntries;
+    std::vector<PresetEntry> navigationOrder;
+};
+} // namespace huxDSP::presets

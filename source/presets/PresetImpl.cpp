@@ -1,0 +1,285 @@
+#include "presets/PresetImpl.h"
+
+#include "editor/views/CabSelector.h"
+#include "editor/views/CabView.h"
+#include "editor/views/ParameterGesture.h"
+#include "processor/FactoryIRs.h"
+#include "processor/GaldrenAudioProcessor.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginStateFormat.h"
+#include "processor/PresetFolders.h"
+#include "processor/SmallFileReader.h"
+
+#include <cmath>
+#include <optional>
+
+namespace
+{
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
+const std::array<juce::Identifier, 2> editorProperties { juce::Identifier ("uiLastTab"), juce::Identifier ("uiShortcutsEnabled") };
+const std::array<const char*, 2> cabIndexIds { ParameterIds::cab1Index, ParameterIds::cab2Index };
+
+// Ids of panels that older versions kept beside the parameters; a preset never carries them.
+const juce::StringArray retiredPanelIds { "advancedPanelVisible", "pedalsPanelVisible" };
+
+const juce::StringArray eqValueIds { ParameterIds::cabEqHPF,
+                                     ParameterIds::eq60,
+                                     ParameterIds::eq125,
+                                     ParameterIds::eq250,
+                                     ParameterIds::eq500,
+                                     ParameterIds::eq1k,
+                                     ParameterIds::eq2k,
+                                     ParameterIds::eq4k,
+                                     ParameterIds::eq8k,
+                                     ParameterIds::cabEqLPF };
+} // namespace
+
+/** What a load reads from the preset's bytes before handing them to the state restore. */
+struct GaldrenAudioProcessorEditor::PresetImpl::PreRead
+{
+    bool presetHasEqBypass = false;
+    bool presetEqBypassReadable = false;
+    bool presetEqDiffers = false;
+    PluginStateFormat::UserIRState userIrs;
+};
+
+GaldrenAudioProcessorEditor::PresetImpl::PresetImpl (GaldrenAudioProcessorEditor& e, GaldrenAudioProcessor& p, std::function<void()> onLoaded)
+    : editor (e), processor (p), afterLoad (std::move (onLoaded))
+{
+}
+
+GaldrenAudioProcessorEditor::PresetImpl::~PresetImpl() = default;
+
+juce::String GaldrenAudioProcessorEditor::PresetImpl::normaliseId (const juce::String& id)
+{
+    return id.trim().replaceCharacter ('\\', '/');
+}
+
+juce::File GaldrenAudioProcessorEditor::PresetImpl::getPresetRootFolder()
+{
+    return PresetFolders::presetRootFolder();
+}
+
+juce::File GaldrenAudioProcessorEditor::PresetImpl::getFileForPreset (const juce::String& id)
+{
+    auto path = normaliseId (id);
+
+    if (! path.containsChar ('/'))
+        path = juce::String (PresetFolders::userFolder) + "/" + path;
+
+    // Only names below the root: a crafted id must not reach any other file.
+    const auto components = juce::StringArray::fromTokens (path, "/", {});
+
+    for (const auto& component : components)
+        if (component.isEmpty() || component == "." || component == ".." || component.containsChar (':'))
+            return {};
+
+    if (path.startsWithChar ('~'))
+        return {};
+
+    const auto root = getPresetRootFolder();
+    const auto file = root.getChildFile (path + PresetFolders::fileExtension);
+    return file.isAChildOf (root) ? file : juce::File();
+}
+
+bool GaldrenAudioProcessorEditor::PresetImpl::isFactoryPreset (const juce::String& id)
+{
+    const auto path = normaliseId (id);
+
+    if (path.isEmpty())
+        return false;
+
+    return ! path.containsChar ('/') || path.startsWithIgnoreCase ("Factory/") || path.startsWithIgnoreCase ("Gal/");
+}
+
+bool GaldrenAudioProcessorEditor::PresetImpl::deletePreset (const juce::String& id)
+{
+    if (isFactoryPreset (id))
+        return false;
+
+    const auto file = getFileForPreset (id);
+    return file.existsAsFile() && file.deleteFile();
+}
+
+bool GaldrenAudioProcessorEditor::PresetImpl::savePreset (const juce::String& id, bool overwrite)
+{
+    const auto file = getFileForPreset (id);
+
+    if (file == juce::File())
+        return false;
+
+    file.getParentDirectory().createDirectory();
+
+    if (file.existsAsFile() && ! overwrite)
+        return false;
+
+    const auto selection = readCabSelection();
+    auto xml = PluginStateFormat::createStrippedStateXml (processor.valueTreeState, processor.getUserIRPaths(), selection);
+
+    if (xml == nullptr)
+        return false;
+
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+
+        if (retiredPanelIds.contains (child->getStringAttribute (idProperty), true))
+            xml->removeChildElement (child, true);
+
+        child = next;
+    }
+
+    if (! huxDSP::presets::PresetFileWriter::replaceContents (file, PluginStateFormat::toStateBlock (*xml), writeStep))
+        return false;
+
+    if (! file.existsAsFile() || file.getSize() <= 0)
+        return false;
+
+    processor.markPresetClean (id);
+    return true;
+}
+
+bool GaldrenAudioProcessorEditor::PresetImpl::loadPreset (const juce::String& id)
+{
+    const auto file = getFileForPreset (id);
+
+    if (! file.existsAsFile())
+        return false;
+
+    EditorProperties before;
+
+    for (size_t i = 0; i < editorProperties.size(); ++i)
+        if (const auto* value = processor.valueTreeState.state.getPropertyPointer (editorProperties[i]))
+            before[i] = *value;
+    const auto bytes = SmallFileReader::read (file, PresetFolders::maxPresetFileBytes);
+
+    if (! bytes.has_value())
+        return false;
+
+    // Only a state of this plug-in counts as loaded: anything else would leave the sound as it
+    // was and still mark the preset clean.
+    const auto xml = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), processor.valueTreeState.state.getType().toString());
+
+    if (xml == nullptr)
+        return false;
+
+    PreRead preRead;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        if (! child->hasAttribute (idProperty))
+            continue;
+
+        const auto childId = child->getStringAttribute (idProperty);
+        const auto value = PluginStateFormat::parseFiniteDecimal (child->getStringAttribute (valueProperty));
+
+        if (childId.equalsIgnoreCase (ParameterIds::cabEqBypass))
+        {
+            preRead.presetHasEqBypass = true;
+            preRead.presetEqBypassReadable = value.has_value() && *value >= 0.0 && *value <= 1.0;
+        }
+        else if (eqValueIds.contains (childId, true) && value.has_value())
+        {
+            if (auto* parameter = processor.valueTreeState.getParameter (eqValueIds[eqValueIds.indexOf (childId, true)]))
+                if (std::abs (parameter->convertTo0to1 ((float) *value) - parameter->getDefaultValue()) > 1.0e-6f)
+                    preRead.presetEqDiffers = true;
+        }
+    }
+
+    preRead.userIrs = PluginStateFormat::readUserIRState (*xml, { PluginStateFormat::userIrTag, PluginStateFormat::legacyUserIrTag });
+
+    processor.setStateInformation (bytes->getData(), (int) bytes->getSize());
+
+    restoreEditorProperties (before);
+    switchOnEqOfOlderPreset (preRead);
+    reselectCabs (preRead);
+
+    if (afterLoad)
+        afterLoad();
+
+    processor.markPresetClean (id);
+    processor.markEqDirty();
+    return true;
+}
+
+void GaldrenAudioProcessorEditor::PresetImpl::restoreEditorProperties (const EditorProperties& before)
+{
+    auto& state = processor.valueTreeState.state;
+
+    for (size_t i = 0; i < editorProperties.size(); ++i)
+    {
+        if (before[i].has_value())
+            state.setProperty (editorProperties[i], *before[i], nullptr);
+        else
+            state.removeProperty (editorProperties[i], nullptr);
+    }
+}
+
+void GaldrenAudioProcessorEditor::PresetImpl::switchOnEqOfOlderPreset (const PreRead& preRead)
+{
+    // "cabEqBypass" on means bypassed. A preset from before the switch existed that changes the
+    // EQ gets its EQ heard; a preset that says what it wants keeps that.
+    if (! preRead.presetEqDiffers || (preRead.presetHasEqBypass && preRead.presetEqBypassReadable))
+        return;
+
+    if (auto* bypass = processor.valueTreeState.getParameter (ParameterIds::cabEqBypass); bypass != nullptr && bypass->getValue() >= 0.5f)
+        setParameterInOneGesture (*bypass, 0.0f);
+}
+
+PluginStateFormat::CabUserIrSelection GaldrenAudioProcessorEditor::PresetImpl::readCabSelection() const
+{
+    PluginStateFormat::CabUserIrSelection selection;
+
+    if (auto* view = editor.cabView.get())
+    {
+        const auto userIndex = [view] (int cab) {
+            auto& selector = view->getCabSelector (cab);
+            return selector.irMode == CabSelector::IrMode::user ? juce::jmax (1, selector.getSelectedIndex()) : 0;
+        };
+
+        selection.cab1UserIndex = userIndex (1);
+        selection.cab2UserIndex = userIndex (2);
+    }
+
+    return selection;
+}
+
+void GaldrenAudioProcessorEditor::PresetImpl::reselectCabs (const PreRead& preRead)
+{
+    auto* view = editor.cabView.get();
+
+    if (view == nullptr)
+        return;
+
+    // The state restore has loaded the preset's user IRs within the loader's limits and
+    // published them: its bank is the list the stored selections point into.
+    const auto loadedPaths = processor.getUserIRPaths();
+    const auto& userIrs = preRead.userIrs;
+    const auto numFactoryIrs = juce::jmax (1, (int) getFactoryIRs().size());
+
+    for (int cab = 1; cab <= 2; ++cab)
+    {
+        auto* indexParameter = processor.valueTreeState.getParameter (cabIndexIds[(size_t) cab - 1]);
+        const auto storedIndex = indexParameter != nullptr ? juce::roundToInt (indexParameter->convertFrom0to1 (indexParameter->getValue())) : 1;
+        const auto factoryIndex = juce::jlimit (1, numFactoryIrs, storedIndex);
+        const auto useUser = userIrs.found && (cab == 2 ? userIrs.cab2UseUser : userIrs.cab1UseUser);
+
+        if (! useUser)
+        {
+            view->selectCab (cab, false, factoryIndex, false);
+            continue;
+        }
+
+        if (const auto position = PluginStateFormat::resolveUserIrPosition (userIrs, cab, loadedPaths); position > 0)
+        {
+            view->selectCab (cab, true, position, false);
+            continue;
+        }
+
+        view->selectCab (cab, false, 1, true);
+
+        if (indexParameter != nullptr && storedIndex != 1)
+            setParameterInOneGesture (*indexParameter, indexParameter->convertTo0to1 (1.0f));
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace huxDSP::presets
+{
+/** The folder and the name of a preset id. */
+struct PresetIdParts
+{
+    juce::String folder;
+    juce::String name;
+};
+
+/** Folder = the text before the first separator, name = the text after the last one ("A/B/C"
+    gives "A" and "C"); nothing when the separator is empty, absent or first, or when either
+    part would be empty. */
+std::optional<PresetIdParts> splitPresetId (const juce::String& id, const juce::String& separator);
+
+/** The name a typed text is saved under, or an empty String when it cannot name a preset file:
+    ".hux" and blanks at the ends go, characters that file systems reserve and every kind of
+    white space become one blank, trailing dots go, device names (CON, COM1...) are refused,
+    and at most 64 characters are kept. */
+juce::String sanitisePresetName (const juce::String& text);
+
+/** Natural order of the lower-cased folder names, digits by value: below 0 when a comes first. */
+int compareFolderNames (const juce::String& a, const juce::String& b);
+} // namespace huxDSP::presets

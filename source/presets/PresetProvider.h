@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace huxDSP::presets
+{
+/** The file side of the preset system: maps preset ids ("Folder/Name", or a bare name) to files
+    under one root folder, and loads, saves and deletes them. The preset controller does all its
+    disk work through this. Message thread.
+*/
+class Provider
+{
+public:
+    virtual ~Provider() = default;
+
+    virtual juce::File getPresetRootFolder() = 0;
+
+    /** The file of a preset id, which need not exist; an invalid File for an id that does not
+        name a file inside the root. */
+    virtual juce::File getFileForPreset (const juce::String& id) = 0;
+
+    virtual bool loadPreset (const juce::String& id) = 0;
+    virtual bool savePreset (const juce::String& id, bool overwrite) = 0;
+    virtual bool deletePreset (const juce::String& id) = 0;
+    virtual bool isFactoryPreset (const juce::String& id) = 0;
+};
+} // namespace huxDSP::presets

@@ -1,0 +1,258 @@
+#include "presets/PresetController.h"
+
+#include "presets/PresetBar.h"
+#include "presets/PresetFlashOverlay.h"
+#include "presets/PresetPopup.h"
+#include "support/FakePresetProvider.h"
+#include "support/MessagePump.h"
+#include "ui/lookandfeel/UiClock.h"
+
+#include <gtest/gtest.h>
+
+using huxDSP::presets::Controller;
+
+namespace
+{
+/** A controller on a host over a fake store; presets are added before the controller lists them. */
+struct ControllerFixture
+{
+    explicit ControllerFixture (const juce::StringArray& presets = {})
+    {
+        store.addPresets (presets);
+        host.setSize (600, 400);
+        controller = std::make_unique<Controller> (store, host, Controller::Style{});
+        controller->getBar().setBounds (20, 20, 448, 40);
+    }
+
+    juce::StringArray navigationIds() const
+    {
+        juce::StringArray ids;
+        for (const auto& entry : controller->getNavigationOrder())
+            ids.add (entry.id);
+        return ids;
+    }
+
+    juce::String shownText() const { return controller->getBar().displayButton.getButtonText(); }
+
+    juce::Component host;
+    FakePresetProvider store;
+    std::unique_ptr<Controller> controller;
+};
+
+Controller::Popup* popupIn (juce::CallOutBox* box)
+{
+    for (auto* child : box->getChildren())
+        if (auto* popup = dynamic_cast<Controller::Popup*> (child))
+            return popup;
+    return nullptr;
+}
+
+const juce::StringArray folderExample { "Factory/Default", "Factory/Clean 2", "Factory/Clean 10", "Gal/Lead", "Zed/x", "User/Mine" };
+
+TEST (PresetController, ListsFactoryFirstThenFoldersInNaturalOrderThenEveryUserFolder)
+{
+    ControllerFixture fixture (folderExample);
+    fixture.store.getPresetRootFolder().getChildFile ("Loose.hux").replaceWithText ("root file");
+    fixture.store.getPresetRootFolder().getChildFile ("Gal/Deeper/Inner.hux").create();
+    fixture.controller->reloadList();
+    EXPECT_EQ (fixture.navigationIds(), juce::StringArray ({ "Factory/Clean 2", "Factory/Clean 10", "Factory/Default", "Gal/Lead", "Zed/x", "User/Mine" }));
+
+    // A case-sensitive file system can hold "user" beside "User": both are the User group.
+    fixture.store.addPresets ({ "user/Alpha", "alpha/b" });
+    fixture.controller->reloadList();
+    EXPECT_EQ (fixture.navigationIds(), juce::StringArray ({ "Factory/Clean 2", "Factory/Clean 10", "Factory/Default", "alpha/b", "Gal/Lead", "Zed/x", "User/Mine", "user/Alpha" }));
+
+    const auto rows = fixture.controller->buildPopupRows();
+    juce::StringArray labels;
+    for (const auto& row : rows)
+        labels.add (row.label);
+    EXPECT_EQ (labels, juce::StringArray ({ "FACTORY", "Clean 2", "Clean 10", "Default", "ALPHA", "b", "GAL", "Lead", "ZED", "x", "USER", "Alpha", "Mine", "", "Save Preset", "Delete Current Preset" }));
+}
+
+TEST (PresetController, AMissingOrEmptyFolderListsFactoryDefaultAlone)
+{
+    ControllerFixture fixture;
+    EXPECT_EQ (fixture.navigationIds(), juce::StringArray ({ "Factory/Default" }));
+
+    fixture.store.getPresetRootFolder().deleteRecursively();
+    fixture.controller->reloadList();
+    EXPECT_EQ (fixture.navigationIds(), juce::StringArray ({ "Factory/Default" }));
+    EXPECT_EQ (fixture.shownText(), "Default");
+
+    const auto rows = fixture.controller->buildPopupRows();
+    EXPECT_TRUE (std::any_of (rows.begin(), rows.end(), [] (const Controller::PopupRow& row) { return row.label == "USER"; }))
+        << "the User header shows even with no user preset";
+}
+
+TEST (PresetController, NamesCarryTheirFolderOnlyWhenAnotherPresetSharesThem)
+{
+    ControllerFixture fixture ({ "Factory/Default", "Gal/Lead", "User/lead", "User/Mine" });
+
+    EXPECT_EQ (fixture.controller->displayNameFor ("Gal/Lead"), juce::String (juce::CharPointer_UTF8 ("Gal \xe2\x80\xa2 Lead")));
+    EXPECT_EQ (fixture.controller->displayNameFor ("User/Mine"), "Mine");
+    EXPECT_EQ (fixture.controller->displayNameFor ("Default"), "Default");
+    EXPECT_EQ (fixture.controller->popupRowLabel ({ "User/lead", "lead", false }), juce::String (juce::CharPointer_UTF8 ("User \xe2\x80\xa2 lead")));
+
+    fixture.controller->setCurrentPreset (" User/Mine ", true);
+    EXPECT_EQ (fixture.shownText(), "Mine *");
+    EXPECT_EQ (fixture.controller->getBar().displayButton.getTooltip(), "User/Mine");
+    EXPECT_EQ (fixture.controller->getCurrentId(), "User/Mine");
+
+    fixture.controller->reloadList();
+    EXPECT_EQ (fixture.shownText(), "Mine") << "a reload clears the modified mark";
+}
+
+TEST (PresetController, PreviousAndNextWrapRoundAndStartFromTheFirstForAnUnlistedPreset)
+{
+    const struct
+    {
+        const char* current;
+        bool next;
+        const char* loads;
+    } cases[] = {
+        { "User/Mine", true, "Factory/Clean 2" },
+        { "Factory/Clean 2", false, "User/Mine" },
+        { "Gal/Lead", true, "Zed/x" },
+        { "gal/lead", false, "Factory/Default" },
+        { "Zed/Gone", true, "Factory/Clean 10" },
+        { "Zed/Gone", false, "User/Mine" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + (c.next ? " next" : " previous"));
+        ControllerFixture fixture (folderExample);
+        fixture.controller->setCurrentPreset (c.current, false);
+        c.next ? fixture.controller->nextPreset() : fixture.controller->previousPreset();
+
+        EXPECT_EQ (fixture.store.calls, juce::StringArray (juce::String ("load ") + c.loads));
+        EXPECT_EQ (fixture.controller->getCurrentId(), c.loads);
+        EXPECT_TRUE (fixture.controller->getFlashOverlay().isVisible()) << "a load flashes the bar";
+    }
+}
+
+TEST (PresetController, SelectionFallsBackToTheDefaultsThenTheList)
+{
+    const juce::StringArray all { "Zed/x", "Factory/Default", "Factory/Clean 2", "User/Mine" };
+    const struct
+    {
+        const char* label;
+        juce::StringArray missing, failing, extra;
+        const char* selected;
+        juce::StringArray loadsTried;
+        const char* current;
+    } cases[] = {
+        { "file gone", { "User/Mine" }, {}, {}, "User/Mine", { "load Factory/Default" }, "Factory/Default" },
+        { "no default either", { "User/Mine", "Factory/Default" }, {}, { "Default" }, "User/Mine", { "load Default" }, "Default" },
+        { "loads fail", {}, { "User/Mine", "Factory/Default" }, {}, "User/Mine", { "load User/Mine", "load Factory/Default", "load Factory/Clean 2" }, "Factory/Clean 2" },
+        { "nothing loads", {}, all, {}, " Zed/x ", { "load Zed/x", "load Factory/Default", "load Factory/Clean 2", "load Factory/Default", "load Zed/x", "load User/Mine" }, "Factory/Default" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ControllerFixture fixture (all);
+        fixture.store.addPresets (c.extra);
+
+        for (const auto& id : c.missing)
+            fixture.store.getFileForPreset (id).deleteFile();
+        for (const auto& id : c.failing)
+            fixture.store.failingLoads.insert (id);
+
+        fixture.controller->selectPreset (c.selected);
+        EXPECT_EQ (fixture.store.calls, c.loadsTried);
+        EXPECT_EQ (fixture.controller->getCurrentId(), c.current);
+    }
+}
+
+TEST (PresetController, HooksRunAroundALoadAndTheFlashOverrideReplacesTheFlash)
+{
+    ControllerFixture fixture ({ "Factory/Default", "User/Mine" });
+    juce::StringArray log;
+    Controller::Callbacks hooks;
+    hooks.beforeLoad = [&] (const juce::String& id) { log.add ("before " + id); };
+    hooks.afterLoad = [&] (const juce::String& id) { log.add ("after " + id); };
+    hooks.flashOverride = [&] (juce::Component& bar) { log.add (&bar == &fixture.controller->getBar() ? "flash bar" : "flash?"); };
+    fixture.controller->setCallbacks (hooks);
+
+    fixture.controller->selectPreset ("User/Mine");
+    EXPECT_EQ (log, juce::StringArray ({ "before User/Mine", "flash bar", "after User/Mine" }));
+    EXPECT_FALSE (fixture.controller->getFlashOverlay().isVisible());
+}
+
+TEST (PresetController, OnlyAToggleCloseBlocksReopeningFor220Ms)
+{
+    UiClock::ScopedFake clock;
+    ControllerFixture fixture ({ "Factory/Default" });
+    auto& controller = *fixture.controller;
+
+    controller.showPresetPopup();
+    juce::Component::SafePointer<juce::CallOutBox> box (controller.getPopupBox());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getPosition(), juce::Point<int> (20, 66)) << "6 px below the bar";
+    EXPECT_EQ (box->getWidth(), 448);
+
+    controller.showPresetPopup(); // the toggle closes it
+    EXPECT_EQ (controller.getPopupBox(), nullptr);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return box == nullptr; }));
+
+    clock.advanceMs (219);
+    controller.showPresetPopup();
+    EXPECT_EQ (controller.getPopupBox(), nullptr) << "blocked";
+    clock.advanceMs (1);
+    controller.showPresetPopup();
+    ASSERT_NE (controller.getPopupBox(), nullptr);
+
+    // A popup that goes by itself (Escape, a choice) does not block the next opening.
+    box = controller.getPopupBox();
+    box->dismiss();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return box == nullptr; }));
+    controller.showPresetPopup();
+    EXPECT_NE (controller.getPopupBox(), nullptr);
+}
+
+TEST (PresetController, GoingWithThePopupOpenDeletesTheBoxAtOnceAndTakesItsLookOffTheHost)
+{
+    ControllerFixture fixture ({ "Factory/Default", "User/Mine" });
+    EXPECT_NE (dynamic_cast<huxDSP::presets::HuxGlobalLNF*> (&fixture.host.getLookAndFeel()), nullptr);
+
+    fixture.controller->showPresetPopup();
+    juce::Component::SafePointer<juce::CallOutBox> box (fixture.controller->getPopupBox());
+    ASSERT_NE (box, nullptr);
+
+    fixture.controller.reset();
+    EXPECT_EQ (box, nullptr);
+    EXPECT_EQ (dynamic_cast<huxDSP::presets::HuxGlobalLNF*> (&fixture.host.getLookAndFeel()), nullptr);
+    EXPECT_EQ (fixture.host.getNumChildComponents(), 0);
+    EXPECT_TRUE (pumpPostedMessages());
+}
+
+TEST (PresetController, PopupActionsReachTheControllerAndDeleteIsOffForFactoryPresets)
+{
+    UiClock::ScopedFake clock;
+    ControllerFixture fixture ({ "Factory/Default", "User/Mine" });
+    auto& controller = *fixture.controller;
+
+    for (const auto* current : { "Factory/Default", "User/Mine" })
+    {
+        SCOPED_TRACE (current);
+        controller.setCurrentPreset (current, false);
+        controller.showPresetPopup();
+        auto* popup = popupIn (controller.getPopupBox());
+        ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup->deleteEnabled, juce::String (current).startsWith ("User"));
+        controller.closePresetPopup();
+        clock.advanceMs (1000);
+    }
+
+    fixture.store.calls.clear();
+    controller.showPresetPopup();
+    auto* popup = popupIn (controller.getPopupBox());
+    const auto& rows = popup->getVisibleRows();
+    const auto mine = std::find_if (rows.begin(), rows.end(), [] (const Controller::PopupRow& row) { return row.id == "User/Mine"; });
+    ASSERT_NE (mine, rows.end());
+    popup->activateRow ((int) (mine - rows.begin()));
+    EXPECT_EQ (fixture.store.calls, juce::StringArray ({ "load User/Mine" }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return controller.getPopupBox() == nullptr; }));
+}
+} // namespace

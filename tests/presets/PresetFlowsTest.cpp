@@ -1,0 +1,156 @@
+#include "DialogTestHost.h"
+#include "presets/HuxConfirm.h"
+#include "presets/HuxNamePrompt.h"
+#include "presets/HuxOK.h"
+#include "presets/PresetBar.h"
+#include "presets/PresetController.h"
+#include "support/FakePresetProvider.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using huxDSP::presets::Controller;
+using huxDSP::presets::HuxDialogBase;
+
+const juce::String bullet (juce::CharPointer_UTF8 ("\xe2\x80\xa2"));
+
+/** "Title: message", with " [text]" for a name prompt's field. */
+juce::String describe (HuxDialogBase& dialog)
+{
+    if (auto* notice = dynamic_cast<huxDSP::presets::HuxOK*> (&dialog))
+        return dialog.getTitleText() + ": " + notice->getMessage();
+    if (auto* question = dynamic_cast<huxDSP::presets::HuxConfirm*> (&dialog))
+        return dialog.getTitleText() + ": " + question->getMessage();
+    if (auto* prompt = dynamic_cast<huxDSP::presets::HuxNamePrompt*> (&dialog))
+        return dialog.getTitleText() + ": " + prompt->getMessage() + " [" + findTextField (dialog)->getText() + "]";
+    return "?";
+}
+
+struct FlowCase
+{
+    const char* name;
+    juce::StringArray presets;
+    const char* current;
+    juce::StringArray steps; // "save", "delete", "type:<text>" (then CONFIRM), "click:<button>", "twice:<button>"
+    juce::StringArray dialogs;
+    const char* currentAfter;
+    juce::StringArray filesAfter; // "<id>=<contents>", or "<id>=" for a missing file
+    bool refuseSaves = false;
+};
+
+class PresetFlows : public ::testing::TestWithParam<FlowCase>
+{
+};
+
+TEST_P (PresetFlows, DialogsAndFiles)
+{
+    const auto& c = GetParam();
+    FakePresetProvider store;
+    store.addPresets (c.presets);
+    store.refuseSaves = c.refuseSaves;
+    juce::Component host;
+    host.setSize (992, 720);
+    Controller controller (store, host, Controller::Style{});
+    controller.setCurrentPreset (c.current, false);
+
+    auto& dialogs = controller.getDialogs();
+    juce::StringArray shown;
+    HuxDialogBase* lastSeen = nullptr;
+
+    for (const auto& step : c.steps)
+    {
+        SCOPED_TRACE (step);
+        const auto argument = step.fromFirstOccurrenceOf (":", false, false);
+        auto* front = dialogs.getFrontDialog();
+
+        if (step == "save")
+            controller.showSaveDialog();
+        else if (step == "delete")
+            controller.deleteCurrentPreset();
+        else if (step.startsWith ("type:"))
+        {
+            ASSERT_NE (front, nullptr);
+            findTextField (*front)->setText (argument);
+            findButton (*front, "CONFIRM")->triggerClick();
+        }
+        else
+        {
+            ASSERT_NE (front, nullptr);
+            auto* button = findButton (*front, argument);
+            ASSERT_NE (button, nullptr);
+            button->triggerClick();
+            if (step.startsWith ("twice:"))
+                button->triggerClick();
+        }
+
+        ASSERT_TRUE (runPostedMessages());
+        ASSERT_TRUE (runPostedMessages()); // the answered dialog's removal
+
+        if (auto* now = dialogs.getFrontDialog(); now != nullptr && now != lastSeen)
+            shown.add (describe (*now));
+        lastSeen = dialogs.getFrontDialog();
+    }
+
+    EXPECT_EQ (shown, c.dialogs);
+    EXPECT_EQ (controller.getCurrentId(), c.currentAfter);
+
+    for (const auto& expected : c.filesAfter)
+    {
+        const auto id = expected.upToFirstOccurrenceOf ("=", false, false);
+        const auto contents = expected.fromFirstOccurrenceOf ("=", false, false);
+        const auto file = store.getFileForPreset (id);
+        EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), contents) << id;
+    }
+}
+
+const juce::String promptMine ("Save Preset: Enter a name for the new preset [My Preset]");
+const juce::String promptCrunch ("Save Preset: Enter a name for the new preset [Crunch]");
+const juce::String invalid ("Invalid Name: Enter a preset name to continue.");
+const juce::StringArray basics { "Factory/Default", "User/Crunch", "Zed/x" };
+
+INSTANTIATE_TEST_SUITE_P (
+    PresetController,
+    PresetFlows,
+    ::testing::Values (
+        FlowCase { "SaveNewName", basics, "Factory/Default", { "save", "type:  Lead  " }, { promptMine }, "User/Lead", { "User/Lead=saved User/Lead" } },
+        FlowCase { "BlankNameIsInvalid", basics, "Factory/Default", { "save", "type:   ", "click:OK" }, { promptMine, invalid }, "Factory/Default", {} },
+        FlowCase { "DotsAreInvalid", basics, "Zed/x", { "save", "type:..", "click:OK" }, { promptMine, invalid }, "Zed/x", {} },
+        FlowCase { "DeviceNameIsInvalid", basics, "Factory/Default", { "save", "type:aux.txt" }, { promptMine, invalid }, "Factory/Default", {} },
+        FlowCase { "ExtensionTypedOverwritesAfterAsking", basics, "User/Crunch", { "save", "type:Crunch.hux", "click:OK" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=saved User/Crunch" } },
+        FlowCase { "OtherCaseOverwritesTheExistingName", basics, "Factory/Default", { "save", "type:crunch", "click:OK" }, { promptMine, "Overwrite Preset?: A preset called \"crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=saved User/Crunch", "User/crunch=" } },
+        FlowCase { "CancelKeepsTheBytes", basics, "User/Crunch", { "save", "type:Crunch", "click:CANCEL" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=preset" } },
+        FlowCase { "RefusedSaveFails", basics, "Zed/x", { "save", "type:Lead" }, { promptMine, "Save Failed: Could not write the preset file.\n\nPlease try a different name." }, "Zed/x", { "User/Lead=" }, true },
+        FlowCase { "FactoryDeleteOnlyTellsBothButtonsClose", basics, "Factory/Default", { "delete", "click:OK", "delete", "click:CANCEL" }, { "Delete Preset: Factory presets cannot be deleted.", "Delete Preset: Factory presets cannot be deleted." }, "Factory/Default", { "Factory/Default=preset" } },
+        FlowCase { "DeleteNamesTheFolderOfASharedName", { "Factory/Default", "User/Crunch", "Gal/Crunch" }, "User/Crunch", { "delete", "click:OK" }, { "Delete Preset?: Are you sure you want to permanently delete\n\"User " + bullet + " Crunch\"?" }, "Factory/Default", { "User/Crunch=", "Gal/Crunch=preset" } },
+        FlowCase { "DeleteCancelled", basics, "User/Crunch", { "delete", "click:CANCEL" }, { "Delete Preset?: Are you sure you want to permanently delete\n\"Crunch\"?" }, "User/Crunch", { "User/Crunch=preset" } },
+        FlowCase { "DoubleOkDeletesOnce", basics, "User/Crunch", { "delete", "twice:OK" }, { "Delete Preset?: Are you sure you want to permanently delete\n\"Crunch\"?" }, "Factory/Default", { "User/Crunch=" } },
+        FlowCase { "DeleteOfAMissingFileFails", { "Factory/Default" }, "User/Gone", { "delete", "click:OK" }, { "Delete Preset?: Are you sure you want to permanently delete\n\"Gone\"?", "Delete Failed: Could not delete the preset file.\n\nPlease check file permissions." }, "User/Gone", {} }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (PresetFlowsLifetime, DialogsGoWithTheControllerWithoutAnyCallback)
+{
+    for (const auto* flow : { "save", "delete" })
+    {
+        SCOPED_TRACE (flow);
+        FakePresetProvider store;
+        store.addPresets ({ "Factory/Default", "User/Crunch" });
+        juce::Component host;
+        host.setSize (992, 720);
+        auto controller = std::make_unique<Controller> (store, host, Controller::Style{});
+        controller->setCurrentPreset ("User/Crunch", false);
+
+        juce::String flowName (flow);
+        flowName == "save" ? controller->showSaveDialog() : controller->deleteCurrentPreset();
+        auto& dialog = *controller->getDialogs().getFrontDialog();
+        findButton (dialog, flowName == "save" ? "CONFIRM" : "OK")->triggerClick(); // arrives after the controller has gone
+        controller.reset();
+
+        EXPECT_EQ (host.getNumChildComponents(), 0);
+        ASSERT_TRUE (runPostedMessages());
+        EXPECT_TRUE (store.calls.isEmpty());
+        EXPECT_EQ (store.getFileForPreset ("User/Crunch").loadFileAsString(), "preset");
+    }
+}
+} // namespace

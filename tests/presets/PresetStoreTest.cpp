@@ -1,0 +1,360 @@
+#include "presets/PresetImpl.h"
+
+#include "editor/views/CabSelector.h"
+#include "editor/views/CabView.h"
+#include "processor/GaldrenAudioProcessor.h"
+#include "processor/PluginStateFormat.h"
+#include "processor/PresetFolders.h"
+#include "processor/StateTestHelpers.h"
+#include "support/ParameterActivityRecorder.h"
+#include "support/TemporaryHome.h"
+#include "support/UserIrFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+using Store = GaldrenAudioProcessorEditor::PresetImpl;
+
+/** A processor with its editor and the editor's store, in a temporary home. */
+struct StoreFixture
+{
+    juce::File root() { return store.getPresetRootFolder(); }
+
+    /** The stripped state of the processor as a preset would save it, for a test to change. */
+    std::unique_ptr<juce::XmlElement> currentStateXml()
+    {
+        return PluginStateFormat::createStrippedStateXml (processor.valueTreeState, processor.getUserIRPaths(), {});
+    }
+
+    juce::File writePreset (const juce::String& id, const juce::XmlElement& xml)
+    {
+        const auto file = store.getFileForPreset (id);
+        file.getParentDirectory().createDirectory();
+        const auto block = PluginStateFormat::toStateBlock (xml);
+        file.replaceWithData (block.getData(), block.getSize());
+        return file;
+    }
+
+    std::unique_ptr<juce::XmlElement> readPreset (const juce::String& id)
+    {
+        juce::MemoryBlock bytes;
+        store.getFileForPreset (id).loadFileAsData (bytes);
+        return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    }
+
+    /** Three user IR files published as the bank; returns their paths. */
+    juce::StringArray publishUserBank (int count = 3)
+    {
+        const auto irFolder = home.getFolder().getChildFile ("irs");
+        irFolder.createDirectory();
+        juce::StringArray paths;
+        for (int i = 1; i <= count; ++i)
+            paths.add (writeIrFile (irFolder.getChildFile ("ir" + juce::String (i) + ".wav"), 1, 64).getFullPathName());
+        auto loaded = UserIrFileLoader::loadFiles (paths);
+        processor.setUserIRBank (std::move (loaded.irs));
+        return paths;
+    }
+
+    void addCabView() { editor.cabView = std::make_unique<CabView> (processor, knobLookAndFeel); }
+
+    TemporaryHome home;
+    GaldrenAudioProcessor processor;
+    juce::LookAndFeel_V4 knobLookAndFeel;
+    GaldrenAudioProcessorEditor editor{ processor };
+    int afterLoadCalls = 0;
+    Store store{ editor, processor, [this] { ++afterLoadCalls; } };
+};
+
+juce::XmlElement* paramChild (juce::XmlElement& xml, const juce::String& id)
+{
+    for (auto* child : xml.getChildIterator())
+        if (child->getStringAttribute ("id") == id)
+            return child;
+    return nullptr;
+}
+
+TEST (PresetStore, IdsNameFilesInsideTheRootOnly)
+{
+    StoreFixture fixture;
+    const auto root = fixture.root();
+    const struct
+    {
+        juce::String id;
+        const char* file; // relative to the root; null: no file
+        bool factory;
+    } cases[] = {
+        { "Default", "User/Default.hux", true },
+        { " User\\Lead ", "User/Lead.hux", false },
+        { "gal/Clean", "gal/Clean.hux", true },
+        { "FACTORY/Lead", "FACTORY/Lead.hux", true },
+        { "User/Factory/Lead", "User/Factory/Lead.hux", false },
+        { "User/Mr. X", "User/Mr. X.hux", false },
+        { juce::String (juce::CharPointer_UTF8 ("Zed/\xc3\x84rger 2")), "Zed/\xc3\x84rger 2.hux", false },
+        { "", nullptr, false },
+        { "User/../../x", nullptr, false },
+        { "User/./x", nullptr, false },
+        { "User//x", nullptr, false },
+        { "/etc/x", nullptr, false },
+        { "~/x", nullptr, false },
+        { "C:/x", nullptr, false },
+        { "..", nullptr, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("id \"" + c.id + "\"");
+        const auto file = fixture.store.getFileForPreset (c.id);
+        EXPECT_EQ (file, c.file != nullptr ? root.getChildFile (juce::String (juce::CharPointer_UTF8 (c.file))) : juce::File());
+        EXPECT_EQ (fixture.store.isFactoryPreset (c.id), c.factory);
+
+        if (c.file == nullptr)
+        {
+            EXPECT_FALSE (fixture.store.savePreset (c.id, true));
+            EXPECT_FALSE (fixture.store.loadPreset (c.id));
+            EXPECT_FALSE (fixture.store.deletePreset (c.id));
+        }
+    }
+}
+
+TEST (PresetStore, AHostStateWhosePresetPathLeavesTheRootCannotDeleteAnything)
+{
+    StoreFixture fixture;
+    const auto victim = fixture.home.getFolder().getChildFile ("victim.hux");
+    victim.replaceWithText ("keep me");
+    const auto crafted = "User/../../../../../" + victim.getFileNameWithoutExtension();
+    ASSERT_EQ (fixture.root().getChildFile (crafted + ".hux"), victim) << "the path does reach the victim";
+
+    fixture.processor.markPresetClean (crafted);
+    restoreState (fixture.processor, saveState (fixture.processor));
+    ASSERT_EQ (fixture.processor.getCurrentPresetPath(), crafted);
+
+    EXPECT_FALSE (fixture.store.deletePreset (fixture.processor.getCurrentPresetPath()));
+    EXPECT_TRUE (victim.existsAsFile());
+}
+
+TEST (PresetStore, SavingLeavesAnExistingPresetAloneUnlessToldToOverwrite)
+{
+    StoreFixture fixture;
+    const auto file = fixture.store.getFileForPreset ("User/Crunch");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("old bytes");
+
+    EXPECT_FALSE (fixture.store.savePreset ("User/Crunch", false));
+    EXPECT_EQ (file.loadFileAsString(), "old bytes");
+
+    // A write that fails part of the way leaves the old preset whole.
+    fixture.store.writeStep = [] (juce::OutputStream& stream, const juce::MemoryBlock& bytes) {
+        stream.write (bytes.getData(), bytes.getSize() / 2);
+        return false;
+    };
+    EXPECT_FALSE (fixture.store.savePreset ("User/Crunch", true));
+    EXPECT_EQ (file.loadFileAsString(), "old bytes");
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1) << "no temporary file is left";
+    EXPECT_NE (fixture.processor.getCurrentPresetPath(), "User/Crunch");
+
+    fixture.store.writeStep = huxDSP::presets::PresetFileWriter::writeAll;
+    EXPECT_TRUE (fixture.store.savePreset ("User/Crunch", true));
+    EXPECT_NE (fixture.readPreset ("User/Crunch"), nullptr);
+    EXPECT_EQ (fixture.processor.getCurrentPresetPath(), "User/Crunch");
+    EXPECT_FALSE (fixture.processor.isPresetModified());
+
+    EXPECT_TRUE (fixture.store.savePreset ("Brand New/Lead", false)) << "a missing folder is created";
+}
+
+TEST (PresetStore, ASavedPresetCarriesNoEditorOrDeveloperStateAndTheBankLast)
+{
+    StoreFixture fixture;
+    auto& state = fixture.processor.valueTreeState.state;
+    state.setProperty ("uiLastTab", 2, nullptr);
+    state.setProperty ("uiShortcutsEnabled", true, nullptr);
+    juce::ValueTree panel ("PARAM");
+    panel.setProperty ("id", "advancedPanelVisible", nullptr);
+    state.appendChild (panel, nullptr);
+
+    const auto paths = fixture.publishUserBank();
+
+    ASSERT_TRUE (fixture.store.savePreset ("User/Clean", false));
+    const auto xml = fixture.readPreset ("User/Clean");
+    ASSERT_NE (xml, nullptr);
+
+    EXPECT_FALSE (xml->hasAttribute ("uiLastTab"));
+    EXPECT_FALSE (xml->hasAttribute ("uiShortcutsEnabled"));
+    int irElements = 0;
+    for (auto* child : xml->getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        EXPECT_FALSE (id.startsWith ("reverbRackDevLite") || id == "reverbRackDevAudibleLengthDebug" || id == "advancedPanelVisible") << id;
+        irElements += child->hasTagName (PluginStateFormat::userIrTag) ? 1 : 0;
+    }
+    EXPECT_EQ (irElements, 1);
+
+    auto* last = xml->getChildElement (xml->getNumChildElements() - 1);
+    ASSERT_TRUE (last->hasTagName (PluginStateFormat::userIrTag));
+    EXPECT_EQ (last->getNumChildElements(), 3);
+    EXPECT_EQ (last->getChildElement (1)->getStringAttribute ("path"), paths[1]);
+    EXPECT_EQ (last->getIntAttribute ("cab1UserIndex", -1), 0) << "without a cab view both cabs play factory responses";
+    EXPECT_EQ (last->getStringAttribute ("cab1UserPath", "?"), "");
+}
+
+TEST (PresetStore, ASavedPresetRecordsTheCabViewsUserSelection)
+{
+    StoreFixture fixture;
+    fixture.addCabView();
+    const auto paths = fixture.publishUserBank();
+    fixture.editor.cabView->getCabSelector (1).selectUserIr (2);
+    fixture.editor.cabView->getCabSelector (2).selectFactoryIr (3);
+
+    ASSERT_TRUE (fixture.store.savePreset ("User/Cabs", false));
+    const auto xml = fixture.readPreset ("User/Cabs");
+    const auto* element = xml->getChildByName (PluginStateFormat::userIrTag);
+    ASSERT_NE (element, nullptr);
+
+    const juce::StringArray expected { "schemaVersion=1", "cab1UseUser=1", "cab2UseUser=0", "cab1UserIndex=2", "cab2UserIndex=0", "cab1UserPath=" + paths[1], "cab2UserPath=" };
+    juce::StringArray attributes;
+    for (int i = 0; i < element->getNumAttributes(); ++i)
+        attributes.add (element->getAttributeName (i) + "=" + element->getAttributeValue (i));
+    EXPECT_EQ (attributes, expected) << "in this order";
+}
+
+TEST (PresetStore, LoadingKeepsTheEditorsTabAndShortcutSetting)
+{
+    StoreFixture fixture;
+    auto xml = fixture.currentStateXml();
+    xml->setAttribute ("uiLastTab", 0);
+    xml->setAttribute ("uiShortcutsEnabled", 1);
+    fixture.writePreset ("User/Tabbed", *xml);
+
+    fixture.processor.valueTreeState.state.setProperty ("uiLastTab", 3, nullptr);
+    ASSERT_TRUE (fixture.store.loadPreset ("User/Tabbed"));
+
+    const auto& state = fixture.processor.valueTreeState.state;
+    EXPECT_EQ ((int) state.getProperty ("uiLastTab"), 3);
+    EXPECT_FALSE (state.hasProperty ("uiShortcutsEnabled")) << "absent before the load, absent after";
+    EXPECT_EQ (fixture.afterLoadCalls, 1);
+    EXPECT_EQ (fixture.processor.getCurrentPresetPath(), "User/Tabbed");
+}
+
+TEST (PresetStore, OlderPresetsThatChangeTheEqGetItHeard)
+{
+    const struct
+    {
+        const char* label;
+        const char* eq60;
+        const char* bypassEntry; // null: none
+        float bypassAfter;
+    } cases[] = {
+        { "no switch, EQ changed", "3.0", nullptr, 0.0f },
+        { "no switch, EQ at its defaults", "0.0", nullptr, 1.0f },
+        { "unreadable switch, EQ changed", "3.0", "2.5", 0.0f },
+        { "switch says bypassed", "3.0", "1.0", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        StoreFixture fixture;
+        ParameterActivityRecorder recorder (fixture.processor);
+        auto xml = fixture.currentStateXml();
+        paramChild (*xml, "eq60")->setAttribute ("value", c.eq60);
+        auto* bypass = paramChild (*xml, "cabEqBypass");
+        if (c.bypassEntry != nullptr)
+            bypass->setAttribute ("value", c.bypassEntry);
+        else
+            xml->removeChildElement (bypass, true);
+        fixture.writePreset ("User/Eq", *xml);
+
+        ASSERT_TRUE (fixture.store.loadPreset ("User/Eq"));
+        EXPECT_EQ (plainValue (fixture.processor, "cabEqBypass"), c.bypassAfter);
+        EXPECT_EQ (recorder.of ("cabEqBypass").gestureBegins, c.bypassAfter == 0.0f ? 1 : 0);
+        EXPECT_TRUE (recorder.gesturesBalanced());
+    }
+}
+
+TEST (PresetStore, ACabWhoseUserFileIsGoneFallsBackToFactoryOne)
+{
+    for (const auto withCabView : { false, true })
+    {
+        SCOPED_TRACE (withCabView ? "with a cab view" : "before the cab view exists");
+        StoreFixture fixture;
+        if (withCabView)
+            fixture.addCabView();
+
+        const auto irFolder = fixture.home.getFolder().getChildFile ("irs");
+        irFolder.createDirectory();
+        const auto kept = writeIrFile (irFolder.getChildFile ("kept.wav"), 1, 64);
+        const auto gone = writeIrFile (irFolder.getChildFile ("gone.wav"), 2, 64);
+
+        auto xml = fixture.currentStateXml();
+        PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, { kept.getFullPathName(), gone.getFullPathName() }, true, 1, true, 2);
+        paramChild (*xml, "cab2Index")->setAttribute ("value", "5.0");
+        fixture.writePreset ("User/Irs", *xml);
+        gone.deleteFile();
+
+        ASSERT_TRUE (fixture.store.loadPreset ("User/Irs"));
+        EXPECT_EQ (fixture.processor.getUserIRPaths(), juce::StringArray (kept.getFullPathName()));
+        EXPECT_EQ (fixture.processor.getCabUserIRIndex (1), 1);
+        EXPECT_EQ (fixture.processor.getCabUserIRIndex (2), 0);
+        EXPECT_EQ (plainValue (fixture.processor, "cab2Index"), 1.0f);
+
+        if (withCabView)
+        {
+            auto& cab1 = fixture.editor.cabView->getCabSelector (1);
+            auto& cab2 = fixture.editor.cabView->getCabSelector (2);
+            EXPECT_EQ (cab1.irMode, CabSelector::IrMode::user);
+            EXPECT_EQ (cab1.getSelectedIndex(), 1);
+            EXPECT_EQ (cab2.irMode, CabSelector::IrMode::factory);
+            EXPECT_EQ (cab2.getSelectedIndex(), 1);
+        }
+
+        // Factory cabs go back to the preset's factory responses; a user IR element without
+        // "ir" children empties the bank.
+        PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, {}, false, 0, false, 0);
+        paramChild (*xml, "cab1Index")->setAttribute ("value", "3.0");
+        fixture.writePreset ("User/NoIrs", *xml);
+        ASSERT_TRUE (fixture.store.loadPreset ("User/NoIrs"));
+        EXPECT_TRUE (fixture.processor.getUserIRPaths().isEmpty());
+        EXPECT_EQ (fixture.processor.getCabUserIRIndex (1), 0);
+
+        if (withCabView)
+        {
+            auto& cab1 = fixture.editor.cabView->getCabSelector (1);
+            EXPECT_EQ (cab1.irMode, CabSelector::IrMode::factory);
+            EXPECT_EQ (cab1.getSelectedIndex(), 3);
+            EXPECT_EQ (plainValue (fixture.processor, "cab1Index"), 3.0f);
+        }
+    }
+}
+
+TEST (PresetStore, FilesThatAreNotPresetsLoadNothing)
+{
+    StoreFixture fixture;
+    const auto fileOf = [&] (const char* id) {
+        const auto file = fixture.store.getFileForPreset (id);
+        file.getParentDirectory().createDirectory();
+        return file;
+    };
+
+    fileOf ("User/Text").replaceWithText ("<GaldrenParameters/>");
+    fileOf ("User/Foreign").replaceWithData ("VC2!\x10\0\0\0<Other></Other>\0", 25);
+    fileOf ("User/Empty").create();
+    ASSERT_EQ (::mkfifo (fileOf ("User/Pipe").getFullPathName().toRawUTF8(), 0600), 0);
+    const juce::MemoryBlock huge ((size_t) PresetFolders::maxPresetFileBytes + 1);
+    fileOf ("User/Huge").replaceWithData (huge.getData(), huge.getSize());
+
+    setPlainValue (fixture.processor, "eq60", 4.0f);
+    fixture.processor.markPresetClean ("User/Before");
+
+    for (const auto* id : { "User/Text", "User/Foreign", "User/Empty", "User/Pipe", "User/Huge", "User/Missing" })
+    {
+        SCOPED_TRACE (id);
+        EXPECT_FALSE (fixture.store.loadPreset (id));
+    }
+
+    EXPECT_EQ (plainValue (fixture.processor, "eq60"), 4.0f);
+    EXPECT_EQ (fixture.processor.getCurrentPresetPath(), "User/Before");
+    EXPECT_EQ (fixture.afterLoadCalls, 0);
+}
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "presets/PresetProvider.h"
+
+#include <set>
+
+/** A preset store over a temporary folder that logs what is asked of it: "load <id>",
+    "save <id> <0|1>", "delete <id>". Ids map as the editor's store maps them (a bare name to
+    User/<name>.hux); Factory and Gal presets and bare names are factory. Loads succeed for
+    existing files not listed in failingLoads; saves write a few bytes unless refuseSaves. */
+class FakePresetProvider : public huxDSP::presets::Provider
+{
+public:
+    FakePresetProvider() { folder.getFile().createDirectory(); }
+    ~FakePresetProvider() override { folder.getFile().deleteRecursively(); }
+
+    /** Creates the preset file of each id (or a bare file path under the root). */
+    void addPresets (const juce::StringArray& ids)
+    {
+        for (const auto& id : ids)
+        {
+            const auto file = getFileForPreset (id);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText ("preset");
+        }
+    }
+
+    juce::File getPresetRootFolder() override { return folder.getFile(); }
+
+    juce::File getFileForPreset (const juce::String& id) override
+    {
+        const auto path = id.trim();
+        return getPresetRootFolder().getChildFile ((path.containsChar ('/') ? path : "User/" + path) + ".hux");
+    }
+
+    bool loadPreset (const juce::String& id) override
+    {
+        calls.add ("load " + id);
+        return getFileForPreset (id).existsAsFile() && failingLoads.count (id) == 0;
+    }
+
+    bool savePreset (const juce::String& id, bool overwrite) override
+    {
+        calls.add ("save " + id + (overwrite ? " 1" : " 0"));
+        const auto file = getFileForPreset (id);
+
+        if (refuseSaves || (file.existsAsFile() && ! overwrite))
+            return false;
+
+        file.getParentDirectory().createDirectory();
+        return file.replaceWithText ("saved " + id);
+    }
+
+    bool deletePreset (const juce::String& id) override
+    {
+        calls.add ("delete " + id);
+        return ! isFactoryPreset (id) && getFileForPreset (id).existsAsFile() && getFileForPreset (id).deleteFile();
+    }
+
+    bool isFactoryPreset (const juce::String& id) override
+    {
+        return ! id.containsChar ('/') || id.startsWithIgnoreCase ("Factory/") || id.startsWithIgnoreCase ("Gal/");
+    }
+
+    juce::StringArray calls;
+    std::set<juce::String> failingLoads;
+    bool refuseSaves = false;
+
+private:
+    juce::TemporaryFile folder;
+};
