@@ -1,6 +1,7 @@
 #include "LiteReverbCore.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/LaneClamp.h"
 
 #include "dsp/shared/NormalisedMapping.h"
 
@@ -427,7 +428,7 @@ void LiteReverbCore::updateTargets() noexcept
 //==============================================================================
 float LiteReverbCore::sanitize (float x) noexcept
 {
-    return std::isfinite (x) ? clampf (x, -8.0f, 8.0f) : 0.0f;
+    return laneClampedOrZero (x, -8.0f, 8.0f);
 }
 
 float LiteReverbCore::flush (float x) noexcept
@@ -438,10 +439,7 @@ float LiteReverbCore::flush (float x) noexcept
 
 float LiteReverbCore::softClip (float x) noexcept
 {
-    if (! std::isfinite (x))
-        return 0.0f;
-
-    auto y = clampf (x, -6.0f, 6.0f);
+    auto y = laneClampedOrZero (x, -6.0f, 6.0f);
     if (std::abs (y) > 1.5f)
     {
         const auto e = std::abs (y) - 1.5f;
@@ -548,7 +546,7 @@ void LiteReverbCore::processAllpassRun (Allpass& allpass, float* x, float coeffi
 
 float LiteReverbCore::wetSample (float x) noexcept
 {
-    return std::isfinite (x) ? std::tanh (clampf (x, -8.0f, 8.0f)) : 0.0f;
+    return std::tanh (laneClampedOrZero (x, -8.0f, 8.0f));
 }
 
 //==============================================================================

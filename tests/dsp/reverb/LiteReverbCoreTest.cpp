@@ -295,3 +295,78 @@ TEST (LiteReverbCore, ProcessingAndSettingsAllocateNothing)
     core->clear();
     EXPECT_EQ (allocations.count(), 0u);
 }
+
+//==============================================================================
+struct BlockSizeCase
+{
+    std::string name;
+    double rate;
+    bool stereo;
+};
+
+class LiteReverbCoreBlockSize : public ::testing::TestWithParam<BlockSizeCase>
+{
+};
+
+// The core works stage by stage over runs of samples, batching what the delays allow: one
+// sample per block must give the very same samples. The settings swap every 0.1 s between the
+// longest lines and the shortest ones, so the ramps glide across the run length, and the low
+// rate keeps the shortest delays below it.
+TEST_P (LiteReverbCoreBlockSize, OneSamplePerBlockGivesTheSameSamples)
+{
+    const auto [name, rate, stereo] = GetParam();
+    LiteReverbSettings longLines, shortLines;
+    longLines.loopMs = 500.0f;
+    longLines.seasonTapMs = 200.0f;
+    longLines.seasonTap2Ms = 210.0f;
+    longLines.tailExtSend = longLines.tailExtMix = 1.0f;
+    shortLines.loopMs = 20.0f;
+    shortLines.tapLMs = shortLines.tapRMs = shortLines.tap3Ms = shortLines.tap4Ms = 1.0f;
+    shortLines.seasonTapMs = shortLines.seasonTap2Ms = 0.5f;
+    shortLines.tailExtDelayMs = 60.0f;
+    shortLines.inputAp1Ms = shortLines.inputAp2Ms = shortLines.inputAp3Ms = 0.05f;
+    shortLines.sideApMs = shortLines.sideAp2Ms = 0.1f;
+    shortLines.tailExtSend = shortLines.tailExtMix = 1.0f;
+
+    LiteReverbCore bySample, byBlock;
+    for (auto* core : { &bySample, &byBlock })
+    {
+        core->setSettings (longLines);
+        core->prepare (rate);
+    }
+
+    const auto n = (int) (0.6 * rate), swap = (int) (0.1 * rate);
+    auto left = testsignals::noise (n, 11), right = testsignals::noise (n, 12);
+    auto leftBySample = left, rightBySample = right;
+
+    // Blocks of `block` samples from `from` to `to`.
+    auto process = [stereo = stereo] (LiteReverbCore& core, std::vector<float>& l, std::vector<float>& r, int from, int to, int block)
+    {
+        for (int i = from; i < to; i += block)
+        {
+            const auto length = std::min (block, to - i);
+            if (stereo)
+                core.processStereo (&l[(size_t) i], &r[(size_t) i], length);
+            else
+                core.processMono (&l[(size_t) i], length);
+        }
+    };
+
+    for (int from = 0; from < n; from += swap)
+    {
+        const auto& settings = (from / swap) % 2 == 1 ? shortLines : longLines;
+        bySample.setSettings (settings);
+        byBlock.setSettings (settings);
+        process (bySample, leftBySample, rightBySample, from, std::min (n, from + swap), 1);
+        process (byBlock, left, right, from, std::min (n, from + swap), 509);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_EQ (left[(size_t) i], leftBySample[(size_t) i]) << "sample " << i;
+        ASSERT_EQ (right[(size_t) i], rightBySample[(size_t) i]) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, LiteReverbCoreBlockSize, ::testing::Values (BlockSizeCase{ "stereo_8k", 8000.0, true }, BlockSizeCase{ "stereo_48k", 48000.0, true }, BlockSizeCase{ "stereo_96k", 96000.0, true }, BlockSizeCase{ "mono_8k", 8000.0, false }, BlockSizeCase{ "mono_48k", 48000.0, false }), [] (const auto& info)
+                          { return info.param.name; });
