@@ -18,12 +18,17 @@ using namespace juce::galdren_standalone;
 
 namespace
 {
-/** The id of the program's first visible window whose title is exactly `title`, or empty. */
+/** The id of the program's first visible window whose title is exactly `title`, or empty.
+    Tests look it up at each use: a window can be replaced while the program starts. Only id
+    lines count, as xdotool's output also holds its warnings. */
 juce::String findWindow (ChildProgram& program, const juce::String& title)
 {
-    return runTool ({ "xdotool", "search", "--all", "--pid", juce::String (program.getPid()), "--onlyvisible", "--name", "^" + title + "$" })
-        .output.trim()
-        .upToFirstOccurrenceOf ("\n", false, false);
+    const auto output = runTool ({ "xdotool", "search", "--all", "--pid", juce::String (program.getPid()), "--onlyvisible", "--name", "^" + title + "$" }).output;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
+            return line.trim();
+
+    return {};
 }
 
 juce::String waitForWindow (ChildProgram& program, const juce::String& title)
@@ -70,9 +75,9 @@ protected:
     }
 
     /** Closes the main window as a user does (alt+F4) and waits for a clean exit. */
-    void closeWithAltF4 (ChildProgram& program, const juce::String& window)
+    void closeWithAltF4 (ChildProgram& program)
     {
-        ASSERT_TRUE (pressKeys (window, "alt+F4"));
+        ASSERT_TRUE (pressKeys (waitForWindow (program, "GALDREN"), "alt+F4"));
         const auto exitCode = program.waitForExit (5000);
         ASSERT_TRUE (exitCode.has_value()) << "still running 5 s after alt+F4";
         EXPECT_EQ (*exitCode, 0);
@@ -85,9 +90,9 @@ protected:
 TEST_F (StandaloneProgram, FirstStartAsksForTheRecordingsFolderAndQuitsCleanly)
 {
     auto program = start();
-    const auto window = waitForWindow (*program, "GALDREN");
-    ASSERT_TRUE (window.isNotEmpty());
-    EXPECT_TRUE (pollUntil ([&] { return windowSize (window) == juce::Point<int> (992, 769); })) << windowSize (window).toString();
+    ASSERT_TRUE (waitForWindow (*program, "GALDREN").isNotEmpty());
+    EXPECT_TRUE (pollUntil ([&] { return windowSize (findWindow (*program, "GALDREN")) == juce::Point<int> (992, 769); }))
+        << windowSize (findWindow (*program, "GALDREN")).toString();
 
     const auto chooser = waitForWindow (*program, "Choose GALDREN recordings folder");
     ASSERT_TRUE (chooser.isNotEmpty());
@@ -96,7 +101,7 @@ TEST_F (StandaloneProgram, FirstStartAsksForTheRecordingsFolderAndQuitsCleanly)
     ASSERT_TRUE (pressKeys (chooser, "Escape"));
     EXPECT_TRUE (pollUntil ([&] { return findWindow (*program, "Choose GALDREN recordings folder").isEmpty(); }));
 
-    closeWithAltF4 (*program, window);
+    closeWithAltF4 (*program);
 
     const auto settings = readSettings();
     for (auto* key : { settingsKeys::filterState, settingsKeys::windowX, settingsKeys::recordingsFolderPrompted })
@@ -118,8 +123,8 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     }
 
     auto program = start();
-    const auto window = waitForWindow (*program, "GALDREN");
-    ASSERT_TRUE (window.isNotEmpty());
+    ASSERT_TRUE (waitForWindow (*program, "GALDREN").isNotEmpty());
+    const auto clickInWindow = [&] (int x, int y) { return clickAt (findWindow (*program, "GALDREN"), x, y); };
     EXPECT_TRUE (findWindow (*program, "Choose GALDREN recordings folder").isEmpty());
 
     ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("GALDREN:in_1"); }));
@@ -132,13 +137,13 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     const auto dry1 = recordingFiles::getTakeFile (folder, 1, true);
     const auto amp1 = recordingFiles::getTakeFile (folder, 1, false);
 
-    ASSERT_TRUE (clickAt (window, muteX, buttonY));
+    ASSERT_TRUE (clickInWindow (muteX, buttonY));
     ASSERT_TRUE (pollUntil ([&] {
-        clickAt (window, recordX, buttonY); // REC stays disabled until the input is live
+        clickInWindow (recordX, buttonY); // REC stays disabled until the input is live
         return dry1.existsAsFile();
     }));
     juce::Thread::sleep (2000); // the take's length
-    ASSERT_TRUE (clickAt (window, recordX, buttonY));
+    ASSERT_TRUE (clickInWindow (recordX, buttonY));
     ASSERT_TRUE (pollUntil ([&] { return readWav (dry1).finished && readWav (amp1).finished; }));
 
     const auto dry = readWav (dry1), amp = readWav (amp1);
@@ -152,9 +157,9 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
 
     // A second take, and quitting while it runs.
     const auto dry2 = recordingFiles::getTakeFile (folder, 2, true);
-    ASSERT_TRUE (pollUntil ([&] { return clickAt (window, recordX, buttonY) && dry2.existsAsFile(); }));
+    ASSERT_TRUE (pollUntil ([&] { return clickInWindow (recordX, buttonY) && dry2.existsAsFile(); }));
     ASSERT_TRUE (pollUntil ([&] { return dry2.getSize() > 48000; }));
-    closeWithAltF4 (*program, window);
+    closeWithAltF4 (*program);
 
     EXPECT_TRUE (readWav (dry2).finished);
     EXPECT_TRUE (readWav (recordingFiles::getTakeFile (folder, 2, false)).finished);
