@@ -137,13 +137,20 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     const auto dry1 = recordingFiles::getTakeFile (folder, 1, true);
     const auto amp1 = recordingFiles::getTakeFile (folder, 1, false);
 
+    // The take lasts at least the 2 s between the two clicks, and no longer than from the start
+    // of the click on REC to the end of the click on STOP (clicks are slow on a loaded machine),
+    // give or take what the device and the event queue add.
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
+    double recordClicked = 0;
     ASSERT_TRUE (clickInWindow (muteX, buttonY));
     ASSERT_TRUE (pollUntil ([&] {
+        recordClicked = now();
         clickInWindow (recordX, buttonY); // REC stays disabled until the input is live
         return dry1.existsAsFile();
     }));
     juce::Thread::sleep (2000); // the take's length
     ASSERT_TRUE (clickInWindow (recordX, buttonY));
+    const auto longestTake = now() - recordClicked;
     ASSERT_TRUE (pollUntil ([&] { return readWav (dry1).finished && readWav (amp1).finished; }));
 
     const auto dry = readWav (dry1), amp = readWav (amp1);
@@ -151,8 +158,11 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     EXPECT_EQ (amp.channels, 2);
     EXPECT_EQ (dry.bitsPerSample, 24);
     EXPECT_EQ (dry.sampleRate, 48000.0);
-    EXPECT_NEAR (dry.seconds(), 2.0, 0.3);
-    EXPECT_NEAR (amp.seconds(), 2.0, 0.3);
+    for (const auto& take : { dry, amp })
+    {
+        EXPECT_GE (take.seconds(), 2.0 - 0.3);
+        EXPECT_LE (take.seconds(), longestTake + 0.3);
+    }
     EXPECT_GT (dry.peak, 0.05f);
 
     // A second take, and quitting while it runs.
