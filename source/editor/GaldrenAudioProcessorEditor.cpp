@@ -11,6 +11,7 @@
 #include "editor/views/CabView.h"
 #include "editor/views/PedalsView.h"
 #include "editor/views/SFXView.h"
+#include "editor/views/ParameterGesture.h"
 #include "presets/ModalOverlay.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetController.h"
@@ -484,12 +485,7 @@ bool GaldrenAudioProcessorEditor::readSwitch (const char* parameterId) const
 
 void GaldrenAudioProcessorEditor::flipSwitchInOneGesture (const char* parameterId)
 {
-    auto* parameter = processor.valueTreeState.getParameter (parameterId);
-    if (dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr)
-        return;
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
-    parameter->endChangeGesture();
+    toggleParameterInOneGesture (processor.valueTreeState.getParameter (parameterId));
 }
 
 void GaldrenAudioProcessorEditor::flipTabBypass (int tabIndex)

@@ -1,5 +1,6 @@
 #include "editor/views/AmpView.h"
 
+#include "editor/views/ParameterGesture.h"
 #include "editor/views/amp/AdvancedAmpCard.h"
 #include "editor/views/amp/KnobLookAndFeel.h"
 #include "processor/GaldrenAudioProcessor.h"
@@ -283,13 +284,7 @@ std::array<juce::TextButton*, 6> AmpView::toggles() noexcept
 
 void AmpView::flipInOneGesture (const char* parameterId)
 {
-    auto* parameter = processor.valueTreeState.getParameter (parameterId);
-    if (dynamic_cast<juce::AudioParameterBool*> (parameter) == nullptr)
-        return;
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.0f : 1.0f);
-    parameter->endChangeGesture();
+    toggleParameterInOneGesture (processor.valueTreeState.getParameter (parameterId));
 }
 
 void AmpView::resized()

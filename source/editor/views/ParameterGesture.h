@@ -10,3 +10,10 @@ inline void setParameterInOneGesture (juce::RangedAudioParameter& parameter, flo
     parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
 }
+
+/** Flips an on/off parameter in one gesture; does nothing to any other kind of parameter. */
+inline void toggleParameterInOneGesture (juce::RangedAudioParameter* parameter)
+{
+    if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+        setParameterInOneGesture (*parameter, parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
+}

@@ -2,6 +2,7 @@
 
 #include "dsp/shared/NormalisedMapping.h"
 #include "editor/views/ParameterAttachments.h"
+#include "editor/views/ParameterGesture.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "ui/lookandfeel/Fonts.h"
@@ -121,11 +122,7 @@ void bindToFloatParameter (InteractiveSlider& slider, juce::RangedAudioParameter
         const auto& r = parameter.getNormalisableRange();
         return (double) r.snapToLegalValue (r.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValueForText (text))));
     };
-    slider.onReset = [&parameter] {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (parameter.getDefaultValue());
-        parameter.endChangeGesture();
-    };
+    slider.onReset = [&parameter] { setParameterInOneGesture (parameter, parameter.getDefaultValue()); };
     slider.updateText();
 }
 } // namespace

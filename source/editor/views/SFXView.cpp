@@ -2,6 +2,7 @@
 
 #include "editor/views/EmbeddedBytes.h"
 #include "editor/views/ParameterAttachments.h"
+#include "editor/views/ParameterGesture.h"
 #include "editor/views/ReverbDevCard.h"
 #include "editor/views/sfx/ImageKnobLookAndFeel.h"
 #include "editor/views/sfx/ImageStateButton.h"
@@ -291,9 +292,7 @@ void SFXView::resetDelayTimeToDefault()
     const auto defaultValue = (double) target->convertFrom0to1 (target->getDefaultValue());
     const auto shown = delayTimeKnobSynced ? (double) juce::roundToInt (defaultValue) : defaultValue;
 
-    target->beginChangeGesture();
-    target->setValueNotifyingHost (target->convertTo0to1 ((float) shown));
-    target->endChangeGesture();
+    setParameterInOneGesture (*target, target->convertTo0to1 ((float) shown));
     knobs[delayTime].setValue (shown, juce::sendNotificationAsync);
 }
 
@@ -318,9 +317,7 @@ void SFXView::setUpReverbDecayKnob()
     knob.onDragStart = chained (knob.onDragStart, [this, decay] { decayGesture.dragStarted (decay); });
     knob.onDragEnd = chained (knob.onDragEnd, [this] { decayGesture.dragEnded(); });
     knob.onReset = [this, decay] {
-        decay->beginChangeGesture();
-        decay->setValueNotifyingHost (decay->getDefaultValue());
-        decay->endChangeGesture();
+        setParameterInOneGesture (*decay, decay->getDefaultValue());
         // The knob re-sends its value after the reset: it must be the default by then, or the
         // re-send would write the old amount back.
         setDecayKnobFromParameter();

@@ -1,5 +1,7 @@
 #include "editor/views/pedals/InvisibleSwitch.h"
 
+#include "editor/views/ParameterGesture.h"
+
 PedalsView::InvisibleSwitch::InvisibleSwitch (juce::AudioProcessorValueTreeState& s, const juce::String& id)
     : state (s), parameterId (id)
 {
@@ -7,12 +9,7 @@ PedalsView::InvisibleSwitch::InvisibleSwitch (juce::AudioProcessorValueTreeState
 
 void PedalsView::InvisibleSwitch::mouseDown (const juce::MouseEvent&)
 {
-    if (auto* parameter = dynamic_cast<juce::AudioParameterBool*> (state.getParameter (parameterId)))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->get() ? 0.0f : 1.0f);
-        parameter->endChangeGesture();
-    }
+    toggleParameterInOneGesture (state.getParameter (parameterId));
 
     if (auto* parent = getParentComponent())
         parent->repaint (getBoundsInParent());
