@@ -32,15 +32,21 @@ void runShaper (float* x, int n, float drive) noexcept
         x[i] = Waveshapers::biasedPadeCurve (x[i], drive);
 }
 
-/** The 7170's biased tanh stage: bias rises with the amp envelope, re-centred at 0. */
-void runBiasedTanhStage (float* x, int n, const float* env, float drive, float envScale, float biasOffset, bool powerLawInput) noexcept
+/** The 7170's biased tanh stage: bias rises with the amp envelope, re-centred at 0. rest:
+    scratch of n samples. */
+void runBiasedTanhStage (float* x, int n, const float* env, float drive, float envScale, float biasOffset, bool powerLawInput, float* rest) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
         const auto beta = std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset;
         const auto in = powerLawInput ? std::copysign (std::pow (std::abs (x[i]), 1.1f), x[i]) : x[i];
-        x[i] = fastTanh (drive * (in + beta)) - fastTanh (drive * beta);
+        x[i] = drive * (in + beta);
+        rest[i] = drive * beta;
     }
+    fastTanhBlock (x, n);
+    fastTanhBlock (rest, n);
+    for (int i = 0; i < n; ++i)
+        x[i] -= rest[i];
 }
 
 /** Runs a mono block processor (cab, room) over n samples of a buffer. */
@@ -613,7 +619,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     const auto g1 = gainKnob * (1.0f - 0.15f * j);
     stage1Gain7170.setGainLinear (1.0f + 0.5f * g1);
     stage1Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, d1, 0.1f, 0.05f, false);
+    runBiasedTanhStage (x, n, env, d1, 0.1f, 0.05f, false, scratchA.data());
 
     BlockOps::filter (midBoost7170, x, n);
     BlockOps::filter (preampHighPass, x, n);
@@ -621,7 +627,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
     stage2Gain7170.setGainLinear (1.0f + 0.5f * g1);
     stage2Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, d2, 0.08f, -0.03f, false);
+    runBiasedTanhStage (x, n, env, d2, 0.08f, -0.03f, false, scratchA.data());
 
     if (toneRamping)
     {
@@ -642,7 +648,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
     stage3Gain7170.setGainLinear (1.0f + 0.6f * g1);
     stage3Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, d3, 0.05f, 0.09f, true);
+    runBiasedTanhStage (x, n, env, d3, 0.05f, 0.09f, true, scratchA.data());
 
     if (midPosition == 1)
         applyMidFilter (x, n, toneRamping);
@@ -650,9 +656,11 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     s4Stage.setTargetValue (switchValue (p.s4StageOn));
     if (s4Stage.isSmoothing() || s4Stage.getTargetValue() > 1.0e-4f)
     {
-        const auto drive = s4Sat * s4Gain;
+        auto* saturated = scratchA.data();
+        copy (x, saturated, n);
+        Waveshapers::scaledTanhBlock (saturated, n, s4Sat * s4Gain);
         for (int i = 0; i < n; ++i)
-            x[i] += s4Stage.getNextValue() * (1.0f - djentRamp[i]) * (fastTanh (drive * x[i]) - x[i]);
+            x[i] += s4Stage.getNextValue() * (1.0f - djentRamp[i]) * (saturated[i] - x[i]);
     }
     else
     {
@@ -661,8 +669,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
     postBloomGain.setGainLinear (decibelsToGain (postMult * bloomDb));
     postBloomGain.process (x, n);
-    for (int i = 0; i < n; ++i)
-        x[i] = Waveshapers::postBloomCurve (x[i]);
+    Waveshapers::postBloomBlock (x, n);
 
     if (midPosition == 2)
         applyMidFilter (x, n, toneRamping);
@@ -741,11 +748,9 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     const auto k = 1.0f + (is7170 ? 5.0f : 3.0f) * p.ampMaster / 10.0f;
     auto* side = scratchB.data();
     copy (x, side, n);
-    for (int i = 0; i < n; ++i)
-        x[i] = Waveshapers::tubeStageCurve (k * x[i]);
+    Waveshapers::tubeStageBlock (x, n, k);
     powerStageGain.process (x, n);
-    for (int i = 0; i < n; ++i)
-        side[i] = fastTanh (k * side[i]);
+    Waveshapers::scaledTanhBlock (side, n, k);
     BlockOps::filter (sideTo6L6Peak, side, n);
     BlockOps::filter (depthPeak, side, n);
     const auto powerAmpGlide = powerAmp6L6; // the values the 6L6 switch takes in this block

@@ -3,7 +3,7 @@
 
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
-#include "dsp/shared/FastTanh.h"
+#include "Waveshapers.h"
 
 #include <cmath>
 
@@ -58,8 +58,9 @@ GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const Paramet
     output.setGainDecibels (p.compPedalOutput);
     output.process (x, n);
 
+    Waveshapers::scaledTanhBlock (x, n, 1.8f);
     for (int i = 0; i < n; ++i)
-        x[i] = fastTanh (1.8f * x[i]) * 0.63095737f;
+        x[i] *= 0.63095737f;
 
     if (fading)
         BlockOps::crossfade (x, dry, n, on);

@@ -3,7 +3,7 @@
 
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
-#include "dsp/shared/FastTanh.h"
+#include "Waveshapers.h"
 
 #include <cmath>
 
@@ -88,9 +88,7 @@ GALDREN_DISPATCHED void OverdrivePedal::process (float* x, int n, const Paramete
     BlockOps::filter (preHighPass, x, n);
     driveGain.process (x, n);
 
-    const auto k = shaperDrive (d);
-    for (int i = 0; i < n; ++i)
-        x[i] = fastTanh (k * x[i]);
+    Waveshapers::scaledTanhBlock (x, n, shaperDrive (d));
 
     BlockOps::filter (midPeak, x, n);
     BlockOps::filter (toneLowPass, x, n);

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-/** The static curves of the amp's gain stages and pedals. Plain functions of one sample. */
+/** The static curves of the amp's gain stages and pedals: functions of one sample, and blocks
+    for the curves around a tanh, which runs a block at a time. */
 namespace Waveshapers
 {
 /** Rational tanh approximation; the 1e-6 keeps the denominator off zero. */
@@ -21,19 +22,31 @@ inline float biasedPadeCurve (float x, float drive) noexcept
     return 0.955f * (padeCurve (k * (x + 0.085f)) - padeCurve (k * 0.085f));
 }
 
-inline float postBloomCurve (float x) noexcept
+/** x[i] = fastTanh (k x[i]) for n samples. */
+inline void scaledTanhBlock (float* x, int n, float k) noexcept
 {
-    return fastTanh (1.1f * x);
+    for (int i = 0; i < n; ++i)
+        x[i] *= k;
+    fastTanhBlock (x, n);
 }
 
-/** tanh (padeCurve (1.12 x) + 0.05) - tanh (0.05), written with the tanh addition theorem:
-    one tanh per sample, and exactly 0 at rest (a compile-time tanh (0.05) can differ from the
-    run-time one by an ulp, which would leave a DC offset in silence). */
-inline float tubeStageCurve (float x) noexcept
+inline void postBloomBlock (float* x, int n) noexcept
 {
+    scaledTanhBlock (x, n, 1.1f);
+}
+
+/** x[i] = tanh (padeCurve (1.12 k x[i]) + 0.05) - tanh (0.05), written with the tanh addition
+    theorem: one tanh per sample, and exactly 0 at rest (a compile-time tanh (0.05) can differ
+    from the run-time one by an ulp, which would leave a DC offset in silence). */
+inline void tubeStageBlock (float* x, int n, float k) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = padeCurve (1.12f * (k * x[i]));
+    fastTanhBlock (x, n);
+
     constexpr float tb = 0.04995837f; // tanh (0.05)
-    const auto ta = fastTanh (padeCurve (1.12f * x));
-    return ta * (1.0f - tb * tb) / (1.0f + ta * tb);
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] * (1.0f - tb * tb) / (1.0f + x[i] * tb);
 }
 
 /** Saturates at +-1. The cubic turns back beyond |x| = 3.9 (a hot input would come out with

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -51,4 +54,35 @@ TEST (FastTanh, KeepsZeroSignInfinitiesAndNaN)
 
     for (const auto x : { 0.1f, 0.7f, 3.0f })
         EXPECT_EQ (fastTanh (-x), -fastTanh (x)) << x;
+}
+
+// Floats spread over every bit pattern (both branches, zeros, denormals, infinities, NaNs) in
+// blocks of every length up to two batches and a tail, at an offset that leaves them unaligned.
+TEST (FastTanh, BlockGivesTheBitsOfTheSampleForm)
+{
+    std::vector<float> input;
+    for (std::uint64_t bits = 0; bits <= 0xffffffff; bits += 65537)
+    {
+        const auto pattern = static_cast<std::uint32_t> (bits);
+        float x;
+        std::memcpy (&x, &pattern, sizeof (x));
+        input.push_back (x);
+    }
+
+    auto differences = 0;
+    std::vector<float> block (input.size() + 1);
+    for (int n = 1; n <= 17; ++n)
+    {
+        std::copy (input.begin(), input.end(), block.begin() + 1);
+        for (size_t start = 0; start + (size_t) n <= input.size(); start += (size_t) n)
+            fastTanhBlock (block.data() + 1 + start, n);
+
+        for (size_t i = 0; i < input.size() - input.size() % (size_t) n; ++i)
+        {
+            const auto expected = fastTanh (input[i]);
+            if (std::memcmp (&expected, &block[i + 1], sizeof (float)) != 0 && differences++ == 0)
+                ADD_FAILURE() << std::hexfloat << "block of " << n << ", fastTanh (" << input[i] << "): " << block[i + 1] << " instead of " << expected;
+        }
+    }
+    EXPECT_EQ (differences, 0);
 }
