@@ -4,6 +4,7 @@
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
 #include "Waveshapers.h"
+#include "dsp/shared/BiquadCascade.h"
 #include "dsp/shared/FastTanh.h"
 
 #include <cmath>
@@ -547,8 +548,7 @@ void AmpChain::processGleanPreamp (float* x, int n, const ParameterSnapshot& p, 
         gleanPowerShelf.setCoefficients (BiquadDesign::lowShelf (sampleRate, 140.0f + 10.0f * f, 0.7f, decibelsToGain (0.8f + 0.7f * f)));
         gleanPowerPeak.setCoefficients (BiquadDesign::peak (sampleRate, 900.0f + 600.0f * f, 0.8f - 0.3f * f, decibelsToGain (2.0f)));
     }
-    BlockOps::filter (gleanPowerShelf, x, n);
-    BlockOps::filter (gleanPowerPeak, x, n);
+    BiquadCascade::process ({&gleanPowerShelf, &gleanPowerPeak}, x, n);
 }
 
 void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, bool toneRamping) noexcept
@@ -621,9 +621,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     stage1Gain7170.process (x, n);
     runBiasedTanhStage (x, n, env, d1, 0.1f, 0.05f, false, scratchA.data());
 
-    BlockOps::filter (midBoost7170, x, n);
-    BlockOps::filter (preampHighPass, x, n);
-    BlockOps::filter (preampLowPass, x, n);
+    BiquadCascade::process ({&midBoost7170, &preampHighPass, &preampLowPass}, x, n);
 
     stage2Gain7170.setGainLinear (1.0f + 0.5f * g1);
     stage2Gain7170.process (x, n);
@@ -751,24 +749,24 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     Waveshapers::tubeStageBlock (x, n, k);
     powerStageGain.process (x, n);
     Waveshapers::scaledTanhBlock (side, n, k);
-    BlockOps::filter (sideTo6L6Peak, side, n);
-    BlockOps::filter (depthPeak, side, n);
+    BiquadCascade::process ({&sideTo6L6Peak, &depthPeak}, side, n);
     const auto powerAmpGlide = powerAmp6L6; // the values the 6L6 switch takes in this block
     BlockOps::mixTowards (x, side, n, powerAmp6L6);
-
-    if (is7170)
-        for (auto& f : powerPeaks7170)
-            BlockOps::filter (f, x, n);
 
     const auto highDb = presenceValue <= 5.0f ? 0.0f : 2.0f * (presenceValue - 5.0f) / 5.0f;
     if (highPeakCache.changed ({highDb}))
         highPeak.setCoefficients (peak (fs, 2500.0f, 0.5f, decibelsToGain (highDb)));
 
-    Biquad* const powerEq[] = {&resonancePeak, &presencePeak, &cutPeak, &highPeak};
+    // The 7170's two fixed peaks (the glean has none), then the power EQ.
+    Biquad* const powerSeries[] = {&powerPeaks7170[0], &powerPeaks7170[1], &resonancePeak, &presencePeak, &cutPeak, &highPeak};
+    constexpr int firstEqBand = 2, powerSeriesLength = 6;
+    const auto firstPowerFilter = is7170 ? 0 : firstEqBand;
     const auto trimDb = [is7170] (float r) { return (is7170 ? -8.0f : -7.0f) - 0.7f * r; };
 
     if (powerAmpGlide.isSmoothing())
     {
+        BiquadCascade::process (powerSeries + firstPowerFilter, firstEqBand - firstPowerFilter, x, n);
+
         // Per sample while the 6L6 switch glides: designs per block would make the sound depend
         // on where the host cuts its blocks.
         auto glide = powerAmpGlide;
@@ -776,28 +774,26 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         {
             const auto r = std::clamp (glide.getNextValue(), 0.0f, 1.0f);
             designPowerEq (r, presenceValue, depthValue, is7170);
-            for (auto* f : powerEq)
-                x[i] = f->processSample (x[i]);
+            for (int band = firstEqBand; band < powerSeriesLength; ++band)
+                x[i] = powerSeries[band]->processSample (x[i]);
             powerTrim.setGainLinear (decibelsToGain (trimDb (r)));
             powerTrim.process (x + i, 1);
         }
-        for (auto* f : powerEq)
-            f->snapToZero();
+        for (int band = firstEqBand; band < powerSeriesLength; ++band)
+            powerSeries[band]->snapToZero();
     }
     else
     {
         const auto r = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
         designPowerEq (r, presenceValue, depthValue, is7170);
-        for (auto* f : powerEq)
-            BlockOps::filter (*f, x, n);
+        BiquadCascade::process (powerSeries + firstPowerFilter, powerSeriesLength - firstPowerFilter, x, n);
         powerTrim.setGainLinear (decibelsToGain (trimDb (r)));
         powerTrim.process (x, n);
     }
 
     if (is7170)
     {
-        for (auto& f : powerVoicing7170)
-            BlockOps::filter (f, x, n);
+        BiquadCascade::process (powerVoicing7170, x, n);
         toneStackB.processPostPowerBlock (x, n);
         if (std::clamp (p.midPosition, 0, 4) == 4)
             applyMidFilter (x, n, toneRamping);
@@ -910,8 +906,7 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
             x[i] = mixSample (x[i], c1[i], c2[i], onA, onB, blend, bypass);
     }
 
-    for (auto* f : {&postCabLowPeak, &postCabHighPass, &postCabLowPass})
-        BlockOps::filter (*f, x, n);
+    BiquadCascade::process ({&postCabLowPeak, &postCabHighPass, &postCabLowPass}, x, n);
 }
 
 void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcept

@@ -4,6 +4,7 @@
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
 #include "Waveshapers.h"
+#include "dsp/shared/BiquadCascade.h"
 
 #include <cmath>
 
@@ -90,9 +91,7 @@ GALDREN_DISPATCHED void OverdrivePedal::process (float* x, int n, const Paramete
 
     Waveshapers::scaledTanhBlock (x, n, shaperDrive (d));
 
-    BlockOps::filter (midPeak, x, n);
-    BlockOps::filter (toneLowPass, x, n);
-    BlockOps::filter (bitePeak, x, n);
+    BiquadCascade::process ({&midPeak, &toneLowPass, &bitePeak}, x, n);
     volumeGain.process (x, n);
     fixedGain.process (x, n);
 

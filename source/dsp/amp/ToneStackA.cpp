@@ -2,6 +2,7 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "BlockOps.h"
+#include "dsp/shared/BiquadCascade.h"
 
 void ToneStackA::makeNeutral() noexcept
 {
@@ -38,8 +39,7 @@ void ToneStackA::update (double fs, float bassKnob, float midKnob, float trebleK
 
 GALDREN_DISPATCHED void ToneStackA::processBlock (float* x, int n) noexcept
 {
-    for (auto* f : {&bass, &mid, &treble})
-        BlockOps::filter (*f, x, n);
+    BiquadCascade::process ({&bass, &mid, &treble}, x, n);
 }
 
 float ToneStackA::processSample (float x) noexcept

@@ -2,6 +2,7 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "BlockOps.h"
+#include "dsp/shared/BiquadCascade.h"
 
 void ToneStackB::designNeutral (double fs) noexcept
 {
@@ -60,8 +61,7 @@ void ToneStackB::update (double fs, float bass, float midKnob, float trebleKnob,
 
 GALDREN_DISPATCHED void ToneStackB::processLowBlock (float* x, int n) noexcept
 {
-    BlockOps::filter (lowCut, x, n);
-    BlockOps::filter (lowBoost, x, n);
+    BiquadCascade::process ({&lowCut, &lowBoost}, x, n);
 }
 
 float ToneStackB::processLowSample (float x) noexcept
@@ -76,7 +76,5 @@ GALDREN_DISPATCHED void ToneStackB::processMidBlock (float* x, int n) noexcept
 
 GALDREN_DISPATCHED void ToneStackB::processPostPowerBlock (float* x, int n) noexcept
 {
-    BlockOps::filter (highPeak, x, n);
-    BlockOps::filter (lowPeak, x, n);
-    BlockOps::filter (treble, x, n);
+    BiquadCascade::process ({&highPeak, &lowPeak, &treble}, x, n);
 }

@@ -55,9 +55,7 @@ public:
 
     void process (float* samples, int numSamples) noexcept
     {
-        // With b = a and a clear state every finite sample comes out unchanged and the state
-        // stays clear, so the block is left as it is.
-        if (passesThrough && s1 == 0.0f && s2 == 0.0f)
+        if (skipsBlock())
             return;
 
         // The same arithmetic as processSample, on copies: the compiler must assume that samples
@@ -78,6 +76,10 @@ public:
         s2 = z2;
     }
 
+    /** With b = a and a clear state every finite sample comes out unchanged and the state stays
+        clear, so process() leaves the block as it is. */
+    bool skipsBlock() const noexcept { return passesThrough && s1 == 0.0f && s2 == 0.0f; }
+
     void reset() noexcept { s1 = s2 = 0.0f; }
 
     /** Flushes tiny states to zero (JUCE's threshold); call after each block. */
@@ -97,6 +99,8 @@ public:
     }
 
 private:
+    friend class BiquadCascade;
+
     BiquadCoefficients c;
     float s1 = 0.0f, s2 = 0.0f;
     bool passesThrough = true;

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Biquad.h"
+#include "FloatBatch.h"
+
+#include <array>
+#include <initializer_list>
+
+/** Runs biquads in series over a block, each then flushed (snapToZero), with the samples and
+    states of running them one after the other, bit for bit.
+
+    The filters work side by side in the lanes of a FloatBatch: while the first takes sample i,
+    the k-th takes sample i - k, fed by the output its predecessor gave one step before. Each
+    lane does the arithmetic of Biquad::process, so up to eight filters cost about one. A filter
+    that would skip its block (flat with a clear state) is left out, as Biquad::process leaves it.
+    Audio thread; no allocation. */
+class BiquadCascade
+{
+public:
+    static void process (std::initializer_list<Biquad*> filters, float* x, int n) noexcept
+    {
+        process (filters.begin(), (int) filters.size(), x, n);
+    }
+
+    template <size_t count>
+    static void process (std::array<Biquad, count>& filters, float* x, int n) noexcept
+    {
+        std::array<Biquad*, count> pointers;
+        for (size_t k = 0; k < count; ++k)
+            pointers[k] = &filters[k];
+        process (pointers.data(), (int) count, x, n);
+    }
+
+    static void process (Biquad* const* filters, int count, float* x, int n) noexcept
+    {
+        Biquad* running[FloatBatch::size] {};
+        int lanes = 0;
+
+        for (int k = 0; k < count; ++k)
+        {
+            if (filters[k]->skipsBlock())
+                continue;
+
+            running[lanes++] = filters[k];
+            if (lanes == FloatBatch::size)
+            {
+                runSeries (running, lanes, x, n);
+                lanes = 0;
+            }
+        }
+        runSeries (running, lanes, x, n);
+
+        for (int k = 0; k < count; ++k)
+            filters[k]->snapToZero();
+    }
+
+private:
+    static void runSeries (Biquad* const* filters, int lanes, float* x, int n) noexcept
+    {
+        if (lanes <= 1)
+        {
+            if (lanes == 1)
+                filters[0]->process (x, n);
+            return;
+        }
+
+        using namespace FloatBatch;
+        Floats b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, z1 {}, z2 {};
+        for (int k = 0; k < lanes; ++k)
+        {
+            const auto& f = *filters[k];
+            b0[k] = f.c.b0;
+            b1[k] = f.c.b1;
+            b2[k] = f.c.b2;
+            a1[k] = f.c.a1;
+            a2[k] = f.c.a2;
+            z1[k] = f.s1;
+            z2[k] = f.s2;
+        }
+
+        const auto last = lanes - 1;
+        const auto steps = n + last;
+        const auto lane = ramp();
+        Floats y {};
+
+        // Step s: lane k works on sample s - k, if that is one of the block's and k a filter.
+        const auto step = [&] (int s, bool allLanesRun)
+        {
+            auto u = __builtin_shuffle (y, Ints { 0, 0, 1, 2, 3, 4, 5, 6 });
+            u[0] = s < n ? x[s] : 0.0f;
+
+            y = b0 * u + z1;
+            const auto nextZ1 = b1 * u - a1 * y + z2;
+            const auto nextZ2 = b2 * u - a2 * y;
+
+            if (allLanesRun)
+            {
+                // Lanes beyond the last filter run too, on values no filter reads.
+                z1 = nextZ1;
+                z2 = nextZ2;
+            }
+            else
+            {
+                const auto runs = lane <= s && lane > s - n && lane < lanes;
+                z1 = runs ? nextZ1 : z1;
+                z2 = runs ? nextZ2 : z2;
+            }
+
+            if (s >= last)
+                x[s - last] = y[last];
+        };
+
+        int s = 0;
+        for (; s < std::min (last, steps); ++s)
+            step (s, false);
+        for (; s < n; ++s)
+            step (s, true);
+        for (; s < steps; ++s)
+            step (s, false);
+
+        for (int k = 0; k < lanes; ++k)
+        {
+            filters[k]->s1 = z1[k];
+            filters[k]->s2 = z2[k];
+        }
+    }
+};
