@@ -37,11 +37,19 @@ void runShaper (float* x, int n, float drive) noexcept
     scratch of n samples. */
 void runBiasedTanhStage (float* x, int n, const float* env, float drive, float envScale, float biasOffset, bool powerLawInput, float* rest) noexcept
 {
+    if (powerLawInput)
+    {
+        for (int i = 0; i < n; ++i)
+            rest[i] = std::abs (x[i]);
+        powBlock (rest, 1.1f, rest, n);
+        for (int i = 0; i < n; ++i)
+            x[i] = std::copysign (rest[i], x[i]);
+    }
+
     for (int i = 0; i < n; ++i)
     {
         const auto beta = std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset;
-        const auto in = powerLawInput ? std::copysign (std::pow (std::abs (x[i]), 1.1f), x[i]) : x[i];
-        x[i] = drive * (in + beta);
+        x[i] = drive * (x[i] + beta);
         rest[i] = drive * beta;
     }
     fastTanhBlock (x, n);

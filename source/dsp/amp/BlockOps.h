@@ -2,8 +2,11 @@
 
 #include "../shared/Biquad.h"
 #include "../shared/LinearRamp.h"
+#include "../shared/PowfBatch.h"
 
 #include <juce_dsp/juce_dsp.h>
+
+#include <limits>
 
 /** Small block operations shared by the amp chain's stages. */
 namespace BlockOps
@@ -32,5 +35,14 @@ inline void mixTowards (float* x, const float* other, int n, LinearRamp& s) noex
 inline float decibelsToGain (float db) noexcept
 {
     return juce::Decibels::decibelsToGain (db, -100.0f);
+}
+
+/** decibelsToGain of each of n values, in place: JUCE's 10^(dB / 20) above -100 dB and 0 at or
+    below (10^-inf), the powers taken a block at a time. */
+inline void decibelsToGains (float* db, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        db[i] = db[i] > -100.0f ? db[i] * 0.05f : -std::numeric_limits<float>::infinity();
+    powBlock (10.0f, db, db, n);
 }
 } // namespace BlockOps

@@ -47,10 +47,17 @@ GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const Paramet
 
     makeup.setGainDecibels (3.0f + 0.9f * p.compPedalCompression);
 
-    for (int i = 0; i < n; ++i)
+    // The gains are worked out a chunk at a time, their powers taken together.
+    constexpr int chunk = 64;
+    for (int start = 0; start < n; start += chunk)
     {
-        const auto level = detector.processSample (0, x[i]);
-        x[i] *= BlockOps::decibelsToGain (-gainReductionDb (level, p.compPedalCompression));
+        const auto m = std::min (chunk, n - start);
+        float gains[chunk];
+        for (int i = 0; i < m; ++i)
+            gains[i] = -gainReductionDb (detector.processSample (0, x[start + i]), p.compPedalCompression);
+        BlockOps::decibelsToGains (gains, m);
+        for (int i = 0; i < m; ++i)
+            x[start + i] *= gains[i];
     }
     detector.snapToZero();
 

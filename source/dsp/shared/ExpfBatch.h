@@ -33,6 +33,13 @@ alignas (32) inline constexpr std::int64_t twoToTheIOver32[32] = {
     0x3fef5818dcfba487, 0x3fef7c97337b9b5f, 0x3fefa4afa2a490da, 0x3fefd0765b6e4540,
 };
 
+/** 2^(k / 32) for the integers k in the low bits of each lane (the library's scale step). */
+__attribute__ ((target ("avx2,fma"))) inline __m256d twoToTheKOver32 (__m256i k) noexcept
+{
+    const auto entry = _mm256_i64gather_epi64 (reinterpret_cast<const long long*> (twoToTheIOver32), _mm256_and_si256 (k, _mm256_set1_epi64x (31)), 8);
+    return _mm256_castsi256_pd (_mm256_add_epi64 (entry, _mm256_slli_epi64 (k, 47)));
+}
+
 /** std::exp of four floats from 0 up, +inf and NaN included; only where matchesLibrary(). */
 __attribute__ ((target ("avx2,fma"))) inline __m128 exp (__m128 x) noexcept
 {
@@ -44,8 +51,7 @@ __attribute__ ((target ("avx2,fma"))) inline __m128 exp (__m128 x) noexcept
     const auto k = _mm256_castpd_si256 (shifted); // k in the low bits
     const auto r = _mm256_fmsub_pd (thirtyTwoOverLn2, xd, _mm256_sub_pd (shifted, shift));
 
-    const auto entry = _mm256_i64gather_epi64 (reinterpret_cast<const long long*> (twoToTheIOver32), _mm256_and_si256 (k, _mm256_set1_epi64x (31)), 8);
-    const auto scale = _mm256_castsi256_pd (_mm256_add_epi64 (entry, _mm256_slli_epi64 (k, 47)));
+    const auto scale = twoToTheKOver32 (k);
 
     // 2^(r / 32) ~ 1 + c1 r + c2 r^2 + c3 r^3
     const auto c3r_c2 = _mm256_fmadd_pd (_mm256_set1_pd (0x1.c6af84b912394p-20), r, _mm256_set1_pd (0x1.ebfce50fac4f3p-13));
