@@ -4,6 +4,7 @@
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
 #include "Waveshapers.h"
+#include "dsp/shared/Log10fBatch.h"
 
 #include <cmath>
 
@@ -27,11 +28,10 @@ void CompressorPedal::reset() noexcept
     on.setCurrentAndTargetValue (0.0f);
 }
 
-float CompressorPedal::gainReductionDb (float level, float compression) noexcept
+float CompressorPedal::gainReductionDb (float l, float log10OfL, float compression) noexcept
 {
     const auto threshold = -10.0f - 3.0f * compression;
-    const auto l = level + 1.0e-9f;
-    const auto levelDb = l > 0.0f ? std::max (20.0f * std::log10 (l), -100.0f) : -100.0f;
+    const auto levelDb = l > 0.0f ? std::max (20.0f * log10OfL, -100.0f) : -100.0f;
     return levelDb > threshold ? 0.8333333f * (levelDb - threshold) : 0.0f;
 }
 
@@ -47,14 +47,17 @@ GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const Paramet
 
     makeup.setGainDecibels (3.0f + 0.9f * p.compPedalCompression);
 
-    // The gains are worked out a chunk at a time, their powers taken together.
+    // The gains are worked out a chunk at a time, their logarithms and powers taken together.
     constexpr int chunk = 64;
     for (int start = 0; start < n; start += chunk)
     {
         const auto m = std::min (chunk, n - start);
-        float gains[chunk];
+        float levels[chunk], gains[chunk];
         for (int i = 0; i < m; ++i)
-            gains[i] = -gainReductionDb (detector.processSample (0, x[start + i]), p.compPedalCompression);
+            levels[i] = gains[i] = detector.processSample (0, x[start + i]) + 1.0e-9f;
+        log10Block (gains, m);
+        for (int i = 0; i < m; ++i)
+            gains[i] = -gainReductionDb (levels[i], gains[i], p.compPedalCompression);
         BlockOps::decibelsToGains (gains, m);
         for (int i = 0; i < m; ++i)
             x[start + i] *= gains[i];
