@@ -1,4 +1,5 @@
 #include "LiteReverbCore.h"
+#include "dsp/shared/BlockSine.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 #include "dsp/shared/LaneClamp.h"
@@ -554,6 +555,7 @@ void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* 
 {
     auto v = run.base;
     const auto fs = static_cast<float> (sampleRate);
+    std::array<float, runLength> angle1;
 
     for (int i = 0; i < run.length; ++i)
     {
@@ -572,10 +574,16 @@ void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* 
         const auto rate = v[modRateRamp];
         phase1 = wrapPhase (phase1 + lerp (0.07f, 0.85f, rate) / fs);
         phase2 = wrapPhase (phase2 + (0.11f + 1.1f * rate) / fs);
-        lfo1[i] = std::sin (twoPi * phase1);
-        lfo2[i] = std::sin (twoPi * phase2 + 0.65f * randomValue);
-        lfo3[i] = std::sin (0.37f * lfo2[i] + twoPi * phase1 + 0.31f);
+        angle1[static_cast<size_t> (i)] = twoPi * phase1;
+        lfo2[i] = twoPi * phase2 + 0.65f * randomValue;
     }
+
+    // The sines of the whole run at once; the third LFO is a sine of the second.
+    BlockSine::compute (angle1.data(), lfo1, run.length);
+    BlockSine::compute (lfo2, lfo2, run.length);
+    for (int i = 0; i < run.length; ++i)
+        lfo3[i] = 0.37f * lfo2[i] + angle1[static_cast<size_t> (i)] + 0.31f;
+    BlockSine::compute (lfo3, lfo3, run.length);
 }
 
 void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* diffused, int* earlyWriteIndex) noexcept
