@@ -1,5 +1,6 @@
 #include "LiteReverbCore.h"
 #include "dsp/shared/BlockSine.h"
+#include "dsp/shared/BlockTanh.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 #include "dsp/shared/LaneClamp.h"
@@ -545,9 +546,11 @@ void LiteReverbCore::processAllpassRun (Allpass& allpass, float* x, float coeffi
     runAllpass (allpass, x, numSamples, &coefficient, false);
 }
 
-float LiteReverbCore::wetSample (float x) noexcept
+void LiteReverbCore::saturateWet (float* x, int numSamples) noexcept
 {
-    return std::tanh (laneClampedOrZero (x, -8.0f, 8.0f));
+    for (int i = 0; i < numSamples; ++i)
+        x[i] = laneClampedOrZero (x[i], -8.0f, 8.0f);
+    BlockTanh::compute (x, x, numSamples);
 }
 
 //==============================================================================
@@ -747,6 +750,7 @@ void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const floa
     processAllpassRun (sideAllpass2, a3.data(), scaledCoefficient (sideAllpass2, sideAp2Scale), run.length);
 
     v = run.base;
+    std::array<std::array<float, runLength>, 2> wet;
     for (int i = 0; i < run.length; ++i)
     {
         run.at (i, v);
@@ -766,17 +770,25 @@ void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const floa
         const auto alpha = (wc + 1.0f) * 0.5f, beta = (1.0f - wc) * 0.5f;
         const float stereo[2] { beta * R + alpha * L, beta * L + alpha * R };
 
-        float wet[2];
         const auto outputTone = v[outputToneRamp];
         const auto aperture = v[apertureRamp];
         for (size_t ch = 0; ch < 2; ++ch)
         {
             const auto toned = (1.0f - outputTone) * stereo[ch] + outputTone * onePole (outputToneState[ch], stereo[ch], outputToneCoef);
-            wet[ch] = wetSample (toned + 0.18f * aperture * (toned - onePole (apertureState[ch], toned, apertureCoef)));
+            wet[ch][static_cast<size_t> (i)] = toned + 0.18f * aperture * (toned - onePole (apertureState[ch], toned, apertureCoef));
         }
+    }
 
-        left[i] = v[wetGainRamp] * wet[0] + v[dryGainRamp] * left[i];
-        right[i] = v[wetGainRamp] * wet[1] + v[dryGainRamp] * right[i];
+    for (auto& channel : wet)
+        saturateWet (channel.data(), run.length);
+
+    v = run.base;
+    for (int i = 0; i < run.length; ++i)
+    {
+        run.at (i, v);
+        const auto k = static_cast<size_t> (i);
+        left[i] = v[wetGainRamp] * wet[0][k] + v[dryGainRamp] * left[i];
+        right[i] = v[wetGainRamp] * wet[1][k] + v[dryGainRamp] * right[i];
     }
 }
 
@@ -897,6 +909,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         }
 
         v = run.base;
+        std::array<float, runLength> wet;
         for (int i = 0; i < run.length; ++i)
         {
             run.at (i, v);
@@ -910,9 +923,16 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
 
             const auto outputTone = v[outputToneRamp];
             const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], mix, outputToneCoef);
-            const auto wet = wetSample (toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef)));
+            wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef));
+        }
 
-            out[i] = v[wetGainRamp] * wet + v[dryGainRamp] * out[i];
+        saturateWet (wet.data(), run.length);
+
+        v = run.base;
+        for (int i = 0; i < run.length; ++i)
+        {
+            run.at (i, v);
+            out[i] = v[wetGainRamp] * wet[static_cast<size_t> (i)] + v[dryGainRamp] * out[i];
         }
     }
 }

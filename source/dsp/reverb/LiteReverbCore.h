@@ -224,7 +224,8 @@ private:
     static void processAllpassRun (Allpass& allpass, float* x, float coefficient, int numSamples) noexcept;
     static void runAllpass (Allpass& allpass, float* x, int numSamples, const float* coefficients, bool perSample) noexcept;
     static float scaledCoefficient (const Allpass& allpass, float scale) noexcept;
-    static float wetSample (float x) noexcept;
+    /** The wet samples held to -8 .. 8 (non-finite ones to 0) and through tanh, in place. */
+    static void saturateWet (float* x, int numSamples) noexcept;
 
     LiteReverbSettings settings;
     double sampleRate = 44100.0;
