@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -103,6 +104,35 @@ void LiteReverbCore::DelayLine::clear() noexcept
 {
     std::fill (samples.begin(), samples.end(), 0.0f);
     writeIndex = 0;
+}
+
+void LiteReverbCore::DelayLine::readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept
+{
+    using namespace FloatBatch;
+    int i = 0;
+
+    // readAt's steps lane by lane: the same comparisons, the same single-precision arithmetic.
+    for (; i + FloatBatch::size <= n; i += FloatBatch::size)
+    {
+        const auto sizeF = splat (static_cast<float> (size));
+        const auto d = load (delays + i);
+        const auto limited = d < 1.0f ? splat (1.0f) : (d < static_cast<float> (size - 3) ? d : splat (static_cast<float> (size - 3)));
+        Ints at;
+        std::memcpy (&at, writeAt + i, sizeof (at));
+        auto p = toFloats (at) - limited;
+        p = p < 0.0f ? p + sizeF : p;
+        p = p >= sizeF ? p - sizeF : p;
+
+        const auto whole = truncate (p);
+        const auto f = p - toFloats (whole);
+        const auto next = whole + 1;
+        const auto a = gather (samples.data(), whole);
+        const auto b = gather (samples.data(), next < size ? next : splat (0));
+        store (out + i, clampedOrZero (a + (b - a) * f, -8.0f, 8.0f));
+    }
+
+    for (; i < n; ++i)
+        out[i] = sanitize (readAt (writeAt[i], delays[i]));
 }
 
 //==============================================================================
@@ -633,6 +663,14 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
 
 void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWriteIndex, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
 {
+    // The early line holds the whole run already: its five taps are read first.
+    std::array<std::array<float, runLength>, 5> taps;
+    for (size_t k = 0; k < taps.size(); ++k)
+    {
+        std::array<float, runLength> scratch;
+        earlyLine.readRun (earlyWriteIndex, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+    }
+
     auto v = run.base;
 
     for (int i = 0; i < run.length; ++i)
@@ -640,8 +678,8 @@ void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWri
         run.at (i, v);
 
         float e[5];
-        for (int k = 0; k < 5; ++k)
-            e[k] = sanitize (earlyLine.readAt (earlyWriteIndex[i], v[earlyTapRamp0 + k]));
+        for (size_t k = 0; k < 5; ++k)
+            e[k] = taps[k][static_cast<size_t> (i)];
         const auto ev = 0.11f + 0.25f * v[voicingRamp];
         const auto att = lerp (1.18f, 0.78f, v[attackRamp]);
         const auto& g = earlyGain;
@@ -654,14 +692,65 @@ void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWri
     }
 }
 
-LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v) const noexcept
+const float* LiteReverbCore::rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept
 {
-    auto season = [this, &v] (int k) { return v[seasonTapGainRamp0 + k] * sanitize (loopLine.read (v[seasonTapRamp0 + k])); };
-    return { sanitize (loopLine.read (v[loopLengthRamp])), season (0), season (1), season (2), season (3) };
+    for (size_t j = 0; j < run.moving.count; ++j)
+        if (run.moving.index[j] == ramp)
+            return run.values[j].data();
+
+    scratch.fill (run.base[ramp]);
+    return scratch.data();
 }
 
-LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, float diffused, float lfo1, float lfo2,
-                                                     float random) noexcept
+void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept
+{
+    std::array<float, runLength> scratch;
+    const auto* delays = rampSeries (run, ramp, scratch);
+
+    // Sample i reads at most the position written i + writesFirst samples into the run, less the
+    // delay, plus one; a margin of one more covers the rounding of that position.
+    auto shortest = line.limitDelay (delays[0]);
+    for (int i = 1; i < run.length; ++i)
+        shortest = std::min (shortest, line.limitDelay (delays[i]));
+
+    tap.ahead = shortest >= static_cast<float> (run.length + writesFirst + 2);
+    if (! tap.ahead)
+        return;
+
+    std::array<int, runLength> writeAt;
+    for (int i = 0; i < run.length; ++i)
+    {
+        const auto at = line.writeIndex + writesFirst + i;
+        writeAt[static_cast<size_t> (i)] = at >= line.size ? at - line.size : at;
+    }
+
+    line.readRun (writeAt.data(), delays, tap.values.data(), run.length);
+}
+
+float LiteReverbCore::tapValue (const RunTap& tap, const DelayLine& line, float delay, int i) noexcept
+{
+    return tap.ahead ? tap.values[static_cast<size_t> (i)] : sanitize (line.read (delay));
+}
+
+void LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run) const noexcept
+{
+    prepareTap (taps.loop, loopLine, run, loopLengthRamp, 0);
+    for (size_t k = 0; k < taps.season.size(); ++k)
+        prepareTap (taps.season[k], loopLine, run, seasonTapRamp0 + k, 0);
+
+    prepareTap (taps.tailIn, tailLine, run, tailLengthRamp0, 0);
+    prepareTap (taps.tailOut1, tailLine, run, tailLengthRamp0 + 1, 1);
+    prepareTap (taps.tailOut2, tailLine, run, tailLengthRamp0 + 2, 1);
+}
+
+LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept
+{
+    auto season = [&] (size_t k) { return v[seasonTapGainRamp0 + k] * tapValue (taps.season[k], loopLine, v[seasonTapRamp0 + k], i); };
+    return { tapValue (taps.loop, loopLine, v[loopLengthRamp], i), season (0), season (1), season (2), season (3) };
+}
+
+LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, const LoopTaps& taps, int i, float diffused,
+                                                     float lfo1, float lfo2, float random) noexcept
 {
     const auto P = seasonPolarityGain * sign2;
     const auto seasonL = r * (seasonGain1 * in.s1 + seasonGain2 * P * in.s2);
@@ -688,7 +777,7 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
     const auto n = dcBlock (loopDc, softClip (m3));
     loopLine.write (n);
 
-    const auto q1 = sanitize (tailLine.read (v[tailLengthRamp0]));
+    const auto q1 = tapValue (taps.tailIn, tailLine, v[tailLengthRamp0], i);
     const auto k = onePole (tailDampingState, q1, tailDampingCoef);
     const auto c = softClip (n * v[tailSendRamp] + k * v[tailFeedbackRamp]);
     const auto c1 = processModulatedAllpass (tailAllpasses[0], c, 0.17f * lfo1, tailModSamples,
@@ -697,12 +786,18 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
                                              scaledCoefficient (tailAllpasses[1], tailAp2Scale));
     tailLine.write (dcBlock (tailDc, softClip (c2)));
 
-    return { seasonL, B, sanitize (tailLine.read (v[tailLengthRamp0 + 1])), sanitize (tailLine.read (v[tailLengthRamp0 + 2])) };
+    return { seasonL, B, tapValue (taps.tailOut1, tailLine, v[tailLengthRamp0 + 1], i), tapValue (taps.tailOut2, tailLine, v[tailLengthRamp0 + 2], i) };
 }
 
 void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
                                  float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept
 {
+    std::array<RunTap, 4> outputTaps;
+    for (size_t k = 0; k < outputTaps.size(); ++k)
+        prepareTap (outputTaps[k], loopLine, run, tapRamp0 + k, 0);
+    LoopTaps loopTaps;
+    prepareLoopTaps (loopTaps, run);
+
     auto v = run.base;
 
     for (int i = 0; i < run.length; ++i)
@@ -710,13 +805,13 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
         run.at (i, v);
 
         float t[4];
-        for (int k = 0; k < 4; ++k)
-            t[k] = v[tapGainRamp0 + k] * sanitize (loopLine.read (v[tapRamp0 + k]));
-        const auto reads = readLoop (v);
+        for (size_t k = 0; k < 4; ++k)
+            t[k] = v[tapGainRamp0 + k] * tapValue (outputTaps[k], loopLine, v[tapRamp0 + k], i);
+        const auto reads = readLoop (v, loopTaps, i);
         const auto P = seasonPolarityGain * sign2;
         const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
         const auto C = r * (reads.s3 - sign3 * reads.s4);
-        const auto loop = runLoop (v, reads, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i]);
+        const auto loop = runLoop (v, reads, loopTaps, i, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i]);
 
         const auto attack = v[attackRamp];
         const auto earlyMix = v[earlyMixRamp];
@@ -896,17 +991,31 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         std::array<int, runLength> earlyWriteIndex;
         diffuseInput (run, out, diffused.data(), earlyWriteIndex.data());
 
+        // The early line holds the whole run already: the four taps used are read first.
+        std::array<std::array<float, runLength>, 5> taps;
+        for (const size_t k : { 0, 1, 3, 4 })
+        {
+            std::array<float, runLength> scratch;
+            earlyLine.readRun (earlyWriteIndex.data(), rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+        }
+
         auto v = run.base;
         std::array<float, runLength> early;
         for (int i = 0; i < run.length; ++i)
         {
             run.at (i, v);
-            const auto read = [&] (int k) { return sanitize (earlyLine.readAt (earlyWriteIndex[static_cast<size_t> (i)], v[earlyTapRamp0 + k])); };
+            const auto read = [&] (size_t k) { return taps[k][static_cast<size_t> (i)]; };
             const auto e1 = read (0), e2 = read (1), e4 = read (3), e5 = read (4);
             const auto e = lerp (1.18f, 0.78f, v[attackRamp]) * (0.55f * e1 + 0.35f * e2 + earlyGain[3] * e4 + 0.12f * e5);
             early[static_cast<size_t> (i)] = processModulatedAllpass (earlyModAllpass, sanitize (e), m.lfo3[static_cast<size_t> (i)], earlyModApModSamples,
                                                                       earlyModAllpass.coefficient);
         }
+
+        RunTap tap1, tap3;
+        prepareTap (tap1, loopLine, run, tapRamp0, 0);
+        prepareTap (tap3, loopLine, run, tapRamp0 + 2, 0);
+        LoopTaps loopTaps;
+        prepareLoopTaps (loopTaps, run);
 
         v = run.base;
         std::array<float, runLength> wet;
@@ -914,9 +1023,9 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         {
             run.at (i, v);
             const auto k = static_cast<size_t> (i);
-            const auto t1 = v[tapGainRamp0] * sanitize (loopLine.read (v[tapRamp0]));
-            const auto t3 = v[tapGainRamp0 + 2] * sanitize (loopLine.read (v[tapRamp0 + 2]));
-            const auto loop = runLoop (v, readLoop (v), diffused[k], m.lfo1[k], m.lfo2[k], m.random[k]);
+            const auto t1 = v[tapGainRamp0] * tapValue (tap1, loopLine, v[tapRamp0], i);
+            const auto t3 = v[tapGainRamp0 + 2] * tapValue (tap3, loopLine, v[tapRamp0 + 2], i);
+            const auto loop = runLoop (v, readLoop (v, loopTaps, i), loopTaps, i, diffused[k], m.lfo1[k], m.lfo2[k], m.random[k]);
 
             const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * early[k]
                              + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];

@@ -89,6 +89,9 @@ private:
         }
 
         float limitDelay (float delay) const noexcept { return delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay); }
+
+        /** out[i] = sanitize (readAt (writeAt[i], delays[i])) for i < n, several at a time. */
+        void readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept;
     };
 
     struct Allpass
@@ -170,6 +173,22 @@ private:
         }
     };
 
+    /** One read of a delay line per sample of a run, at the delay one ramp gives. When every
+        position it reads was written before the run began, the whole run is read ahead at once;
+        otherwise each sample reads in its turn. */
+    struct RunTap
+    {
+        std::array<float, runLength> values;
+        bool ahead = false;
+    };
+
+    /** The loop line's output and season reads and the tail line's reads, for runLoop(). */
+    struct LoopTaps
+    {
+        RunTap loop, tailIn, tailOut1, tailOut2;
+        std::array<RunTap, 4> season;
+    };
+
     /** The modulation of one run, per sample. */
     struct Modulation
     {
@@ -209,8 +228,16 @@ private:
     void outputStereo (const Run& run, const float* lfo3, const float* mid, float* side, const float* seasonLeft,
                        const float* seasonRight, float* left, float* right) noexcept;
 
-    LoopReads readLoop (const RampValues& v) const noexcept;
-    LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, float diffused, float lfo1, float lfo2, float random) noexcept;
+    /** The ramp's value at each sample of the run. */
+    static const float* rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept;
+    /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before the read. */
+    static void prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept;
+    static float tapValue (const RunTap& tap, const DelayLine& line, float delay, int i) noexcept;
+    void prepareLoopTaps (LoopTaps& taps, const Run& run) const noexcept;
+
+    LoopReads readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept;
+    LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, const LoopTaps& taps, int i, float diffused, float lfo1, float lfo2,
+                         float random) noexcept;
 
     static float sanitize (float x) noexcept;
     static float flush (float x) noexcept;
