@@ -518,8 +518,17 @@ float LiteReverbCore::processAllpass (Allpass& allpass, float input, float c) no
 
 float LiteReverbCore::processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept
 {
+    return allpassWithRead (allpass, input, sanitize (allpass.line.read (modulatedDelay (allpass, mod, depth))), coefficient);
+}
+
+float LiteReverbCore::modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept
+{
+    return std::max (1.0f, mod * depth + allpass.delaySamples);
+}
+
+float LiteReverbCore::allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept
+{
     const auto x = sanitize (input);
-    const auto z = sanitize (allpass.line.read (std::max (1.0f, mod * depth + allpass.delaySamples)));
     const auto out = sanitize (z - coefficient * x);
     allpass.line.write (sanitize (coefficient * out + x));
     return out;
@@ -705,26 +714,29 @@ const float* LiteReverbCore::rampSeries (const Run& run, size_t ramp, std::array
 void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept
 {
     std::array<float, runLength> scratch;
-    const auto* delays = rampSeries (run, ramp, scratch);
+    prepareTap (tap, line, rampSeries (run, ramp, scratch), run.length, writesFirst);
+}
 
+void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept
+{
     // Sample i reads at most the position written i + writesFirst samples into the run, less the
     // delay, plus one; a margin of one more covers the rounding of that position.
     auto shortest = line.limitDelay (delays[0]);
-    for (int i = 1; i < run.length; ++i)
+    for (int i = 1; i < length; ++i)
         shortest = std::min (shortest, line.limitDelay (delays[i]));
 
-    tap.ahead = shortest >= static_cast<float> (run.length + writesFirst + 2);
+    tap.ahead = shortest >= static_cast<float> (length + writesFirst + 2);
     if (! tap.ahead)
         return;
 
     std::array<int, runLength> writeAt;
-    for (int i = 0; i < run.length; ++i)
+    for (int i = 0; i < length; ++i)
     {
         const auto at = line.writeIndex + writesFirst + i;
         writeAt[static_cast<size_t> (i)] = at >= line.size ? at - line.size : at;
     }
 
-    line.readRun (writeAt.data(), delays, tap.values.data(), run.length);
+    line.readRun (writeAt.data(), delays, tap.values.data(), length);
 }
 
 float LiteReverbCore::tapValue (const RunTap& tap, const DelayLine& line, float delay, int i) noexcept
@@ -732,7 +744,7 @@ float LiteReverbCore::tapValue (const RunTap& tap, const DelayLine& line, float 
     return tap.ahead ? tap.values[static_cast<size_t> (i)] : sanitize (line.read (delay));
 }
 
-void LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run) const noexcept
+void LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept
 {
     prepareTap (taps.loop, loopLine, run, loopLengthRamp, 0);
     for (size_t k = 0; k < taps.season.size(); ++k)
@@ -741,6 +753,24 @@ void LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run) const noex
     prepareTap (taps.tailIn, tailLine, run, tailLengthRamp0, 0);
     prepareTap (taps.tailOut1, tailLine, run, tailLengthRamp0 + 1, 1);
     prepareTap (taps.tailOut2, tailLine, run, tailLengthRamp0 + 2, 1);
+
+    // The allpasses' delays, as runLoop() works them out sample by sample.
+    std::array<float, runLength> depthScratch;
+    const auto* depth = rampSeries (run, modDepthRamp, depthScratch);
+    std::array<std::array<float, runLength>, 5> delays;
+    for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
+    {
+        delays[0][i] = modulatedDelay (loopAllpasses[0], (m.lfo1[i] + 0.18f * m.random[i]) * depth[i], loopAp1ModSamples);
+        delays[1][i] = loopAllpasses[1].delaySamples;
+        delays[2][i] = modulatedDelay (loopAllpasses[2], (0.63f * m.lfo2[i] - 0.11f * m.random[i]) * depth[i], loopAp3ModSamples);
+        delays[3][i] = modulatedDelay (tailAllpasses[0], 0.17f * m.lfo1[i], tailModSamples);
+        delays[4][i] = modulatedDelay (tailAllpasses[1], 0.11f * m.lfo2[i], 0.75f * tailModSamples);
+    }
+
+    for (size_t k = 0; k < 3; ++k)
+        prepareTap (taps.loopAllpass[k], loopAllpasses[k].line, delays[k].data(), run.length, 0);
+    for (size_t k = 0; k < 2; ++k)
+        prepareTap (taps.tailAllpass[k], tailAllpasses[k].line, delays[3 + k].data(), run.length, 0);
 }
 
 LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept
@@ -769,21 +799,27 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
     const auto depth = v[modDepthRamp];
     const auto lateDiffusion = v[lateDiffusionRamp];
     auto limited = [this] (size_t i, float c) { return clampf (c, -loopAllpassLimit[i], loopAllpassLimit[i]); };
-    const auto m1 = processModulatedAllpass (loopAllpasses[0], w, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples,
-                                             limited (0, loopAllpasses[0].coefficient));
-    const auto m2 = processAllpass (loopAllpasses[1], m1, limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion))));
-    const auto m3 = processModulatedAllpass (loopAllpasses[2], m2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples,
-                                             limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion))));
+    auto allpassRead = [&] (size_t k, float mod, float modSamples) {
+        return tapValueAt (taps.loopAllpass[k], loopAllpasses[k].line, i, [&] { return modulatedDelay (loopAllpasses[k], mod, modSamples); });
+    };
+    const auto m1 = allpassWithRead (loopAllpasses[0], w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples),
+                                     limited (0, loopAllpasses[0].coefficient));
+    const auto z2 = tapValueAt (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
+    const auto m2 = allpassWithRead (loopAllpasses[1], m1, z2, limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion))));
+    const auto m3 = allpassWithRead (loopAllpasses[2], m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples),
+                                     limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion))));
     const auto n = dcBlock (loopDc, softClip (m3));
     loopLine.write (n);
 
     const auto q1 = tapValue (taps.tailIn, tailLine, v[tailLengthRamp0], i);
     const auto k = onePole (tailDampingState, q1, tailDampingCoef);
     const auto c = softClip (n * v[tailSendRamp] + k * v[tailFeedbackRamp]);
-    const auto c1 = processModulatedAllpass (tailAllpasses[0], c, 0.17f * lfo1, tailModSamples,
-                                             scaledCoefficient (tailAllpasses[0], tailAp1Scale));
-    const auto c2 = processModulatedAllpass (tailAllpasses[1], c1, 0.11f * lfo2, 0.75f * tailModSamples,
-                                             scaledCoefficient (tailAllpasses[1], tailAp2Scale));
+    auto tailRead = [&] (size_t k, float mod, float modSamples) {
+        return tapValueAt (taps.tailAllpass[k], tailAllpasses[k].line, i, [&] { return modulatedDelay (tailAllpasses[k], mod, modSamples); });
+    };
+    const auto c1 = allpassWithRead (tailAllpasses[0], c, tailRead (0, 0.17f * lfo1, tailModSamples), scaledCoefficient (tailAllpasses[0], tailAp1Scale));
+    const auto c2 = allpassWithRead (tailAllpasses[1], c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples),
+                                     scaledCoefficient (tailAllpasses[1], tailAp2Scale));
     tailLine.write (dcBlock (tailDc, softClip (c2)));
 
     return { seasonL, B, tapValue (taps.tailOut1, tailLine, v[tailLengthRamp0 + 1], i), tapValue (taps.tailOut2, tailLine, v[tailLengthRamp0 + 2], i) };
@@ -796,7 +832,7 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
     for (size_t k = 0; k < outputTaps.size(); ++k)
         prepareTap (outputTaps[k], loopLine, run, tapRamp0 + k, 0);
     LoopTaps loopTaps;
-    prepareLoopTaps (loopTaps, run);
+    prepareLoopTaps (loopTaps, run, m);
 
     auto v = run.base;
 
@@ -1015,7 +1051,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         prepareTap (tap1, loopLine, run, tapRamp0, 0);
         prepareTap (tap3, loopLine, run, tapRamp0 + 2, 0);
         LoopTaps loopTaps;
-        prepareLoopTaps (loopTaps, run);
+        prepareLoopTaps (loopTaps, run, m);
 
         v = run.base;
         std::array<float, runLength> wet;

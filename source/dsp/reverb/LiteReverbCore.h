@@ -182,11 +182,13 @@ private:
         bool ahead = false;
     };
 
-    /** The loop line's output and season reads and the tail line's reads, for runLoop(). */
+    /** The reads runLoop() makes of the loop and tail lines and of the allpasses in them. */
     struct LoopTaps
     {
         RunTap loop, tailIn, tailOut1, tailOut2;
         std::array<RunTap, 4> season;
+        std::array<RunTap, 3> loopAllpass;
+        std::array<RunTap, 2> tailAllpass;
     };
 
     /** The modulation of one run, per sample. */
@@ -232,8 +234,15 @@ private:
     static const float* rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept;
     /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before the read. */
     static void prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept;
+    static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept;
     static float tapValue (const RunTap& tap, const DelayLine& line, float delay, int i) noexcept;
-    void prepareLoopTaps (LoopTaps& taps, const Run& run) const noexcept;
+    /** tapValue() with the delay worked out only where the sample reads in its turn. */
+    template <typename Delay>
+    static float tapValueAt (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
+    {
+        return tap.ahead ? tap.values[static_cast<size_t> (i)] : sanitize (line.read (delay()));
+    }
+    void prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;
 
     LoopReads readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept;
     LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, const LoopTaps& taps, int i, float diffused, float lfo1, float lfo2,
@@ -246,6 +255,9 @@ private:
     static float onePole (float& state, float input, float coefficient) noexcept;
     static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
     static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
+    static float modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept;
+    /** The allpass step after its line has been read (z, sanitized). */
+    static float allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept;
     /** processAllpass over a run of samples in place, with a coefficient per sample or one for all. */
     static void processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept;
     static void processAllpassRun (Allpass& allpass, float* x, float coefficient, int numSamples) noexcept;
