@@ -798,9 +798,9 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
 
     const auto depth = v[modDepthRamp];
     const auto lateDiffusion = v[lateDiffusionRamp];
-    auto limited = [this] (size_t i, float c) { return clampf (c, -loopAllpassLimit[i], loopAllpassLimit[i]); };
-    auto allpassRead = [&] (size_t k, float mod, float modSamples) {
-        return tapValueAt (taps.loopAllpass[k], loopAllpasses[k].line, i, [&] { return modulatedDelay (loopAllpasses[k], mod, modSamples); });
+    auto limited = [this] (size_t stage, float c) { return clampf (c, -loopAllpassLimit[stage], loopAllpassLimit[stage]); };
+    auto allpassRead = [&] (size_t stage, float mod, float modSamples) {
+        return tapValueAt (taps.loopAllpass[stage], loopAllpasses[stage].line, i, [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
     };
     const auto m1 = allpassWithRead (loopAllpasses[0], w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples),
                                      limited (0, loopAllpasses[0].coefficient));
@@ -814,8 +814,8 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
     const auto q1 = tapValue (taps.tailIn, tailLine, v[tailLengthRamp0], i);
     const auto k = onePole (tailDampingState, q1, tailDampingCoef);
     const auto c = softClip (n * v[tailSendRamp] + k * v[tailFeedbackRamp]);
-    auto tailRead = [&] (size_t k, float mod, float modSamples) {
-        return tapValueAt (taps.tailAllpass[k], tailAllpasses[k].line, i, [&] { return modulatedDelay (tailAllpasses[k], mod, modSamples); });
+    auto tailRead = [&] (size_t stage, float mod, float modSamples) {
+        return tapValueAt (taps.tailAllpass[stage], tailAllpasses[stage].line, i, [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
     };
     const auto c1 = allpassWithRead (tailAllpasses[0], c, tailRead (0, 0.17f * lfo1, tailModSamples), scaledCoefficient (tailAllpasses[0], tailAp1Scale));
     const auto c2 = allpassWithRead (tailAllpasses[1], c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples),
