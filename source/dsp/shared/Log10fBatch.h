@@ -1,45 +1,31 @@
 #pragma once
 
 #include "ExpfBatch.h"
+#include "LibmLogSplit.h"
 
 #include <cmath>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 /** The C library's log10f, four lanes at a time, bit for bit, for positive normal floats (its
     main path) wherever ExpfBatch::matchesLibrary(): the library splits x into 2^k x' with x' in
-    [1/2, 2), takes ln x' from its logf (FMA build: a 16-entry table of 1/c and ln c and a cubic
-    in x' / c - 1, in double) and adds k log10 2 in two float parts. Audio thread or any. */
+    [1/2, 2), takes ln x' from its logf (FMA build: the split of LibmLogSplit, a table of ln c
+    and a cubic in z / c - 1, in double) and adds k log10 2 in two float parts. Audio thread or any. */
 namespace Log10fBatch
 {
-/** 1/c and ln c of each interval of the mantissa, in pairs. */
-alignas (32) inline constexpr std::uint64_t inverseAndLn[32] = {
-    0x3ff661ec79f8f3be, 0xbfd57bf7808caade, 0x3ff571ed4aaf883d, 0xbfd2bef0a7c06ddb,
-    0x3ff49539f0f010b0, 0xbfd01eae7f513a67, 0x3ff3c995b0b80385, 0xbfcb31d8a68224e9,
-    0x3ff30d190c8864a5, 0xbfc6574f0ac07758, 0x3ff25e227b0b8ea0, 0xbfc1aa2bc79c8100,
-    0x3ff1bb4a4a1a343f, 0xbfba4e76ce8c0e5e, 0x3ff12358f08ae5ba, 0xbfb1973c5a611ccc,
-    0x3ff0953f419900a7, 0xbfa252f438e10c1e, 0x3ff0000000000000, 0x0000000000000000,
-    0x3fee608cfd9a47ac, 0x3faaa5aa5df25984, 0x3feca4b31f026aa0, 0x3fbc5e53aa362eb4,
-    0x3feb2036576afce6, 0x3fc526e57720db08, 0x3fe9c2d163a1aa2d, 0x3fcbc2860d224770,
-    0x3fe886e6037841ed, 0x3fd1058bc8a07ee1, 0x3fe767dcf5534862, 0x3fd4043057b6ee09,
+/** ln c of each interval of the split. */
+alignas (32) inline constexpr std::uint64_t lnC[16] = {
+    0xbfd57bf7808caade, 0xbfd2bef0a7c06ddb, 0xbfd01eae7f513a67, 0xbfcb31d8a68224e9,
+    0xbfc6574f0ac07758, 0xbfc1aa2bc79c8100, 0xbfba4e76ce8c0e5e, 0xbfb1973c5a611ccc,
+    0xbfa252f438e10c1e, 0x0000000000000000, 0x3faaa5aa5df25984, 0x3fbc5e53aa362eb4,
+    0x3fc526e57720db08, 0x3fcbc2860d224770, 0x3fd1058bc8a07ee1, 0x3fd4043057b6ee09,
 };
 
 /** The library's logf of four floats in [1/2, 2). */
 __attribute__ ((target ("avx2,fma"))) inline __m128 lnNearOne (__m128 x) noexcept
 {
-    const auto ix = _mm_castps_si128 (x);
-    const auto tmp = _mm_sub_epi32 (ix, _mm_set1_epi32 (0x3f330000));
-    const auto pairIndex = _mm_slli_epi32 (_mm_and_si128 (_mm_srli_epi32 (tmp, 19), _mm_set1_epi32 (15)), 1);
-    const auto z = _mm256_cvtps_pd (_mm_castsi128_ps (_mm_sub_epi32 (ix, _mm_and_si128 (tmp, _mm_set1_epi32 ((int) 0xff800000)))));
-    const auto k = _mm256_cvtepi32_pd (_mm_srai_epi32 (tmp, 23));
-
-    // The masked gathers: GCC 12 warns that the plain ones read an undefined register.
-    const auto* table = reinterpret_cast<const double*> (inverseAndLn);
-    const auto all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
-    const auto inverse = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), table, pairIndex, all, 8);
-    const auto lnC = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), table + 1, pairIndex, all, 8);
-
-    const auto r = _mm256_fmadd_pd (z, inverse, _mm256_set1_pd (-1.0));
-    const auto y0 = _mm256_fmadd_pd (k, _mm256_set1_pd (0x1.62e42fefa39efp-1), lnC);
+    const auto s = LibmLogSplit::split (x);
+    const auto r = LibmLogSplit::remainder (s);
+    const auto y0 = _mm256_fmadd_pd (s.k, _mm256_set1_pd (0x1.62e42fefa39efp-1), LibmLogSplit::lookUp (lnC, s.interval));
     const auto r2 = _mm256_mul_pd (r, r);
     const auto a12 = _mm256_fmadd_pd (r, _mm256_set1_pd (0x1.5575b0be00b6ap-2), _mm256_set1_pd (-0x1.ffffef20a4123p-2));
     const auto poly = _mm256_fmadd_pd (r2, _mm256_set1_pd (-0x1.00ea348b88334p-2), a12);
@@ -53,9 +39,8 @@ __attribute__ ((target ("avx2,fma"))) inline __m128 lnNearOne (__m128 x) noexcep
     movemask, whose results are left to the caller. */
 __attribute__ ((target ("avx2,fma"))) inline __m128 log10 (__m128 x, int& otherLanes) noexcept
 {
+    otherLanes = _mm_movemask_ps (_mm_castsi128_ps (LibmLogSplit::notPositiveNormal (x)));
     const auto hx = _mm_castps_si128 (x);
-    const auto off = _mm_sub_epi32 (hx, _mm_set1_epi32 (0x00800000));
-    otherLanes = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_max_epu32 (off, _mm_set1_epi32 (0x7f000000)), off)));
 
     // x = 2^k x', x' in [1, 2), or in [1/2, 1) with k one up when k is negative.
     const auto k = _mm_sub_epi32 (_mm_srai_epi32 (hx, 23), _mm_set1_epi32 (127));

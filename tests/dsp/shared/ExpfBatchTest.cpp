@@ -1,28 +1,17 @@
 #include "dsp/shared/ExpfBatch.h"
 
+#include "support/FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace
 {
-float fromBits (std::uint32_t bits)
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof (x));
-    return x;
-}
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
+using namespace floatbits;
 
 __attribute__ ((target ("avx2,fma"))) void batchExp (const float* in, float* out)
 {

@@ -1,10 +1,10 @@
 #include "dsp/shared/FastTanh.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -63,10 +63,7 @@ TEST (FastTanh, BlockGivesTheBitsOfTheSampleForm)
     std::vector<float> input;
     for (std::uint64_t bits = 0; bits <= 0xffffffff; bits += 65537)
     {
-        const auto pattern = static_cast<std::uint32_t> (bits);
-        float x;
-        std::memcpy (&x, &pattern, sizeof (x));
-        input.push_back (x);
+        input.push_back (floatbits::fromBits (static_cast<std::uint32_t> (bits)));
     }
 
     auto differences = 0;
@@ -80,7 +77,7 @@ TEST (FastTanh, BlockGivesTheBitsOfTheSampleForm)
         for (size_t i = 0; i < input.size() - input.size() % (size_t) n; ++i)
         {
             const auto expected = fastTanh (input[i]);
-            if (std::memcmp (&expected, &block[i + 1], sizeof (float)) != 0 && differences++ == 0)
+            if (floatbits::bitsOf (expected) != floatbits::bitsOf (block[i + 1]) && differences++ == 0)
                 ADD_FAILURE() << std::hexfloat << "block of " << n << ", fastTanh (" << input[i] << "): " << block[i + 1] << " instead of " << expected;
         }
     }

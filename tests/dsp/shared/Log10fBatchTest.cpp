@@ -1,21 +1,17 @@
 #include "dsp/shared/Log10fBatch.h"
 
+#include "support/FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 namespace
 {
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
+using namespace floatbits;
 
 /** Every stride-th float (bit patterns) from first to last through log10Block and std::log10;
     the number that differ in their bits, the first one reported. */
@@ -24,10 +20,7 @@ int countDifferences (std::uint32_t first, std::uint32_t last, std::uint32_t str
     std::vector<float> x;
     for (std::uint64_t bits = first; bits <= last; bits += stride)
     {
-        const auto pattern = (std::uint32_t) bits;
-        float v;
-        std::memcpy (&v, &pattern, sizeof (v));
-        x.push_back (v);
+        x.push_back (fromBits ((std::uint32_t) bits));
     }
 
     auto y = x;

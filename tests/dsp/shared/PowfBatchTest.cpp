@@ -1,28 +1,17 @@
 #include "dsp/shared/PowfBatch.h"
 
+#include "support/FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 namespace
 {
-float fromBits (std::uint32_t bits)
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof (x));
-    return x;
-}
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
+using namespace floatbits;
 
 /** Every stride-th float from first to last (bit patterns). */
 std::vector<float> floatsBetween (float first, float last, std::uint32_t stride)
