@@ -801,8 +801,12 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
     if (is7170)
     {
-        BiquadCascade::process (powerVoicing7170, x, n);
-        toneStackB.processPostPowerBlock (x, n);
+        // The voicing and the tone stack's post-power filters as one series.
+        const auto postPower = toneStackB.getPostPowerFilters();
+        std::array<Biquad*, std::tuple_size_v<decltype (powerVoicing7170)> + postPower.size()> series;
+        const auto voicingEnd = std::transform (powerVoicing7170.begin(), powerVoicing7170.end(), series.begin(), [] (Biquad& f) { return &f; });
+        std::copy (postPower.begin(), postPower.end(), voicingEnd);
+        BiquadCascade::process (series.data(), (int) series.size(), x, n);
         if (std::clamp (p.midPosition, 0, 4) == 4)
             applyMidFilter (x, n, toneRamping);
     }

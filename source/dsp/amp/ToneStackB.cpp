@@ -73,8 +73,3 @@ GALDREN_DISPATCHED void ToneStackB::processMidBlock (float* x, int n) noexcept
 {
     BlockOps::filter (mid, x, n);
 }
-
-GALDREN_DISPATCHED void ToneStackB::processPostPowerBlock (float* x, int n) noexcept
-{
-    BiquadCascade::process ({&highPeak, &lowPeak, &treble}, x, n);
-}

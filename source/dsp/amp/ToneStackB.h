@@ -3,6 +3,8 @@
 #include "../shared/Biquad.h"
 #include "DesignCache.h"
 
+#include <array>
+
 /** The 7170 channel's tone stack, split around the gain stages: a low part (cut and boost
     shelves) inside the preamp, a movable mid filter, and a high peak, low peak and treble
     filter after the power amp. Knobs 0..10; treble mode 0 "BELL", 1 "SHELF". Mono, audio thread. */
@@ -21,7 +23,8 @@ public:
     float processLowSample (float x) noexcept;
     void processMidBlock (float* x, int n) noexcept;
     float processMidSample (float x) noexcept { return mid.processSample (x); }
-    void processPostPowerBlock (float* x, int n) noexcept;
+    /** The high peak, low peak and treble filters that follow the power amp, in order. */
+    std::array<Biquad*, 3> getPostPowerFilters() noexcept { return {&highPeak, &lowPeak, &treble}; }
 
     const Biquad& getLowCut() const noexcept { return lowCut; }
     const Biquad& getLowBoost() const noexcept { return lowBoost; }

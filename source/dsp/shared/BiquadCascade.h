@@ -3,7 +3,6 @@
 #include "Biquad.h"
 #include "FloatBatch.h"
 
-#include <array>
 #include <initializer_list>
 
 /** Runs biquads in series over a block, each then flushed (snapToZero), with the samples and
@@ -20,15 +19,6 @@ public:
     static void process (std::initializer_list<Biquad*> filters, float* x, int n) noexcept
     {
         process (filters.begin(), (int) filters.size(), x, n);
-    }
-
-    template <size_t count>
-    static void process (std::array<Biquad, count>& filters, float* x, int n) noexcept
-    {
-        std::array<Biquad*, count> pointers;
-        for (size_t k = 0; k < count; ++k)
-            pointers[k] = &filters[k];
-        process (pointers.data(), (int) count, x, n);
     }
 
     static void process (Biquad* const* filters, int count, float* x, int n) noexcept
