@@ -54,6 +54,37 @@ CabConvolver::AlignedFloats CabConvolver::allocate (size_t count)
     return block;
 }
 
+void CabConvolver::SharedTransform::reserve (size_t timeSamples, size_t spectrumFloats)
+{
+    time.resize (std::max (time.size(), timeSamples));
+    spectrum.resize (std::max (spectrum.size(), spectrumFloats));
+    heldFftSize = 0;
+}
+
+bool CabConvolver::SharedTransform::copyTo (float* packed, const float* samples, size_t filled, size_t fftSize) const noexcept
+{
+    if (heldFftSize != fftSize || heldFilled != filled || std::memcmp (time.data(), samples, filled * sizeof (float)) != 0)
+        return false;
+
+    std::memcpy (packed, spectrum.data(), heldSpectrumFloats * sizeof (float));
+    return true;
+}
+
+void CabConvolver::SharedTransform::keep (const float* packed, const float* samples, size_t filled, size_t fftSize, size_t spectrumFloats) noexcept
+{
+    if (filled > time.size() || spectrumFloats > spectrum.size())
+    {
+        heldFftSize = 0;
+        return;
+    }
+
+    std::memcpy (time.data(), samples, filled * sizeof (float));
+    std::memcpy (spectrum.data(), packed, spectrumFloats * sizeof (float));
+    heldFftSize = fftSize;
+    heldFilled = filled;
+    heldSpectrumFloats = spectrumFloats;
+}
+
 CabConvolver::CabConvolver() = default;
 CabConvolver::~CabConvolver() = default;
 
@@ -77,6 +108,9 @@ void CabConvolver::prepare (double newSampleRate, int maximumBlockSize)
     plans = std::make_unique<Plans>();
     plans->forward = fftwf_plan_dft_r2c_1d ((int) fftSize, input.get(), complexBins, planFlags);
     plans->inverse = fftwf_plan_dft_c2r_1d ((int) fftSize, complexBins, output.get(), planFlags);
+
+    if (sharedTransform != nullptr)
+        sharedTransform->reserve (blockSize, fftSize + 1);
 
     numSegments = numInputSegments = 0;
     responseSpectra.reset();
@@ -185,10 +219,51 @@ void CabConvolver::inverse (const float* packed, float* time) noexcept
         time[i] *= scale;
 }
 
-void CabConvolver::multiplyAdd (float* acc, const float* a, const float* b) const noexcept
+void CabConvolver::multiplyAdd (float* out, const float* acc, const float* a, const float* b) const noexcept
 {
-    SplitComplex::multiplyAdd (acc, acc + half, a, a + half, b, b + half, half);
-    acc[fftSize] += a[fftSize] * b[fftSize];
+    SplitComplex::multiplyAdd (out, out + half, acc, acc + half, a, a + half, b, b + half, half);
+    out[fftSize] = acc[fftSize] + a[fftSize] * b[fftSize];
+}
+
+void CabConvolver::multiply (float* out, const float* a, const float* b) const noexcept
+{
+    SplitComplex::multiply (out, out + half, a, a + half, b, b + half, half);
+    out[fftSize] = 0.0f + a[fftSize] * b[fftSize];
+}
+
+void CabConvolver::transformInput (size_t filled, float* packed) noexcept
+{
+    if (sharedTransform != nullptr && sharedTransform->copyTo (packed, input.get(), filled, fftSize))
+        return;
+
+    forward (input.get(), packed);
+
+    if (sharedTransform != nullptr)
+        sharedTransform->keep (packed, input.get(), filled, fftSize, fftSize + 1);
+}
+
+void CabConvolver::sumOlderBlocks() noexcept
+{
+    // The older blocks meet the later segments, in the order of a sum that starts from zeros.
+    if (numSegments == 1)
+    {
+        std::fill (tail.get(), tail.get() + fftSize + 1, 0.0f);
+        return;
+    }
+
+    auto index = currentSegment;
+
+    for (size_t j = 1; j < numSegments; ++j)
+    {
+        index += indexStep;
+        if (index >= numInputSegments)
+            index -= numInputSegments;
+
+        if (j == 1)
+            multiply (tail.get(), spectrum (inputSpectra, index), spectrum (responseSpectra, j));
+        else
+            multiplyAdd (tail.get(), tail.get(), spectrum (inputSpectra, index), spectrum (responseSpectra, j));
+    }
 }
 
 void CabConvolver::processPart (const float* in, float* out, size_t count) noexcept
@@ -199,25 +274,12 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     std::memmove (input.get() + inputPosition, in, count * sizeof (float));
 
     auto* current = spectrum (inputSpectra, currentSegment);
-    forward (input.get(), current);
+    transformInput (inputPosition + count, current);
 
     if (blockStarts)
-    {
-        std::fill (tail.get(), tail.get() + stride, 0.0f);
-        auto index = currentSegment;
+        sumOlderBlocks();
 
-        for (size_t j = 1; j < numSegments; ++j)
-        {
-            index += indexStep;
-            if (index >= numInputSegments)
-                index -= numInputSegments;
-
-            multiplyAdd (tail.get(), spectrum (inputSpectra, index), spectrum (responseSpectra, j));
-        }
-    }
-
-    std::copy (tail.get(), tail.get() + stride, sum.get());
-    multiplyAdd (sum.get(), current, spectrum (responseSpectra, 0));
+    multiplyAdd (sum.get(), tail.get(), current, spectrum (responseSpectra, 0));
     inverse (sum.get(), output.get());
 
     for (size_t i = 0; i < count; ++i)
@@ -227,7 +289,8 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
 
     if (inputPosition == blockSize)
     {
-        std::fill (input.get(), input.get() + fftSize, 0.0f);
+        // Only the block's own samples are ever written; the rest of the input stays zeros.
+        std::fill (input.get(), input.get() + blockSize, 0.0f);
         inputPosition = 0;
 
         // The part of this block's result that reaches past the next block joins the overlap.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 /** Zero-latency convolution of one mono signal with a cabinet response, uniformly partitioned and
     computed with FFTW.
@@ -20,12 +21,40 @@
     their imaginary parts (bin 0's held at 0), then the real part of bin N/2. The multiply and
     add over the segments runs on the two halves as split arrays (SplitComplex).
 
+    Convolvers may share their input transforms (SharedTransform): one that is fed the samples
+    another has just transformed copies that spectrum instead of transforming them again.
+
     prepare() and load() allocate and plan (message thread, never while process() runs on this
     object); reset() and process() run on the audio thread without allocating. FFTW's planner is
     made safe for use from several threads, JUCE's FFT included, at start-up. */
 class CabConvolver
 {
 public:
+    /** The last input transform made by one of the convolvers that share it, with the samples it
+        was made of. The transform of a block's first samples is a function of those samples
+        alone (the rest of the transform's input is zeros), so a convolver whose block so far
+        holds the same bits takes the copy: both cabs of a chain hear the same signal, and so do
+        the two chains while the input is the same on both sides. Used on the audio thread by
+        the convolvers' process(); sized by their prepare(), while none of them processes. */
+    class SharedTransform
+    {
+    public:
+        SharedTransform() = default;
+        SharedTransform (const SharedTransform&) = delete;
+        SharedTransform& operator= (const SharedTransform&) = delete;
+
+    private:
+        friend class CabConvolver;
+
+        void reserve (size_t timeSamples, size_t spectrumFloats);
+        bool copyTo (float* packed, const float* time, size_t filled, size_t fftSize) const noexcept;
+        void keep (const float* packed, const float* time, size_t filled, size_t fftSize, size_t spectrumFloats) noexcept;
+
+        size_t heldFftSize = 0, heldFilled = 0, heldSpectrumFloats = 0; // heldFftSize 0: holds nothing
+        std::vector<float> time;
+        std::vector<float> spectrum;
+    };
+
     CabConvolver();
     ~CabConvolver();
     CabConvolver (const CabConvolver&) = delete;
@@ -46,6 +75,10 @@ public:
 
     bool isLoaded() const noexcept { return numSegments > 0; }
 
+    /** Shares input transforms through shared (not owned; null: none), from the next prepare()
+        on. Call while no convolver sharing it processes. */
+    void shareTransformsThrough (SharedTransform* shared) noexcept { sharedTransform = shared; }
+
 private:
     struct Plans;
     struct FreeAligned
@@ -62,8 +95,15 @@ private:
     void forward (const float* time, float* packed) noexcept;
     /** A packed spectrum to N samples scaled by 1 / N. */
     void inverse (const float* packed, float* time) noexcept;
-    /** acc += a x b, packed spectra. */
-    void multiplyAdd (float* acc, const float* a, const float* b) const noexcept;
+    /** out = acc + a x b, packed spectra; out may be acc. */
+    void multiplyAdd (float* out, const float* acc, const float* a, const float* b) const noexcept;
+    /** out = a x b as multiplyAdd gives it onto zeros. */
+    void multiply (float* out, const float* a, const float* b) const noexcept;
+    /** The input's transform (its first filled samples, zeros after them) into packed: copied
+        from the shared transform when that holds the same samples, else made and shared. */
+    void transformInput (size_t filled, float* packed) noexcept;
+    /** tail = the older blocks times the later response segments. */
+    void sumOlderBlocks() noexcept;
     void processPart (const float* in, float* out, size_t numSamples) noexcept;
 
     double sampleRate = 0.0;
@@ -71,6 +111,7 @@ private:
     size_t numSegments = 0, numInputSegments = 0, indexStep = 1;
     size_t currentSegment = 0, inputPosition = 0;
 
+    SharedTransform* sharedTransform = nullptr;
     std::unique_ptr<Plans> plans;
     AlignedFloats input, output, overlap;        // N samples each
     AlignedFloats bins;                          // N / 2 + 1 interleaved complex values, FFTW's side
