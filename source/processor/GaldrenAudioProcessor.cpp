@@ -76,7 +76,7 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
     const auto factoryIrs = factoryIrsForCabSlots();
     forEachChain ([this, &factoryIrs] (AmpChain& chain) {
         chain.setFactoryIrs (factoryIrs);
-        chain.shareCabTransformsThrough (&cabTransform);
+        chain.shareCabTransformsThrough (&cabTransforms);
     });
 
     CabinetEq::ParameterSource eqParameters { cached (Param::cabEqHPF), cached (Param::cabEqLPF), {}, &eqDirty };

@@ -56,8 +56,8 @@ public:
     void setFactoryIrIndices (int cab1Index, int cab2Index) noexcept;
 
     void setUserIrBank (AmpCore::UserIRBank* bank) noexcept;
-    /** Both slots share input transforms through shared (see CabConvolver); before prepare. */
-    void shareCabTransformsThrough (CabConvolver::SharedTransform* shared) noexcept
+    /** Both slots share transforms through shared (see CabConvolver); before prepare. */
+    void shareCabTransformsThrough (CabConvolver::SharedTransforms* shared) noexcept
     {
         cabSlot1.shareTransformsThrough (shared);
         cabSlot2.shareTransformsThrough (shared);

@@ -54,35 +54,43 @@ CabConvolver::AlignedFloats CabConvolver::allocate (size_t count)
     return block;
 }
 
-void CabConvolver::SharedTransform::reserve (size_t timeSamples, size_t spectrumFloats)
+void CabConvolver::SharedTransforms::Entry::reserve (size_t fromCapacity, size_t toCapacity)
 {
-    time.resize (std::max (time.size(), timeSamples));
-    spectrum.resize (std::max (spectrum.size(), spectrumFloats));
+    from.resize (std::max (from.size(), fromCapacity));
+    to.resize (std::max (to.size(), toCapacity));
     heldFftSize = 0;
 }
 
-bool CabConvolver::SharedTransform::copyTo (float* packed, const float* samples, size_t filled, size_t fftSize) const noexcept
+bool CabConvolver::SharedTransforms::Entry::copyTo (float* result, const float* source, size_t length, size_t fftSize) const noexcept
 {
-    if (heldFftSize != fftSize || heldFilled != filled || std::memcmp (time.data(), samples, filled * sizeof (float)) != 0)
+    if (heldFftSize != fftSize || fromLength != length || std::memcmp (from.data(), source, length * sizeof (float)) != 0)
         return false;
 
-    std::memcpy (packed, spectrum.data(), heldSpectrumFloats * sizeof (float));
+    std::memcpy (result, to.data(), toLength * sizeof (float));
     return true;
 }
 
-void CabConvolver::SharedTransform::keep (const float* packed, const float* samples, size_t filled, size_t fftSize, size_t spectrumFloats) noexcept
+void CabConvolver::SharedTransforms::Entry::keep (const float* source, size_t length, const float* result, size_t resultLength, size_t fftSize) noexcept
 {
-    if (filled > time.size() || spectrumFloats > spectrum.size())
+    if (length > from.size() || resultLength > to.size())
     {
         heldFftSize = 0;
         return;
     }
 
-    std::memcpy (time.data(), samples, filled * sizeof (float));
-    std::memcpy (spectrum.data(), packed, spectrumFloats * sizeof (float));
+    std::memcpy (from.data(), source, length * sizeof (float));
+    std::memcpy (to.data(), result, resultLength * sizeof (float));
     heldFftSize = fftSize;
-    heldFilled = filled;
-    heldSpectrumFloats = spectrumFloats;
+    fromLength = length;
+    toLength = resultLength;
+}
+
+void CabConvolver::SharedTransforms::reserve (size_t blockSize, size_t fftSize)
+{
+    input.reserve (blockSize, fftSize + 1);
+
+    for (auto& entry : outputs)
+        entry.reserve (fftSize + 1, fftSize);
 }
 
 CabConvolver::CabConvolver() = default;
@@ -109,8 +117,8 @@ void CabConvolver::prepare (double newSampleRate, int maximumBlockSize)
     plans->forward = fftwf_plan_dft_r2c_1d ((int) fftSize, input.get(), complexBins, planFlags);
     plans->inverse = fftwf_plan_dft_c2r_1d ((int) fftSize, complexBins, output.get(), planFlags);
 
-    if (sharedTransform != nullptr)
-        sharedTransform->reserve (blockSize, fftSize + 1);
+    if (sharedTransforms != nullptr)
+        sharedTransforms->reserve (blockSize, fftSize);
 
     numSegments = numInputSegments = 0;
     responseSpectra.reset();
@@ -233,13 +241,32 @@ void CabConvolver::multiply (float* out, const float* a, const float* b) const n
 
 void CabConvolver::transformInput (size_t filled, float* packed) noexcept
 {
-    if (sharedTransform != nullptr && sharedTransform->copyTo (packed, input.get(), filled, fftSize))
+    if (sharedTransforms != nullptr && sharedTransforms->input.copyTo (packed, input.get(), filled, fftSize))
         return;
 
     forward (input.get(), packed);
 
-    if (sharedTransform != nullptr)
-        sharedTransform->keep (packed, input.get(), filled, fftSize, fftSize + 1);
+    if (sharedTransforms != nullptr)
+        sharedTransforms->input.keep (input.get(), filled, packed, fftSize + 1, fftSize);
+}
+
+void CabConvolver::transformOutput (const float* packed, float* time) noexcept
+{
+    if (sharedTransforms == nullptr)
+    {
+        inverse (packed, time);
+        return;
+    }
+
+    for (const auto& entry : sharedTransforms->outputs)
+        if (entry.copyTo (time, packed, fftSize + 1, fftSize))
+            return;
+
+    inverse (packed, time);
+
+    auto& next = sharedTransforms->nextOutput;
+    sharedTransforms->outputs[next].keep (packed, fftSize + 1, time, fftSize, fftSize);
+    next = (next + 1) % sharedTransforms->outputs.size();
 }
 
 void CabConvolver::sumOlderBlocks() noexcept
@@ -280,7 +307,7 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
         sumOlderBlocks();
 
     multiplyAdd (sum.get(), tail.get(), current, spectrum (responseSpectra, 0));
-    inverse (sum.get(), output.get());
+    transformOutput (sum.get(), output.get());
 
     for (size_t i = 0; i < count; ++i)
         out[i] = output[inputPosition + i] + overlap[inputPosition + i];

@@ -2,6 +2,7 @@
 
 #include "dsp/cab/CabResponse.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -21,8 +22,8 @@
     their imaginary parts (bin 0's held at 0), then the real part of bin N/2. The multiply and
     add over the segments runs on the two halves as split arrays (SplitComplex).
 
-    Convolvers may share their input transforms (SharedTransform): one that is fed the samples
-    another has just transformed copies that spectrum instead of transforming them again.
+    Convolvers may share their transforms (SharedTransforms): one about to transform what another
+    has just transformed copies the result instead.
 
     prepare() and load() allocate and plan (message thread, never while process() runs on this
     object); reset() and process() run on the audio thread without allocating. FFTW's planner is
@@ -30,29 +31,40 @@
 class CabConvolver
 {
 public:
-    /** The last input transform made by one of the convolvers that share it, with the samples it
-        was made of. The transform of a block's first samples is a function of those samples
-        alone (the rest of the transform's input is zeros), so a convolver whose block so far
-        holds the same bits takes the copy: both cabs of a chain hear the same signal, and so do
-        the two chains while the input is the same on both sides. Used on the audio thread by
-        the convolvers' process(); sized by their prepare(), while none of them processes. */
-    class SharedTransform
+    /** Transforms made by the convolvers that share it, each kept with what it was made of, so
+        that a convolver about to make the same transform copies it instead. A transform depends
+        on its input alone: the input transform on the block's samples so far (the rest of its
+        input is zeros), the output transform on the summed spectrum. Both cabs of a chain hear
+        the same signal, and the two chains do while both sides of the input are the same; the
+        same cab on both sides then sums the same spectra too. Used on the audio thread by the
+        convolvers' process(); sized by their prepare(), while none of them processes. */
+    class SharedTransforms
     {
     public:
-        SharedTransform() = default;
-        SharedTransform (const SharedTransform&) = delete;
-        SharedTransform& operator= (const SharedTransform&) = delete;
+        SharedTransforms() = default;
+        SharedTransforms (const SharedTransforms&) = delete;
+        SharedTransforms& operator= (const SharedTransforms&) = delete;
 
     private:
         friend class CabConvolver;
 
-        void reserve (size_t timeSamples, size_t spectrumFloats);
-        bool copyTo (float* packed, const float* time, size_t filled, size_t fftSize) const noexcept;
-        void keep (const float* packed, const float* time, size_t filled, size_t fftSize, size_t spectrumFloats) noexcept;
+        /** One transform: the first fromLength floats of from gave the toLength floats of to. */
+        struct Entry
+        {
+            void reserve (size_t fromCapacity, size_t toCapacity);
+            /** Copies the transform into result when it was made of source's length floats at fftSize. */
+            bool copyTo (float* result, const float* source, size_t length, size_t fftSize) const noexcept;
+            void keep (const float* source, size_t length, const float* result, size_t resultLength, size_t fftSize) noexcept;
 
-        size_t heldFftSize = 0, heldFilled = 0, heldSpectrumFloats = 0; // heldFftSize 0: holds nothing
-        std::vector<float> time;
-        std::vector<float> spectrum;
+            std::vector<float> from, to;
+            size_t heldFftSize = 0, fromLength = 0, toLength = 0; // heldFftSize 0: holds nothing
+        };
+
+        void reserve (size_t blockSize, size_t fftSize);
+
+        Entry input;
+        std::array<Entry, 4> outputs; // the last output transforms, oldest replaced first
+        size_t nextOutput = 0;
     };
 
     CabConvolver();
@@ -75,9 +87,9 @@ public:
 
     bool isLoaded() const noexcept { return numSegments > 0; }
 
-    /** Shares input transforms through shared (not owned; null: none), from the next prepare()
-        on. Call while no convolver sharing it processes. */
-    void shareTransformsThrough (SharedTransform* shared) noexcept { sharedTransform = shared; }
+    /** Shares transforms through shared (not owned; null: none), from the next prepare() on.
+        Call while no convolver sharing it processes. */
+    void shareTransformsThrough (SharedTransforms* shared) noexcept { sharedTransforms = shared; }
 
 private:
     struct Plans;
@@ -102,6 +114,8 @@ private:
     /** The input's transform (its first filled samples, zeros after them) into packed: copied
         from the shared transform when that holds the same samples, else made and shared. */
     void transformInput (size_t filled, float* packed) noexcept;
+    /** inverse(), or the copy of a shared one of the same spectrum. */
+    void transformOutput (const float* packed, float* time) noexcept;
     /** tail = the older blocks times the later response segments. */
     void sumOlderBlocks() noexcept;
     void processPart (const float* in, float* out, size_t numSamples) noexcept;
@@ -111,7 +125,7 @@ private:
     size_t numSegments = 0, numInputSegments = 0, indexStep = 1;
     size_t currentSegment = 0, inputPosition = 0;
 
-    SharedTransform* sharedTransform = nullptr;
+    SharedTransforms* sharedTransforms = nullptr;
     std::unique_ptr<Plans> plans;
     AlignedFloats input, output, overlap;        // N samples each
     AlignedFloats bins;                          // N / 2 + 1 interleaved complex values, FFTW's side

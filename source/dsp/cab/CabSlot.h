@@ -43,8 +43,8 @@ public:
     /** The bank user positions refer to; not owned. May be null. */
     void setUserIrBank (AmpCore::UserIRBank* newBank) noexcept;
 
-    /** Both engines share input transforms through shared (see CabConvolver); before prepare. */
-    void shareTransformsThrough (CabConvolver::SharedTransform* shared) noexcept
+    /** Both engines share transforms through shared (see CabConvolver); before prepare. */
+    void shareTransformsThrough (CabConvolver::SharedTransforms* shared) noexcept
     {
         engineA.shareTransformsThrough (shared);
         engineB.shareTransformsThrough (shared);

@@ -42,16 +42,17 @@ class CabConvolverMatchesJuce : public ::testing::TestWithParam<Case>
 // The cab convolver stands in for juce::dsp::Convolution (no trim, no normalising, zero latency):
 // every sample must be the one that class gives, for block sizes on both sides of its change of
 // transform size, calls shorter than a block and of uneven lengths, and responses resampled up,
-// down or not at all. Convolvers that share their input transforms must give the samples they
-// give alone: a twin fed the same samples takes the shared transforms, and one that misses every
-// third call (as a cab switched off does) holds other samples in its blocks at the same places.
+// down or not at all. Convolvers that share their transforms must give the samples they give
+// alone: a twin fed the same samples through the same response takes the shared transforms, and
+// another cab that misses every third call (as a cab switched off does) holds other samples in
+// its blocks at the same places and sums other spectra.
 TEST_P (CabConvolverMatchesJuce, SampleForSample)
 {
     const auto& c = GetParam();
     juce::ScopedNoDenormals noDenormals;
     const auto response = makeResponse (c.responseRate, 3000);
 
-    CabConvolver::SharedTransform shared;
+    CabConvolver::SharedTransforms shared;
     CabConvolver ours, twin, skipping, skippingAlone;
 
     for (auto* convolver : { &ours, &twin, &skipping, &skippingAlone })
@@ -60,7 +61,7 @@ TEST_P (CabConvolverMatchesJuce, SampleForSample)
             convolver->shareTransformsThrough (&shared);
 
         convolver->prepare (c.hostRate, c.maximumBlock);
-        convolver->load (response);
+        convolver->load (convolver == &skipping || convolver == &skippingAlone ? makeResponse (c.responseRate, 2000) : response);
     }
 
     juce::dsp::Convolution reference;
