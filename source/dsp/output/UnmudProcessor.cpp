@@ -5,20 +5,6 @@
 
 #include <cmath>
 
-namespace
-{
-/** Runs a filter over samples on a copy, which the compiler can keep in registers. */
-void filterRun (Biquad& filter, float* samples, int count) noexcept
-{
-    auto f = filter;
-
-    for (int i = 0; i < count; ++i)
-        samples[i] = f.processSample (samples[i]);
-
-    filter = f;
-}
-} // namespace
-
 void UnmudProcessor::prepare (double newSampleRate)
 {
     thresholdDb = -6.0f;
@@ -182,24 +168,19 @@ void UnmudProcessor::advanceCutRamp() noexcept
     currentCutDb = cutRampRemaining == 0 ? targetCutDb : currentCutDb + cutStepDb;
 }
 
-void UnmudProcessor::followDetector (const float* samples, int count) noexcept
+void UnmudProcessor::followDetector (Biquad& filter, float& env, const float* samples, int count) const noexcept
 {
-    auto f = detector;
-    auto env = envelope;
     const auto attack = attackCoeff, release = releaseCoeff;
 
     for (int i = 0; i < count; ++i)
     {
-        const auto y = std::abs (f.processSample (samples[i]));
+        const auto y = std::abs (filter.processSample (samples[i]));
         const auto coeff = y > env ? attack : release;
         env = coeff * env + (1.0f - coeff) * y;
     }
-
-    detector = f;
-    envelope = env;
 }
 
-void UnmudProcessor::applyCut (float* samples, int count, float& largestCut) noexcept
+void UnmudProcessor::applyCut (Biquad& filter, float* samples, int count, float& largestCut) noexcept
 {
     if (count <= 0)
         return;
@@ -208,16 +189,19 @@ void UnmudProcessor::applyCut (float* samples, int count, float& largestCut) noe
     {
         // The cut rests, and its filter has the design for it.
         largestCut = std::max (largestCut, currentCutDb);
-        filterRun (cut, samples, count);
+
+        for (int i = 0; i < count; ++i)
+            samples[i] = filter.processSample (samples[i]);
+
         return;
     }
 
     for (int i = 0; i < count; ++i)
     {
         advanceCutRamp();
-        updateCutFilter (cut);
+        updateCutFilter (filter);
         largestCut = std::max (largestCut, currentCutDb);
-        filterRun (cut, samples + i, 1);
+        samples[i] = filter.processSample (samples[i]);
     }
 }
 
@@ -239,31 +223,40 @@ GALDREN_DISPATCHED void UnmudProcessor::process (juce::AudioBuffer<float>& buffe
     auto* x = buffer.getWritePointer (0);
     auto largestCut = 0.0f;
 
+    // The filters and the envelope on copies, which the compiler can keep in registers: it must
+    // assume that the samples may alias the members.
+    auto detectorFilter = detector, cutFilter = cut;
+    auto env = envelope;
+
     // Runs up to the next gain update: the detector sees the samples before the cut, and the
     // cut's design moves only while its ramp runs. The update comes after the detector's
     // sample and before the cut's.
     for (int i = 0; i < n;)
     {
         const auto run = std::min (n - i, std::max (1, updateInterval - updateCounter));
-        followDetector (x + i, run);
+        followDetector (detectorFilter, env, x + i, run);
         updateCounter += run;
 
         if (updateCounter < updateInterval)
         {
-            applyCut (x + i, run, largestCut);
+            applyCut (cutFilter, x + i, run, largestCut);
         }
         else
         {
-            applyCut (x + i, run - 1, largestCut);
+            applyCut (cutFilter, x + i, run - 1, largestCut);
             updateCounter = 0;
-            detectorLevel = std::max (0.0f, envelope);
+            envelope = env;
+            detectorLevel = std::max (0.0f, env);
             computeGain();
-            applyCut (x + i + run - 1, 1, largestCut);
+            applyCut (cutFilter, x + i + run - 1, 1, largestCut);
         }
 
         i += run;
     }
 
+    detector = detectorFilter;
+    cut = cutFilter;
+    envelope = env;
     appliedCutDb = currentCutDb;
     detector.flushStatesBelow (1.0e-20f);
     cut.flushStatesBelow (1.0e-20f);

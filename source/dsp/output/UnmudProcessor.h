@@ -44,10 +44,10 @@ private:
     void computeGain() noexcept;
     void advanceCutRamp() noexcept;
     void startCutRamp() noexcept;
-    /** The detector and its envelope over count samples. */
-    void followDetector (const float* samples, int count) noexcept;
-    /** The cut over count samples, its ramp advancing on each; largestCut takes the cuts applied. */
-    void applyCut (float* samples, int count, float& largestCut) noexcept;
+    /** The detector filter and its envelope env over count samples. */
+    void followDetector (Biquad& filter, float& env, const float* samples, int count) const noexcept;
+    /** The cut filter over count samples, its ramp advancing on each; largestCut takes the cuts applied. */
+    void applyCut (Biquad& filter, float* samples, int count, float& largestCut) noexcept;
     void filterAngle (float& w0, float& alpha) const noexcept;
 
     bool prepared = false;
