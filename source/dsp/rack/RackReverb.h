@@ -2,6 +2,7 @@
 
 #include "dsp/rack/RackDelayLine.h"
 #include "dsp/rack/ShimmerVoice.h"
+#include "dsp/reverb/CombAllpassReverb.h"
 #include "dsp/reverb/LiteReverbCore.h"
 #include "dsp/shared/LinearRamp.h"
 #include "processor/ParameterSnapshot.h"
@@ -11,7 +12,7 @@
 #include <array>
 
 /** The reverb of the rack: LiteReverbCore with a predelay that changes length by crossfading
-    between two lines, a shimmer (two octave-up voices into the core plus a juce::Reverb bloom
+    between two lines, a shimmer (two octave-up voices into the core plus a comb-and-allpass bloom
     behind it), a tone stage whose cut-offs follow the decay, power, mix and restart ramps, a
     mute-and-recover guard against non-finite wet samples, and an equal-power dry/wet mix.
 
@@ -79,8 +80,8 @@ private:
     LiteReverbSettings developerSettings; // clamped developer values, in the core's fields
     bool audibleLengthDebug = false;
 
-    juce::Reverb bloom;
-    juce::Reverb::Parameters bloomParameters;
+    CombAllpassReverb bloom;
+    CombAllpassReverb::Parameters bloomParameters;
     std::array<ShimmerVoice, 2> shimmer;
     bool voicesResting = false;
     int bloomRingLength = 1, bloomQuietSamples = 1; // samples of silence that show the bloom rang out
