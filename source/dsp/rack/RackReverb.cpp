@@ -51,9 +51,8 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     }
 
     maximumPredelay = static_cast<int> (std::ceil (0.205 * sampleRate)) + 8;
-    for (auto* lines : { &predelayA, &predelayB })
-        for (auto& line : *lines)
-            line.prepare (maximumPredelay);
+    for (auto& line : predelayLines)
+        line.prepare (maximumPredelay);
 
     highPassCoef = std::exp (-juce::MathConstants<float>::twoPi * 100.0f / static_cast<float> (sampleRate));
     lowPassCoef = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * 8000.0f / static_cast<float> (sampleRate));
@@ -83,7 +82,7 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     requestedDelay = lastRequestedDelay = delayA = delayB = 22.0f * static_cast<float> (sampleRate) / 1000.0f;
     predelayFadeLength = std::max (1, static_cast<int> (std::lround (0.06 * sampleRate)));
     predelayFadeCountdown = 0;
-    activeLineIsA = true;
+    activeHeadIsA = true;
     lineSwitchRequested = false;
     retuneHoldLength = std::max (1, static_cast<int> (std::lround (0.09 * sampleRate)));
     retuneHoldCountdown = 0;
@@ -123,9 +122,8 @@ void RackReverb::reset() noexcept
     tailRunning = false;
     core.clear();
     silenceShimmer();
-    for (auto* lines : { &predelayA, &predelayB })
-        for (auto& line : *lines)
-            line.clear();
+    for (auto& line : predelayLines)
+        line.clear();
     highPassIn = highPassOut = lowPassState = {};
     for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer })
         buffer->clear();
@@ -138,7 +136,7 @@ void RackReverb::reset() noexcept
 
     requestedDelay = delayA = delayB = lastRequestedDelay;
     predelayFadeCountdown = retuneHoldCountdown = recoveryCountdown = restartHold = 0;
-    activeLineIsA = true;
+    activeHeadIsA = true;
     lineSwitchRequested = false;
     appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
     seenWindowMs = seenLowCut = seenHighCut = -1.0f;
@@ -274,6 +272,33 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
 {
     const auto longest = static_cast<float> (maximumPredelay - 1);
 
+    // A head at (near) zero delay passes the sample straight; the others read before the sample
+    // goes in, and fall back to it when the read is not finite.
+    if (predelayFadeCountdown <= 0)
+    {
+        const auto delay = headDelay (activeHeadIsA);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& line = predelayLines[static_cast<size_t> (ch)];
+            auto* wet = wetBuffer.getWritePointer (ch);
+            if (delay > 0.5f)
+            {
+                const auto d = std::clamp (delay, 2.0f, longest);
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto x = wet[i];
+                    const auto y = line.readLagrange (d);
+                    line.push (x);
+                    wet[i] = std::isfinite (y) ? y : x;
+                }
+            }
+            else
+                for (int i = 0; i < numSamples; ++i)
+                    line.push (wet[i]);
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto fading = predelayFadeCountdown > 0;
@@ -289,11 +314,9 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
         {
             auto& sample = wetBuffer.getWritePointer (ch)[i];
             const auto x = sample;
-            auto& lineA = predelayA[static_cast<size_t> (ch)];
-            auto& lineB = predelayB[static_cast<size_t> (ch)];
+            auto& line = predelayLines[static_cast<size_t> (ch)];
 
-            // A line at (near) zero delay passes the sample straight.
-            const auto read = [&] (const RackDelayLine& line, float delay) {
+            const auto read = [&] (float delay) {
                 if (delay > 0.5f)
                 {
                     const auto y = line.readLagrange (std::clamp (delay, 2.0f, longest));
@@ -301,17 +324,16 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
                 }
                 return x;
             };
-            const auto heard = activeLineIsA ? read (lineA, delayA) : read (lineB, delayB);
-            const auto y = fading ? heard * fadeOut + (activeLineIsA ? read (lineB, delayB) : read (lineA, delayA)) * fadeIn : heard;
-            lineA.push (x);
-            lineB.push (x);
+            const auto heard = read (headDelay (activeHeadIsA));
+            const auto y = fading ? heard * fadeOut + read (headDelay (! activeHeadIsA)) * fadeIn : heard;
+            line.push (x);
             sample = std::isfinite (y) ? y : x;
         }
 
         if (fading && --predelayFadeCountdown == 0)
         {
-            activeLineIsA = ! activeLineIsA;
-            lastRequestedDelay = lineDelay (activeLineIsA);
+            activeHeadIsA = ! activeHeadIsA;
+            lastRequestedDelay = headDelay (activeHeadIsA);
         }
     }
 }
@@ -436,7 +458,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     // The predelay heads straight for the set time: one crossfade per move, however long the
     // move takes to arrive.
     requestedDelay = std::clamp (static_cast<float> (sampleRate) * predelayMsSetting / 1000.0f, 0.0f, static_cast<float> (maximumPredelay - 1));
-    if (std::abs (requestedDelay - lineDelay (activeLineIsA)) > 4.0f
+    if (std::abs (requestedDelay - headDelay (activeHeadIsA)) > 4.0f
         || (predelayFadeCountdown > 0 && std::abs (requestedDelay - lastRequestedDelay) > 4.0f))
         lineSwitchRequested = true;
 
@@ -467,7 +489,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     if (lineSwitchRequested)
     {
         // A crossfade under way keeps running towards the new delay.
-        (activeLineIsA ? delayB : delayA) = requestedDelay;
+        (activeHeadIsA ? delayB : delayA) = requestedDelay;
         if (predelayFadeCountdown <= 0)
             predelayFadeCountdown = predelayFadeLength;
         lastRequestedDelay = requestedDelay;

@@ -12,7 +12,7 @@
 #include <array>
 
 /** The reverb of the rack: LiteReverbCore with a predelay that changes length by crossfading
-    between two lines, a shimmer (two octave-up voices into the core plus a comb-and-allpass bloom
+    between two read heads, a shimmer (two octave-up voices into the core plus a comb-and-allpass bloom
     behind it), a tone stage whose cut-offs follow the decay, power, mix and restart ramps, a
     mute-and-recover guard against non-finite wet samples, and an equal-power dry/wet mix.
 
@@ -64,15 +64,15 @@ private:
     /** The wet signal through the bloom into bloomBuffer. */
     void runBloom (float send, const BlockRamp& gain, bool sendOn, int numSamples, int numChannels) noexcept;
     void clearAfterFault() noexcept;
-    float lineDelay (bool lineA) const noexcept { return lineA ? delayA : delayB; }
+    float headDelay (bool headA) const noexcept { return headA ? delayA : delayB; }
 
     uint32_t maximumBlockSize = 0, channelCount = 0;
     double sampleRate = 44100.0;
     juce::AudioBuffer<float> wetBuffer, dryBuffer, bloomBuffer;
 
-    // One line per channel; both are written every sample, the incoming one is read only while
-    // the crossfade runs.
-    std::array<RackDelayLine, 2> predelayA, predelayB;
+    // One line per channel, read by heads A and B; the incoming head is read only while the
+    // crossfade runs.
+    std::array<RackDelayLine, 2> predelayLines;
     int maximumPredelay = 1;
 
     LiteReverbCore core;
@@ -91,7 +91,7 @@ private:
     float predelayMsSetting = 22.0f;
     float requestedDelay = 0.0f, lastRequestedDelay = 0.0f;
     int predelayFadeLength = 1, predelayFadeCountdown = 0;
-    bool activeLineIsA = true;
+    bool activeHeadIsA = true;
     bool lineSwitchRequested = false;
     float delayA = 0.0f, delayB = 0.0f;
 
