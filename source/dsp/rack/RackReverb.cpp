@@ -44,7 +44,7 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     channelCount = spec.numChannels;
 
     const auto bufferChannels = static_cast<int> (std::max (1u, channelCount));
-    for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer })
+    for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer, &shimmerBuffer })
     {
         buffer->setSize (bufferChannels, static_cast<int> (maximumBlockSize));
         buffer->clear();
@@ -575,24 +575,34 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     }
     else if (! sendOn)
         voicesResting = true;
-    const auto voicedSamples = sendOn ? n : 0;
 
     auto* wetL = wetBuffer.getWritePointer (0);
     auto* wetR = wetBuffer.getWritePointer (numChannels - 1);
     const auto* dryL = dryBuffer.getReadPointer (0);
     const auto* dryR = dryBuffer.getReadPointer (numChannels - 1);
-    for (int i = 0; i < voicedSamples; ++i)
+    if (sendOn)
     {
-        const auto g = clamp01 (shimmerGainBlock.at (i)) * shimmerSend;
+        auto* voiceL = shimmerBuffer.getWritePointer (0);
+        auto* voiceR = shimmerBuffer.getWritePointer (numChannels - 1);
         if (numChannels == 2)
-        {
-            const auto left = shimmer[0].processSample (dryL[i] + 0.08f * dryR[i]);
-            const auto right = shimmer[1].processSample (dryR[i] + 0.08f * dryL[i]);
-            wetL[i] += left * g;
-            wetR[i] += right * g;
-        }
+            for (int i = 0; i < n; ++i)
+            {
+                voiceL[i] = dryL[i] + 0.08f * dryR[i];
+                voiceR[i] = dryR[i] + 0.08f * dryL[i];
+            }
         else
-            wetL[i] += shimmer[0].processSample (dryL[i]) * g;
+            std::copy_n (dryL, n, voiceL);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            shimmer[static_cast<size_t> (ch)].process (shimmerBuffer.getWritePointer (ch), n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto g = clamp01 (shimmerGainBlock.at (i)) * shimmerSend;
+            wetL[i] += voiceL[i] * g;
+            if (numChannels == 2)
+                wetR[i] += voiceR[i] * g;
+        }
     }
 
     if (numChannels == 2)

@@ -68,7 +68,7 @@ private:
 
     uint32_t maximumBlockSize = 0, channelCount = 0;
     double sampleRate = 44100.0;
-    juce::AudioBuffer<float> wetBuffer, dryBuffer, bloomBuffer;
+    juce::AudioBuffer<float> wetBuffer, dryBuffer, bloomBuffer, shimmerBuffer;
 
     // One line per channel, read by heads A and B; the incoming head is read only while the
     // crossfade runs.
