@@ -374,8 +374,7 @@ void RackReverb::runBloom (float send, const BlockRamp& gain, bool sendOn, int n
     {
         const auto* wet = wetBuffer.getReadPointer (ch);
         auto* in = bloomBuffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            in[i] = wet[i] * send * clamp01 (gain.at (i));
+        gain.forEachClamped (numSamples, [&] (int i, float g) { in[i] = wet[i] * send * g; });
     }
 
     if (numChannels == 2)
@@ -479,11 +478,10 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         const auto* in = inputChannels > 0 ? input.getChannelPointer (static_cast<size_t> (std::min (ch, inputChannels - 1))) : nullptr;
         auto* dry = dryBuffer.getWritePointer (ch);
         auto* wet = wetBuffer.getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
-        {
+        powerBlock.forEachClamped (n, [&] (int i, float p) {
             dry[i] = in != nullptr ? finiteOrZero (in[i]) : 0.0f;
-            wet[i] = dry[i] * clamp01 (powerBlock.at (i));
-        }
+            wet[i] = dry[i] * p;
+        });
     }
 
     if (lineSwitchRequested)
@@ -596,13 +594,12 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         for (int ch = 0; ch < numChannels; ++ch)
             shimmer[static_cast<size_t> (ch)].process (shimmerBuffer.getWritePointer (ch), n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const auto g = clamp01 (shimmerGainBlock.at (i)) * shimmerSend;
+        shimmerGainBlock.forEachClamped (n, [&] (int i, float gain) {
+            const auto g = gain * shimmerSend;
             wetL[i] += voiceL[i] * g;
             if (numChannels == 2)
                 wetR[i] += voiceR[i] * g;
-        }
+        });
     }
 
     if (numChannels == 2)
@@ -651,9 +648,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         return;
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto gate = clamp01 (gateBlock.at (i));
+    gateBlock.forEachClamped (n, [&] (int i, float gate) {
         for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
         {
             auto& wet = wetBuffer.getWritePointer (static_cast<int> (ch))[i];
@@ -667,7 +662,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
             }
             wet = gate * w;
         }
-    }
+    });
 
     if (faulty)
     {
@@ -687,15 +682,13 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         const auto* dry = dryBuffer.getReadPointer (std::min (ch, numChannels - 1));
         const auto* wet = wetBuffer.getReadPointer (std::min (ch, numChannels - 1));
         auto* out = output.getChannelPointer (static_cast<size_t> (ch));
-        for (int i = 0; i < n; ++i)
-        {
+        powerBlock.forEachClamped (n, [&] (int i, float p) {
             const auto th = gainsMoving ? mixAngle (i) : 0.0f;
             const auto dryGain = gainsMoving ? std::cos (th) : steadyDry;
             const auto wetGain = gainsMoving ? std::sin (th) : steadyWet;
-            const auto p = clamp01 (powerBlock.at (i));
             const auto x = finiteOrZero (dry[i]);
             const auto w = finiteOrZero (wet[i]);
             out[i] = x + ((dryGain * x + wetGain * w) - x) * p;
-        }
+        });
     }
 }

@@ -9,6 +9,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 
 /** The reverb of the rack: LiteReverbCore with a predelay that changes length by crossfading
@@ -55,6 +56,22 @@ private:
         static BlockRamp advance (LinearRamp& ramp, int numSamples) noexcept;
         float at (int i) const noexcept { return start + slope * static_cast<float> (i); }
         float average() const noexcept { return (start + end) * 0.5f; }
+
+        /** body (i, at (i) clamped to 0 .. 1) for each i below numSamples. A ramp standing still
+            has the same value at every i (slope * i is a zero of slope's sign), worked out once. */
+        template <typename Body>
+        void forEachClamped (int numSamples, Body&& body) const
+        {
+            if (slope == 0.0f)
+            {
+                const auto value = std::clamp (at (0), 0.0f, 1.0f);
+                for (int i = 0; i < numSamples; ++i)
+                    body (i, value);
+            }
+            else
+                for (int i = 0; i < numSamples; ++i)
+                    body (i, std::clamp (at (i), 0.0f, 1.0f));
+        }
     };
 
     void runPredelay (int numSamples, int numChannels) noexcept;
