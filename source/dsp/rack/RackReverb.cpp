@@ -617,6 +617,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     {
         auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
         const auto* bloomed = bloomBuffer.getReadPointer (static_cast<int> (ch));
+        auto in = highPassIn[ch], out = highPassOut[ch], low = lowPassState[ch];
         for (int i = 0; i < n; ++i)
         {
             auto x = wet[i] + bloomed[i];
@@ -632,12 +633,15 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
                 continue;
             }
 
-            const auto y = finiteOrZero ((highPassOut[ch] + x - highPassIn[ch]) * highPassCoef);
-            highPassIn[ch] = x;
-            highPassOut[ch] = y;
-            lowPassState[ch] = finiteOrZero (lowPassState[ch] + (y - lowPassState[ch]) * lowPassCoef);
-            wet[i] = lowPassState[ch];
+            const auto y = finiteOrZero ((out + x - in) * highPassCoef);
+            in = x;
+            out = y;
+            low = finiteOrZero (low + (y - low) * lowPassCoef);
+            wet[i] = low;
         }
+        highPassIn[ch] = in;
+        highPassOut[ch] = out;
+        lowPassState[ch] = low;
     }
 
     if (holding)
@@ -648,21 +652,23 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         return;
     }
 
-    gateBlock.forEachClamped (n, [&] (int i, float gate) {
-        for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
-        {
-            auto& wet = wetBuffer.getWritePointer (static_cast<int> (ch))[i];
-            auto w = wet;
+    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
+    {
+        auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
+        auto lastGood = lastGoodWet[ch];
+        gateBlock.forEachClamped (n, [&] (int i, float gate) {
+            auto w = wet[i];
             if (std::isfinite (w))
-                lastGoodWet[ch] = w = std::clamp (w, -96.0f, 96.0f);
+                lastGood = w = std::clamp (w, -96.0f, 96.0f);
             else
             {
-                w = lastGoodWet[ch];
+                w = lastGood;
                 faulty = true;
             }
-            wet = gate * w;
-        }
-    });
+            wet[i] = gate * w;
+        });
+        lastGoodWet[ch] = lastGood;
+    }
 
     if (faulty)
     {
