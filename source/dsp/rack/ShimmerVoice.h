@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/rack/RackDelayLine.h"
+#include "dsp/shared/BlockSine.h"
 #include "dsp/shared/TptStateVariableFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -73,23 +74,38 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
     const auto rising = ratio >= 1.0f;
     const auto gain = level;
     auto a = phaseA, b = phaseB;
-    for (int i = 0; i < n; ++i)
+
+    // In runs: the heads and their window angles sample by sample, then the sines of the run,
+    // then the windowed mix.
+    constexpr int runLength = 64;
+    float headA[runLength], headB[runLength], sinA[runLength], sinB[runLength];
+    for (int start = 0; start < n; start += runLength)
     {
-        a = wrap (a + increment);
-        b = wrap (b + increment);
+        const auto length = std::min (runLength, n - start);
+        auto* x = samples + start;
+        for (int i = 0; i < length; ++i)
+        {
+            a = wrap (a + increment);
+            b = wrap (b + increment);
 
-        const auto spanA = rising ? 1.0f - a : a;
-        const auto spanB = rising ? 1.0f - b : b;
-        // The heads read at least one sample back, so they are read before this sample goes in.
-        const auto headA = line.readLinear (spanA * c2 + 1.0f);
-        const auto headB = line.readLinear (spanB * c2 + 1.0f);
-        line.push (samples[i]);
+            const auto spanA = rising ? 1.0f - a : a;
+            const auto spanB = rising ? 1.0f - b : b;
+            // The heads read at least one sample back, so they are read before this sample goes in.
+            headA[i] = line.readLinear (spanA * c2 + 1.0f);
+            headB[i] = line.readLinear (spanB * c2 + 1.0f);
+            line.push (x[i]);
+            sinA[i] = juce::MathConstants<float>::pi * a;
+            sinB[i] = juce::MathConstants<float>::pi * b;
+        }
 
-        const auto sinA = std::sin (juce::MathConstants<float>::pi * a);
-        const auto sinB = std::sin (juce::MathConstants<float>::pi * b);
-        const auto wA = sinA * sinA, wB = sinB * sinB;
-        const auto norm = 1.0f / std::max (wA + wB, 1.0e-4f);
-        samples[i] = (wA * headA + wB * headB) * norm * gain;
+        BlockSine::compute (sinA, sinA, length);
+        BlockSine::compute (sinB, sinB, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto wA = sinA[i] * sinA[i], wB = sinB[i] * sinB[i];
+            const auto norm = 1.0f / std::max (wA + wB, 1.0e-4f);
+            x[i] = (wA * headA[i] + wB * headB[i]) * norm * gain;
+        }
     }
     phaseA = a;
     phaseB = b;
