@@ -99,8 +99,7 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     for (auto* d : {&cab1Delay, &cab2Delay})
         d->prepare (maxDelay);
 
-    room.prepare (spec);
-    room.setEnabled (true);
+    room.setSampleRate (rate);
 
     for (auto* v : {&ampBypassDry, &cab1Buffer, &cab2Buffer, &scratchA, &scratchB, &envelope, &djentValues, &roomWet})
         v->assign (maxBlock, 0.0f);
@@ -284,7 +283,7 @@ void AmpChain::setParameters (const ParameterSnapshot& p, double newSampleRate) 
     }
     roomMix.setTargetValue (roomTarget);
 
-    juce::dsp::Reverb::Parameters roomParameters;
+    CombAllpassReverb::Parameters roomParameters;
     roomParameters.roomSize = 0.15f + 0.35f * roomMix.getCurrentValue();
     roomParameters.damping = 0.5f;
     roomParameters.wetLevel = 1.0f;
@@ -932,7 +931,7 @@ void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcep
 
     auto* wet = roomWet.data();
     copy (x, wet, n);
-    processMono (room, wet, n);
+    room.processMono (wet, n);
     for (int i = 0; i < n; ++i)
         x[i] += roomMix.getNextValue() * wet[i];
 }

@@ -5,6 +5,7 @@
 #include "../shared/LinearRamp.h"
 #include "../cab/CabDelay.h"
 #include "../cab/CabSlot.h"
+#include "../reverb/CombAllpassReverb.h"
 #include "BoostPedal.h"
 #include "CompressorPedal.h"
 #include "DesignCache.h"
@@ -146,7 +147,7 @@ private:
     std::vector<float> cab1Buffer, cab2Buffer;
     Biquad postCabLowPeak, postCabHighPass, postCabLowPass;
     std::vector<float> scratchA, scratchB, envelope, djentValues;
-    juce::dsp::Reverb room;
+    CombAllpassReverb room;
     std::vector<float> roomWet;
     LinearRamp roomMix;
     bool roomMixInitialised = false;

@@ -44,16 +44,15 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     channelCount = spec.numChannels;
 
     const auto bufferChannels = static_cast<int> (std::max (1u, channelCount));
-    for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer })
+    for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer, &shimmerBuffer })
     {
         buffer->setSize (bufferChannels, static_cast<int> (maximumBlockSize));
         buffer->clear();
     }
 
     maximumPredelay = static_cast<int> (std::ceil (0.205 * sampleRate)) + 8;
-    for (auto* lines : { &predelayA, &predelayB })
-        for (auto& line : *lines)
-            line.prepare (maximumPredelay);
+    for (auto& line : predelayLines)
+        line.prepare (maximumPredelay);
 
     highPassCoef = std::exp (-juce::MathConstants<float>::twoPi * 100.0f / static_cast<float> (sampleRate));
     lowPassCoef = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * 8000.0f / static_cast<float> (sampleRate));
@@ -83,7 +82,7 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     requestedDelay = lastRequestedDelay = delayA = delayB = 22.0f * static_cast<float> (sampleRate) / 1000.0f;
     predelayFadeLength = std::max (1, static_cast<int> (std::lround (0.06 * sampleRate)));
     predelayFadeCountdown = 0;
-    activeLineIsA = true;
+    activeHeadIsA = true;
     lineSwitchRequested = false;
     retuneHoldLength = std::max (1, static_cast<int> (std::lround (0.09 * sampleRate)));
     retuneHoldCountdown = 0;
@@ -123,9 +122,8 @@ void RackReverb::reset() noexcept
     tailRunning = false;
     core.clear();
     silenceShimmer();
-    for (auto* lines : { &predelayA, &predelayB })
-        for (auto& line : *lines)
-            line.clear();
+    for (auto& line : predelayLines)
+        line.clear();
     highPassIn = highPassOut = lowPassState = {};
     for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer })
         buffer->clear();
@@ -138,7 +136,7 @@ void RackReverb::reset() noexcept
 
     requestedDelay = delayA = delayB = lastRequestedDelay;
     predelayFadeCountdown = retuneHoldCountdown = recoveryCountdown = restartHold = 0;
-    activeLineIsA = true;
+    activeHeadIsA = true;
     lineSwitchRequested = false;
     appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
     seenWindowMs = seenLowCut = seenHighCut = -1.0f;
@@ -274,6 +272,33 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
 {
     const auto longest = static_cast<float> (maximumPredelay - 1);
 
+    // A head at (near) zero delay passes the sample straight; the others read before the sample
+    // goes in, and fall back to it when the read is not finite.
+    if (predelayFadeCountdown <= 0)
+    {
+        const auto delay = headDelay (activeHeadIsA);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& line = predelayLines[static_cast<size_t> (ch)];
+            auto* wet = wetBuffer.getWritePointer (ch);
+            if (delay > 0.5f)
+            {
+                const auto d = std::clamp (delay, 2.0f, longest);
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto x = wet[i];
+                    const auto y = line.readLagrange (d);
+                    line.push (x);
+                    wet[i] = std::isfinite (y) ? y : x;
+                }
+            }
+            else
+                for (int i = 0; i < numSamples; ++i)
+                    line.push (wet[i]);
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto fading = predelayFadeCountdown > 0;
@@ -289,11 +314,9 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
         {
             auto& sample = wetBuffer.getWritePointer (ch)[i];
             const auto x = sample;
-            auto& lineA = predelayA[static_cast<size_t> (ch)];
-            auto& lineB = predelayB[static_cast<size_t> (ch)];
+            auto& line = predelayLines[static_cast<size_t> (ch)];
 
-            // A line at (near) zero delay passes the sample straight.
-            const auto read = [&] (const RackDelayLine& line, float delay) {
+            const auto read = [&] (float delay) {
                 if (delay > 0.5f)
                 {
                     const auto y = line.readLagrange (std::clamp (delay, 2.0f, longest));
@@ -301,17 +324,16 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
                 }
                 return x;
             };
-            const auto heard = activeLineIsA ? read (lineA, delayA) : read (lineB, delayB);
-            const auto y = fading ? heard * fadeOut + (activeLineIsA ? read (lineB, delayB) : read (lineA, delayA)) * fadeIn : heard;
-            lineA.push (x);
-            lineB.push (x);
+            const auto heard = read (headDelay (activeHeadIsA));
+            const auto y = fading ? heard * fadeOut + read (headDelay (! activeHeadIsA)) * fadeIn : heard;
+            line.push (x);
             sample = std::isfinite (y) ? y : x;
         }
 
         if (fading && --predelayFadeCountdown == 0)
         {
-            activeLineIsA = ! activeLineIsA;
-            lastRequestedDelay = lineDelay (activeLineIsA);
+            activeHeadIsA = ! activeHeadIsA;
+            lastRequestedDelay = headDelay (activeHeadIsA);
         }
     }
 }
@@ -352,8 +374,7 @@ void RackReverb::runBloom (float send, const BlockRamp& gain, bool sendOn, int n
     {
         const auto* wet = wetBuffer.getReadPointer (ch);
         auto* in = bloomBuffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            in[i] = wet[i] * send * clamp01 (gain.at (i));
+        gain.forEachClamped (numSamples, [&] (int i, float g) { in[i] = wet[i] * send * g; });
     }
 
     if (numChannels == 2)
@@ -436,7 +457,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     // The predelay heads straight for the set time: one crossfade per move, however long the
     // move takes to arrive.
     requestedDelay = std::clamp (static_cast<float> (sampleRate) * predelayMsSetting / 1000.0f, 0.0f, static_cast<float> (maximumPredelay - 1));
-    if (std::abs (requestedDelay - lineDelay (activeLineIsA)) > 4.0f
+    if (std::abs (requestedDelay - headDelay (activeHeadIsA)) > 4.0f
         || (predelayFadeCountdown > 0 && std::abs (requestedDelay - lastRequestedDelay) > 4.0f))
         lineSwitchRequested = true;
 
@@ -457,17 +478,16 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         const auto* in = inputChannels > 0 ? input.getChannelPointer (static_cast<size_t> (std::min (ch, inputChannels - 1))) : nullptr;
         auto* dry = dryBuffer.getWritePointer (ch);
         auto* wet = wetBuffer.getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
-        {
+        powerBlock.forEachClamped (n, [&] (int i, float p) {
             dry[i] = in != nullptr ? finiteOrZero (in[i]) : 0.0f;
-            wet[i] = dry[i] * clamp01 (powerBlock.at (i));
-        }
+            wet[i] = dry[i] * p;
+        });
     }
 
     if (lineSwitchRequested)
     {
         // A crossfade under way keeps running towards the new delay.
-        (activeLineIsA ? delayB : delayA) = requestedDelay;
+        (activeHeadIsA ? delayB : delayA) = requestedDelay;
         if (predelayFadeCountdown <= 0)
             predelayFadeCountdown = predelayFadeLength;
         lastRequestedDelay = requestedDelay;
@@ -553,24 +573,33 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     }
     else if (! sendOn)
         voicesResting = true;
-    const auto voicedSamples = sendOn ? n : 0;
 
     auto* wetL = wetBuffer.getWritePointer (0);
     auto* wetR = wetBuffer.getWritePointer (numChannels - 1);
     const auto* dryL = dryBuffer.getReadPointer (0);
     const auto* dryR = dryBuffer.getReadPointer (numChannels - 1);
-    for (int i = 0; i < voicedSamples; ++i)
+    if (sendOn)
     {
-        const auto g = clamp01 (shimmerGainBlock.at (i)) * shimmerSend;
+        auto* voiceL = shimmerBuffer.getWritePointer (0);
+        auto* voiceR = shimmerBuffer.getWritePointer (numChannels - 1);
         if (numChannels == 2)
-        {
-            const auto left = shimmer[0].processSample (dryL[i] + 0.08f * dryR[i]);
-            const auto right = shimmer[1].processSample (dryR[i] + 0.08f * dryL[i]);
-            wetL[i] += left * g;
-            wetR[i] += right * g;
-        }
+            for (int i = 0; i < n; ++i)
+            {
+                voiceL[i] = dryL[i] + 0.08f * dryR[i];
+                voiceR[i] = dryR[i] + 0.08f * dryL[i];
+            }
         else
-            wetL[i] += shimmer[0].processSample (dryL[i]) * g;
+            std::copy_n (dryL, n, voiceL);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            shimmer[static_cast<size_t> (ch)].process (shimmerBuffer.getWritePointer (ch), n);
+
+        shimmerGainBlock.forEachClamped (n, [&] (int i, float gain) {
+            const auto g = gain * shimmerSend;
+            wetL[i] += voiceL[i] * g;
+            if (numChannels == 2)
+                wetR[i] += voiceR[i] * g;
+        });
     }
 
     if (numChannels == 2)
@@ -588,6 +617,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     {
         auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
         const auto* bloomed = bloomBuffer.getReadPointer (static_cast<int> (ch));
+        auto in = highPassIn[ch], out = highPassOut[ch], low = lowPassState[ch];
         for (int i = 0; i < n; ++i)
         {
             auto x = wet[i] + bloomed[i];
@@ -603,12 +633,15 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
                 continue;
             }
 
-            const auto y = finiteOrZero ((highPassOut[ch] + x - highPassIn[ch]) * highPassCoef);
-            highPassIn[ch] = x;
-            highPassOut[ch] = y;
-            lowPassState[ch] = finiteOrZero (lowPassState[ch] + (y - lowPassState[ch]) * lowPassCoef);
-            wet[i] = lowPassState[ch];
+            const auto y = finiteOrZero ((out + x - in) * highPassCoef);
+            in = x;
+            out = y;
+            low = finiteOrZero (low + (y - low) * lowPassCoef);
+            wet[i] = low;
         }
+        highPassIn[ch] = in;
+        highPassOut[ch] = out;
+        lowPassState[ch] = low;
     }
 
     if (holding)
@@ -619,22 +652,22 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
     {
-        const auto gate = clamp01 (gateBlock.at (i));
-        for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
-        {
-            auto& wet = wetBuffer.getWritePointer (static_cast<int> (ch))[i];
-            auto w = wet;
+        auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
+        auto lastGood = lastGoodWet[ch];
+        gateBlock.forEachClamped (n, [&] (int i, float gate) {
+            auto w = wet[i];
             if (std::isfinite (w))
-                lastGoodWet[ch] = w = std::clamp (w, -96.0f, 96.0f);
+                lastGood = w = std::clamp (w, -96.0f, 96.0f);
             else
             {
-                w = lastGoodWet[ch];
+                w = lastGood;
                 faulty = true;
             }
-            wet = gate * w;
-        }
+            wet[i] = gate * w;
+        });
+        lastGoodWet[ch] = lastGood;
     }
 
     if (faulty)
@@ -655,15 +688,13 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         const auto* dry = dryBuffer.getReadPointer (std::min (ch, numChannels - 1));
         const auto* wet = wetBuffer.getReadPointer (std::min (ch, numChannels - 1));
         auto* out = output.getChannelPointer (static_cast<size_t> (ch));
-        for (int i = 0; i < n; ++i)
-        {
+        powerBlock.forEachClamped (n, [&] (int i, float p) {
             const auto th = gainsMoving ? mixAngle (i) : 0.0f;
             const auto dryGain = gainsMoving ? std::cos (th) : steadyDry;
             const auto wetGain = gainsMoving ? std::sin (th) : steadyWet;
-            const auto p = clamp01 (powerBlock.at (i));
             const auto x = finiteOrZero (dry[i]);
             const auto w = finiteOrZero (wet[i]);
             out[i] = x + ((dryGain * x + wetGain * w) - x) * p;
-        }
+        });
     }
 }

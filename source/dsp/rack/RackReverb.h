@@ -2,16 +2,18 @@
 
 #include "dsp/rack/RackDelayLine.h"
 #include "dsp/rack/ShimmerVoice.h"
+#include "dsp/reverb/CombAllpassReverb.h"
 #include "dsp/reverb/LiteReverbCore.h"
 #include "dsp/shared/LinearRamp.h"
 #include "processor/ParameterSnapshot.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 
 /** The reverb of the rack: LiteReverbCore with a predelay that changes length by crossfading
-    between two lines, a shimmer (two octave-up voices into the core plus a juce::Reverb bloom
+    between two read heads, a shimmer (two octave-up voices into the core plus a comb-and-allpass bloom
     behind it), a tone stage whose cut-offs follow the decay, power, mix and restart ramps, a
     mute-and-recover guard against non-finite wet samples, and an equal-power dry/wet mix.
 
@@ -54,6 +56,22 @@ private:
         static BlockRamp advance (LinearRamp& ramp, int numSamples) noexcept;
         float at (int i) const noexcept { return start + slope * static_cast<float> (i); }
         float average() const noexcept { return (start + end) * 0.5f; }
+
+        /** body (i, at (i) clamped to 0 .. 1) for each i below numSamples. A ramp standing still
+            has the same value at every i (slope * i is a zero of slope's sign), worked out once. */
+        template <typename Body>
+        void forEachClamped (int numSamples, Body&& body) const
+        {
+            if (slope == 0.0f)
+            {
+                const auto value = std::clamp (at (0), 0.0f, 1.0f);
+                for (int i = 0; i < numSamples; ++i)
+                    body (i, value);
+            }
+            else
+                for (int i = 0; i < numSamples; ++i)
+                    body (i, std::clamp (at (i), 0.0f, 1.0f));
+        }
     };
 
     void runPredelay (int numSamples, int numChannels) noexcept;
@@ -63,15 +81,15 @@ private:
     /** The wet signal through the bloom into bloomBuffer. */
     void runBloom (float send, const BlockRamp& gain, bool sendOn, int numSamples, int numChannels) noexcept;
     void clearAfterFault() noexcept;
-    float lineDelay (bool lineA) const noexcept { return lineA ? delayA : delayB; }
+    float headDelay (bool headA) const noexcept { return headA ? delayA : delayB; }
 
     uint32_t maximumBlockSize = 0, channelCount = 0;
     double sampleRate = 44100.0;
-    juce::AudioBuffer<float> wetBuffer, dryBuffer, bloomBuffer;
+    juce::AudioBuffer<float> wetBuffer, dryBuffer, bloomBuffer, shimmerBuffer;
 
-    // One line per channel; both are written every sample, the incoming one is read only while
-    // the crossfade runs.
-    std::array<RackDelayLine, 2> predelayA, predelayB;
+    // One line per channel, read by heads A and B; the incoming head is read only while the
+    // crossfade runs.
+    std::array<RackDelayLine, 2> predelayLines;
     int maximumPredelay = 1;
 
     LiteReverbCore core;
@@ -79,8 +97,8 @@ private:
     LiteReverbSettings developerSettings; // clamped developer values, in the core's fields
     bool audibleLengthDebug = false;
 
-    juce::Reverb bloom;
-    juce::Reverb::Parameters bloomParameters;
+    CombAllpassReverb bloom;
+    CombAllpassReverb::Parameters bloomParameters;
     std::array<ShimmerVoice, 2> shimmer;
     bool voicesResting = false;
     int bloomRingLength = 1, bloomQuietSamples = 1; // samples of silence that show the bloom rang out
@@ -90,7 +108,7 @@ private:
     float predelayMsSetting = 22.0f;
     float requestedDelay = 0.0f, lastRequestedDelay = 0.0f;
     int predelayFadeLength = 1, predelayFadeCountdown = 0;
-    bool activeLineIsA = true;
+    bool activeHeadIsA = true;
     bool lineSwitchRequested = false;
     float delayA = 0.0f, delayB = 0.0f;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/rack/RackDelayLine.h"
+#include "dsp/shared/BlockSine.h"
 #include "dsp/shared/TptStateVariableFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -28,8 +29,8 @@ public:
     /** Output gain; at or below 1e-5 the voice is silent and only keeps its line moving. */
     void setLevel (float newLevel) noexcept { level = newLevel; }
 
-    /** Inline, so that the dispatched block loop of its caller holds it. */
-    float processSample (float x) noexcept;
+    /** n samples in place. Inline, so that the dispatched block loop of its caller holds it. */
+    void process (float* samples, int n) noexcept;
 
 private:
     RackDelayLine line;
@@ -43,14 +44,20 @@ private:
     float phaseA = 0.0f, phaseB = 0.5f;
 };
 
-inline float ShimmerVoice::processSample (float x) noexcept
+inline void ShimmerVoice::process (float* samples, int n) noexcept
 {
-    const auto input = inputHighPass.processSample (0, std::isfinite (x) ? x : 0.0f);
+    for (int i = 0; i < n; ++i)
+        samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+    inputHighPass.process (0, samples, n);
 
     if (level <= 1.0e-5f)
     {
-        line.push (input);
-        return 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            line.push (samples[i]);
+            samples[i] = 0.0f;
+        }
+        return;
     }
 
     // The heads sweep the window once per 1/increment samples; the sweep rate sets the shift.
@@ -63,21 +70,45 @@ inline float ShimmerVoice::processSample (float x) noexcept
         increment = -increment;
 
     auto wrap = [] (float phase) { return phase >= 1.0f ? phase - 1.0f : (phase < 0.0f ? phase + 1.0f : phase); };
-    phaseA = wrap (phaseA + increment);
-    phaseB = wrap (phaseB + increment);
-
     const auto c2 = std::max (c - 2.0f, 2.0f);
-    const auto spanA = ratio >= 1.0f ? 1.0f - phaseA : phaseA;
-    const auto spanB = ratio >= 1.0f ? 1.0f - phaseB : phaseB;
-    // The heads read at least one sample back, so they are read before this sample goes in.
-    const auto headA = line.readLinear (spanA * c2 + 1.0f);
-    const auto headB = line.readLinear (spanB * c2 + 1.0f);
-    line.push (input);
+    const auto rising = ratio >= 1.0f;
+    const auto gain = level;
+    auto a = phaseA, b = phaseB;
 
-    const auto sinA = std::sin (juce::MathConstants<float>::pi * phaseA);
-    const auto sinB = std::sin (juce::MathConstants<float>::pi * phaseB);
-    const auto wA = sinA * sinA, wB = sinB * sinB;
-    const auto norm = 1.0f / std::max (wA + wB, 1.0e-4f);
+    // In runs: the heads and their window angles sample by sample, then the sines of the run,
+    // then the windowed mix.
+    constexpr int runLength = 64;
+    float headA[runLength], headB[runLength], sinA[runLength], sinB[runLength];
+    for (int start = 0; start < n; start += runLength)
+    {
+        const auto length = std::min (runLength, n - start);
+        auto* x = samples + start;
+        for (int i = 0; i < length; ++i)
+        {
+            a = wrap (a + increment);
+            b = wrap (b + increment);
 
-    return outputLowPass.processSample (0, (wA * headA + wB * headB) * norm * level);
+            const auto spanA = rising ? 1.0f - a : a;
+            const auto spanB = rising ? 1.0f - b : b;
+            // The heads read at least one sample back, so they are read before this sample goes in.
+            headA[i] = line.readLinear (spanA * c2 + 1.0f);
+            headB[i] = line.readLinear (spanB * c2 + 1.0f);
+            line.push (x[i]);
+            sinA[i] = juce::MathConstants<float>::pi * a;
+            sinB[i] = juce::MathConstants<float>::pi * b;
+        }
+
+        BlockSine::compute (sinA, sinA, length);
+        BlockSine::compute (sinB, sinB, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto wA = sinA[i] * sinA[i], wB = sinB[i] * sinB[i];
+            const auto norm = 1.0f / std::max (wA + wB, 1.0e-4f);
+            x[i] = (wA * headA[i] + wB * headB[i]) * norm * gain;
+        }
+    }
+    phaseA = a;
+    phaseB = b;
+
+    outputLowPass.process (0, samples, n);
 }

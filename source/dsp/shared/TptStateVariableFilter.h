@@ -57,9 +57,25 @@ public:
 
     float processSample (int channel, float input) noexcept
     {
-        auto& ls1 = s1[(size_t) channel];
-        auto& ls2 = s2[(size_t) channel];
+        return step (input, s1[(size_t) channel], s2[(size_t) channel], g, h, R2, filterType);
+    }
 
+    /** processSample over n samples of one channel, in place, with the state and coefficients
+        held in locals for the loop. */
+    void process (int channel, float* samples, int n) noexcept
+    {
+        auto ls1 = s1[(size_t) channel], ls2 = s2[(size_t) channel];
+        const auto cg = g, ch = h, cR2 = R2;
+        const auto type = filterType;
+        for (int i = 0; i < n; ++i)
+            samples[i] = step (samples[i], ls1, ls2, cg, ch, cR2, type);
+        s1[(size_t) channel] = ls1;
+        s2[(size_t) channel] = ls2;
+    }
+
+private:
+    static float step (float input, float& ls1, float& ls2, float g, float h, float R2, Type filterType) noexcept
+    {
         const auto yHP = h * (input - ls1 * (g + R2) - ls2);
         const auto yBP = yHP * g + ls1;
         ls1 = yHP * g + yBP;
@@ -78,7 +94,6 @@ public:
         }
     }
 
-private:
     void update() noexcept
     {
         g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate));

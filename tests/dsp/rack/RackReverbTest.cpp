@@ -13,7 +13,7 @@
 /** Reaches the bloom reverb behind the core, to plant a non-finite state in the wet path. */
 struct RackReverbProbe
 {
-    static juce::Reverb& bloom (RackReverb& reverb) { return reverb.bloom; }
+    static CombAllpassReverb& bloom (RackReverb& reverb) { return reverb.bloom; }
 };
 
 namespace

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -48,8 +51,7 @@ TEST_P (ShimmerVoiceOctave, TwoHundredHertzComesOutAsFourHundred)
 
     const int n = (int) sampleRate;
     auto signal = testsignals::sine (sampleRate, 200.0, n, 0.5f);
-    for (auto& x : signal)
-        x = voice.processSample (x);
+    voice.process (signal.data(), n);
 
     const auto* settled = signal.data() + n / 2;
     const auto octave = bandPeak (settled, n / 2, 400.0);
@@ -71,16 +73,15 @@ TEST (ShimmerVoice, LevelZeroGivesExactZerosAndKeepsTheLineMoving)
     voice.prepare (sampleRate);
     voice.setLevel (0.0f);
 
-    const auto input = testsignals::sine (sampleRate, 300.0, 9600, 0.5f);
+    auto signal = testsignals::sine (sampleRate, 300.0, 9600, 0.5f);
+    voice.process (signal.data(), 4800);
     for (int i = 0; i < 4800; ++i)
-        ASSERT_EQ (voice.processSample (input[(size_t) i]), 0.0f);
+        ASSERT_EQ (signal[(size_t) i], 0.0f);
 
     // The line holds the recent input, so the shifted signal is there as soon as the level is.
     voice.setLevel (1.0f);
-    std::vector<float> out;
-    for (int i = 4800; i < 9600; ++i)
-        out.push_back (voice.processSample (input[(size_t) i]));
-    EXPECT_GT (testsignals::rms (out.data(), 960), 0.05f);
+    voice.process (signal.data() + 4800, 4800);
+    EXPECT_GT (testsignals::rms (signal.data() + 4800, 960), 0.05f);
 }
 
 TEST (ShimmerVoice, NonFiniteInputEntersAsSilence)
@@ -89,14 +90,11 @@ TEST (ShimmerVoice, NonFiniteInputEntersAsSilence)
     voice.prepare (sampleRate);
     voice.setLevel (1.0f);
 
-    const auto input = testsignals::sine (sampleRate, 300.0, 4800, 0.5f);
-    bool finite = true;
-    for (int i = 0; i < 4800; ++i)
-    {
-        const auto x = i % 100 == 0 ? std::numeric_limits<float>::quiet_NaN() : input[(size_t) i];
-        finite = finite && std::isfinite (voice.processSample (x));
-    }
-    EXPECT_TRUE (finite);
+    auto signal = testsignals::sine (sampleRate, 300.0, 4800, 0.5f);
+    for (size_t i = 0; i < signal.size(); i += 100)
+        signal[i] = std::numeric_limits<float>::quiet_NaN();
+    voice.process (signal.data(), 4800);
+    EXPECT_TRUE (testsignals::allFinite (signal.data(), 4800));
 }
 
 TEST (ShimmerVoice, RunningAndRetuningAllocateNothing)
@@ -105,11 +103,50 @@ TEST (ShimmerVoice, RunningAndRetuningAllocateNothing)
     voice.prepare (sampleRate);
     voice.setLevel (1.0f);
 
+    std::vector<float> block (1000, 0.1f);
     ScopedAllocationCount allocations;
     voice.reset();
     voice.setWindowMs (27.04f);
     voice.setFilters (600.0f, 5000.0f);
-    for (int i = 0; i < 1000; ++i)
-        voice.processSample (0.1f);
+    voice.process (block.data(), 1000);
     EXPECT_EQ (allocations.count(), 0u);
+}
+
+// The voice keeps its state between calls, so a signal in blocks of any length comes out the
+// same, with the level and the tuning changing at block edges.
+TEST (ShimmerVoice, BlocksOfAnyLengthGiveTheSameSamples)
+{
+    ShimmerVoice whole, split;
+    for (auto* voice : { &whole, &split })
+    {
+        voice->prepare (sampleRate);
+        voice->setLevel (1.0f);
+    }
+
+    const int n = 24000;
+    auto expected = testsignals::noise (n, 5u, 0.5f);
+    auto actual = expected;
+    std::mt19937 random (3);
+    std::uniform_int_distribution<int> length (1, 300);
+    for (int start = 0, stretch = 0; start < n; ++stretch)
+    {
+        const auto end = std::min (n, start + 4000);
+        for (auto* voice : { &whole, &split })
+        {
+            voice->setLevel (stretch % 3 == 1 ? 0.0f : 1.0f);
+            voice->setWindowMs (stretch % 2 == 0 ? 26.0f : 40.0f);
+            voice->setFilters (200.0f + 50.0f * (float) stretch, 4000.0f);
+        }
+        whole.process (expected.data() + start, end - start);
+        for (int i = start; i < end;)
+        {
+            const auto count = std::min (end - i, length (random));
+            split.process (actual.data() + i, count);
+            i += count;
+        }
+        start = end;
+    }
+
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ (std::memcmp (&actual[(size_t) i], &expected[(size_t) i], sizeof (float)), 0) << "sample " << i;
 }

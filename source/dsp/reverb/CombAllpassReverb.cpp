@@ -1,0 +1,297 @@
+#include "CombAllpassReverb.h"
+
+#include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatchTranspose.h"
+
+#include <algorithm>
+#include <cstring>
+
+using FloatBatch::Floats;
+using FloatBatch::Ints;
+
+namespace
+{
+/** source when it holds a whole tile, else staged holding its first count samples and zeros. */
+const float* wholeTile (const float* source, int count, float* staged) noexcept
+{
+    if (count == FloatBatch::size)
+        return source;
+
+    std::fill_n (staged, FloatBatch::size, 0.0f);
+    std::copy_n (source, count, staged);
+    return staged;
+}
+
+/** The first count samples of v to destination. */
+void storeFirst (float* destination, Floats v, int count) noexcept
+{
+    if (count == FloatBatch::size)
+    {
+        FloatBatch::store (destination, v);
+        return;
+    }
+
+    alignas (32) float staged[FloatBatch::size];
+    FloatBatch::store (staged, v);
+    std::copy_n (staged, count, destination);
+}
+
+/** The flush step of the lines: adding and taking away 0.1 drops what is below its precision. */
+Floats flushed (Floats x) noexcept
+{
+    x += 0.1f;
+    x -= 0.1f;
+    return x;
+}
+
+/** Whether any lane of a mask is set: the halves, then the quarters, folded onto the first. */
+bool anyLane (Ints mask) noexcept
+{
+    using Words = std::int64_t __attribute__ ((vector_size (sizeof (Ints))));
+    auto words = reinterpret_cast<Words> (mask);
+    words |= __builtin_shuffle (words, Words { 2, 3, 0, 1 });
+    words |= __builtin_shuffle (words, Words { 1, 0, 3, 2 });
+    return words[0] != 0;
+}
+} // namespace
+
+//==============================================================================
+void CombAllpassReverb::Lines::tileStarts (int* out) const noexcept
+{
+    std::memcpy (out, &position, sizeof (position));
+    for (int k = 0; k < tile; ++k)
+        out[k] += start[k];
+}
+
+void CombAllpassReverb::Lines::advance (float* base, Ints step) noexcept
+{
+    // A store that reached behind the end changed the copy, one that began within the first
+    // tile changed what the copy holds. Lines that stay put were not stored.
+    const auto moving = step != 0;
+    const auto pastEnd = moving & (position > size - tile);
+    const auto nearStart = moving & (position < tile);
+    if (anyLane (pastEnd | nearStart))
+        for (int k = 0; k < tile; ++k)
+        {
+            auto* line = base + start[k];
+            if (pastEnd[k] != 0)
+                std::memcpy (line, line + size[k], sizeof (float) * tile);
+            else if (nearStart[k] != 0)
+                std::memcpy (line + size[k], line, sizeof (float) * tile);
+        }
+
+    position += step;
+    position = position >= size ? position - size : position;
+}
+
+//==============================================================================
+CombAllpassReverb::CombAllpassReverb()
+{
+    setParameters (Parameters());
+    setSampleRate (44100.0);
+}
+
+void CombAllpassReverb::setParameters (const Parameters& newParameters) noexcept
+{
+    const auto wet = newParameters.wetLevel * 3.0f;
+    dryGain.setTargetValue (newParameters.dryLevel * 2.0f);
+    wetGain1.setTargetValue (0.5f * wet * (1.0f + newParameters.width));
+    wetGain2.setTargetValue (0.5f * wet * (1.0f - newParameters.width));
+
+    gain = newParameters.freezeMode >= 0.5f ? 0.0f : 0.015f;
+    parameters = newParameters;
+    updateDamping();
+}
+
+void CombAllpassReverb::updateDamping() noexcept
+{
+    if (parameters.freezeMode >= 0.5f)
+    {
+        damping.setTargetValue (0.0f);
+        feedback.setTargetValue (1.0f);
+    }
+    else
+    {
+        damping.setTargetValue (parameters.damping * 0.4f);
+        feedback.setTargetValue (parameters.roomSize * 0.28f + 0.7f);
+    }
+}
+
+void CombAllpassReverb::setSampleRate (double sampleRate)
+{
+    static constexpr int combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 }; // at 44.1 kHz
+    static constexpr int allpassTunings[] = { 556, 441, 341, 225 };
+    constexpr int stereoSpread = 23;
+    const auto rate = static_cast<int> (sampleRate);
+    const auto length = [rate] (int tuning, int channel) { return std::max (2 * tile, (rate * (tuning + channel * stereoSpread)) / 44100); };
+
+    auto total = 0;
+    const auto place = [&total] (Lines& lines, int lane, int size) {
+        lines.start[lane] = total;
+        lines.size[lane] = size;
+        lines.position[lane] = 0;
+        total += size + tile;
+    };
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        for (int i = 0; i < numCombs; ++i)
+            place (combs[(size_t) ch], i, length (combTunings[i], ch));
+        for (int i = 0; i < numAllpasses; ++i)
+            place (allpasses, numAllpasses * ch + i, length (allpassTunings[i], ch));
+    }
+    storage.assign (static_cast<size_t> (total), 0.0f);
+    combLast = {};
+
+    constexpr double smoothTime = 0.01;
+    for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        value->reset (sampleRate, smoothTime);
+}
+
+void CombAllpassReverb::reset() noexcept
+{
+    std::fill (storage.begin(), storage.end(), 0.0f);
+    combLast = {};
+}
+
+//==============================================================================
+bool CombAllpassReverb::isSmoothing() const noexcept
+{
+    return damping.isSmoothing() || feedback.isSmoothing() || dryGain.isSmoothing() || wetGain1.isSmoothing() || wetGain2.isSmoothing();
+}
+
+void CombAllpassReverb::nextValues (TileValues& values, int count) noexcept
+{
+    const auto fill = [count] (juce::SmoothedValue<float>& value, float* out) {
+        for (int i = 0; i < count; ++i)
+            out[i] = value.getNextValue();
+    };
+
+    fill (damping, values.damping);
+    fill (feedback, values.feedback);
+    for (int i = 0; i < count; ++i)
+        values.undamped[i] = 1.0f - values.damping[i];
+    fill (dryGain, values.dry);
+    fill (wetGain1, values.wet1);
+    fill (wetGain2, values.wet2);
+}
+
+template <bool steady>
+void CombAllpassReverb::runCombs (float* base, int channel, const float* input, const TileValues& values, int count, float* combSum) noexcept
+{
+    auto& lines = combs[(size_t) channel];
+    int at[numCombs];
+    lines.tileStarts (at);
+
+    // Row c: the next eight samples of comb c, which are its outputs for this tile.
+    Floats rows[numCombs];
+    for (int c = 0; c < numCombs; ++c)
+        rows[c] = FloatBatch::load (base + at[c]);
+
+    auto sum = FloatBatch::splat (0.0f);
+    for (const auto& row : rows)
+        sum += row;
+    FloatBatch::store (combSum, sum);
+
+    // Column i: every comb's output at sample i. Samples past count keep their line values.
+    FloatBatch::transpose (rows);
+    auto last = combLast[(size_t) channel];
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = steady ? 0 : i;
+        last = rows[i] * values.undamped[k] + last * values.damping[k];
+        last = flushed (last);
+        rows[i] = flushed (input[i] + last * values.feedback[k]);
+    }
+    combLast[(size_t) channel] = last;
+    FloatBatch::transpose (rows);
+
+    for (int c = 0; c < numCombs; ++c)
+        FloatBatch::store (base + at[c], rows[c]);
+    lines.advance (base, FloatBatch::splat (count));
+}
+
+template <bool stereo, bool steady>
+void CombAllpassReverb::processTile (float* base, float* left, float* right, int count, const TileValues& values) noexcept
+{
+    alignas (32) float stagedL[tile], stagedR[tile], input[tile], sumL[tile], sumR[tile];
+    const auto inL = FloatBatch::load (wholeTile (left, count, stagedL));
+    const auto inR = stereo ? FloatBatch::load (wholeTile (right, count, stagedR)) : inL;
+    FloatBatch::store (input, (stereo ? inL + inR : inL) * gain);
+
+    runCombs<steady> (base, 0, input, values, count, sumL);
+    if (stereo)
+        runCombs<steady> (base, 1, input, values, count, sumR);
+
+    // Each allpass over the tile in turn: no line is shorter than the tile.
+    int at[tile];
+    allpasses.tileStarts (at);
+    const auto written = FloatBatch::ramp() < count;
+    auto outL = FloatBatch::load (sumL);
+    auto outR = stereo ? FloatBatch::load (sumR) : outL;
+    for (int ch = 0; ch < (stereo ? numChannels : 1); ++ch)
+    {
+        auto& x = ch == 0 ? outL : outR;
+        for (int i = 0; i < numAllpasses; ++i)
+        {
+            auto* line = base + at[numAllpasses * ch + i];
+            const auto buffered = FloatBatch::load (line);
+            const auto next = flushed (x + buffered * 0.5f);
+            FloatBatch::store (line, written ? next : buffered);
+            x = buffered - x;
+        }
+    }
+    allpasses.advance (base, (stereo ? FloatBatch::ramp() < tile : FloatBatch::ramp() < numAllpasses) & count);
+
+    const auto gainAt = [&values] (const float* perSample) { return steady ? FloatBatch::splat (perSample[0]) : FloatBatch::load (perSample); };
+    const auto dry = gainAt (values.dry), wet1 = gainAt (values.wet1);
+    if (stereo)
+    {
+        const auto wet2 = gainAt (values.wet2);
+        storeFirst (left, outL * wet1 + outR * wet2 + inL * dry, count);
+        storeFirst (right, outR * wet1 + outL * wet2 + inR * dry, count);
+    }
+    else
+        storeFirst (left, outL * wet1 + inL * dry, count);
+}
+
+template <bool stereo, bool steady>
+void CombAllpassReverb::processTiles (float* left, float* right, int numSamples) noexcept
+{
+    auto* const base = storage.data();
+    TileValues values;
+    if (steady)
+        nextValues (values, 1);
+
+    for (int start = 0; start < numSamples; start += tile)
+    {
+        auto* const r = stereo ? right + start : nullptr;
+        const auto count = std::min (tile, numSamples - start);
+        if (! steady)
+            nextValues (values, count);
+        // Whole tiles get their own copy, with the tile length known.
+        if (count == tile)
+            processTile<stereo, steady> (base, left + start, r, tile, values);
+        else
+            processTile<stereo, steady> (base, left + start, r, count, values);
+    }
+}
+
+template <bool stereo>
+void CombAllpassReverb::process (float* left, float* right, int numSamples) noexcept
+{
+    // Without a glide under way every value holds for the whole block.
+    if (isSmoothing())
+        processTiles<stereo, false> (left, right, numSamples);
+    else
+        processTiles<stereo, true> (left, right, numSamples);
+}
+
+GALDREN_DISPATCHED void CombAllpassReverb::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    process<true> (left, right, numSamples);
+}
+
+GALDREN_DISPATCHED void CombAllpassReverb::processMono (float* samples, int numSamples) noexcept
+{
+    process<false> (samples, nullptr, numSamples);
+}

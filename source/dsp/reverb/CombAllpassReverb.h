@@ -1,0 +1,86 @@
+#pragma once
+
+#include "dsp/shared/FloatBatch.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+/** Eight parallel damped combs and four series allpasses per channel, with smoothed damping,
+    feedback and gains: the samples of juce::Reverb (and juce::dsp::Reverb) bit for bit, worked
+    eight samples at a time.
+
+    Within a tile of eight samples every line is read before it is written (each is longer than
+    eight), so a line's reads and writes are single loads and stores of eight, and the eight combs
+    of a channel run side by side as the lanes of one batch. Each line keeps a copy of its first
+    eight samples behind its end, so a tile that crosses the end reads and writes in one piece.
+    The operations, their order and the flush steps (x += 0.1f, x -= 0.1f) are those of
+    juce::Reverb, so each sample is the same. Lines are at least sixteen samples long (below
+    3.2 kHz they are longer than juce::Reverb's), so a tile's store mends one side of the copy.
+
+    setSampleRate() allocates; reset(), setParameters() and the process calls do not. */
+class CombAllpassReverb
+{
+public:
+    using Parameters = juce::Reverb::Parameters;
+
+    CombAllpassReverb();
+
+    const Parameters& getParameters() const noexcept { return parameters; }
+    void setParameters (const Parameters& newParameters) noexcept;
+
+    /** Sizes the lines for this rate and clears them. */
+    void setSampleRate (double sampleRate);
+    void reset() noexcept;
+
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void processMono (float* samples, int numSamples) noexcept;
+
+private:
+    static constexpr int tile = FloatBatch::size;
+    static constexpr int numCombs = 8, numAllpasses = 4, numChannels = 2;
+    static_assert (numCombs == tile && numAllpasses * numChannels == tile);
+
+    /** Up to eight lines in storage, one per lane: where each starts, its length and where its
+        next tile begins. */
+    struct Lines
+    {
+        FloatBatch::Ints start {}, size {}, position {};
+
+        /** Where each line's next tile lies in storage. */
+        void tileStarts (int* out) const noexcept;
+        /** After each line's tile was stored (base is storage.data()): mends the copies the
+            stores reached and moves the lines on by step samples. */
+        void advance (float* base, FloatBatch::Ints step) noexcept;
+    };
+
+    /** One tile's smoothed values, one per sample. */
+    struct TileValues
+    {
+        float damping[tile], undamped[tile], feedback[tile], dry[tile], wet1[tile], wet2[tile];
+    };
+
+    void updateDamping() noexcept;
+    bool isSmoothing() const noexcept;
+    void nextValues (TileValues& values, int count) noexcept;
+
+    template <bool stereo>
+    void process (float* left, float* right, int numSamples) noexcept;
+    template <bool stereo, bool steady>
+    void processTiles (float* left, float* right, int numSamples) noexcept;
+    template <bool stereo, bool steady>
+    void processTile (float* base, float* left, float* right, int count, const TileValues& values) noexcept;
+    template <bool steady>
+    void runCombs (float* base, int channel, const float* input, const TileValues& values, int count, float* combSum) noexcept;
+
+    Parameters parameters;
+    float gain = 0.0f;
+
+    std::vector<float> storage;
+    std::array<Lines, numChannels> combs; // lane c: comb c of the channel
+    Lines allpasses;                      // lane 4 * channel + i: allpass i of the channel
+    std::array<FloatBatch::Floats, numChannels> combLast {}; // lane c: comb c's damping state
+
+    juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+};

@@ -1,0 +1,129 @@
+#include "dsp/reverb/CombAllpassReverb.h"
+
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct ReverbCase
+{
+    double sampleRate;
+    bool stereo;
+    int longestBlock;
+};
+
+std::string caseName (const ::testing::TestParamInfo<ReverbCase>& info)
+{
+    const auto& c = info.param;
+    return std::to_string ((int) c.sampleRate) + (c.stereo ? "Stereo" : "Mono") + "BlocksUpTo" + std::to_string (c.longestBlock);
+}
+
+std::vector<ReverbCase> cases()
+{
+    std::vector<ReverbCase> all;
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto stereo : { false, true })
+            for (const auto longest : { 9, 512 })
+                all.push_back ({ rate, stereo, longest });
+    return all;
+}
+
+juce::Reverb::Parameters parameters (float roomSize, float damping, float wet, float dry, float width, float freeze)
+{
+    juce::Reverb::Parameters p;
+    p.roomSize = roomSize;
+    p.damping = damping;
+    p.wetLevel = wet;
+    p.dryLevel = dry;
+    p.width = width;
+    p.freezeMode = freeze;
+    return p;
+}
+
+/** Noise with silent stretches, so tails decay towards the flush steps' range. */
+std::vector<float> gatedNoise (int numSamples, unsigned seed, int period)
+{
+    auto x = testsignals::noise (numSamples, seed, 0.8f);
+    for (int i = 0; i < numSamples; ++i)
+        if ((i / period) % 3 == 2)
+            x[(size_t) i] = 0.0f;
+    return x;
+}
+} // namespace
+
+class CombAllpassReverbMatchesJuce : public ::testing::TestWithParam<ReverbCase>
+{
+};
+
+// The reference runs each stretch between two events in one call; the reverb under test takes it
+// in blocks of random lengths. Events switch parameters (often mid-glide) or reset both.
+TEST_P (CombAllpassReverbMatchesJuce, SampleForSample)
+{
+    const auto& c = GetParam();
+    const auto n = (int) (1.2 * c.sampleRate);
+    const std::vector<juce::Reverb::Parameters> settings {
+        parameters (0.3f, 0.5f, 1.0f, 0.0f, 1.0f, 0.0f),   parameters (0.8f, 0.44f, 1.0f, 0.4f, 1.0f, 0.0f),
+        parameters (1.0f, 0.0f, 0.5f, 0.7f, 0.3f, 0.0f),   parameters (0.05f, 1.0f, 0.2f, 1.0f, 0.0f, 0.0f),
+        parameters (0.6f, 0.2f, 0.9f, 0.1f, 0.8f, 1.0f),
+    };
+
+    juce::Reverb reference;
+    reference.setSampleRate (c.sampleRate);
+    CombAllpassReverb reverb;
+    reverb.setSampleRate (c.sampleRate);
+
+    std::vector<std::vector<float>> expected, actual;
+    for (int ch = 0; ch < (c.stereo ? 2 : 1); ++ch)
+        expected.push_back (gatedNoise (n, 7u + (unsigned) ch, (int) (0.05 * c.sampleRate)));
+    actual = expected;
+
+    std::mt19937 random (11);
+    std::uniform_int_distribution<int> blockLength (1, c.longestBlock);
+    const auto longGap = (int) (0.1 * c.sampleRate), shortGap = (int) (0.003 * c.sampleRate);
+    auto event = 0;
+    for (int start = 0; start < n; ++event)
+    {
+        const auto end = std::min (n, start + (event % 2 == 0 ? longGap : shortGap));
+        if (event == 9)
+        {
+            reference.reset();
+            reverb.reset();
+        }
+        else
+        {
+            const auto& p = settings[(size_t) event % settings.size()];
+            reference.setParameters (p);
+            reverb.setParameters (p);
+        }
+
+        if (c.stereo)
+            reference.processStereo (expected[0].data() + start, expected[1].data() + start, end - start);
+        else
+            reference.processMono (expected[0].data() + start, end - start);
+
+        for (int i = start; i < end;)
+        {
+            const auto length = std::min (end - i, blockLength (random));
+            if (c.stereo)
+                reverb.processStereo (actual[0].data() + i, actual[1].data() + i, length);
+            else
+                reverb.processMono (actual[0].data() + i, length);
+            i += length;
+        }
+        start = end;
+    }
+
+    for (size_t ch = 0; ch < expected.size(); ++ch)
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (std::memcmp (&actual[ch][(size_t) i], &expected[ch][(size_t) i], sizeof (float)), 0)
+                << "channel " << ch << ", sample " << i << ": " << actual[ch][(size_t) i] << " vs " << expected[ch][(size_t) i];
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, CombAllpassReverbMatchesJuce, ::testing::ValuesIn (cases()), caseName);
