@@ -32,27 +32,25 @@ void RackChorus::prepare (const juce::dsp::ProcessSpec& spec)
 {
     maximumBlockSize = spec.maximumBlockSize;
     sampleRate = spec.sampleRate;
-    const juce::dsp::ProcessSpec mono { sampleRate, maximumBlockSize, 1 };
 
     for (auto& shelf : wetShelf)
         shelf.setCoefficients (BiquadDesign::highShelf (sampleRate, 14000.0f, 0.707f, std::pow (10.0f, -0.15f)));
 
     // The right engine runs a little later, deeper and faster than the left; process()
     // replaces the rates and depths every block.
-    chorusLeft.prepare (mono);
-    chorusLeft.setCentreDelay (juce::jlimit (1.0f, 100.0f, centreDelayMs));
-    chorusLeft.setFeedback (chorusFeedback);
-    chorusRight.prepare (mono);
-    chorusRight.setCentreDelay (juce::jlimit (1.0f, 100.0f, centreDelayMs + 0.9f));
-    chorusRight.setFeedback (1.2f * chorusFeedback);
+    engines.prepare (sampleRate, static_cast<int> (maximumBlockSize));
+    engines.setCentreDelay (0, centreDelayMs);
+    engines.setFeedback (0, chorusFeedback);
+    engines.setCentreDelay (1, centreDelayMs + 0.9f);
+    engines.setFeedback (1, 1.2f * chorusFeedback);
 
-    for (auto* engine : { &chorusLeft, &chorusRight })
-        engine->setMix (1.0f);
+    for (int lane = 0; lane < DualChorus::numLanes; ++lane)
+        engines.setMix (lane, 1.0f);
 
-    chorusLeft.setRate (0.15f);
-    chorusLeft.setDepth (0.25f);
-    chorusRight.setRate (0.15525f);
-    chorusRight.setDepth (0.295f);
+    engines.setRate (0, 0.15f);
+    engines.setDepth (0, 0.25f);
+    engines.setRate (1, 0.15525f);
+    engines.setDepth (1, 0.295f);
 
     widthLine.prepare (static_cast<int> (std::ceil (0.005 * sampleRate)) + 8);
     widthDelay = juce::jlimit (1, widthLine.getMaximumDelay(), samplesForMs (0.45f));
@@ -75,8 +73,7 @@ void RackChorus::clearWetState() noexcept
     for (auto& shelf : wetShelf)
         shelf.reset();
 
-    chorusLeft.reset();
-    chorusRight.reset();
+    engines.reset();
     widthLine.clear();
     wetBlock.clear();
 }
@@ -268,22 +265,15 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
     }
 
     const auto settings = engineSettings (rateSpan.average(), depthSpan.average());
-    chorusLeft.setRate (settings.leftRate);
-    chorusLeft.setDepth (settings.leftDepth);
-    chorusRight.setRate (settings.rightRate);
-    chorusRight.setDepth (settings.rightDepth);
-
-    for (int ch = 0; ch < 2; ++ch)
-        wetBlock.copyFrom (ch, 0, dryBlock, ch, 0, n);
-
-    auto wet = juce::dsp::AudioBlock<float> (wetBlock).getSubBlock (0, static_cast<size_t> (n));
-    auto wetLeftBlock = wet.getSingleChannelBlock (0);
-    auto wetRightBlock = wet.getSingleChannelBlock (1);
-    chorusLeft.process (juce::dsp::ProcessContextReplacing<float> (wetLeftBlock));
-    chorusRight.process (juce::dsp::ProcessContextReplacing<float> (wetRightBlock));
+    engines.setRate (0, settings.leftRate);
+    engines.setDepth (0, settings.leftDepth);
+    engines.setRate (1, settings.rightRate);
+    engines.setDepth (1, settings.rightDepth);
 
     auto* wetLeft = wetBlock.getWritePointer (0);
     auto* wetRight = wetBlock.getWritePointer (1);
+    engines.process ({ dryLeft, dryRight }, { wetLeft, wetRight }, n);
+
     const auto step = RampSpan::stepFor (n);
 
     for (int i = 0; i < n; ++i)

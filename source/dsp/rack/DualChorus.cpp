@@ -1,0 +1,213 @@
+#include "DualChorus.h"
+#include "dsp/shared/CpuDispatch.h"
+
+namespace
+{
+constexpr float pi = juce::MathConstants<float>::pi;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float maximumModulationMs = 20.0f;
+constexpr float longestCentreMs = 100.0f;
+constexpr double rampSeconds = 0.05;
+
+/** A smoothed value's next numSamples values, one per sample. A copy runs the ramp so that
+    it lives in registers; the loop collapses to a fill when nothing moves. */
+void fillSmoothed (juce::SmoothedValue<float>& value, float* destination, int numSamples) noexcept
+{
+    if (! value.isSmoothing())
+    {
+        std::fill_n (destination, numSamples, value.getTargetValue());
+        return;
+    }
+
+    auto local = value;
+
+    for (int i = 0; i < numSamples; ++i)
+        destination[i] = local.getNextValue();
+
+    value = local;
+}
+} // namespace
+
+void DualChorus::prepare (double newSampleRate, int newMaximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    maximumBlockSize = std::max (1, newMaximumBlockSize);
+
+    // Room for the longest centre delay plus the deepest swing, as many samples as it spans.
+    const auto longestMs = maximumModulationMs * 1.0f * 0.5f + longestCentreMs;
+    lineLength = std::max (4, static_cast<int> (std::ceil (longestMs * sampleRate / 1000.0)) + 1);
+
+    for (auto& lane : lanes)
+    {
+        lane.line.assign (static_cast<size_t> (2 * lineLength), 0.0f);
+        lane.delayFraction.assign (static_cast<size_t> (maximumBlockSize), 0.0f);
+        lane.wet.assign (static_cast<size_t> (maximumBlockSize), 0.0f);
+        lane.delayWhole.assign (static_cast<size_t> (maximumBlockSize), 0);
+        updateTargets (lane);
+    }
+
+    reset();
+}
+
+void DualChorus::reset() noexcept
+{
+    for (auto& lane : lanes)
+    {
+        lane.phase = lane.lastOutput = 0.0f;
+        lane.writeIndex = 0;
+        std::fill (lane.line.begin(), lane.line.end(), 0.0f);
+
+        // The LFO counts its ramp in samples of a float rate.
+        lane.frequency.reset (static_cast<float> (sampleRate), rampSeconds);
+
+        for (auto* value : { &lane.oscVolume, &lane.feedbackVolume, &lane.dryVolume, &lane.wetVolume })
+            value->reset (sampleRate, rampSeconds);
+    }
+}
+
+void DualChorus::updateTargets (Lane& lane) noexcept
+{
+    lane.frequency.setTargetValue (lane.rate);
+    lane.oscVolume.setTargetValue (lane.depth * 0.5f);
+    lane.feedbackVolume.setTargetValue (lane.feedback);
+
+    const auto wetShare = juce::jlimit (0.0f, 1.0f, lane.mix);
+    lane.dryVolume.setTargetValue (1.0f - wetShare);
+    lane.wetVolume.setTargetValue (wetShare);
+}
+
+void DualChorus::setRate (int lane, float hz) noexcept
+{
+    lanes[(size_t) lane].rate = hz;
+    updateTargets (lanes[(size_t) lane]);
+}
+
+void DualChorus::setDepth (int lane, float depth) noexcept
+{
+    lanes[(size_t) lane].depth = depth;
+    updateTargets (lanes[(size_t) lane]);
+}
+
+void DualChorus::setCentreDelay (int lane, float ms) noexcept
+{
+    lanes[(size_t) lane].centreDelay = juce::jlimit (1.0f, longestCentreMs, ms);
+}
+
+void DualChorus::setFeedback (int lane, float feedback) noexcept
+{
+    lanes[(size_t) lane].feedback = feedback;
+    updateTargets (lanes[(size_t) lane]);
+}
+
+void DualChorus::setMix (int lane, float mix) noexcept
+{
+    lanes[(size_t) lane].mix = mix;
+    updateTargets (lanes[(size_t) lane]);
+}
+
+GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += maximumBlockSize)
+        processChunk (start, std::min (maximumBlockSize, numSamples - start), input, output);
+}
+
+void DualChorus::processChunk (int start, int n, const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output) noexcept
+{
+    const auto oscRate = static_cast<float> (sampleRate);
+    const auto baseIncrement = twoPi / oscRate;
+    const auto longestDelay = static_cast<float> (lineLength - 1);
+
+    for (auto& lane : lanes)
+    {
+        auto* whole = lane.delayWhole.data();
+        auto* fraction = lane.delayFraction.data();
+
+        // The LFO, scaled by its depth; the sine stays a call per sample.
+        auto* modulation = lane.wet.data();
+        fillSmoothed (lane.oscVolume, fraction, n);
+        auto frequency = lane.frequency;
+        auto phase = lane.phase;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto last = phase;
+            auto next = last + baseIncrement * frequency.getNextValue();
+
+            while (next >= twoPi)
+                next -= twoPi;
+
+            phase = next;
+            modulation[i] = std::sin (last - pi) * fraction[i];
+        }
+
+        lane.frequency = frequency;
+        lane.phase = phase;
+
+        // Delay times in samples, split into the whole part and the fraction. They are at least
+        // a millisecond, so truncation is the floor.
+        const auto centre = lane.centreDelay;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto ms = std::max (1.0f, maximumModulationMs * modulation[i] + centre);
+            const auto samples = juce::jlimit (0.0f, longestDelay, static_cast<float> (ms * sampleRate / 1000.0));
+            whole[i] = static_cast<int> (samples);
+            fraction[i] = samples - static_cast<float> (whole[i]);
+        }
+    }
+
+    for (size_t k = 0; k < numLanes; ++k)
+    {
+        auto& lane = lanes[k];
+        const auto* in = input[k] + start;
+        const auto* whole = lane.delayWhole.data();
+        const auto* fraction = lane.delayFraction.data();
+        auto* wet = lane.wet.data();
+        auto* line = lane.line.data();
+        auto feedbackVolume = lane.feedbackVolume;
+        auto lastOutput = lane.lastOutput;
+        auto writeIndex = lane.writeIndex;
+
+        // The newest sample sits at writeIndex, older ones above it.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = in[i] - lastOutput;
+            line[writeIndex] = x;
+            line[writeIndex + lineLength] = x;
+            const auto* read = line + writeIndex + whole[i];
+            const auto y = read[0] + fraction[i] * (read[1] - read[0]);
+            writeIndex = (writeIndex == 0 ? lineLength : writeIndex) - 1;
+            wet[i] = y;
+            lastOutput = y * feedbackVolume.getNextValue();
+        }
+
+        lane.feedbackVolume = feedbackVolume;
+        lane.lastOutput = lastOutput;
+        lane.writeIndex = writeIndex;
+
+        // The dry/wet gains go through the fraction buffer, which is free again.
+        auto* out = output[k] + start;
+        auto* gains = lane.delayFraction.data();
+        fillSmoothed (lane.dryVolume, gains, n);
+
+        for (int i = 0; i < n; ++i)
+            gains[i] *= in[i];
+
+        if (lane.wetVolume.isSmoothing())
+        {
+            auto wetVolume = lane.wetVolume;
+
+            for (int i = 0; i < n; ++i)
+                out[i] = wet[i] * wetVolume.getNextValue() + gains[i];
+
+            lane.wetVolume = wetVolume;
+        }
+        else
+        {
+            const auto wetGain = lane.wetVolume.getTargetValue();
+
+            for (int i = 0; i < n; ++i)
+                out[i] = wet[i] * wetGain + gains[i];
+        }
+    }
+}
