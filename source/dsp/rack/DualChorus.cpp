@@ -1,5 +1,8 @@
 #include "DualChorus.h"
 #include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatch.h"
+
+#include <cstring>
 
 namespace
 {
@@ -8,6 +11,13 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float maximumModulationMs = 20.0f;
 constexpr float longestCentreMs = 100.0f;
 constexpr double rampSeconds = 0.05;
+
+using Doubles = double __attribute__ ((vector_size (FloatBatch::size * sizeof (double))));
+
+int roundedUpToBatch (int numSamples) noexcept
+{
+    return (numSamples + FloatBatch::size - 1) / FloatBatch::size * FloatBatch::size;
+}
 
 /** A smoothed value's next numSamples values, one per sample. A copy runs the ramp so that
     it lives in registers; the loop collapses to a fill when nothing moves. */
@@ -40,9 +50,9 @@ void DualChorus::prepare (double newSampleRate, int newMaximumBlockSize)
     for (auto& lane : lanes)
     {
         lane.line.assign (static_cast<size_t> (2 * lineLength), 0.0f);
-        lane.delayFraction.assign (static_cast<size_t> (maximumBlockSize), 0.0f);
-        lane.wet.assign (static_cast<size_t> (maximumBlockSize), 0.0f);
-        lane.delayWhole.assign (static_cast<size_t> (maximumBlockSize), 0);
+        lane.delayFraction.assign (static_cast<size_t> (roundedUpToBatch (maximumBlockSize)), 0.0f);
+        lane.wet.assign (static_cast<size_t> (roundedUpToBatch (maximumBlockSize)), 0.0f);
+        lane.delayWhole.assign (static_cast<size_t> (roundedUpToBatch (maximumBlockSize)), 0);
         updateTargets (lane);
     }
 
@@ -147,12 +157,17 @@ void DualChorus::processChunk (int start, int n, const std::array<const float*, 
         // a millisecond, so truncation is the floor.
         const auto centre = lane.centreDelay;
 
-        for (int i = 0; i < n; ++i)
+        // Eight at a time: the buffers have room for a last partial batch, whose extra lanes
+        // hold stale values and go unused. The selects are std::max and juce::jlimit for the
+        // values used, which are never NaN.
+        for (int i = 0; i < n; i += FloatBatch::size)
         {
-            const auto ms = std::max (1.0f, maximumModulationMs * modulation[i] + centre);
-            const auto samples = juce::jlimit (0.0f, longestDelay, static_cast<float> (ms * sampleRate / 1000.0));
-            whole[i] = static_cast<int> (samples);
-            fraction[i] = samples - static_cast<float> (whole[i]);
+            const auto swing = maximumModulationMs * FloatBatch::load (modulation + i) + centre;
+            const auto ms = FloatBatch::splat (1.0f) < swing ? swing : FloatBatch::splat (1.0f);
+            const auto samples = FloatBatch::clamp (__builtin_convertvector (__builtin_convertvector (ms, Doubles) * sampleRate / 1000.0, FloatBatch::Floats), 0.0f, longestDelay);
+            const auto truncated = FloatBatch::truncate (samples);
+            std::memcpy (whole + i, &truncated, sizeof (truncated));
+            FloatBatch::store (fraction + i, samples - FloatBatch::toFloats (truncated));
         }
     }
 

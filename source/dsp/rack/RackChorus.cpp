@@ -62,7 +62,7 @@ void RackChorus::prepare (const juce::dsp::ProcessSpec& spec)
     positionFade.reset (sampleRate, 0.035);
 
     dryBlock.setSize (2, static_cast<int> (maximumBlockSize));
-    wetBlock.setSize (2, static_cast<int> (maximumBlockSize));
+    wetBlock.setSize (3, static_cast<int> (maximumBlockSize)); // left, right, right delayed
 
     reset();
     position = pendingPosition = false;
@@ -274,14 +274,25 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
     auto* wetRight = wetBlock.getWritePointer (1);
     engines.process ({ dryLeft, dryRight }, { wetLeft, wetRight }, n);
 
+    // The shelves run on copies, so that their states stay in registers.
+    auto shelfLeft = wetShelf[0], shelfRight = wetShelf[1];
+
+    for (int i = 0; i < n; ++i)
+    {
+        wetLeft[i] = shelfLeft.processSample (finiteOr (wetLeft[i], 0.0f));
+        wetRight[i] = shelfRight.processSample (finiteOr (wetRight[i], 0.0f));
+    }
+
+    wetShelf = { shelfLeft, shelfRight };
+
+    auto* widened = wetBlock.getWritePointer (2);
+    widthLine.delayBlock (wetRight, widened, n, widthDelay);
     const auto step = RampSpan::stepFor (n);
 
     for (int i = 0; i < n; ++i)
     {
-        wetLeft[i] = wetShelf[0].processSample (finiteOr (wetLeft[i], 0.0f));
-        const auto sample = wetShelf[1].processSample (finiteOr (wetRight[i], 0.0f));
-        const auto delayed = finiteOr (widthLine.read (widthDelay), sample);
-        widthLine.push (sample);
+        const auto sample = wetRight[i];
+        const auto delayed = finiteOr (widened[i], sample);
         const auto w = juce::jlimit (0.0f, 1.0f, widthSpan.at (static_cast<float> (i) * step));
         wetRight[i] = (1.0f - w) * sample + w * delayed;
     }

@@ -33,6 +33,25 @@ public:
         written = std::min (written + 1, size);
     }
 
+    /** A fixed delay over a block: output[i] = read (delay), then push (input[i]), for each i.
+        input and output must not overlap. */
+    void delayBlock (const float* input, float* output, int numSamples, int delay) noexcept
+    {
+        auto* data = buffer.data();
+        auto from = indexOf (delay), to = writeIndex;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            output[i] = data[from];
+            data[to] = input[i];
+            from = from + 1 == size ? 0 : from + 1;
+            to = to + 1 == size ? 0 : to + 1;
+        }
+
+        writeIndex = to;
+        written = std::min (written + numSamples, size);
+    }
+
     /** The sample pushed samplesAgo pushes before (1 .. maximumDelay). */
     float read (int samplesAgo) const noexcept { return buffer[static_cast<size_t> (indexOf (samplesAgo))]; }
 
