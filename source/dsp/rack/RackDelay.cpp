@@ -24,6 +24,13 @@ float finiteOr (float value, float fallback) noexcept
     return std::isfinite (value) ? value : fallback;
 }
 
+/** setTargetValue leaves an equal target alone too, but only after more work. */
+void retarget (LinearRamp& ramp, float value) noexcept
+{
+    if (value != ramp.getTargetValue())
+        ramp.setTargetValue (value);
+}
+
 void wrapPhase (float& phase) noexcept
 {
     if (phase > twoPi)
@@ -253,6 +260,53 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     auto dryGain = std::cos (mixAngle (0.0f));
     auto wetMixGain = std::sin (mixAngle (0.0f));
 
+    // What the ramps give at one point of the block. While none of them moves it is the same
+    // at every sample (a span's at (t) is then its start plus 0), so it is worked out once.
+    struct Settings
+    {
+        float s, shift, spreadSamples, lower, upper, clampedTime, writeScale, haasShare;
+        RackDelay::Regeneration feedbackLoop;
+        std::array<float, 2> amplitudes, increments;
+        bool fastChange;
+    };
+
+    const auto settingsAt = [&] (float t) {
+        Settings v;
+        const auto act = juce::jlimit (0.0f, 1.0f, activity.at (t));
+        v.s = juce::jlimit (0.0f, 1.0f, spread.at (t));
+        const auto depthNow = depth.at (t);
+        v.shift = v.s * halfPi * (1.0f + depthNow);
+        const auto increment = rate.at (t) * twoPi / fs;
+
+        const auto amplitude = depthNow * 2.5f * msToSamples * (1.0f - act * activityModCut);
+        v.amplitudes = { amplitude * (1.0f - 0.04f * v.s), amplitude * (1.0f + 0.04f * v.s) };
+        v.increments = { increment * (1.0f - 0.01f * v.s), increment * (1.0f + 0.01f * v.s) };
+        v.spreadSamples = v.s * 0.7f * (1.0f - act * activitySpreadCut);
+
+        const auto widest = std::max (std::abs (v.amplitudes[0]), std::abs (v.amplitudes[1]));
+        v.upper = maxDelay - widest - v.spreadSamples;
+        v.lower = widest + 4.0f + v.spreadSamples;
+
+        if (! (v.upper > v.lower))
+        {
+            v.lower = 4.0f;
+            v.upper = maxDelay;
+            v.amplitudes = { 0.0f, 0.0f };
+        }
+
+        v.clampedTime = juce::jlimit (v.lower, v.upper, time.at (t) * msToSamples);
+        v.writeScale = hold.at (t) * (1.0f - act * activityWriteCut);
+        v.haasShare = haas.at (t);
+        v.feedbackLoop = regenerationFor (feedbackSpan.at (t));
+        v.fastChange = ! synced && act >= 0.2f;
+        return v;
+    };
+
+    const auto moves = [] (const RampSpan& span) { return span.start != span.end; };
+    const auto settingsMove = moves (activity) || moves (spread) || moves (depth) || moves (rate) || moves (time)
+                              || moves (hold) || moves (haas) || moves (feedbackSpan);
+    auto settings = settingsAt (0.0f);
+
     for (int i = 0; i < n; ++i)
     {
         const auto t = static_cast<float> (i) * step;
@@ -262,28 +316,12 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         dry[1] = c > 1 ? finiteOr (channel[1][i], dry[0]) : dry[0];
         const auto echoGain = echoFadeIn.getNextValue();
 
-        const auto act = juce::jlimit (0.0f, 1.0f, activity.at (t));
-        const auto s = juce::jlimit (0.0f, 1.0f, spread.at (t));
-        const auto depthNow = depth.at (t);
-        const auto increment = rate.at (t) * twoPi / fs;
+        if (settingsMove)
+            settings = settingsAt (t);
 
-        const auto amplitude = depthNow * 2.5f * msToSamples * (1.0f - act * activityModCut);
-        std::array<float, 2> amplitudes { amplitude * (1.0f - 0.04f * s), amplitude * (1.0f + 0.04f * s) };
-        const std::array<float, 2> increments { increment * (1.0f - 0.01f * s), increment * (1.0f + 0.01f * s) };
-        const auto spreadSamples = s * 0.7f * (1.0f - act * activitySpreadCut);
+        const auto& [s, shift, spreadSamples, lower, upper, clampedTime, writeScale, haasShare, feedbackLoop, amplitudes, increments, fastChangeNow] = settings;
 
-        const auto widest = std::max (std::abs (amplitudes[0]), std::abs (amplitudes[1]));
-        auto upper = maxDelay - widest - spreadSamples;
-        auto lower = widest + 4.0f + spreadSamples;
-
-        if (! (upper > lower))
-        {
-            lower = 4.0f;
-            upper = maxDelay;
-            amplitudes = { 0.0f, 0.0f };
-        }
-
-        auto target = fadeCountdown > 0 ? fadeTo : juce::jlimit (lower, upper, time.at (t) * msToSamples);
+        auto target = fadeCountdown > 0 ? fadeTo : clampedTime;
         clampedBase = juce::jlimit (lower, upper, baseDelay);
         targetDelay = target;
 
@@ -326,7 +364,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             baseDelay = clampedBase = targetDelay = target;
         }
 
-        auto fastChange = ! synced && act >= 0.2f;
+        auto fastChange = fastChangeNow;
 
         if (fastChange)
         {
@@ -338,9 +376,9 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             fastChange = fastChangeHold > 0;
         }
 
-        fastChangeDuck.setTargetValue (fastChange ? fastChangeDuckGain : 1.0f);
-        syncFadeDuck.setTargetValue (synced && fading ? fadeDuckGain : 1.0f);
-        divisionFadeDuck.setTargetValue (divisionFade ? fadeDuckGain : 1.0f);
+        retarget (fastChangeDuck, fastChange ? fastChangeDuckGain : 1.0f);
+        retarget (syncFadeDuck, synced && fading ? fadeDuckGain : 1.0f);
+        retarget (divisionFadeDuck, divisionFade ? fadeDuckGain : 1.0f);
         const auto fastDuck = fastChangeDuck.getNextValue();
         const auto syncDuck = syncFadeDuck.getNextValue();
         const auto divisionDuck = divisionFadeDuck.getNextValue();
@@ -357,7 +395,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             feedbackLowPass.setCutoffFrequency (NyquistGuard::belowNyquist (cutoff, sampleRate));
         }
 
-        const auto writeGain = hold.at (t) * (1.0f - act * activityWriteCut) * echoGain * syncDuck * divisionDuck * gate;
+        const auto writeGain = writeScale * echoGain * syncDuck * divisionDuck * gate;
         const auto wetGain = fastDuck * syncDuck * divisionDuck;
 
         wanderPhase[0] += 0.3455752f / fs; // 0.055 Hz
@@ -369,7 +407,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         if (spreadSamples != 0.0f)
             wander = { spreadSamples * std::sin (wanderPhase[0]), spreadSamples * std::sin (wanderPhase[1]) };
 
-        const auto [regeneration, drive] = regenerationFor (feedbackSpan.at (t));
+        const auto [regeneration, drive] = feedbackLoop;
 
         if (mixMoving)
         {
@@ -387,7 +425,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
 
             // The right LFO leans towards a phase-shifted copy as the spread opens.
             if (ch == 1 && s != 0.0f)
-                mod += (std::sin (lfoPhase[1] + s * halfPi * (1.0f + depthNow)) - mod) * s;
+                mod += (std::sin (lfoPhase[1] + shift) - mod) * s;
 
             auto& line = lines[(size_t) ch];
             const auto offset = wander[(size_t) ch] + mod * amplitudes[(size_t) ch];
@@ -411,8 +449,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             {
                 const auto offsetCopy = haasLine.read (haasDelay);
                 haasLine.push (y);
-                const auto h = haas.at (t);
-                yOut = (1.0f - h) * y + h * offsetCopy;
+                yOut = (1.0f - haasShare) * y + haasShare * offsetCopy;
             }
 
             auto& highPass = feedbackHighPass[(size_t) ch];

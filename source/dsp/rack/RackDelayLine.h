@@ -72,10 +72,26 @@ public:
     {
         const auto whole = static_cast<int> (std::floor (delay));
         const auto frac = delay - static_cast<float> (whole) + 1.0f;
-        const auto v1 = read (whole - 1);
-        const auto v2 = read (whole);
-        const auto v3 = read (whole + 1);
-        const auto v4 = read (whole + 2);
+        // Unless the four neighbours straddle the start of the buffer, they lie side by side.
+        const auto oldest = writeIndex - (whole + 2);
+        float v1, v2, v3, v4;
+
+        if (oldest >= 0)
+        {
+            const auto* side = buffer.data() + oldest;
+            v1 = side[3];
+            v2 = side[2];
+            v3 = side[1];
+            v4 = side[0];
+        }
+        else
+        {
+            v1 = read (whole - 1);
+            v2 = read (whole);
+            v3 = read (whole + 1);
+            v4 = read (whole + 2);
+        }
+
         const auto d1 = frac - 1.0f, d2 = frac - 2.0f, d3 = frac - 3.0f;
         const auto c1 = -d1 * d2 * d3 / 6.0f;
         const auto c2 = d2 * d3 * 0.5f;
