@@ -307,6 +307,11 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
                               || moves (hold) || moves (haas) || moves (feedbackSpan);
     auto settings = settingsAt (0.0f);
 
+    // The filters, phases and limiter gains run on copies: a store to the block could alias
+    // the members, so the compiler would reload them after each one.
+    auto highPasses = feedbackHighPass;
+    auto lfoPhases = lfoPhase, wanderPhases = wanderPhase, limiterGains = limiterGain;
+
     for (int i = 0; i < n; ++i)
     {
         const auto t = static_cast<float> (i) * step;
@@ -398,14 +403,14 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         const auto writeGain = writeScale * echoGain * syncDuck * divisionDuck * gate;
         const auto wetGain = fastDuck * syncDuck * divisionDuck;
 
-        wanderPhase[0] += 0.3455752f / fs; // 0.055 Hz
-        wanderPhase[1] += 0.5215044f / fs; // 0.083 Hz
-        wrapPhase (wanderPhase[0]);
-        wrapPhase (wanderPhase[1]);
+        wanderPhases[0] += 0.3455752f / fs; // 0.055 Hz
+        wanderPhases[1] += 0.5215044f / fs; // 0.083 Hz
+        wrapPhase (wanderPhases[0]);
+        wrapPhase (wanderPhases[1]);
         std::array<float, 2> wander {};
 
         if (spreadSamples != 0.0f)
-            wander = { spreadSamples * std::sin (wanderPhase[0]), spreadSamples * std::sin (wanderPhase[1]) };
+            wander = { spreadSamples * std::sin (wanderPhases[0]), spreadSamples * std::sin (wanderPhases[1]) };
 
         const auto [regeneration, drive] = feedbackLoop;
 
@@ -418,14 +423,14 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
 
         for (int ch = 0; ch < c; ++ch)
         {
-            lfoPhase[(size_t) ch] += increments[(size_t) ch];
-            wrapPhase (lfoPhase[(size_t) ch]);
+            lfoPhases[(size_t) ch] += increments[(size_t) ch];
+            wrapPhase (lfoPhases[(size_t) ch]);
 
-            auto mod = std::sin (lfoPhase[(size_t) ch]);
+            auto mod = std::sin (lfoPhases[(size_t) ch]);
 
             // The right LFO leans towards a phase-shifted copy as the spread opens.
             if (ch == 1 && s != 0.0f)
-                mod += (std::sin (lfoPhase[1] + shift) - mod) * s;
+                mod += (std::sin (lfoPhases[1] + shift) - mod) * s;
 
             auto& line = lines[(size_t) ch];
             const auto offset = wander[(size_t) ch] + mod * amplitudes[(size_t) ch];
@@ -452,7 +457,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
                 yOut = (1.0f - haasShare) * y + haasShare * offsetCopy;
             }
 
-            auto& highPass = feedbackHighPass[(size_t) ch];
+            auto& highPass = highPasses[(size_t) ch];
             auto x = highPass.processSample (divisionFade ? oldRead : y);
 
             if (! std::isfinite (x))
@@ -497,7 +502,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             // Instant attack, 200 ms release; never above the ceiling.
             const auto magnitude = std::abs (wet);
             const auto ceilingGain = magnitude <= limiterCeiling ? 1.0f : limiterCeiling / (magnitude + 1.0e-12f);
-            auto& gain = limiterGain[(size_t) ch];
+            auto& gain = limiterGains[(size_t) ch];
             gain = gain > ceilingGain ? ceilingGain : std::min (ceilingGain, gain + (1.0f - gain) * limiterRelease);
             wet *= gain;
 
@@ -520,6 +525,11 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         if (holdCountdown > 0)
             --holdCountdown;
     }
+
+    feedbackHighPass = highPasses;
+    lfoPhase = lfoPhases;
+    wanderPhase = wanderPhases;
+    limiterGain = limiterGains;
 
     if (std::abs (level.start - 1.0f) > 1.0e-6f || std::abs (level.end - 1.0f) > 1.0e-6f)
         for (int ch = 0; ch < c; ++ch)

@@ -20,8 +20,7 @@ public:
         maxDelay = std::max (1, maximumDelay);
         buffer.assign (static_cast<size_t> (maxDelay + 4), 0.0f);
         size = static_cast<int> (buffer.size());
-        writeIndex = 0;
-        written = 0;
+        writeIndex = clearIndex = wraps = 0;
     }
 
     int getMaximumDelay() const noexcept { return maxDelay; }
@@ -29,8 +28,12 @@ public:
     void push (float sample) noexcept
     {
         buffer[static_cast<size_t> (writeIndex)] = sample;
-        writeIndex = writeIndex + 1 == size ? 0 : writeIndex + 1;
-        written = std::min (written + 1, size);
+
+        if (++writeIndex == size)
+        {
+            writeIndex = 0;
+            wraps = std::min (wraps + 1, 2);
+        }
     }
 
     /** A fixed delay over a block: output[i] = read (delay), then push (input[i]), for each i.
@@ -48,8 +51,8 @@ public:
             to = to + 1 == size ? 0 : to + 1;
         }
 
+        wraps = std::min (wraps + (writeIndex + numSamples) / size, 2);
         writeIndex = to;
-        written = std::min (written + numSamples, size);
     }
 
     /** The sample pushed samplesAgo pushes before (1 .. maximumDelay). */
@@ -103,10 +106,12 @@ public:
     void clear() noexcept
     {
         // The samples pushed since the last clear sit just behind the write index, wrapping once.
+        const auto written = std::min (wraps * size + writeIndex - clearIndex, size);
         const auto head = std::min (written, writeIndex);
         std::fill_n (buffer.begin() + (writeIndex - head), head, 0.0f);
         std::fill_n (buffer.end() - (written - head), written - head, 0.0f);
-        written = 0;
+        clearIndex = writeIndex;
+        wraps = 0;
     }
 
 private:
@@ -117,5 +122,8 @@ private:
     }
 
     std::vector<float> buffer;
-    int size = 0, maxDelay = 1, writeIndex = 0, written = 0;
+    int size = 0, maxDelay = 1, writeIndex = 0;
+    // Where the last clear left the write index, and how often it has wrapped since (counted
+    // up to 2, which is past a whole line whatever the indices).
+    int clearIndex = 0, wraps = 0;
 };
