@@ -2,6 +2,7 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/rack/RampSpan.h"
+#include "dsp/shared/FloatBatch.h"
 
 namespace
 {
@@ -62,7 +63,9 @@ void RackChorus::prepare (const juce::dsp::ProcessSpec& spec)
     positionFade.reset (sampleRate, 0.035);
 
     dryBlock.setSize (2, static_cast<int> (maximumBlockSize));
-    wetBlock.setSize (3, static_cast<int> (maximumBlockSize)); // left, right, right delayed
+    // Left, right, right delayed, and the dry and wet gains of the mix; room for a last partial
+    // batch of FloatBatch::size samples.
+    wetBlock.setSize (5, (static_cast<int> (maximumBlockSize) + FloatBatch::size - 1) / FloatBatch::size * FloatBatch::size);
 
     reset();
     position = pendingPosition = false;
@@ -289,12 +292,16 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
     widthLine.delayBlock (wetRight, widened, n, widthDelay);
     const auto step = RampSpan::stepFor (n);
 
-    for (int i = 0; i < n; ++i)
+    // Eight at a time; the lanes past n hold stale samples and go unused. The width ramp is
+    // never NaN, so the clamp is juce::jlimit's.
+    for (int i = 0; i < n; i += FloatBatch::size)
     {
-        const auto sample = wetRight[i];
-        const auto delayed = finiteOr (widened[i], sample);
-        const auto w = juce::jlimit (0.0f, 1.0f, widthSpan.at (static_cast<float> (i) * step));
-        wetRight[i] = (1.0f - w) * sample + w * delayed;
+        using namespace FloatBatch;
+        const auto sample = load (wetRight + i);
+        const auto widenedSample = load (widened + i);
+        const auto delayed = isFinite (widenedSample) ? widenedSample : sample;
+        const auto w = clamp (widthSpan.start + (widthSpan.end - widthSpan.start) * (toFloats (ramp() + i) * step), 0.0f, 1.0f);
+        store (wetRight + i, (1.0f - w) * sample + w * delayed);
     }
 
     for (auto& shelf : wetShelf)
@@ -322,22 +329,28 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
         return juce::jlimit (0.0f, 1.0f, mixSpan.at (t) * enableSpan.at (t) * fadeSpan.at (t)) * juce::MathConstants<float>::halfPi;
     };
     const auto gainsMoving = mixSpan.start != mixSpan.end || enableSpan.start != enableSpan.end || fadeSpan.start != fadeSpan.end;
-    auto dryGain = std::cos (mixAngle (0.0f));
-    auto wetGain = std::sin (mixAngle (0.0f));
+    auto* dryGain = wetBlock.getWritePointer (3);
+    auto* wetGain = wetBlock.getWritePointer (4);
 
-    for (int i = 0; i < n; ++i)
+    if (gainsMoving)
     {
-        if (gainsMoving)
+        for (int i = 0; i < n; ++i)
         {
             const auto th = mixAngle (static_cast<float> (i) * step);
-            dryGain = std::cos (th);
-            wetGain = std::sin (th);
+            dryGain[i] = std::cos (th);
+            wetGain[i] = std::sin (th);
         }
-
-        const auto left = finiteOr (wetLeft[i], 0.0f);
-        outLeft[i] = dryGain * dryLeft[i] + wetGain * left;
-
-        if (outRight != nullptr)
-            outRight[i] = dryGain * dryRight[i] + wetGain * finiteOr (wetRight[i], left);
     }
+    else
+    {
+        std::fill_n (dryGain, n, std::cos (mixAngle (0.0f)));
+        std::fill_n (wetGain, n, std::sin (mixAngle (0.0f)));
+    }
+
+    for (int i = 0; i < n; ++i)
+        outLeft[i] = dryGain[i] * dryLeft[i] + wetGain[i] * finiteOr (wetLeft[i], 0.0f);
+
+    if (outRight != nullptr)
+        for (int i = 0; i < n; ++i)
+            outRight[i] = dryGain[i] * dryRight[i] + wetGain[i] * finiteOr (wetRight[i], finiteOr (wetLeft[i], 0.0f));
 }
