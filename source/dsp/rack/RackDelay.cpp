@@ -421,6 +421,8 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             wetMixGain = std::sin (th);
         }
 
+        // Unrolled, so that each channel's indices and tests are constants.
+#pragma GCC unroll 2
         for (int ch = 0; ch < c; ++ch)
         {
             lfoPhases[(size_t) ch] += increments[(size_t) ch];
