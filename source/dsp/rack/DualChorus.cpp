@@ -86,33 +86,36 @@ void DualChorus::updateTargets (Lane& lane) noexcept
     lane.wetVolume.setTargetValue (wetShare);
 }
 
+void DualChorus::setAndRetarget (int lane, float Lane::*setting, float value) noexcept
+{
+    auto& chosen = lanes[(size_t) lane];
+    chosen.*setting = value;
+    updateTargets (chosen);
+}
+
 void DualChorus::setRate (int lane, float hz) noexcept
 {
-    lanes[(size_t) lane].rate = hz;
-    updateTargets (lanes[(size_t) lane]);
+    setAndRetarget (lane, &Lane::rate, hz);
 }
 
 void DualChorus::setDepth (int lane, float depth) noexcept
 {
-    lanes[(size_t) lane].depth = depth;
-    updateTargets (lanes[(size_t) lane]);
+    setAndRetarget (lane, &Lane::depth, depth);
+}
+
+void DualChorus::setFeedback (int lane, float feedback) noexcept
+{
+    setAndRetarget (lane, &Lane::feedback, feedback);
+}
+
+void DualChorus::setMix (int lane, float mix) noexcept
+{
+    setAndRetarget (lane, &Lane::mix, mix);
 }
 
 void DualChorus::setCentreDelay (int lane, float ms) noexcept
 {
     lanes[(size_t) lane].centreDelay = juce::jlimit (1.0f, longestCentreMs, ms);
-}
-
-void DualChorus::setFeedback (int lane, float feedback) noexcept
-{
-    lanes[(size_t) lane].feedback = feedback;
-    updateTargets (lanes[(size_t) lane]);
-}
-
-void DualChorus::setMix (int lane, float mix) noexcept
-{
-    lanes[(size_t) lane].mix = mix;
-    updateTargets (lanes[(size_t) lane]);
 }
 
 GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output, int numSamples) noexcept

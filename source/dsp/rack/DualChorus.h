@@ -53,6 +53,7 @@ private:
     };
 
     void updateTargets (Lane& lane) noexcept;
+    void setAndRetarget (int lane, float Lane::*setting, float value) noexcept;
     void processChunk (int start, int numSamples, const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output) noexcept;
 
     std::array<Lane, numLanes> lanes;
