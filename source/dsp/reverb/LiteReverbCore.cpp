@@ -1,4 +1,6 @@
 #include "LiteReverbCore.h"
+#include "dsp/shared/BlockSine.h"
+#include "dsp/shared/BlockTanh.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 #include "dsp/shared/LaneClamp.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -101,6 +104,35 @@ void LiteReverbCore::DelayLine::clear() noexcept
 {
     std::fill (samples.begin(), samples.end(), 0.0f);
     writeIndex = 0;
+}
+
+void LiteReverbCore::DelayLine::readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept
+{
+    using namespace FloatBatch;
+    int i = 0;
+
+    // readAt's steps lane by lane: the same comparisons, the same single-precision arithmetic.
+    for (; i + FloatBatch::size <= n; i += FloatBatch::size)
+    {
+        const auto sizeF = splat (static_cast<float> (size));
+        const auto d = load (delays + i);
+        const auto limited = d < 1.0f ? splat (1.0f) : (d < static_cast<float> (size - 3) ? d : splat (static_cast<float> (size - 3)));
+        Ints at;
+        std::memcpy (&at, writeAt + i, sizeof (at));
+        auto p = toFloats (at) - limited;
+        p = p < 0.0f ? p + sizeF : p;
+        p = p >= sizeF ? p - sizeF : p;
+
+        const auto whole = truncate (p);
+        const auto f = p - toFloats (whole);
+        const auto next = whole + 1;
+        const auto a = gather (samples.data(), whole);
+        const auto b = gather (samples.data(), next < size ? next : splat (0));
+        store (out + i, clampedOrZero (a + (b - a) * f, -8.0f, 8.0f));
+    }
+
+    for (; i < n; ++i)
+        out[i] = sanitize (readAt (writeAt[i], delays[i]));
 }
 
 //==============================================================================
@@ -486,8 +518,17 @@ float LiteReverbCore::processAllpass (Allpass& allpass, float input, float c) no
 
 float LiteReverbCore::processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept
 {
+    return allpassWithRead (allpass, input, sanitize (allpass.line.read (modulatedDelay (allpass, mod, depth))), coefficient);
+}
+
+float LiteReverbCore::modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept
+{
+    return std::max (1.0f, mod * depth + allpass.delaySamples);
+}
+
+float LiteReverbCore::allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept
+{
     const auto x = sanitize (input);
-    const auto z = sanitize (allpass.line.read (std::max (1.0f, mod * depth + allpass.delaySamples)));
     const auto out = sanitize (z - coefficient * x);
     allpass.line.write (sanitize (coefficient * out + x));
     return out;
@@ -544,9 +585,11 @@ void LiteReverbCore::processAllpassRun (Allpass& allpass, float* x, float coeffi
     runAllpass (allpass, x, numSamples, &coefficient, false);
 }
 
-float LiteReverbCore::wetSample (float x) noexcept
+void LiteReverbCore::saturateWet (float* x, int numSamples) noexcept
 {
-    return std::tanh (laneClampedOrZero (x, -8.0f, 8.0f));
+    for (int i = 0; i < numSamples; ++i)
+        x[i] = laneClampedOrZero (x[i], -8.0f, 8.0f);
+    BlockTanh::compute (x, x, numSamples);
 }
 
 //==============================================================================
@@ -554,6 +597,7 @@ void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* 
 {
     auto v = run.base;
     const auto fs = static_cast<float> (sampleRate);
+    std::array<float, runLength> angle1;
 
     for (int i = 0; i < run.length; ++i)
     {
@@ -572,10 +616,16 @@ void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* 
         const auto rate = v[modRateRamp];
         phase1 = wrapPhase (phase1 + lerp (0.07f, 0.85f, rate) / fs);
         phase2 = wrapPhase (phase2 + (0.11f + 1.1f * rate) / fs);
-        lfo1[i] = std::sin (twoPi * phase1);
-        lfo2[i] = std::sin (twoPi * phase2 + 0.65f * randomValue);
-        lfo3[i] = std::sin (0.37f * lfo2[i] + twoPi * phase1 + 0.31f);
+        angle1[static_cast<size_t> (i)] = twoPi * phase1;
+        lfo2[i] = twoPi * phase2 + 0.65f * randomValue;
     }
+
+    // The sines of the whole run at once; the third LFO is a sine of the second.
+    BlockSine::compute (angle1.data(), lfo1, run.length);
+    BlockSine::compute (lfo2, lfo2, run.length);
+    for (int i = 0; i < run.length; ++i)
+        lfo3[i] = 0.37f * lfo2[i] + angle1[static_cast<size_t> (i)] + 0.31f;
+    BlockSine::compute (lfo3, lfo3, run.length);
 }
 
 void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* diffused, int* earlyWriteIndex) noexcept
@@ -622,6 +672,14 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
 
 void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWriteIndex, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
 {
+    // The early line holds the whole run already: its five taps are read first.
+    std::array<std::array<float, runLength>, 5> taps;
+    for (size_t k = 0; k < taps.size(); ++k)
+    {
+        std::array<float, runLength> scratch;
+        earlyLine.readRun (earlyWriteIndex, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+    }
+
     auto v = run.base;
 
     for (int i = 0; i < run.length; ++i)
@@ -629,8 +687,8 @@ void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWri
         run.at (i, v);
 
         float e[5];
-        for (int k = 0; k < 5; ++k)
-            e[k] = sanitize (earlyLine.readAt (earlyWriteIndex[i], v[earlyTapRamp0 + k]));
+        for (size_t k = 0; k < 5; ++k)
+            e[k] = taps[k][static_cast<size_t> (i)];
         const auto ev = 0.11f + 0.25f * v[voicingRamp];
         const auto att = lerp (1.18f, 0.78f, v[attackRamp]);
         const auto& g = earlyGain;
@@ -643,14 +701,86 @@ void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWri
     }
 }
 
-LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v) const noexcept
+const float* LiteReverbCore::rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept
 {
-    auto season = [this, &v] (int k) { return v[seasonTapGainRamp0 + k] * sanitize (loopLine.read (v[seasonTapRamp0 + k])); };
-    return { sanitize (loopLine.read (v[loopLengthRamp])), season (0), season (1), season (2), season (3) };
+    for (size_t j = 0; j < run.moving.count; ++j)
+        if (run.moving.index[j] == ramp)
+            return run.values[j].data();
+
+    scratch.fill (run.base[ramp]);
+    return scratch.data();
 }
 
-LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, float diffused, float lfo1, float lfo2,
-                                                     float random) noexcept
+void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept
+{
+    std::array<float, runLength> scratch;
+    prepareTap (tap, line, rampSeries (run, ramp, scratch), run.length, writesFirst);
+}
+
+void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept
+{
+    // Sample i reads at most the position written i + writesFirst samples into the run, less the
+    // delay, plus one; a margin of one more covers the rounding of that position.
+    auto shortest = line.limitDelay (delays[0]);
+    for (int i = 1; i < length; ++i)
+        shortest = std::min (shortest, line.limitDelay (delays[i]));
+
+    tap.ahead = shortest >= static_cast<float> (length + writesFirst + 2);
+    if (! tap.ahead)
+        return;
+
+    std::array<int, runLength> writeAt;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto at = line.writeIndex + writesFirst + i;
+        writeAt[static_cast<size_t> (i)] = at >= line.size ? at - line.size : at;
+    }
+
+    line.readRun (writeAt.data(), delays, tap.values.data(), length);
+}
+
+float LiteReverbCore::tapValue (const RunTap& tap, const DelayLine& line, float delay, int i) noexcept
+{
+    return tap.ahead ? tap.values[static_cast<size_t> (i)] : sanitize (line.read (delay));
+}
+
+void LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept
+{
+    prepareTap (taps.loop, loopLine, run, loopLengthRamp, 0);
+    for (size_t k = 0; k < taps.season.size(); ++k)
+        prepareTap (taps.season[k], loopLine, run, seasonTapRamp0 + k, 0);
+
+    prepareTap (taps.tailIn, tailLine, run, tailLengthRamp0, 0);
+    prepareTap (taps.tailOut1, tailLine, run, tailLengthRamp0 + 1, 1);
+    prepareTap (taps.tailOut2, tailLine, run, tailLengthRamp0 + 2, 1);
+
+    // The allpasses' delays, as runLoop() works them out sample by sample.
+    std::array<float, runLength> depthScratch;
+    const auto* depth = rampSeries (run, modDepthRamp, depthScratch);
+    std::array<std::array<float, runLength>, 5> delays;
+    for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
+    {
+        delays[0][i] = modulatedDelay (loopAllpasses[0], (m.lfo1[i] + 0.18f * m.random[i]) * depth[i], loopAp1ModSamples);
+        delays[1][i] = loopAllpasses[1].delaySamples;
+        delays[2][i] = modulatedDelay (loopAllpasses[2], (0.63f * m.lfo2[i] - 0.11f * m.random[i]) * depth[i], loopAp3ModSamples);
+        delays[3][i] = modulatedDelay (tailAllpasses[0], 0.17f * m.lfo1[i], tailModSamples);
+        delays[4][i] = modulatedDelay (tailAllpasses[1], 0.11f * m.lfo2[i], 0.75f * tailModSamples);
+    }
+
+    for (size_t k = 0; k < 3; ++k)
+        prepareTap (taps.loopAllpass[k], loopAllpasses[k].line, delays[k].data(), run.length, 0);
+    for (size_t k = 0; k < 2; ++k)
+        prepareTap (taps.tailAllpass[k], tailAllpasses[k].line, delays[3 + k].data(), run.length, 0);
+}
+
+LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept
+{
+    auto season = [&] (size_t k) { return v[seasonTapGainRamp0 + k] * tapValue (taps.season[k], loopLine, v[seasonTapRamp0 + k], i); };
+    return { tapValue (taps.loop, loopLine, v[loopLengthRamp], i), season (0), season (1), season (2), season (3) };
+}
+
+LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, const LoopTaps& taps, int i, float diffused,
+                                                     float lfo1, float lfo2, float random) noexcept
 {
     const auto P = seasonPolarityGain * sign2;
     const auto seasonL = r * (seasonGain1 * in.s1 + seasonGain2 * P * in.s2);
@@ -668,30 +798,42 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
 
     const auto depth = v[modDepthRamp];
     const auto lateDiffusion = v[lateDiffusionRamp];
-    auto limited = [this] (size_t i, float c) { return clampf (c, -loopAllpassLimit[i], loopAllpassLimit[i]); };
-    const auto m1 = processModulatedAllpass (loopAllpasses[0], w, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples,
-                                             limited (0, loopAllpasses[0].coefficient));
-    const auto m2 = processAllpass (loopAllpasses[1], m1, limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion))));
-    const auto m3 = processModulatedAllpass (loopAllpasses[2], m2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples,
-                                             limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion))));
+    auto limited = [this] (size_t stage, float c) { return clampf (c, -loopAllpassLimit[stage], loopAllpassLimit[stage]); };
+    auto allpassRead = [&] (size_t stage, float mod, float modSamples) {
+        return tapValueAt (taps.loopAllpass[stage], loopAllpasses[stage].line, i, [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
+    };
+    const auto m1 = allpassWithRead (loopAllpasses[0], w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples),
+                                     limited (0, loopAllpasses[0].coefficient));
+    const auto z2 = tapValueAt (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
+    const auto m2 = allpassWithRead (loopAllpasses[1], m1, z2, limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion))));
+    const auto m3 = allpassWithRead (loopAllpasses[2], m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples),
+                                     limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion))));
     const auto n = dcBlock (loopDc, softClip (m3));
     loopLine.write (n);
 
-    const auto q1 = sanitize (tailLine.read (v[tailLengthRamp0]));
+    const auto q1 = tapValue (taps.tailIn, tailLine, v[tailLengthRamp0], i);
     const auto k = onePole (tailDampingState, q1, tailDampingCoef);
     const auto c = softClip (n * v[tailSendRamp] + k * v[tailFeedbackRamp]);
-    const auto c1 = processModulatedAllpass (tailAllpasses[0], c, 0.17f * lfo1, tailModSamples,
-                                             scaledCoefficient (tailAllpasses[0], tailAp1Scale));
-    const auto c2 = processModulatedAllpass (tailAllpasses[1], c1, 0.11f * lfo2, 0.75f * tailModSamples,
-                                             scaledCoefficient (tailAllpasses[1], tailAp2Scale));
+    auto tailRead = [&] (size_t stage, float mod, float modSamples) {
+        return tapValueAt (taps.tailAllpass[stage], tailAllpasses[stage].line, i, [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
+    };
+    const auto c1 = allpassWithRead (tailAllpasses[0], c, tailRead (0, 0.17f * lfo1, tailModSamples), scaledCoefficient (tailAllpasses[0], tailAp1Scale));
+    const auto c2 = allpassWithRead (tailAllpasses[1], c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples),
+                                     scaledCoefficient (tailAllpasses[1], tailAp2Scale));
     tailLine.write (dcBlock (tailDc, softClip (c2)));
 
-    return { seasonL, B, sanitize (tailLine.read (v[tailLengthRamp0 + 1])), sanitize (tailLine.read (v[tailLengthRamp0 + 2])) };
+    return { seasonL, B, tapValue (taps.tailOut1, tailLine, v[tailLengthRamp0 + 1], i), tapValue (taps.tailOut2, tailLine, v[tailLengthRamp0 + 2], i) };
 }
 
 void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
                                  float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept
 {
+    std::array<RunTap, 4> outputTaps;
+    for (size_t k = 0; k < outputTaps.size(); ++k)
+        prepareTap (outputTaps[k], loopLine, run, tapRamp0 + k, 0);
+    LoopTaps loopTaps;
+    prepareLoopTaps (loopTaps, run, m);
+
     auto v = run.base;
 
     for (int i = 0; i < run.length; ++i)
@@ -699,13 +841,13 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
         run.at (i, v);
 
         float t[4];
-        for (int k = 0; k < 4; ++k)
-            t[k] = v[tapGainRamp0 + k] * sanitize (loopLine.read (v[tapRamp0 + k]));
-        const auto reads = readLoop (v);
+        for (size_t k = 0; k < 4; ++k)
+            t[k] = v[tapGainRamp0 + k] * tapValue (outputTaps[k], loopLine, v[tapRamp0 + k], i);
+        const auto reads = readLoop (v, loopTaps, i);
         const auto P = seasonPolarityGain * sign2;
         const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
         const auto C = r * (reads.s3 - sign3 * reads.s4);
-        const auto loop = runLoop (v, reads, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i]);
+        const auto loop = runLoop (v, reads, loopTaps, i, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i]);
 
         const auto attack = v[attackRamp];
         const auto earlyMix = v[earlyMixRamp];
@@ -739,6 +881,7 @@ void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const floa
     processAllpassRun (sideAllpass2, a3.data(), scaledCoefficient (sideAllpass2, sideAp2Scale), run.length);
 
     v = run.base;
+    std::array<std::array<float, runLength>, 2> wet;
     for (int i = 0; i < run.length; ++i)
     {
         run.at (i, v);
@@ -758,17 +901,25 @@ void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const floa
         const auto alpha = (wc + 1.0f) * 0.5f, beta = (1.0f - wc) * 0.5f;
         const float stereo[2] { beta * R + alpha * L, beta * L + alpha * R };
 
-        float wet[2];
         const auto outputTone = v[outputToneRamp];
         const auto aperture = v[apertureRamp];
         for (size_t ch = 0; ch < 2; ++ch)
         {
             const auto toned = (1.0f - outputTone) * stereo[ch] + outputTone * onePole (outputToneState[ch], stereo[ch], outputToneCoef);
-            wet[ch] = wetSample (toned + 0.18f * aperture * (toned - onePole (apertureState[ch], toned, apertureCoef)));
+            wet[ch][static_cast<size_t> (i)] = toned + 0.18f * aperture * (toned - onePole (apertureState[ch], toned, apertureCoef));
         }
+    }
 
-        left[i] = v[wetGainRamp] * wet[0] + v[dryGainRamp] * left[i];
-        right[i] = v[wetGainRamp] * wet[1] + v[dryGainRamp] * right[i];
+    for (auto& channel : wet)
+        saturateWet (channel.data(), run.length);
+
+    v = run.base;
+    for (int i = 0; i < run.length; ++i)
+    {
+        run.at (i, v);
+        const auto k = static_cast<size_t> (i);
+        left[i] = v[wetGainRamp] * wet[0][k] + v[dryGainRamp] * left[i];
+        right[i] = v[wetGainRamp] * wet[1][k] + v[dryGainRamp] * right[i];
     }
 }
 
@@ -876,35 +1027,57 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         std::array<int, runLength> earlyWriteIndex;
         diffuseInput (run, out, diffused.data(), earlyWriteIndex.data());
 
+        // The early line holds the whole run already: the four taps used are read first.
+        std::array<std::array<float, runLength>, 5> taps;
+        for (const size_t k : { 0, 1, 3, 4 })
+        {
+            std::array<float, runLength> scratch;
+            earlyLine.readRun (earlyWriteIndex.data(), rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+        }
+
         auto v = run.base;
         std::array<float, runLength> early;
         for (int i = 0; i < run.length; ++i)
         {
             run.at (i, v);
-            const auto read = [&] (int k) { return sanitize (earlyLine.readAt (earlyWriteIndex[static_cast<size_t> (i)], v[earlyTapRamp0 + k])); };
+            const auto read = [&] (size_t k) { return taps[k][static_cast<size_t> (i)]; };
             const auto e1 = read (0), e2 = read (1), e4 = read (3), e5 = read (4);
             const auto e = lerp (1.18f, 0.78f, v[attackRamp]) * (0.55f * e1 + 0.35f * e2 + earlyGain[3] * e4 + 0.12f * e5);
             early[static_cast<size_t> (i)] = processModulatedAllpass (earlyModAllpass, sanitize (e), m.lfo3[static_cast<size_t> (i)], earlyModApModSamples,
                                                                       earlyModAllpass.coefficient);
         }
 
+        RunTap tap1, tap3;
+        prepareTap (tap1, loopLine, run, tapRamp0, 0);
+        prepareTap (tap3, loopLine, run, tapRamp0 + 2, 0);
+        LoopTaps loopTaps;
+        prepareLoopTaps (loopTaps, run, m);
+
         v = run.base;
+        std::array<float, runLength> wet;
         for (int i = 0; i < run.length; ++i)
         {
             run.at (i, v);
             const auto k = static_cast<size_t> (i);
-            const auto t1 = v[tapGainRamp0] * sanitize (loopLine.read (v[tapRamp0]));
-            const auto t3 = v[tapGainRamp0 + 2] * sanitize (loopLine.read (v[tapRamp0 + 2]));
-            const auto loop = runLoop (v, readLoop (v), diffused[k], m.lfo1[k], m.lfo2[k], m.random[k]);
+            const auto t1 = v[tapGainRamp0] * tapValue (tap1, loopLine, v[tapRamp0], i);
+            const auto t3 = v[tapGainRamp0 + 2] * tapValue (tap3, loopLine, v[tapRamp0 + 2], i);
+            const auto loop = runLoop (v, readLoop (v, loopTaps, i), loopTaps, i, diffused[k], m.lfo1[k], m.lfo2[k], m.random[k]);
 
             const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * early[k]
                              + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
 
             const auto outputTone = v[outputToneRamp];
             const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], mix, outputToneCoef);
-            const auto wet = wetSample (toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef)));
+            wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef));
+        }
 
-            out[i] = v[wetGainRamp] * wet + v[dryGainRamp] * out[i];
+        saturateWet (wet.data(), run.length);
+
+        v = run.base;
+        for (int i = 0; i < run.length; ++i)
+        {
+            run.at (i, v);
+            out[i] = v[wetGainRamp] * wet[static_cast<size_t> (i)] + v[dryGainRamp] * out[i];
         }
     }
 }

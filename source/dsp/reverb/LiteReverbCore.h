@@ -89,6 +89,9 @@ private:
         }
 
         float limitDelay (float delay) const noexcept { return delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay); }
+
+        /** out[i] = sanitize (readAt (writeAt[i], delays[i])) for i < n, several at a time. */
+        void readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept;
     };
 
     struct Allpass
@@ -170,6 +173,24 @@ private:
         }
     };
 
+    /** One read of a delay line per sample of a run, at the delay one ramp gives. When every
+        position it reads was written before the run began, the whole run is read ahead at once;
+        otherwise each sample reads in its turn. */
+    struct RunTap
+    {
+        std::array<float, runLength> values;
+        bool ahead = false;
+    };
+
+    /** The reads runLoop() makes of the loop and tail lines and of the allpasses in them. */
+    struct LoopTaps
+    {
+        RunTap loop, tailIn, tailOut1, tailOut2;
+        std::array<RunTap, 4> season;
+        std::array<RunTap, 3> loopAllpass;
+        std::array<RunTap, 2> tailAllpass;
+    };
+
     /** The modulation of one run, per sample. */
     struct Modulation
     {
@@ -209,8 +230,23 @@ private:
     void outputStereo (const Run& run, const float* lfo3, const float* mid, float* side, const float* seasonLeft,
                        const float* seasonRight, float* left, float* right) noexcept;
 
-    LoopReads readLoop (const RampValues& v) const noexcept;
-    LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, float diffused, float lfo1, float lfo2, float random) noexcept;
+    /** The ramp's value at each sample of the run. */
+    static const float* rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept;
+    /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before the read. */
+    static void prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept;
+    static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept;
+    static float tapValue (const RunTap& tap, const DelayLine& line, float delay, int i) noexcept;
+    /** tapValue() with the delay worked out only where the sample reads in its turn. */
+    template <typename Delay>
+    static float tapValueAt (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
+    {
+        return tap.ahead ? tap.values[static_cast<size_t> (i)] : sanitize (line.read (delay()));
+    }
+    void prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;
+
+    LoopReads readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept;
+    LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, const LoopTaps& taps, int i, float diffused, float lfo1, float lfo2,
+                         float random) noexcept;
 
     static float sanitize (float x) noexcept;
     static float flush (float x) noexcept;
@@ -219,12 +255,16 @@ private:
     static float onePole (float& state, float input, float coefficient) noexcept;
     static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
     static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
+    static float modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept;
+    /** The allpass step after its line has been read (z, sanitized). */
+    static float allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept;
     /** processAllpass over a run of samples in place, with a coefficient per sample or one for all. */
     static void processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept;
     static void processAllpassRun (Allpass& allpass, float* x, float coefficient, int numSamples) noexcept;
     static void runAllpass (Allpass& allpass, float* x, int numSamples, const float* coefficients, bool perSample) noexcept;
     static float scaledCoefficient (const Allpass& allpass, float scale) noexcept;
-    static float wetSample (float x) noexcept;
+    /** The wet samples held to -8 .. 8 (non-finite ones to 0) and through tanh, in place. */
+    static void saturateWet (float* x, int numSamples) noexcept;
 
     LiteReverbSettings settings;
     double sampleRate = 44100.0;

@@ -325,6 +325,7 @@ TEST_P (LiteReverbCoreBlockSize, OneSamplePerBlockGivesTheSameSamples)
     shortLines.seasonTapMs = shortLines.seasonTap2Ms = 0.5f;
     shortLines.tailExtDelayMs = 60.0f;
     shortLines.inputAp1Ms = shortLines.inputAp2Ms = shortLines.inputAp3Ms = 0.05f;
+    shortLines.loopAp1Ms = shortLines.loopAp2Ms = shortLines.loopAp3Ms = 0.5f;
     shortLines.sideApMs = shortLines.sideAp2Ms = 0.1f;
     shortLines.tailExtSend = shortLines.tailExtMix = 1.0f;
 
