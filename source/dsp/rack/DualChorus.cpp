@@ -1,4 +1,5 @@
 #include "DualChorus.h"
+#include "dsp/shared/BlockSine.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 
@@ -135,7 +136,7 @@ void DualChorus::processChunk (int start, int n, const std::array<const float*, 
         auto* whole = lane.delayWhole.data();
         auto* fraction = lane.delayFraction.data();
 
-        // The LFO, scaled by its depth; the sine stays a call per sample.
+        // The LFO: its phases, then their sines as a block. Loop B scales them by the depth.
         auto* modulation = lane.wet.data();
         fillSmoothed (lane.oscVolume, fraction, n);
         auto frequency = lane.frequency;
@@ -150,11 +151,12 @@ void DualChorus::processChunk (int start, int n, const std::array<const float*, 
                 next -= twoPi;
 
             phase = next;
-            modulation[i] = std::sin (last - pi) * fraction[i];
+            modulation[i] = last - pi;
         }
 
         lane.frequency = frequency;
         lane.phase = phase;
+        BlockSine::compute (modulation, modulation, n);
 
         // Delay times in samples, split into the whole part and the fraction. They are at least
         // a millisecond, so truncation is the floor.
@@ -165,7 +167,7 @@ void DualChorus::processChunk (int start, int n, const std::array<const float*, 
         // values used, which are never NaN.
         for (int i = 0; i < n; i += FloatBatch::size)
         {
-            const auto swing = maximumModulationMs * FloatBatch::load (modulation + i) + centre;
+            const auto swing = maximumModulationMs * (FloatBatch::load (modulation + i) * FloatBatch::load (fraction + i)) + centre;
             const auto ms = FloatBatch::splat (1.0f) < swing ? swing : FloatBatch::splat (1.0f);
             const auto samples = FloatBatch::clamp (__builtin_convertvector (__builtin_convertvector (ms, Doubles) * sampleRate / 1000.0, FloatBatch::Floats), 0.0f, longestDelay);
             const auto truncated = FloatBatch::truncate (samples);
