@@ -2,6 +2,7 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/rack/RampSpan.h"
+#include "dsp/shared/BlockSine.h"
 #include "dsp/shared/NyquistGuard.h"
 
 namespace
@@ -51,6 +52,7 @@ void RackDelay::prepare (const juce::dsp::ProcessSpec& spec)
         filter.setCoefficients (BiquadDesign::highPass (sampleRate, 60.0f, 0.707f));
 
     haasLine.prepare (static_cast<int> (0.01 * sampleRate));
+    sineBlock.setSize (5, static_cast<int> (maximumBlockSize));
     haasDelay = juce::jlimit (1, haasLine.getMaximumDelay(), juce::roundToInt (0.008 * sampleRate));
 
     feedbackLowPass.prepare ({ sampleRate, spec.maximumBlockSize, 2 });
@@ -307,10 +309,55 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
                               || moves (hold) || moves (haas) || moves (feedbackSpan);
     auto settings = settingsAt (0.0f);
 
-    // The filters, phases and limiter gains run on copies: a store to the block could alias
+    // The filters and limiter gains run on copies: a store to the block could alias
     // the members, so the compiler would reload them after each one.
     auto highPasses = feedbackHighPass;
-    auto lfoPhases = lfoPhase, wanderPhases = wanderPhase, limiterGains = limiterGain;
+    auto limiterGains = limiterGain;
+
+    // The LFO and wander phases come first, then their sines as blocks (BlockSine): the LFO of
+    // each channel, the right LFO's phase-shifted copy and the two wanders.
+    std::array<float*, 5> sines {};
+
+    for (size_t k = 0; k < sines.size(); ++k)
+        sines[k] = sineBlock.getWritePointer ((int) k);
+
+    {
+        auto phaseSettings = settings;
+        auto lfo = lfoPhase, wander = wanderPhase;
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (settingsMove)
+                phaseSettings = settingsAt (static_cast<float> (i) * step);
+
+            wander[0] += 0.3455752f / fs; // 0.055 Hz
+            wander[1] += 0.5215044f / fs; // 0.083 Hz
+            wrapPhase (wander[0]);
+            wrapPhase (wander[1]);
+            sines[3][i] = wander[0];
+            sines[4][i] = wander[1];
+
+            for (int ch = 0; ch < c; ++ch)
+            {
+                lfo[(size_t) ch] += phaseSettings.increments[(size_t) ch];
+                wrapPhase (lfo[(size_t) ch]);
+                sines[(size_t) ch][i] = lfo[(size_t) ch];
+            }
+
+            sines[2][i] = lfo[1] + phaseSettings.shift;
+        }
+
+        lfoPhase = lfo;
+        wanderPhase = wander;
+
+        // Only the sines the block uses: the right channel's with two channels, the wanders
+        // while the spread is open.
+        const auto wanders = settingsMove || settings.spreadSamples != 0.0f;
+
+        for (size_t k = 0; k < sines.size(); ++k)
+            if (k == 0 || (k < 3 && c > 1) || (k >= 3 && wanders))
+                BlockSine::compute (sines[k], sines[k], n);
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -403,14 +450,10 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         const auto writeGain = writeScale * echoGain * syncDuck * divisionDuck * gate;
         const auto wetGain = fastDuck * syncDuck * divisionDuck;
 
-        wanderPhases[0] += 0.3455752f / fs; // 0.055 Hz
-        wanderPhases[1] += 0.5215044f / fs; // 0.083 Hz
-        wrapPhase (wanderPhases[0]);
-        wrapPhase (wanderPhases[1]);
         std::array<float, 2> wander {};
 
         if (spreadSamples != 0.0f)
-            wander = { spreadSamples * std::sin (wanderPhases[0]), spreadSamples * std::sin (wanderPhases[1]) };
+            wander = { spreadSamples * sines[3][i], spreadSamples * sines[4][i] };
 
         const auto [regeneration, drive] = feedbackLoop;
 
@@ -425,14 +468,11 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
 #pragma GCC unroll 2
         for (int ch = 0; ch < c; ++ch)
         {
-            lfoPhases[(size_t) ch] += increments[(size_t) ch];
-            wrapPhase (lfoPhases[(size_t) ch]);
-
-            auto mod = std::sin (lfoPhases[(size_t) ch]);
+            auto mod = sines[(size_t) ch][i];
 
             // The right LFO leans towards a phase-shifted copy as the spread opens.
             if (ch == 1 && s != 0.0f)
-                mod += (std::sin (lfoPhases[1] + shift) - mod) * s;
+                mod += (sines[2][i] - mod) * s;
 
             auto& line = lines[(size_t) ch];
             const auto offset = wander[(size_t) ch] + mod * amplitudes[(size_t) ch];
@@ -529,8 +569,6 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     }
 
     feedbackHighPass = highPasses;
-    lfoPhase = lfoPhases;
-    wanderPhase = wanderPhases;
     limiterGain = limiterGains;
 
     if (std::abs (level.start - 1.0f) > 1.0e-6f || std::abs (level.end - 1.0f) > 1.0e-6f)
