@@ -74,7 +74,10 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
     cacheParameterPointers();
 
     const auto factoryIrs = factoryIrsForCabSlots();
-    forEachChain ([&factoryIrs] (AmpChain& chain) { chain.setFactoryIrs (factoryIrs); });
+    forEachChain ([this, &factoryIrs] (AmpChain& chain) {
+        chain.setFactoryIrs (factoryIrs);
+        chain.shareCabTransformsThrough (&cabTransforms);
+    });
 
     CabinetEq::ParameterSource eqParameters { cached (Param::cabEqHPF), cached (Param::cabEqLPF), {}, &eqDirty };
     for (size_t band = 0; band < CabinetEq::numBands; ++band)

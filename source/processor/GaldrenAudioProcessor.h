@@ -251,6 +251,9 @@ private:
     PresetDocument presetDocument;
 
     AmpCore::UserIRBank userIrBank;
+    // Transforms shared by the cab slots of both chains: a chain's two cabs hear the same signal,
+    // and so do the two chains while both sides of the input are the same.
+    CabConvolver::SharedTransforms cabTransforms;
     AmpChain chainLeft, chainRight;
     RackFxChain rack;
     ParameterSnapshot snapshot;

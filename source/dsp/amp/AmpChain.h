@@ -56,6 +56,12 @@ public:
     void setFactoryIrIndices (int cab1Index, int cab2Index) noexcept;
 
     void setUserIrBank (AmpCore::UserIRBank* bank) noexcept;
+    /** Both slots share transforms through shared (see CabConvolver); before prepare. */
+    void shareCabTransformsThrough (CabConvolver::SharedTransforms* shared) noexcept
+    {
+        cabSlot1.shareTransformsThrough (shared);
+        cabSlot2.shareTransformsThrough (shared);
+    }
     int getUserIrIndex (int cab) const noexcept;
     void setUserIrIndex (int cab, int position) noexcept;
     void clearUserIrIndex (int cab) noexcept;

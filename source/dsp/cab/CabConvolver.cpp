@@ -54,6 +54,45 @@ CabConvolver::AlignedFloats CabConvolver::allocate (size_t count)
     return block;
 }
 
+void CabConvolver::SharedTransforms::Entry::reserve (size_t fromCapacity, size_t toCapacity)
+{
+    from.resize (std::max (from.size(), fromCapacity));
+    to.resize (std::max (to.size(), toCapacity));
+    heldFftSize = 0;
+}
+
+bool CabConvolver::SharedTransforms::Entry::copyTo (float* result, const float* source, size_t length, size_t fftSize) const noexcept
+{
+    if (heldFftSize != fftSize || fromLength != length || std::memcmp (from.data(), source, length * sizeof (float)) != 0)
+        return false;
+
+    std::memcpy (result, to.data(), toLength * sizeof (float));
+    return true;
+}
+
+void CabConvolver::SharedTransforms::Entry::keep (const float* source, size_t length, const float* result, size_t resultLength, size_t fftSize) noexcept
+{
+    if (length > from.size() || resultLength > to.size())
+    {
+        heldFftSize = 0;
+        return;
+    }
+
+    std::memcpy (from.data(), source, length * sizeof (float));
+    std::memcpy (to.data(), result, resultLength * sizeof (float));
+    heldFftSize = fftSize;
+    fromLength = length;
+    toLength = resultLength;
+}
+
+void CabConvolver::SharedTransforms::reserve (size_t blockSize, size_t fftSize)
+{
+    input.reserve (blockSize, fftSize + 1);
+
+    for (auto& entry : outputs)
+        entry.reserve (fftSize + 1, fftSize);
+}
+
 CabConvolver::CabConvolver() = default;
 CabConvolver::~CabConvolver() = default;
 
@@ -77,6 +116,9 @@ void CabConvolver::prepare (double newSampleRate, int maximumBlockSize)
     plans = std::make_unique<Plans>();
     plans->forward = fftwf_plan_dft_r2c_1d ((int) fftSize, input.get(), complexBins, planFlags);
     plans->inverse = fftwf_plan_dft_c2r_1d ((int) fftSize, complexBins, output.get(), planFlags);
+
+    if (sharedTransforms != nullptr)
+        sharedTransforms->reserve (blockSize, fftSize);
 
     numSegments = numInputSegments = 0;
     responseSpectra.reset();
@@ -185,10 +227,70 @@ void CabConvolver::inverse (const float* packed, float* time) noexcept
         time[i] *= scale;
 }
 
-void CabConvolver::multiplyAdd (float* acc, const float* a, const float* b) const noexcept
+void CabConvolver::multiplyAdd (float* out, const float* acc, const float* a, const float* b) const noexcept
 {
-    SplitComplex::multiplyAdd (acc, acc + half, a, a + half, b, b + half, half);
-    acc[fftSize] += a[fftSize] * b[fftSize];
+    SplitComplex::multiplyAdd (out, out + half, acc, acc + half, a, a + half, b, b + half, half);
+    out[fftSize] = acc[fftSize] + a[fftSize] * b[fftSize];
+}
+
+void CabConvolver::multiply (float* out, const float* a, const float* b) const noexcept
+{
+    SplitComplex::multiply (out, out + half, a, a + half, b, b + half, half);
+    out[fftSize] = 0.0f + a[fftSize] * b[fftSize];
+}
+
+void CabConvolver::transformInput (size_t filled, float* packed) noexcept
+{
+    if (sharedTransforms != nullptr && sharedTransforms->input.copyTo (packed, input.get(), filled, fftSize))
+        return;
+
+    forward (input.get(), packed);
+
+    if (sharedTransforms != nullptr)
+        sharedTransforms->input.keep (input.get(), filled, packed, fftSize + 1, fftSize);
+}
+
+void CabConvolver::transformOutput (const float* packed, float* time) noexcept
+{
+    if (sharedTransforms == nullptr)
+    {
+        inverse (packed, time);
+        return;
+    }
+
+    for (const auto& entry : sharedTransforms->outputs)
+        if (entry.copyTo (time, packed, fftSize + 1, fftSize))
+            return;
+
+    inverse (packed, time);
+
+    auto& next = sharedTransforms->nextOutput;
+    sharedTransforms->outputs[next].keep (packed, fftSize + 1, time, fftSize, fftSize);
+    next = (next + 1) % sharedTransforms->outputs.size();
+}
+
+void CabConvolver::sumOlderBlocks() noexcept
+{
+    // The older blocks meet the later segments, in the order of a sum that starts from zeros.
+    if (numSegments == 1)
+    {
+        std::fill (tail.get(), tail.get() + fftSize + 1, 0.0f);
+        return;
+    }
+
+    auto index = currentSegment;
+
+    for (size_t j = 1; j < numSegments; ++j)
+    {
+        index += indexStep;
+        if (index >= numInputSegments)
+            index -= numInputSegments;
+
+        if (j == 1)
+            multiply (tail.get(), spectrum (inputSpectra, index), spectrum (responseSpectra, j));
+        else
+            multiplyAdd (tail.get(), tail.get(), spectrum (inputSpectra, index), spectrum (responseSpectra, j));
+    }
 }
 
 void CabConvolver::processPart (const float* in, float* out, size_t count) noexcept
@@ -199,26 +301,13 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     std::memmove (input.get() + inputPosition, in, count * sizeof (float));
 
     auto* current = spectrum (inputSpectra, currentSegment);
-    forward (input.get(), current);
+    transformInput (inputPosition + count, current);
 
     if (blockStarts)
-    {
-        std::fill (tail.get(), tail.get() + stride, 0.0f);
-        auto index = currentSegment;
+        sumOlderBlocks();
 
-        for (size_t j = 1; j < numSegments; ++j)
-        {
-            index += indexStep;
-            if (index >= numInputSegments)
-                index -= numInputSegments;
-
-            multiplyAdd (tail.get(), spectrum (inputSpectra, index), spectrum (responseSpectra, j));
-        }
-    }
-
-    std::copy (tail.get(), tail.get() + stride, sum.get());
-    multiplyAdd (sum.get(), current, spectrum (responseSpectra, 0));
-    inverse (sum.get(), output.get());
+    multiplyAdd (sum.get(), tail.get(), current, spectrum (responseSpectra, 0));
+    transformOutput (sum.get(), output.get());
 
     for (size_t i = 0; i < count; ++i)
         out[i] = output[inputPosition + i] + overlap[inputPosition + i];
@@ -227,7 +316,8 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
 
     if (inputPosition == blockSize)
     {
-        std::fill (input.get(), input.get() + fftSize, 0.0f);
+        // Only the block's own samples are ever written; the rest of the input stays zeros.
+        std::fill (input.get(), input.get() + blockSize, 0.0f);
         inputPosition = 0;
 
         // The part of this block's result that reaches past the next block joins the overlap.

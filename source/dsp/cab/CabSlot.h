@@ -43,6 +43,13 @@ public:
     /** The bank user positions refer to; not owned. May be null. */
     void setUserIrBank (AmpCore::UserIRBank* newBank) noexcept;
 
+    /** Both engines share transforms through shared (see CabConvolver); before prepare. */
+    void shareTransformsThrough (CabConvolver::SharedTransforms* shared) noexcept
+    {
+        engineA.shareTransformsThrough (shared);
+        engineB.shareTransformsThrough (shared);
+    }
+
     /** Prepares both engines and the buffers, then reset(). The slot stays silent until resetToIndex(). */
     void prepare (const juce::dsp::ProcessSpec& newSpec);
 

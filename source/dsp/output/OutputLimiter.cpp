@@ -1,5 +1,6 @@
 #include "OutputLimiter.h"
 #include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatch.h"
 
 #include <cmath>
 
@@ -57,29 +58,61 @@ void OutputLimiter::resetGains() noexcept
     std::fill (gains.begin(), gains.end(), 1.0f);
 }
 
+namespace
+{
+/** The limiter over one channel's samples from gain g on; returns the gain after them. Each
+    sample x (0 when not finite) asks for need = c / |x| above the ceiling c, else 1; the gain
+    takes a lower need at once and else releases towards it, and x times the gain is held to
+    -k .. k. Runs of eight samples work out their needs and outputs as batches; only the gain's
+    recursion goes sample by sample, with the same operations as the lone samples at the end. */
+float limitChannel (float* data, int numSamples, float g, float c, float k, float r) noexcept
+{
+    using namespace FloatBatch;
+    const auto sanitise = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
+    const auto needFor = [c] (float x) {
+        const auto magnitude = std::abs (x);
+        return magnitude > c ? c / magnitude : 1.0f;
+    };
+    const auto nextGain = [r] (float need, float gain) { return need < gain ? need : (1.0f - r) * need + r * gain; };
+
+    int i = 0;
+
+    for (; i + size <= numSamples; i += size)
+    {
+        const auto v = load (data + i);
+        const auto x = isFinite (v) ? v : splat (0.0f);
+        const auto magnitude = x < 0.0f ? -x : x; // a sign on 0 reaches neither test nor quotient
+        const auto need = magnitude > c ? splat (c) / magnitude : splat (1.0f);
+
+        Floats gains;
+        for (int lane = 0; lane < size; ++lane)
+        {
+            g = nextGain (need[lane], g);
+            gains[lane] = g;
+        }
+
+        store (data + i, clamp (x * gains, -k, k));
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        const auto x = sanitise (data[i]);
+        g = nextGain (needFor (x), g);
+        data[i] = juce::jlimit (-k, k, x * g);
+    }
+
+    return g;
+}
+} // namespace
+
 void OutputLimiter::limit (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     const auto c = ceiling();
     const auto k = clipLevel();
-    const auto r = releaseCoeff;
     numChannels = juce::jmin (numChannels, buffer.getNumChannels(), (int) gains.size());
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());
 
+    // A non-finite sample would pass any ceiling test; it is silenced instead.
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto g = gains[(size_t) ch];
-        auto* data = buffer.getWritePointer (ch);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            // A non-finite sample would pass any ceiling test; it is silenced instead.
-            const auto x = std::isfinite (data[i]) ? data[i] : 0.0f;
-            const auto magnitude = std::abs (x);
-            const auto need = magnitude > c ? c / magnitude : 1.0f;
-            g = need < g ? need : (1.0f - r) * need + r * g;
-            data[i] = juce::jlimit (-k, k, x * g);
-        }
-
-        gains[(size_t) ch] = g;
-    }
+        gains[(size_t) ch] = limitChannel (buffer.getWritePointer (ch), numSamples, gains[(size_t) ch], c, k, releaseCoeff);
 }

@@ -13,7 +13,6 @@ void UnmudProcessor::prepare (double newSampleRate)
     linkChannels = true;
     kneeDb = 4.0f;
     link = 1.0f;
-    numChannels = 1;
     prepared = true;
     sampleRate = (float) std::max (newSampleRate, 1.0);
 
@@ -26,9 +25,10 @@ void UnmudProcessor::prepare (double newSampleRate)
     attackCoeff = std::exp (-1.0f / (sampleRate * 0.012f));
     releaseCoeff = std::exp (-1.0f / (sampleRate * 0.08f));
 
-    filters.assign ((size_t) numChannels, {});
-    for (auto* v : { &envelope, &appliedCutDb, &currentCutDb, &targetCutDb, &cutStepDb })
-        v->assign ((size_t) numChannels, 0.0f);
+    detector = {};
+    cut = {};
+    cutDesignedForDb = std::numeric_limits<float>::quiet_NaN();
+    envelope = appliedCutDb = currentCutDb = targetCutDb = cutStepDb = 0.0f;
 
     cutRampRemaining = 0;
     detectorLevel = 0.0f;
@@ -51,28 +51,23 @@ void UnmudProcessor::prepare (double newSampleRate)
     lastBlockGainDb = -1000.0f;
 
     updateDetectorFilter();
-    updateCutFilters();
+    updateCutFilter (cut);
     reset();
 }
 
 void UnmudProcessor::reset() noexcept
 {
-    for (auto& f : filters)
-    {
-        f.detector.reset();
-        f.cut.reset();
-        f.cutDesignedForDb = std::numeric_limits<float>::quiet_NaN();
-    }
-
-    for (auto* v : { &envelope, &appliedCutDb, &currentCutDb, &targetCutDb, &cutStepDb })
-        std::fill (v->begin(), v->end(), 0.0f);
+    detector.reset();
+    cut.reset();
+    cutDesignedForDb = std::numeric_limits<float>::quiet_NaN();
+    envelope = appliedCutDb = currentCutDb = targetCutDb = cutStepDb = 0.0f;
 
     cutRampRemaining = updateCounter = 0;
     detectorLevel = 0.0f;
     lastBlockGainDb = -1000.0f;
 
     updateDetectorFilter();
-    updateCutFilters();
+    updateCutFilter (cut);
 }
 
 void UnmudProcessor::filterAngle (float& w0, float& alpha) const noexcept
@@ -88,36 +83,23 @@ void UnmudProcessor::updateDetectorFilter() noexcept
     float w0, alpha;
     filterAngle (w0, alpha);
     const auto norm = 1.0f + alpha;
-    const BiquadCoefficients c { alpha / norm, 0.0f, -alpha / norm, -2.0f * std::cos (w0) / norm, (1.0f - alpha) / norm };
-
-    for (auto& f : filters)
-        f.detector.setCoefficients (c);
+    detector.setCoefficients ({ alpha / norm, 0.0f, -alpha / norm, -2.0f * std::cos (w0) / norm, (1.0f - alpha) / norm });
 }
 
-void UnmudProcessor::updateCutFilters() noexcept
+void UnmudProcessor::updateCutFilter (Biquad& filter) noexcept
 {
-    // Called every sample; the design only changes with the cut, which rests most of the time.
-    float w0 = 0.0f, alpha = 0.0f, cosW0 = 0.0f;
-    auto angleKnown = false;
+    if (cutDesignedForDb == currentCutDb)
+        return;
 
-    for (size_t ch = 0; ch < filters.size(); ++ch)
-    {
-        if (filters[ch].cutDesignedForDb == currentCutDb[ch])
-            continue;
+    float w0, alpha;
+    filterAngle (w0, alpha);
+    const auto cosW0 = std::cos (w0);
 
-        if (! angleKnown)
-        {
-            filterAngle (w0, alpha);
-            cosW0 = std::cos (w0);
-            angleKnown = true;
-        }
-
-        filters[ch].cutDesignedForDb = currentCutDb[ch];
-        const auto a = std::pow (10.0f, -0.025f * currentCutDb[ch]);
-        const auto k = 1.0f / (1.0f + alpha / a);
-        const auto b1 = -2.0f * cosW0 * k;
-        filters[ch].cut.setCoefficients ({ (1.0f + alpha * a) * k, b1, (1.0f - alpha * a) * k, b1, (1.0f - alpha / a) * k });
-    }
+    cutDesignedForDb = currentCutDb;
+    const auto a = std::pow (10.0f, -0.025f * currentCutDb);
+    const auto k = 1.0f / (1.0f + alpha / a);
+    const auto b1 = -2.0f * cosW0 * k;
+    filter.setCoefficients ({ (1.0f + alpha * a) * k, b1, (1.0f - alpha * a) * k, b1, (1.0f - alpha / a) * k });
 }
 
 float UnmudProcessor::staticCutDb (float levelDb, float threshold, float knee) noexcept
@@ -154,36 +136,26 @@ void UnmudProcessor::computeGain() noexcept
 
     maxCutDb = juce::jlimit (0.0f, 6.0f, rangeDb * amount);
 
-    auto anyChanged = false;
+    const auto level = envelope + link * (detectorLevel - envelope);
+    auto newCut = 0.0f;
 
-    for (size_t ch = 0; ch < envelope.size(); ++ch)
+    if (maxCutDb > 1.0e-6f && level > 0.0f)
     {
-        const auto level = envelope[ch] + link * (detectorLevel - envelope[ch]);
-        auto cut = 0.0f;
-
-        if (maxCutDb > 1.0e-6f && level > 0.0f)
-        {
-            const auto levelDb = std::max (20.0f * std::log10 (std::max (level, 1.0e-12f)), -1000.0f);
-            cut = juce::jlimit (0.0f, maxCutDb, staticCutDb (levelDb, thresholdDb, kneeDb));
-        }
-
-        if (std::abs (cut - targetCutDb[ch]) > 1.0e-4f)
-            anyChanged = true;
-
-        targetCutDb[ch] = cut;
+        const auto levelDb = std::max (20.0f * std::log10 (std::max (level, 1.0e-12f)), -1000.0f);
+        newCut = juce::jlimit (0.0f, maxCutDb, staticCutDb (levelDb, thresholdDb, kneeDb));
     }
 
-    if (anyChanged)
+    const auto changed = std::abs (newCut - targetCutDb) > 1.0e-4f;
+    targetCutDb = newCut;
+
+    if (changed)
         startCutRamp();
 }
 
 void UnmudProcessor::startCutRamp() noexcept
 {
     const auto steps = std::max (1, updateInterval);
-
-    for (size_t ch = 0; ch < cutStepDb.size(); ++ch)
-        cutStepDb[ch] = (targetCutDb[ch] - currentCutDb[ch]) / (float) steps;
-
+    cutStepDb = (targetCutDb - currentCutDb) / (float) steps;
     cutRampRemaining = steps;
 }
 
@@ -193,9 +165,44 @@ void UnmudProcessor::advanceCutRamp() noexcept
         return;
 
     --cutRampRemaining;
+    currentCutDb = cutRampRemaining == 0 ? targetCutDb : currentCutDb + cutStepDb;
+}
 
-    for (size_t ch = 0; ch < currentCutDb.size(); ++ch)
-        currentCutDb[ch] = cutRampRemaining == 0 ? targetCutDb[ch] : currentCutDb[ch] + cutStepDb[ch];
+void UnmudProcessor::followDetector (Biquad& filter, float& env, const float* samples, int count) const noexcept
+{
+    const auto attack = attackCoeff, release = releaseCoeff;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto y = std::abs (filter.processSample (samples[i]));
+        const auto coeff = y > env ? attack : release;
+        env = coeff * env + (1.0f - coeff) * y;
+    }
+}
+
+void UnmudProcessor::applyCut (Biquad& filter, float* samples, int count, float& largestCut) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if (cutRampRemaining <= 0)
+    {
+        // The cut rests, and its filter has the design for it.
+        largestCut = std::max (largestCut, currentCutDb);
+
+        for (int i = 0; i < count; ++i)
+            samples[i] = filter.processSample (samples[i]);
+
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        advanceCutRamp();
+        updateCutFilter (filter);
+        largestCut = std::max (largestCut, currentCutDb);
+        samples[i] = filter.processSample (samples[i]);
+    }
 }
 
 GALDREN_DISPATCHED void UnmudProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -203,9 +210,8 @@ GALDREN_DISPATCHED void UnmudProcessor::process (juce::AudioBuffer<float>& buffe
     juce::ScopedNoDenormals noDenormals;
 
     const auto n = buffer.getNumSamples();
-    const auto channels = std::min (numChannels, buffer.getNumChannels());
 
-    if (channels <= 0 || n <= 0)
+    if (! prepared || buffer.getNumChannels() < 1 || n <= 0)
         return;
 
     thresholdRamp.setTargetValue (thresholdTarget);
@@ -214,43 +220,46 @@ GALDREN_DISPATCHED void UnmudProcessor::process (juce::AudioBuffer<float>& buffe
     kneeRamp.setTargetValue (kneeTarget);
     linkRamp.setTargetValue (linkTarget > 0.5f ? 1.0f : 0.0f);
 
+    auto* x = buffer.getWritePointer (0);
     auto largestCut = 0.0f;
 
-    for (int i = 0; i < n; ++i)
+    // The filters and the envelope on copies, which the compiler can keep in registers: it must
+    // assume that the samples may alias the members.
+    auto detectorFilter = detector, cutFilter = cut;
+    auto env = envelope;
+
+    // Runs up to the next gain update: the detector sees the samples before the cut, and the
+    // cut's design moves only while its ramp runs. The update comes after the detector's
+    // sample and before the cut's.
+    for (int i = 0; i < n;)
     {
-        detectorLevel = 0.0f;
+        const auto run = std::min (n - i, std::max (1, updateInterval - updateCounter));
+        followDetector (detectorFilter, env, x + i, run);
+        updateCounter += run;
 
-        for (int ch = 0; ch < channels; ++ch)
+        if (updateCounter < updateInterval)
         {
-            const auto y = std::abs (filters[(size_t) ch].detector.processSample (buffer.getSample (ch, i)));
-            auto& env = envelope[(size_t) ch];
-            const auto coeff = y > env ? attackCoeff : releaseCoeff;
-            env = coeff * env + (1.0f - coeff) * y;
-            detectorLevel = std::max (detectorLevel, env);
+            applyCut (cutFilter, x + i, run, largestCut);
         }
-
-        if (++updateCounter >= updateInterval)
+        else
         {
+            applyCut (cutFilter, x + i, run - 1, largestCut);
             updateCounter = 0;
+            envelope = env;
+            detectorLevel = std::max (0.0f, env);
             computeGain();
+            applyCut (cutFilter, x + i + run - 1, 1, largestCut);
         }
 
-        advanceCutRamp();
-        updateCutFilters();
-
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            appliedCutDb[(size_t) ch] = currentCutDb[(size_t) ch];
-            largestCut = std::max (largestCut, appliedCutDb[(size_t) ch]);
-            buffer.setSample (ch, i, filters[(size_t) ch].cut.processSample (buffer.getSample (ch, i)));
-        }
+        i += run;
     }
 
-    for (auto& f : filters)
-    {
-        f.detector.flushStatesBelow (1.0e-20f);
-        f.cut.flushStatesBelow (1.0e-20f);
-    }
+    detector = detectorFilter;
+    cut = cutFilter;
+    envelope = env;
+    appliedCutDb = currentCutDb;
+    detector.flushStatesBelow (1.0e-20f);
+    cut.flushStatesBelow (1.0e-20f);
 
     lastBlockGainDb = largestCut > 1.0e-4f ? -largestCut : -1000.0f;
 }
@@ -267,9 +276,5 @@ bool UnmudProcessor::isActive() const noexcept
     if (maxCutDb <= 1.0e-4f)
         return false;
 
-    for (size_t ch = 0; ch < appliedCutDb.size(); ++ch)
-        if (appliedCutDb[ch] > 0.001f || targetCutDb[ch] > 0.001f)
-            return true;
-
-    return false;
+    return appliedCutDb > 0.001f || targetCutDb > 0.001f;
 }

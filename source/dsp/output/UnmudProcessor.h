@@ -6,14 +6,14 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <limits>
-#include <vector>
 
 /** UNMUD: a dynamic cut of the low-mid band at 120 Hz.
 
     A band-pass detector follows the band's energy; above the threshold a peaking filter at the
     same frequency cuts it with a 4:1 slope (0.75 dB per dB over) and a 4 dB soft knee, limited
     to 6 dB. The gain is computed every 8 samples and the cut glides over those 8 samples.
-    The processor writes the target fields before each block. Audio thread only.
+    It processes the first channel of a buffer. The processor writes the target fields before
+    each block. Audio thread only.
 */
 class UnmudProcessor
 {
@@ -38,22 +38,20 @@ public:
     static float staticCutDb (float levelDb, float thresholdDb, float kneeDb) noexcept;
 
 private:
-    struct ChannelFilters
-    {
-        Biquad detector, cut;
-        float cutDesignedForDb = std::numeric_limits<float>::quiet_NaN(); // NaN: design anew
-    };
-
     void updateDetectorFilter() noexcept;
-    void updateCutFilters() noexcept;
+    /** Designs the cut filter for the current cut, unless it already has that design. */
+    void updateCutFilter (Biquad& filter) noexcept;
     void computeGain() noexcept;
     void advanceCutRamp() noexcept;
     void startCutRamp() noexcept;
+    /** The detector filter and its envelope env over count samples. */
+    void followDetector (Biquad& filter, float& env, const float* samples, int count) const noexcept;
+    /** The cut filter over count samples, its ramp advancing on each; largestCut takes the cuts applied. */
+    void applyCut (Biquad& filter, float* samples, int count, float& largestCut) noexcept;
     void filterAngle (float& w0, float& alpha) const noexcept;
 
     bool prepared = false;
     float sampleRate = 44100.0f;
-    int numChannels = 0;
     float thresholdDb = -6.0f, rangeDb = 6.0f, amount = 1.0f;
     bool linkChannels = true;
     float kneeDb = 4.0f, link = 1.0f;
@@ -61,8 +59,9 @@ private:
     float detectorLevel = 0.0f;
     float maxCutDb = 0.0f;
 
-    std::vector<ChannelFilters> filters;
-    std::vector<float> envelope, appliedCutDb, currentCutDb, targetCutDb, cutStepDb;
+    Biquad detector, cut;
+    float cutDesignedForDb = std::numeric_limits<float>::quiet_NaN(); // NaN: design anew
+    float envelope = 0.0f, appliedCutDb = 0.0f, currentCutDb = 0.0f, targetCutDb = 0.0f, cutStepDb = 0.0f;
     int cutRampRemaining = 0, updateCounter = 0, updateInterval = 8;
 
     LinearRamp linkRamp, thresholdRamp, rangeRamp, amountRamp, kneeRamp;

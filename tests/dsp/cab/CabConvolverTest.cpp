@@ -42,16 +42,27 @@ class CabConvolverMatchesJuce : public ::testing::TestWithParam<Case>
 // The cab convolver stands in for juce::dsp::Convolution (no trim, no normalising, zero latency):
 // every sample must be the one that class gives, for block sizes on both sides of its change of
 // transform size, calls shorter than a block and of uneven lengths, and responses resampled up,
-// down or not at all.
+// down or not at all. Convolvers that share their transforms must give the samples they give
+// alone: a twin fed the same samples through the same response takes the shared transforms, and
+// another cab that misses every third call (as a cab switched off does) holds other samples in
+// its blocks at the same places and sums other spectra.
 TEST_P (CabConvolverMatchesJuce, SampleForSample)
 {
     const auto& c = GetParam();
     juce::ScopedNoDenormals noDenormals;
     const auto response = makeResponse (c.responseRate, 3000);
 
-    CabConvolver ours;
-    ours.prepare (c.hostRate, c.maximumBlock);
-    ours.load (response);
+    CabConvolver::SharedTransforms shared;
+    CabConvolver ours, twin, skipping, skippingAlone;
+
+    for (auto* convolver : { &ours, &twin, &skipping, &skippingAlone })
+    {
+        if (convolver != &skippingAlone)
+            convolver->shareTransformsThrough (&shared);
+
+        convolver->prepare (c.hostRate, c.maximumBlock);
+        convolver->load (convolver == &skipping || convolver == &skippingAlone ? makeResponse (c.responseRate, 2000) : response);
+    }
 
     juce::dsp::Convolution reference;
     auto copy = response.samples;
@@ -65,15 +76,27 @@ TEST_P (CabConvolverMatchesJuce, SampleForSample)
     {
         const auto length = std::min ((size_t) c.callLengths[call % c.callLengths.size()], input.size() - position);
         std::vector<float> mine (input.begin() + (long) position, input.begin() + (long) (position + length));
-        auto theirs = mine;
+        auto theirs = mine, twins = mine, skipped = mine, skippedAlone = mine;
 
         ours.process (mine.data(), mine.data(), (int) length);
+        twin.process (twins.data(), twins.data(), (int) length);
+
+        if (call % 3 != 2)
+        {
+            skipping.process (skipped.data(), skipped.data(), (int) length);
+            skippingAlone.process (skippedAlone.data(), skippedAlone.data(), (int) length);
+        }
+
         float* channels[] = { theirs.data() };
         juce::dsp::AudioBlock<float> block (channels, 1, length);
         reference.process (juce::dsp::ProcessContextReplacing<float> (block));
 
         for (size_t i = 0; i < length; ++i)
+        {
             ASSERT_EQ (mine[i], theirs[i]) << "sample " << position + i;
+            ASSERT_EQ (twins[i], mine[i]) << "twin, sample " << position + i;
+            ASSERT_EQ (skipped[i], skippedAlone[i]) << "skipping, sample " << position + i;
+        }
 
         position += length;
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -93,4 +95,50 @@ TEST (OutputLimiter, SwitchedOutPassesAudioUntouched)
         buffer.copyFrom (c, 0, loud.data(), 512);
     limiter.process (buffer, 2, 512, false);
     EXPECT_EQ (buffer.getSample (1, 100), loud[100]);
+}
+
+// The limiter works out its needs and outputs eight samples at a time: every sample must be the
+// one a plain sample-by-sample limiter gives, for calls of every length from 1 to 512 and uneven
+// mixes of them, over loud noise with spikes, non-finite samples, signed zeros and denormals.
+TEST (OutputLimiter, BatchesGiveTheSamplesOfASampleBySampleLimiter)
+{
+    constexpr auto rate = 48000.0;
+    const auto c = OutputLimiter::ceiling(), k = OutputLimiter::clipLevel();
+    const auto r = (float) std::exp (-1.0 / (rate * 0.05));
+
+    auto signal = testsignals::noise (20000, 11u, 1.6f);
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 1.0e-40f, -1.0e-40f, 40.0f, c, -c, std::nextafter (c, 2.0f), k };
+    for (size_t i = 0; i < signal.size(); i += 37)
+        signal[i] = specials[(i / 37) % std::size (specials)];
+
+    std::vector<float> expected (signal);
+    auto g = 1.0f;
+    for (auto& x : expected)
+    {
+        const auto sample = std::isfinite (x) ? x : 0.0f;
+        const auto need = std::abs (sample) > c ? c / std::abs (sample) : 1.0f;
+        g = need < g ? need : (1.0f - r) * need + r * g;
+        x = juce::jlimit (-k, k, sample * g);
+    }
+
+    const std::vector<int> callLengths[] = { { 1 }, { 8 }, { 512 }, { 3, 17, 64, 9, 511, 1, 128, 40 } };
+
+    for (const auto& lengths : callLengths)
+    {
+        OutputLimiter limiter;
+        limiter.prepare (rate, 1, 512, true);
+        auto out = signal;
+
+        for (int start = 0, call = 0; start < (int) out.size(); ++call)
+        {
+            const auto n = std::min (lengths[(size_t) call % lengths.size()], (int) out.size() - start);
+            float* channels[] = { out.data() + start };
+            juce::AudioBuffer<float> view (channels, 1, n);
+            limiter.process (view, 1, n, true);
+            start += n;
+        }
+
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (std::memcmp (&out[i], &expected[i], sizeof (float)), 0) << "call lengths starting " << lengths[0] << ", sample " << i << ": " << out[i] << " != " << expected[i];
+    }
 }

@@ -129,3 +129,44 @@ TEST (UnmudProcessor, ProcessesWithoutAllocating)
     }
     EXPECT_EQ (allocations.count(), 0u);
 }
+
+// The gain is updated every 8 samples and the cut glides between updates, whatever the calls'
+// lengths: calls of one sample and calls of uneven lengths give the same bits, for a tone that
+// swells past the threshold and back while the threshold and the switch move.
+TEST (UnmudProcessor, CallLengthsDoNotChangeTheSamples)
+{
+    const auto length = 24000;
+    auto signal = testsignals::noise (length, 5u, 0.05f);
+    const auto tone = testsignals::sine (48000.0, 120.0, length, 1.0f);
+
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] += tone[i] * (0.5f + 0.5f * std::sin (6.2831853f * 4.0f * (float) i / 48000.0f));
+
+    const std::vector<int> callLengths[] = { { 1 }, { 512 }, { 128, 7, 300, 1, 9 }, { 13, 8, 8, 5 } };
+    std::vector<std::vector<float>> outputs;
+
+    for (const auto& lengths : callLengths)
+    {
+        UnmudRig rig (true);
+        std::vector<float> out (signal);
+
+        for (int start = 0, call = 0; start < length; ++call)
+        {
+            // Settings change at the same samples for every list: calls end there.
+            const auto second = start / 4800;
+            const auto n = std::min (lengths[(size_t) call % lengths.size()], (second + 1) * 4800 - start);
+            rig.set (second != 3, -24.0f + 6.0f * (float) (second % 3));
+
+            float* channels[] = { out.data() + start };
+            juce::AudioBuffer<float> view (channels, 1, n);
+            rig.unmud.process (view);
+            start += n;
+        }
+
+        outputs.push_back (std::move (out));
+    }
+
+    for (size_t k = 1; k < outputs.size(); ++k)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (outputs[k][(size_t) i], outputs[0][(size_t) i]) << "call lengths " << k << ", sample " << i;
+}
