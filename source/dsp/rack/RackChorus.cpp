@@ -2,6 +2,7 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/rack/RampSpan.h"
+#include "dsp/shared/FloatBatch.h"
 
 namespace
 {
@@ -32,27 +33,25 @@ void RackChorus::prepare (const juce::dsp::ProcessSpec& spec)
 {
     maximumBlockSize = spec.maximumBlockSize;
     sampleRate = spec.sampleRate;
-    const juce::dsp::ProcessSpec mono { sampleRate, maximumBlockSize, 1 };
 
     for (auto& shelf : wetShelf)
         shelf.setCoefficients (BiquadDesign::highShelf (sampleRate, 14000.0f, 0.707f, std::pow (10.0f, -0.15f)));
 
     // The right engine runs a little later, deeper and faster than the left; process()
     // replaces the rates and depths every block.
-    chorusLeft.prepare (mono);
-    chorusLeft.setCentreDelay (juce::jlimit (1.0f, 100.0f, centreDelayMs));
-    chorusLeft.setFeedback (chorusFeedback);
-    chorusRight.prepare (mono);
-    chorusRight.setCentreDelay (juce::jlimit (1.0f, 100.0f, centreDelayMs + 0.9f));
-    chorusRight.setFeedback (1.2f * chorusFeedback);
+    engines.prepare (sampleRate, static_cast<int> (maximumBlockSize));
+    engines.setCentreDelay (0, centreDelayMs);
+    engines.setFeedback (0, chorusFeedback);
+    engines.setCentreDelay (1, centreDelayMs + 0.9f);
+    engines.setFeedback (1, 1.2f * chorusFeedback);
 
-    for (auto* engine : { &chorusLeft, &chorusRight })
-        engine->setMix (1.0f);
+    for (int lane = 0; lane < DualChorus::numLanes; ++lane)
+        engines.setMix (lane, 1.0f);
 
-    chorusLeft.setRate (0.15f);
-    chorusLeft.setDepth (0.25f);
-    chorusRight.setRate (0.15525f);
-    chorusRight.setDepth (0.295f);
+    engines.setRate (0, 0.15f);
+    engines.setDepth (0, 0.25f);
+    engines.setRate (1, 0.15525f);
+    engines.setDepth (1, 0.295f);
 
     widthLine.prepare (static_cast<int> (std::ceil (0.005 * sampleRate)) + 8);
     widthDelay = juce::jlimit (1, widthLine.getMaximumDelay(), samplesForMs (0.45f));
@@ -64,7 +63,9 @@ void RackChorus::prepare (const juce::dsp::ProcessSpec& spec)
     positionFade.reset (sampleRate, 0.035);
 
     dryBlock.setSize (2, static_cast<int> (maximumBlockSize));
-    wetBlock.setSize (2, static_cast<int> (maximumBlockSize));
+    // Left, right, right delayed, and the dry and wet gains of the mix; room for a last partial
+    // batch of FloatBatch::size samples.
+    wetBlock.setSize (5, (static_cast<int> (maximumBlockSize) + FloatBatch::size - 1) / FloatBatch::size * FloatBatch::size);
 
     reset();
     position = pendingPosition = false;
@@ -75,8 +76,7 @@ void RackChorus::clearWetState() noexcept
     for (auto& shelf : wetShelf)
         shelf.reset();
 
-    chorusLeft.reset();
-    chorusRight.reset();
+    engines.reset();
     widthLine.clear();
     wetBlock.clear();
 }
@@ -268,32 +268,40 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
     }
 
     const auto settings = engineSettings (rateSpan.average(), depthSpan.average());
-    chorusLeft.setRate (settings.leftRate);
-    chorusLeft.setDepth (settings.leftDepth);
-    chorusRight.setRate (settings.rightRate);
-    chorusRight.setDepth (settings.rightDepth);
-
-    for (int ch = 0; ch < 2; ++ch)
-        wetBlock.copyFrom (ch, 0, dryBlock, ch, 0, n);
-
-    auto wet = juce::dsp::AudioBlock<float> (wetBlock).getSubBlock (0, static_cast<size_t> (n));
-    auto wetLeftBlock = wet.getSingleChannelBlock (0);
-    auto wetRightBlock = wet.getSingleChannelBlock (1);
-    chorusLeft.process (juce::dsp::ProcessContextReplacing<float> (wetLeftBlock));
-    chorusRight.process (juce::dsp::ProcessContextReplacing<float> (wetRightBlock));
+    engines.setRate (0, settings.leftRate);
+    engines.setDepth (0, settings.leftDepth);
+    engines.setRate (1, settings.rightRate);
+    engines.setDepth (1, settings.rightDepth);
 
     auto* wetLeft = wetBlock.getWritePointer (0);
     auto* wetRight = wetBlock.getWritePointer (1);
-    const auto step = RampSpan::stepFor (n);
+    engines.process ({ dryLeft, dryRight }, { wetLeft, wetRight }, n);
+
+    // The shelves run on copies, so that their states stay in registers.
+    auto shelfLeft = wetShelf[0], shelfRight = wetShelf[1];
 
     for (int i = 0; i < n; ++i)
     {
-        wetLeft[i] = wetShelf[0].processSample (finiteOr (wetLeft[i], 0.0f));
-        const auto sample = wetShelf[1].processSample (finiteOr (wetRight[i], 0.0f));
-        const auto delayed = finiteOr (widthLine.read (widthDelay), sample);
-        widthLine.push (sample);
-        const auto w = juce::jlimit (0.0f, 1.0f, widthSpan.at (static_cast<float> (i) * step));
-        wetRight[i] = (1.0f - w) * sample + w * delayed;
+        wetLeft[i] = shelfLeft.processSample (finiteOr (wetLeft[i], 0.0f));
+        wetRight[i] = shelfRight.processSample (finiteOr (wetRight[i], 0.0f));
+    }
+
+    wetShelf = { shelfLeft, shelfRight };
+
+    auto* widened = wetBlock.getWritePointer (2);
+    widthLine.delayBlock (wetRight, widened, n, widthDelay);
+    const auto step = RampSpan::stepFor (n);
+
+    // Eight at a time; the lanes past n hold stale samples and go unused. The width ramp is
+    // never NaN, so the clamp is juce::jlimit's.
+    for (int i = 0; i < n; i += FloatBatch::size)
+    {
+        using namespace FloatBatch;
+        const auto sample = load (wetRight + i);
+        const auto widenedSample = load (widened + i);
+        const auto delayed = isFinite (widenedSample) ? widenedSample : sample;
+        const auto w = clamp (widthSpan.start + (widthSpan.end - widthSpan.start) * (toFloats (ramp() + i) * step), 0.0f, 1.0f);
+        store (wetRight + i, (1.0f - w) * sample + w * delayed);
     }
 
     for (auto& shelf : wetShelf)
@@ -321,22 +329,28 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
         return juce::jlimit (0.0f, 1.0f, mixSpan.at (t) * enableSpan.at (t) * fadeSpan.at (t)) * juce::MathConstants<float>::halfPi;
     };
     const auto gainsMoving = mixSpan.start != mixSpan.end || enableSpan.start != enableSpan.end || fadeSpan.start != fadeSpan.end;
-    auto dryGain = std::cos (mixAngle (0.0f));
-    auto wetGain = std::sin (mixAngle (0.0f));
+    auto* dryGain = wetBlock.getWritePointer (3);
+    auto* wetGain = wetBlock.getWritePointer (4);
 
-    for (int i = 0; i < n; ++i)
+    if (gainsMoving)
     {
-        if (gainsMoving)
+        for (int i = 0; i < n; ++i)
         {
             const auto th = mixAngle (static_cast<float> (i) * step);
-            dryGain = std::cos (th);
-            wetGain = std::sin (th);
+            dryGain[i] = std::cos (th);
+            wetGain[i] = std::sin (th);
         }
-
-        const auto left = finiteOr (wetLeft[i], 0.0f);
-        outLeft[i] = dryGain * dryLeft[i] + wetGain * left;
-
-        if (outRight != nullptr)
-            outRight[i] = dryGain * dryRight[i] + wetGain * finiteOr (wetRight[i], left);
     }
+    else
+    {
+        std::fill_n (dryGain, n, std::cos (mixAngle (0.0f)));
+        std::fill_n (wetGain, n, std::sin (mixAngle (0.0f)));
+    }
+
+    for (int i = 0; i < n; ++i)
+        outLeft[i] = dryGain[i] * dryLeft[i] + wetGain[i] * finiteOr (wetLeft[i], 0.0f);
+
+    if (outRight != nullptr)
+        for (int i = 0; i < n; ++i)
+            outRight[i] = dryGain[i] * dryRight[i] + wetGain[i] * finiteOr (wetRight[i], finiteOr (wetLeft[i], 0.0f));
 }

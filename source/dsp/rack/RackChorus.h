@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/rack/DualChorus.h"
 #include "dsp/rack/RackDelayLine.h"
 #include "dsp/shared/Biquad.h"
 #include "dsp/shared/LinearRamp.h"
@@ -64,7 +65,7 @@ private:
     double sampleRate = 44100.0;
     juce::AudioBuffer<float> dryBlock, wetBlock;
     std::array<Biquad, 2> wetShelf;
-    juce::dsp::Chorus<float> chorusLeft, chorusRight;
+    DualChorus engines;
     RackDelayLine widthLine;
     int widthDelay = 1;
 

@@ -2,6 +2,7 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/rack/RampSpan.h"
+#include "dsp/shared/BlockSine.h"
 #include "dsp/shared/NyquistGuard.h"
 
 namespace
@@ -24,6 +25,13 @@ float finiteOr (float value, float fallback) noexcept
     return std::isfinite (value) ? value : fallback;
 }
 
+/** setTargetValue leaves an equal target alone too, but only after more work. */
+void retarget (LinearRamp& ramp, float value) noexcept
+{
+    if (value != ramp.getTargetValue())
+        ramp.setTargetValue (value);
+}
+
 void wrapPhase (float& phase) noexcept
 {
     if (phase > twoPi)
@@ -44,6 +52,7 @@ void RackDelay::prepare (const juce::dsp::ProcessSpec& spec)
         filter.setCoefficients (BiquadDesign::highPass (sampleRate, 60.0f, 0.707f));
 
     haasLine.prepare (static_cast<int> (0.01 * sampleRate));
+    sineBlock.setSize (5, static_cast<int> (maximumBlockSize));
     haasDelay = juce::jlimit (1, haasLine.getMaximumDelay(), juce::roundToInt (0.008 * sampleRate));
 
     feedbackLowPass.prepare ({ sampleRate, spec.maximumBlockSize, 2 });
@@ -253,6 +262,103 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     auto dryGain = std::cos (mixAngle (0.0f));
     auto wetMixGain = std::sin (mixAngle (0.0f));
 
+    // What the ramps give at one point of the block. While none of them moves it is the same
+    // at every sample (a span's at (t) is then its start plus 0), so it is worked out once.
+    struct Settings
+    {
+        float s, shift, spreadSamples, lower, upper, clampedTime, writeScale, haasShare;
+        RackDelay::Regeneration feedbackLoop;
+        std::array<float, 2> amplitudes, increments;
+        bool fastChange;
+    };
+
+    const auto settingsAt = [&] (float t) {
+        Settings v;
+        const auto act = juce::jlimit (0.0f, 1.0f, activity.at (t));
+        v.s = juce::jlimit (0.0f, 1.0f, spread.at (t));
+        const auto depthNow = depth.at (t);
+        v.shift = v.s * halfPi * (1.0f + depthNow);
+        const auto increment = rate.at (t) * twoPi / fs;
+
+        const auto amplitude = depthNow * 2.5f * msToSamples * (1.0f - act * activityModCut);
+        v.amplitudes = { amplitude * (1.0f - 0.04f * v.s), amplitude * (1.0f + 0.04f * v.s) };
+        v.increments = { increment * (1.0f - 0.01f * v.s), increment * (1.0f + 0.01f * v.s) };
+        v.spreadSamples = v.s * 0.7f * (1.0f - act * activitySpreadCut);
+
+        const auto widest = std::max (std::abs (v.amplitudes[0]), std::abs (v.amplitudes[1]));
+        v.upper = maxDelay - widest - v.spreadSamples;
+        v.lower = widest + 4.0f + v.spreadSamples;
+
+        if (! (v.upper > v.lower))
+        {
+            v.lower = 4.0f;
+            v.upper = maxDelay;
+            v.amplitudes = { 0.0f, 0.0f };
+        }
+
+        v.clampedTime = juce::jlimit (v.lower, v.upper, time.at (t) * msToSamples);
+        v.writeScale = hold.at (t) * (1.0f - act * activityWriteCut);
+        v.haasShare = haas.at (t);
+        v.feedbackLoop = regenerationFor (feedbackSpan.at (t));
+        v.fastChange = ! synced && act >= 0.2f;
+        return v;
+    };
+
+    const auto moves = [] (const RampSpan& span) { return span.start != span.end; };
+    const auto settingsMove = moves (activity) || moves (spread) || moves (depth) || moves (rate) || moves (time)
+                              || moves (hold) || moves (haas) || moves (feedbackSpan);
+    auto settings = settingsAt (0.0f);
+
+    // The filters and limiter gains run on copies: a store to the block could alias
+    // the members, so the compiler would reload them after each one.
+    auto highPasses = feedbackHighPass;
+    auto limiterGains = limiterGain;
+
+    // The LFO and wander phases come first, then their sines as blocks (BlockSine): the LFO of
+    // each channel, the right LFO's phase-shifted copy and the two wanders.
+    std::array<float*, 5> sines {};
+
+    for (size_t k = 0; k < sines.size(); ++k)
+        sines[k] = sineBlock.getWritePointer ((int) k);
+
+    {
+        auto phaseSettings = settings;
+        auto lfo = lfoPhase, wander = wanderPhase;
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (settingsMove)
+                phaseSettings = settingsAt (static_cast<float> (i) * step);
+
+            wander[0] += 0.3455752f / fs; // 0.055 Hz
+            wander[1] += 0.5215044f / fs; // 0.083 Hz
+            wrapPhase (wander[0]);
+            wrapPhase (wander[1]);
+            sines[3][i] = wander[0];
+            sines[4][i] = wander[1];
+
+            for (int ch = 0; ch < c; ++ch)
+            {
+                lfo[(size_t) ch] += phaseSettings.increments[(size_t) ch];
+                wrapPhase (lfo[(size_t) ch]);
+                sines[(size_t) ch][i] = lfo[(size_t) ch];
+            }
+
+            sines[2][i] = lfo[1] + phaseSettings.shift;
+        }
+
+        lfoPhase = lfo;
+        wanderPhase = wander;
+
+        // Only the sines the block uses: the right channel's with two channels, the wanders
+        // while the spread is open.
+        const auto wanders = settingsMove || settings.spreadSamples != 0.0f;
+
+        for (size_t k = 0; k < sines.size(); ++k)
+            if (k == 0 || (k < 3 && c > 1) || (k >= 3 && wanders))
+                BlockSine::compute (sines[k], sines[k], n);
+    }
+
     for (int i = 0; i < n; ++i)
     {
         const auto t = static_cast<float> (i) * step;
@@ -262,28 +368,12 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         dry[1] = c > 1 ? finiteOr (channel[1][i], dry[0]) : dry[0];
         const auto echoGain = echoFadeIn.getNextValue();
 
-        const auto act = juce::jlimit (0.0f, 1.0f, activity.at (t));
-        const auto s = juce::jlimit (0.0f, 1.0f, spread.at (t));
-        const auto depthNow = depth.at (t);
-        const auto increment = rate.at (t) * twoPi / fs;
+        if (settingsMove)
+            settings = settingsAt (t);
 
-        const auto amplitude = depthNow * 2.5f * msToSamples * (1.0f - act * activityModCut);
-        std::array<float, 2> amplitudes { amplitude * (1.0f - 0.04f * s), amplitude * (1.0f + 0.04f * s) };
-        const std::array<float, 2> increments { increment * (1.0f - 0.01f * s), increment * (1.0f + 0.01f * s) };
-        const auto spreadSamples = s * 0.7f * (1.0f - act * activitySpreadCut);
+        const auto& [s, shift, spreadSamples, lower, upper, clampedTime, writeScale, haasShare, feedbackLoop, amplitudes, increments, fastChangeNow] = settings;
 
-        const auto widest = std::max (std::abs (amplitudes[0]), std::abs (amplitudes[1]));
-        auto upper = maxDelay - widest - spreadSamples;
-        auto lower = widest + 4.0f + spreadSamples;
-
-        if (! (upper > lower))
-        {
-            lower = 4.0f;
-            upper = maxDelay;
-            amplitudes = { 0.0f, 0.0f };
-        }
-
-        auto target = fadeCountdown > 0 ? fadeTo : juce::jlimit (lower, upper, time.at (t) * msToSamples);
+        auto target = fadeCountdown > 0 ? fadeTo : clampedTime;
         clampedBase = juce::jlimit (lower, upper, baseDelay);
         targetDelay = target;
 
@@ -326,7 +416,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             baseDelay = clampedBase = targetDelay = target;
         }
 
-        auto fastChange = ! synced && act >= 0.2f;
+        auto fastChange = fastChangeNow;
 
         if (fastChange)
         {
@@ -338,9 +428,9 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             fastChange = fastChangeHold > 0;
         }
 
-        fastChangeDuck.setTargetValue (fastChange ? fastChangeDuckGain : 1.0f);
-        syncFadeDuck.setTargetValue (synced && fading ? fadeDuckGain : 1.0f);
-        divisionFadeDuck.setTargetValue (divisionFade ? fadeDuckGain : 1.0f);
+        retarget (fastChangeDuck, fastChange ? fastChangeDuckGain : 1.0f);
+        retarget (syncFadeDuck, synced && fading ? fadeDuckGain : 1.0f);
+        retarget (divisionFadeDuck, divisionFade ? fadeDuckGain : 1.0f);
         const auto fastDuck = fastChangeDuck.getNextValue();
         const auto syncDuck = syncFadeDuck.getNextValue();
         const auto divisionDuck = divisionFadeDuck.getNextValue();
@@ -357,19 +447,15 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             feedbackLowPass.setCutoffFrequency (NyquistGuard::belowNyquist (cutoff, sampleRate));
         }
 
-        const auto writeGain = hold.at (t) * (1.0f - act * activityWriteCut) * echoGain * syncDuck * divisionDuck * gate;
+        const auto writeGain = writeScale * echoGain * syncDuck * divisionDuck * gate;
         const auto wetGain = fastDuck * syncDuck * divisionDuck;
 
-        wanderPhase[0] += 0.3455752f / fs; // 0.055 Hz
-        wanderPhase[1] += 0.5215044f / fs; // 0.083 Hz
-        wrapPhase (wanderPhase[0]);
-        wrapPhase (wanderPhase[1]);
         std::array<float, 2> wander {};
 
         if (spreadSamples != 0.0f)
-            wander = { spreadSamples * std::sin (wanderPhase[0]), spreadSamples * std::sin (wanderPhase[1]) };
+            wander = { spreadSamples * sines[3][i], spreadSamples * sines[4][i] };
 
-        const auto [regeneration, drive] = regenerationFor (feedbackSpan.at (t));
+        const auto [regeneration, drive] = feedbackLoop;
 
         if (mixMoving)
         {
@@ -378,16 +464,15 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             wetMixGain = std::sin (th);
         }
 
+        // Unrolled, so that each channel's indices and tests are constants.
+#pragma GCC unroll 2
         for (int ch = 0; ch < c; ++ch)
         {
-            lfoPhase[(size_t) ch] += increments[(size_t) ch];
-            wrapPhase (lfoPhase[(size_t) ch]);
-
-            auto mod = std::sin (lfoPhase[(size_t) ch]);
+            auto mod = sines[(size_t) ch][i];
 
             // The right LFO leans towards a phase-shifted copy as the spread opens.
             if (ch == 1 && s != 0.0f)
-                mod += (std::sin (lfoPhase[1] + s * halfPi * (1.0f + depthNow)) - mod) * s;
+                mod += (sines[2][i] - mod) * s;
 
             auto& line = lines[(size_t) ch];
             const auto offset = wander[(size_t) ch] + mod * amplitudes[(size_t) ch];
@@ -411,11 +496,10 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             {
                 const auto offsetCopy = haasLine.read (haasDelay);
                 haasLine.push (y);
-                const auto h = haas.at (t);
-                yOut = (1.0f - h) * y + h * offsetCopy;
+                yOut = (1.0f - haasShare) * y + haasShare * offsetCopy;
             }
 
-            auto& highPass = feedbackHighPass[(size_t) ch];
+            auto& highPass = highPasses[(size_t) ch];
             auto x = highPass.processSample (divisionFade ? oldRead : y);
 
             if (! std::isfinite (x))
@@ -460,7 +544,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             // Instant attack, 200 ms release; never above the ceiling.
             const auto magnitude = std::abs (wet);
             const auto ceilingGain = magnitude <= limiterCeiling ? 1.0f : limiterCeiling / (magnitude + 1.0e-12f);
-            auto& gain = limiterGain[(size_t) ch];
+            auto& gain = limiterGains[(size_t) ch];
             gain = gain > ceilingGain ? ceilingGain : std::min (ceilingGain, gain + (1.0f - gain) * limiterRelease);
             wet *= gain;
 
@@ -483,6 +567,9 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         if (holdCountdown > 0)
             --holdCountdown;
     }
+
+    feedbackHighPass = highPasses;
+    limiterGain = limiterGains;
 
     if (std::abs (level.start - 1.0f) > 1.0e-6f || std::abs (level.end - 1.0f) > 1.0e-6f)
         for (int ch = 0; ch < c; ++ch)

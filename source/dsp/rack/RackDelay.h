@@ -102,6 +102,7 @@ private:
     float lowPassCutoff = 7000.0f;
 
     std::array<float, 2> lfoPhase {}, wanderPhase {};
+    juce::AudioBuffer<float> sineBlock; // the block's LFO and wander sines
 
     LinearRamp timeMs, power, mix, feedback, levelGain, modDepth, stereoSpread, lfoRateHz;
     LinearRamp echoFadeIn, fastChangeDuck, syncFadeDuck, divisionFadeDuck, zeroCrossGate, changeActivity;

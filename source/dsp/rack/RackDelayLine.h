@@ -20,8 +20,7 @@ public:
         maxDelay = std::max (1, maximumDelay);
         buffer.assign (static_cast<size_t> (maxDelay + 4), 0.0f);
         size = static_cast<int> (buffer.size());
-        writeIndex = 0;
-        written = 0;
+        writeIndex = clearIndex = wraps = 0;
     }
 
     int getMaximumDelay() const noexcept { return maxDelay; }
@@ -29,8 +28,31 @@ public:
     void push (float sample) noexcept
     {
         buffer[static_cast<size_t> (writeIndex)] = sample;
-        writeIndex = writeIndex + 1 == size ? 0 : writeIndex + 1;
-        written = std::min (written + 1, size);
+
+        if (++writeIndex == size)
+        {
+            writeIndex = 0;
+            wraps = std::min (wraps + 1, 2);
+        }
+    }
+
+    /** A fixed delay over a block: output[i] = read (delay), then push (input[i]), for each i.
+        input and output must not overlap. */
+    void delayBlock (const float* input, float* output, int numSamples, int delay) noexcept
+    {
+        auto* data = buffer.data();
+        auto from = indexOf (delay), to = writeIndex;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            output[i] = data[from];
+            data[to] = input[i];
+            from = from + 1 == size ? 0 : from + 1;
+            to = to + 1 == size ? 0 : to + 1;
+        }
+
+        wraps = std::min (wraps + (writeIndex + numSamples) / size, 2);
+        writeIndex = to;
     }
 
     /** The sample pushed samplesAgo pushes before (1 .. maximumDelay). */
@@ -53,10 +75,26 @@ public:
     {
         const auto whole = static_cast<int> (std::floor (delay));
         const auto frac = delay - static_cast<float> (whole) + 1.0f;
-        const auto v1 = read (whole - 1);
-        const auto v2 = read (whole);
-        const auto v3 = read (whole + 1);
-        const auto v4 = read (whole + 2);
+        // Unless the four neighbours straddle the start of the buffer, they lie side by side.
+        const auto oldest = writeIndex - (whole + 2);
+        float v1, v2, v3, v4;
+
+        if (oldest >= 0)
+        {
+            const auto* side = buffer.data() + oldest;
+            v1 = side[3];
+            v2 = side[2];
+            v3 = side[1];
+            v4 = side[0];
+        }
+        else
+        {
+            v1 = read (whole - 1);
+            v2 = read (whole);
+            v3 = read (whole + 1);
+            v4 = read (whole + 2);
+        }
+
         const auto d1 = frac - 1.0f, d2 = frac - 2.0f, d3 = frac - 3.0f;
         const auto c1 = -d1 * d2 * d3 / 6.0f;
         const auto c2 = d2 * d3 * 0.5f;
@@ -68,10 +106,12 @@ public:
     void clear() noexcept
     {
         // The samples pushed since the last clear sit just behind the write index, wrapping once.
+        const auto written = std::min (wraps * size + writeIndex - clearIndex, size);
         const auto head = std::min (written, writeIndex);
         std::fill_n (buffer.begin() + (writeIndex - head), head, 0.0f);
         std::fill_n (buffer.end() - (written - head), written - head, 0.0f);
-        written = 0;
+        clearIndex = writeIndex;
+        wraps = 0;
     }
 
 private:
@@ -82,5 +122,8 @@ private:
     }
 
     std::vector<float> buffer;
-    int size = 0, maxDelay = 1, writeIndex = 0, written = 0;
+    int size = 0, maxDelay = 1, writeIndex = 0;
+    // Where the last clear left the write index, and how often it has wrapped since (counted
+    // up to 2, which is past a whole line whatever the indices).
+    int clearIndex = 0, wraps = 0;
 };

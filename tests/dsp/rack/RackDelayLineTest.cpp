@@ -42,3 +42,76 @@ TEST (RackDelayLine, ClearEmptiesEverythingReadableAfterWrapping)
     EXPECT_EQ (line.read (1), 5.0f);
     EXPECT_EQ (line.read (2), 0.0f);
 }
+
+// A fixed delay over a block gives what a read and a push per sample give, whatever the block
+// sizes (some longer than the line) and wherever the write index wraps.
+TEST (RackDelayLine, BlockDelayMatchesReadThenPushPerSample)
+{
+    const auto input = testsignals::noise (600, 5u);
+
+    for (const auto delay : { 1, 9, 37 })
+    {
+        RackDelayLine perSample, perBlock;
+        perSample.prepare (37);
+        perBlock.prepare (37);
+        std::vector<float> expected (input.size()), actual (input.size());
+
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            expected[i] = perSample.read (delay);
+            perSample.push (input[i]);
+        }
+
+        const int sizes[] = { 1, 5, 40, 3, 64, 17 };
+
+        for (int start = 0, k = 0; start < (int) input.size(); ++k)
+        {
+            const auto n = std::min (sizes[k % 6], (int) input.size() - start);
+            perBlock.delayBlock (input.data() + start, actual.data() + start, n, delay);
+            start += n;
+        }
+
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (expected[i], actual[i]) << "delay " << delay << ", sample " << i;
+
+        for (int d = 1; d <= 37; ++d)
+            ASSERT_EQ (perSample.read (d), perBlock.read (d)) << "delay " << delay << ", read " << d;
+    }
+}
+
+// A clear empties what was pushed since the previous one, one push at a time or by blocks, with
+// the write index wrapping never, once short of a whole line, once past it, or many times.
+TEST (RackDelayLine, ClearEmptiesThePushesSinceThePreviousClear)
+{
+    struct Case
+    {
+        int lead, pushes;
+    };
+
+    for (const auto blocks : { false, true })
+    {
+        for (const auto [lead, pushes] : { Case { 0, 5 }, Case { 12, 5 }, Case { 3, 13 }, Case { 12, 14 }, Case { 7, 60 } })
+        {
+            RackDelayLine line;
+            line.prepare (10);
+
+            for (int i = 0; i < lead; ++i)
+                line.push (0.5f);
+
+            line.clear();
+            const std::vector<float> ones ((size_t) pushes, 1.0f);
+            std::vector<float> out ((size_t) pushes);
+
+            if (blocks)
+                line.delayBlock (ones.data(), out.data(), pushes, 1);
+            else
+                for (int i = 0; i < pushes; ++i)
+                    line.push (1.0f);
+
+            line.clear();
+
+            for (int d = 1; d <= 10; ++d)
+                ASSERT_EQ (line.read (d), 0.0f) << "lead " << lead << ", pushes " << pushes << ", blocks " << blocks << ", read " << d;
+        }
+    }
+}

@@ -1,0 +1,233 @@
+#include "DualChorus.h"
+#include "dsp/shared/BlockSine.h"
+#include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatch.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr float pi = juce::MathConstants<float>::pi;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float maximumModulationMs = 20.0f;
+constexpr float longestCentreMs = 100.0f;
+constexpr double rampSeconds = 0.05;
+
+using Doubles = double __attribute__ ((vector_size (FloatBatch::size * sizeof (double))));
+
+int roundedUpToBatch (int numSamples) noexcept
+{
+    return (numSamples + FloatBatch::size - 1) / FloatBatch::size * FloatBatch::size;
+}
+
+/** A smoothed value's next numSamples values, one per sample. A copy runs the ramp so that
+    it lives in registers; the loop collapses to a fill when nothing moves. */
+void fillSmoothed (juce::SmoothedValue<float>& value, float* destination, int numSamples) noexcept
+{
+    if (! value.isSmoothing())
+    {
+        std::fill_n (destination, numSamples, value.getTargetValue());
+        return;
+    }
+
+    auto local = value;
+
+    for (int i = 0; i < numSamples; ++i)
+        destination[i] = local.getNextValue();
+
+    value = local;
+}
+} // namespace
+
+void DualChorus::prepare (double newSampleRate, int newMaximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    maximumBlockSize = std::max (1, newMaximumBlockSize);
+
+    // Room for the longest centre delay plus the deepest swing, as many samples as it spans.
+    const auto longestMs = maximumModulationMs * 1.0f * 0.5f + longestCentreMs;
+    lineLength = std::max (4, static_cast<int> (std::ceil (longestMs * sampleRate / 1000.0)) + 1);
+
+    for (auto& lane : lanes)
+    {
+        lane.line.assign (static_cast<size_t> (2 * lineLength), 0.0f);
+        lane.delayFraction.assign (static_cast<size_t> (roundedUpToBatch (maximumBlockSize)), 0.0f);
+        lane.wet.assign (static_cast<size_t> (roundedUpToBatch (maximumBlockSize)), 0.0f);
+        lane.delayWhole.assign (static_cast<size_t> (roundedUpToBatch (maximumBlockSize)), 0);
+        updateTargets (lane);
+    }
+
+    reset();
+}
+
+void DualChorus::reset() noexcept
+{
+    for (auto& lane : lanes)
+    {
+        lane.phase = lane.lastOutput = 0.0f;
+        lane.writeIndex = 0;
+        std::fill (lane.line.begin(), lane.line.end(), 0.0f);
+
+        // The LFO counts its ramp in samples of a float rate.
+        lane.frequency.reset (static_cast<float> (sampleRate), rampSeconds);
+
+        for (auto* value : { &lane.oscVolume, &lane.feedbackVolume, &lane.dryVolume, &lane.wetVolume })
+            value->reset (sampleRate, rampSeconds);
+    }
+}
+
+void DualChorus::updateTargets (Lane& lane) noexcept
+{
+    lane.frequency.setTargetValue (lane.rate);
+    lane.oscVolume.setTargetValue (lane.depth * 0.5f);
+    lane.feedbackVolume.setTargetValue (lane.feedback);
+
+    const auto wetShare = juce::jlimit (0.0f, 1.0f, lane.mix);
+    lane.dryVolume.setTargetValue (1.0f - wetShare);
+    lane.wetVolume.setTargetValue (wetShare);
+}
+
+void DualChorus::setAndRetarget (int lane, float Lane::*setting, float value) noexcept
+{
+    auto& chosen = lanes[(size_t) lane];
+    chosen.*setting = value;
+    updateTargets (chosen);
+}
+
+void DualChorus::setRate (int lane, float hz) noexcept
+{
+    setAndRetarget (lane, &Lane::rate, hz);
+}
+
+void DualChorus::setDepth (int lane, float depth) noexcept
+{
+    setAndRetarget (lane, &Lane::depth, depth);
+}
+
+void DualChorus::setFeedback (int lane, float feedback) noexcept
+{
+    setAndRetarget (lane, &Lane::feedback, feedback);
+}
+
+void DualChorus::setMix (int lane, float mix) noexcept
+{
+    setAndRetarget (lane, &Lane::mix, mix);
+}
+
+void DualChorus::setCentreDelay (int lane, float ms) noexcept
+{
+    lanes[(size_t) lane].centreDelay = juce::jlimit (1.0f, longestCentreMs, ms);
+}
+
+GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += maximumBlockSize)
+        processChunk (start, std::min (maximumBlockSize, numSamples - start), input, output);
+}
+
+void DualChorus::processChunk (int start, int n, const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output) noexcept
+{
+    const auto oscRate = static_cast<float> (sampleRate);
+    const auto baseIncrement = twoPi / oscRate;
+    const auto longestDelay = static_cast<float> (lineLength - 1);
+
+    for (auto& lane : lanes)
+    {
+        auto* whole = lane.delayWhole.data();
+        auto* fraction = lane.delayFraction.data();
+
+        // The LFO: its phases, then their sines as a block. Loop B scales them by the depth.
+        auto* modulation = lane.wet.data();
+        fillSmoothed (lane.oscVolume, fraction, n);
+        auto frequency = lane.frequency;
+        auto phase = lane.phase;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto last = phase;
+            auto next = last + baseIncrement * frequency.getNextValue();
+
+            while (next >= twoPi)
+                next -= twoPi;
+
+            phase = next;
+            modulation[i] = last - pi;
+        }
+
+        lane.frequency = frequency;
+        lane.phase = phase;
+        BlockSine::compute (modulation, modulation, n);
+
+        // Delay times in samples, split into the whole part and the fraction. They are at least
+        // a millisecond, so truncation is the floor.
+        const auto centre = lane.centreDelay;
+
+        // Eight at a time: the buffers have room for a last partial batch, whose extra lanes
+        // hold stale values and go unused. The selects are std::max and juce::jlimit for the
+        // values used, which are never NaN.
+        for (int i = 0; i < n; i += FloatBatch::size)
+        {
+            const auto swing = maximumModulationMs * (FloatBatch::load (modulation + i) * FloatBatch::load (fraction + i)) + centre;
+            const auto ms = FloatBatch::splat (1.0f) < swing ? swing : FloatBatch::splat (1.0f);
+            const auto samples = FloatBatch::clamp (__builtin_convertvector (__builtin_convertvector (ms, Doubles) * sampleRate / 1000.0, FloatBatch::Floats), 0.0f, longestDelay);
+            const auto truncated = FloatBatch::truncate (samples);
+            std::memcpy (whole + i, &truncated, sizeof (truncated));
+            FloatBatch::store (fraction + i, samples - FloatBatch::toFloats (truncated));
+        }
+    }
+
+    for (size_t k = 0; k < numLanes; ++k)
+    {
+        auto& lane = lanes[k];
+        const auto* in = input[k] + start;
+        const auto* whole = lane.delayWhole.data();
+        const auto* fraction = lane.delayFraction.data();
+        auto* wet = lane.wet.data();
+        auto* line = lane.line.data();
+        auto feedbackVolume = lane.feedbackVolume;
+        auto lastOutput = lane.lastOutput;
+        auto writeIndex = lane.writeIndex;
+
+        // The newest sample sits at writeIndex, older ones above it.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = in[i] - lastOutput;
+            line[writeIndex] = x;
+            line[writeIndex + lineLength] = x;
+            const auto* read = line + writeIndex + whole[i];
+            const auto y = read[0] + fraction[i] * (read[1] - read[0]);
+            writeIndex = (writeIndex == 0 ? lineLength : writeIndex) - 1;
+            wet[i] = y;
+            lastOutput = y * feedbackVolume.getNextValue();
+        }
+
+        lane.feedbackVolume = feedbackVolume;
+        lane.lastOutput = lastOutput;
+        lane.writeIndex = writeIndex;
+
+        // The dry/wet gains go through the fraction buffer, which is free again.
+        auto* out = output[k] + start;
+        auto* gains = lane.delayFraction.data();
+        fillSmoothed (lane.dryVolume, gains, n);
+
+        for (int i = 0; i < n; ++i)
+            gains[i] *= in[i];
+
+        if (lane.wetVolume.isSmoothing())
+        {
+            auto wetVolume = lane.wetVolume;
+
+            for (int i = 0; i < n; ++i)
+                out[i] = wet[i] * wetVolume.getNextValue() + gains[i];
+
+            lane.wetVolume = wetVolume;
+        }
+        else
+        {
+            const auto wetGain = lane.wetVolume.getTargetValue();
+
+            for (int i = 0; i < n; ++i)
+                out[i] = wet[i] * wetGain + gains[i];
+        }
+    }
+}
