@@ -1,4 +1,5 @@
 #include "CabinetEq.h"
+#include "dsp/shared/BiquadCascade.h"
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/shared/NyquistGuard.h"
@@ -77,17 +78,7 @@ float CabinetEq::bandQ (int band, float gainDb) noexcept
 
 void CabinetEq::FilterSet::process (float* samples, int numSamples) noexcept
 {
-    highPass.process (samples, numSamples);
-    highPass.snapToZero();
-
-    for (auto& band : bands)
-    {
-        band.process (samples, numSamples);
-        band.snapToZero();
-    }
-
-    lowPass.process (samples, numSamples);
-    lowPass.snapToZero();
+    BiquadCascade::process ({ &highPass, &bands[0], &bands[1], &bands[2], &bands[3], &bands[4], &bands[5], &bands[6], &bands[7], &lowPass }, samples, numSamples);
 }
 
 void CabinetEq::FilterSet::reset() noexcept
