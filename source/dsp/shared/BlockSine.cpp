@@ -3,6 +3,8 @@
 #include <cmath>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include "ExpfBatch.h"
+
 #include <immintrin.h>
 #define GALDREN_BLOCK_SINE_AVX2 1
 #endif
@@ -81,8 +83,6 @@ __attribute__ ((target ("avx2,fma"))) void computeAvx2 (const float* in, float* 
     computeScalar (in + i, out + i, n - i);
 }
 
-// The library decides once at load time; so does this (no lock on the audio thread later).
-const bool useAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"));
 #endif
 } // namespace
 
@@ -91,7 +91,7 @@ namespace BlockSine
 void compute (const float* in, float* out, int n) noexcept
 {
 #if GALDREN_BLOCK_SINE_AVX2
-    if (useAvx2)
+    if (ExpfBatch::matchesLibrary())
     {
         computeAvx2 (in, out, n);
         return;

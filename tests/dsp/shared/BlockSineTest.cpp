@@ -1,28 +1,18 @@
 #include "dsp/shared/BlockSine.h"
 
+#include "support/FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 namespace
 {
-float fromBits (std::uint32_t bits)
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof (x));
-    return x;
-}
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
+using floatbits::bitsOf;
+using floatbits::fromBits;
 
 /** How many of in's values the block form gives with other bits than std::sin. */
 int countDifferences (const std::vector<float>& in)
