@@ -1,16 +1,23 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 /** YIN's difference function d[tau] = sum over j < count - tau of (x[j] - x[j + tau])^2.
 
     It is computed as the two energy sums (running sums of squares) minus twice the
-    autocorrelation, which comes from a double-precision real FFT: O(N log N) instead of
-    O(N * tauMax), with results that match the direct sum to float rounding. Windows longer than
-    prepared for fall back to the direct sum. No allocation after prepare(). */
+    autocorrelation, which comes from FFTW's double-precision real transforms: O(N log N) instead
+    of O(N * tauMax), with results that match the direct sum to float rounding. Windows longer
+    than prepared for fall back to the direct sum. prepare() allocates and plans (not on the
+    audio thread); compute() neither allocates nor plans. */
 class DifferenceFunction
 {
 public:
+    DifferenceFunction();
+    ~DifferenceFunction();
+    DifferenceFunction (const DifferenceFunction&) = delete;
+    DifferenceFunction& operator= (const DifferenceFunction&) = delete;
+
     /** Sizes the FFT for windows of up to maxCount samples and lags up to maxCount. */
     void prepare (int maxCount);
 
@@ -22,15 +29,10 @@ public:
 
 private:
     void autocorrelate (const float* x, int count, int fftSize) noexcept;
-    void transformBitReversed (int size) noexcept;
 
-    int maxFftSize = 0;
-    // complex data of half the FFT size, in split form; twiddles of each butterfly stage of the
-    // half-size transform one after another (stage h uses entries h - 1 .. 2h - 2)
-    std::vector<double> real, imag, stageCos, stageSin;
-    std::vector<double> unpackCos, unpackSin; // e^(-2 pi i k / maxFftSize), k = 0 .. maxFftSize / 2
-    std::vector<int> bitReversed;             // of the largest half size
-    std::vector<double> power;                // |X[k]|^2, k = 0 .. fftSize / 2
-    std::vector<double> correlation;          // sum of x[j] x[j + tau], tau = 0 .. fftSize - 1
-    std::vector<double> squareSums;           // squareSums[k] = sum of x[j]^2 over j < k
+    struct Plans;
+    std::unique_ptr<Plans> plans; // a forward and an inverse real transform per power-of-two size
+
+    std::vector<double> correlation; // the padded window in, sum of x[j] x[j + tau] out
+    std::vector<double> squareSums;  // squareSums[k] = sum of x[j]^2 over j < k
 };
