@@ -50,7 +50,7 @@ void DifferenceFunction::prepare (int maxCount)
 
 void DifferenceFunction::compute (const float* x, int count, int tauMax, float* d) noexcept
 {
-    if (plans == nullptr || count + 1 > (int) squareSums.size())
+    if (count + 1 > (int) squareSums.size())
     {
         computeDirect (x, count, tauMax, d);
         return;
