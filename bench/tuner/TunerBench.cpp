@@ -76,7 +76,7 @@ int main()
         auto best = 1.0e9;
         for (int run = 0; run < 3; ++run)
             best = std::min (best, shareOfOneCore (input, fast));
-        std::printf ("%s mode: %.1f %% of one core at 48 kHz\n", fast ? "fast" : "normal", 100.0 * best);
+        std::printf ("%s mode: %.3f %% of one core at 48 kHz\n", fast ? "fast" : "normal", 100.0 * best);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <mutex>
@@ -67,9 +68,7 @@ void DifferenceFunction::compute (const float* x, int count, int tauMax, float* 
 
         autocorrelate (x, count, fftSize);
 
-        squareSums[0] = 0.0;
-        for (int j = 0; j < count; ++j)
-            squareSums[(size_t) j + 1] = squareSums[(size_t) j] + (double) x[j] * x[j];
+        sumSquares (x, count);
 
         const auto total = squareSums[(size_t) count];
         for (int tau = 1; tau <= lags; ++tau)
@@ -97,6 +96,34 @@ void DifferenceFunction::computeDirect (const float* x, int count, int tauMax, f
         }
         d[tau] = (float) sum;
     }
+}
+
+void DifferenceFunction::sumSquares (const float* x, int count) noexcept
+{
+    // Four quarters summed side by side, then each shifted by the quarters before it: one long
+    // chain of dependent additions would take four times as long.
+    constexpr int parts = 4;
+    const auto quarter = count / parts;
+    std::array<double, parts> sums {};
+    squareSums[0] = 0.0;
+
+    for (int j = 0; j < quarter; ++j)
+        for (int p = 0; p < parts; ++p)
+        {
+            const auto k = p * quarter + j;
+            sums[(size_t) p] += (double) x[k] * x[k];
+            squareSums[(size_t) k + 1] = sums[(size_t) p];
+        }
+
+    for (int p = 1; p < parts; ++p)
+    {
+        const auto offset = squareSums[(size_t) (p * quarter)]; // the quarters before, shifted already
+        for (int k = p * quarter; k < (p + 1) * quarter; ++k)
+            squareSums[(size_t) k + 1] += offset;
+    }
+
+    for (int k = parts * quarter; k < count; ++k)
+        squareSums[(size_t) k + 1] = squareSums[(size_t) k] + (double) x[k] * x[k];
 }
 
 void DifferenceFunction::autocorrelate (const float* x, int count, int fftSize) noexcept

@@ -28,6 +28,8 @@ public:
     static void computeDirect (const float* x, int count, int tauMax, float* d) noexcept;
 
 private:
+    /** Fills squareSums[0..count]. */
+    void sumSquares (const float* x, int count) noexcept;
     void autocorrelate (const float* x, int count, int fftSize) noexcept;
 
     struct Plans;

@@ -1,7 +1,11 @@
 #include "TunerEngine.h"
 
+#include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatch.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -196,7 +200,7 @@ float TunerEngine::centsRelativeTo (float frequency, int note) const noexcept
     return 1200.0f * std::log2 (frequency / noteHz);
 }
 
-void TunerEngine::analyseWindow() noexcept
+GALDREN_DISPATCHED void TunerEngine::analyseWindow() noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -433,17 +437,26 @@ void TunerEngine::analyseWindow() noexcept
 void TunerEngine::condition() noexcept
 {
     // Only the samples that arrived since the last analysis: the filters see the input once, in order.
-    for (int i = conditionedFill; i < windowSize; ++i)
+    // The filters run side by side on local copies, whose states the compiler keeps in registers.
+    auto in = dcInput, out = dcOutput;
+    auto hp = highPass, wide = lowPassWide, narrow = lowPassNarrow;
+
+    for (auto i = (size_t) conditionedFill; i < (size_t) windowSize; ++i)
     {
-        const auto x = analysisBuffer[(size_t) i];
-        const auto y = dcOutput * dcCoefficient + (x - dcInput);
-        dcInput = x;
-        dcOutput = y;
-        work[(size_t) i] = highPass.processSample (y);
-        bandWide[(size_t) i] = lowPassWide.processSample (work[(size_t) i]);
-        bandNarrow[(size_t) i] = lowPassNarrow.processSample (work[(size_t) i]);
+        const auto x = analysisBuffer[i];
+        out = out * dcCoefficient + (x - in);
+        in = x;
+        const auto y = hp.processSample (out);
+        work[i] = y;
+        bandWide[i] = wide.processSample (y);
+        bandNarrow[i] = narrow.processSample (y);
     }
 
+    dcInput = in;
+    dcOutput = out;
+    highPass = hp;
+    lowPassWide = wide;
+    lowPassNarrow = narrow;
     conditionedFill = windowSize;
     highPass.snapToZero();
     lowPassWide.snapToZero();
@@ -579,10 +592,16 @@ void TunerEngine::shiftWindow() noexcept
 //==============================================================================
 float TunerEngine::computeRms (const float* samples, int count) noexcept
 {
-    double sum = 0.0;
-    for (int i = 0; i < count; ++i)
-        sum += (double) samples[i] * samples[i];
+    // four sums side by side: one chain of dependent additions would take four times as long
+    std::array<double, 4> sums {};
+    auto i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t k = 0; k < 4; ++k)
+            sums[k] += (double) samples[i + (int) k] * samples[i + (int) k];
+    for (; i < count; ++i)
+        sums[0] += (double) samples[i] * samples[i];
 
+    const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
     return (float) std::sqrt (sum / (count < 2 ? 1 : count));
 }
 
@@ -592,19 +611,32 @@ namespace
 void clipAroundZero (float* samples, int count, float baseRatio, float crestRatio, float maxRatio, float floor) noexcept
 {
     const auto rms = TunerEngine::computeRms (samples, count);
-    float peak = 0.0f;
+    // Magnitudes order as their bit patterns do; a NaN, which sorts last, leaves the rms NaN anyway.
+    std::int32_t peakBits = 0;
     for (int i = 0; i < count; ++i)
-        peak = std::max (peak, std::abs (samples[i]));
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        peakBits = std::max (peakBits, bits & 0x7fffffff);
+    }
+    float peak;
+    std::memcpy (&peak, &peakBits, sizeof (peak));
 
     const auto crest = juce::jlimit (0.0f, 1.0f, (peak / (rms + 1.0e-9f) - 1.5f) * 0.5f);
     const auto ratio = juce::jlimit (baseRatio, maxRatio, baseRatio + crestRatio * crest);
     const auto c = std::max (ratio * rms, floor);
 
-    for (int i = 0; i < count; ++i)
-    {
-        const auto x = samples[i];
-        samples[i] = x > c ? x - c : (x < -c ? x + c : 0.0f);
-    }
+    const auto clip = [c] (auto x, auto zero) {
+        const decltype (x) above = x - c, below = x + c;
+        const decltype (x) inside = x > c ? above : zero;
+        return x < -c ? below : inside;
+    };
+
+    auto i = 0;
+    for (; i + FloatBatch::size <= count; i += FloatBatch::size)
+        FloatBatch::store (samples + i, clip (FloatBatch::load (samples + i), FloatBatch::splat (0.0f)));
+    for (; i < count; ++i)
+        samples[i] = clip (samples[i], 0.0f);
 }
 } // namespace
 
