@@ -564,8 +564,11 @@ void LiteReverbCore::runAllpass (Allpass& allpass, float* x, int numSamples, con
             const auto out = clampedOrZero (z - c * in, -8.0f, 8.0f);
             const auto written = clampedOrZero (out * c + in, -8.0f, 8.0f);
 
-            for (int k = 0; k < FloatBatch::size; ++k)
-                line.samples[static_cast<size_t> (w[k])] = written[k];
+            if (isRamp (w))
+                store (line.samples.data() + w[0], written);
+            else
+                for (int k = 0; k < FloatBatch::size; ++k)
+                    line.samples[static_cast<size_t> (w[k])] = written[k];
             line.writeIndex = w[FloatBatch::size - 1] + 1 == line.size ? 0 : w[FloatBatch::size - 1] + 1;
             store (x + i, out);
         }

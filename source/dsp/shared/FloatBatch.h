@@ -79,9 +79,22 @@ inline Floats clampedOrZero (Floats x, float lo, float hi) noexcept
     return isFinite (x) ? clamp (x, lo, hi) : splat (0.0f);
 }
 
-/** source[index[k]] in lane k. */
+/** True where index[k] == index[0] + k in every lane. */
+inline bool isRamp (Ints index) noexcept
+{
+    auto offset = index - splat (index[0]) - ramp();
+    offset |= __builtin_shufflevector (offset, offset, 4, 5, 6, 7, 0, 1, 2, 3);
+    offset |= __builtin_shufflevector (offset, offset, 2, 3, 0, 1, 6, 7, 4, 5);
+    offset |= __builtin_shufflevector (offset, offset, 1, 0, 3, 2, 5, 4, 7, 6);
+    return offset[0] == 0;
+}
+
+/** source[index[k]] in lane k; one load where the indices run on one after another. */
 inline Floats gather (const float* source, Ints index) noexcept
 {
+    if (isRamp (index))
+        return load (source + index[0]);
+
     Floats v;
     for (int k = 0; k < size; ++k)
         v[k] = source[index[k]];
