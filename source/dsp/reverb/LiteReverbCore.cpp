@@ -482,11 +482,7 @@ float LiteReverbCore::softClip (float x) noexcept
 
 float LiteReverbCore::dcBlock (DcBlocker& state, float x) noexcept
 {
-    if (! std::isfinite (state.x1))
-        state.x1 = 0.0f;
-    if (! std::isfinite (state.y1))
-        state.y1 = 0.0f;
-
+    // The states are finite: they are only ever stored sanitized (or cleared).
     const auto xi = sanitize (x);
     const auto y = sanitize (xi - state.x1 + 0.9997f * state.y1);
     state.x1 = xi;
@@ -496,8 +492,6 @@ float LiteReverbCore::dcBlock (DcBlocker& state, float x) noexcept
 
 float LiteReverbCore::onePole (float& state, float input, float coefficient) noexcept
 {
-    if (! std::isfinite (state))
-        state = 0.0f;
     state = flush (sanitize (state + (sanitize (input) - state) * coefficient));
     return state;
 }
@@ -723,12 +717,15 @@ void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const Run& 
 void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept
 {
     // Sample i reads at most the position written i + writesFirst samples into the run, less the
-    // delay, plus one; a margin of one more covers the rounding of that position.
-    auto shortest = line.limitDelay (delays[0]);
-    for (int i = 1; i < length; ++i)
-        shortest = std::min (shortest, line.limitDelay (delays[i]));
+    // delay, plus one; a margin of one more covers the rounding of that position. Every limited
+    // delay reaches the margin when the line's longest does and no delay falls short of it (a
+    // NaN delay is limited to the longest).
+    const auto margin = static_cast<float> (length + writesFirst + 2);
+    auto shortOne = 0;
+    for (int i = 0; i < length; ++i)
+        shortOne |= delays[i] < margin;
 
-    tap.ahead = shortest >= static_cast<float> (length + writesFirst + 2);
+    tap.ahead = shortOne == 0 && line.limitDelay (margin) >= margin;
     if (! tap.ahead)
         return;
 
