@@ -135,6 +135,20 @@ void LiteReverbCore::DelayLine::readRun (const int* writeAt, const float* delays
         out[i] = sanitize (readAt (writeAt[i], delays[i]));
 }
 
+void LiteReverbCore::DelayLine::writeRun (const float* values, int n) noexcept
+{
+    while (n > 0)
+    {
+        const auto chunk = std::min (n, size - writeIndex);
+        std::copy (values, values + chunk, samples.begin() + writeIndex);
+        writeIndex += chunk;
+        if (writeIndex >= size)
+            writeIndex = 0;
+        values += chunk;
+        n -= chunk;
+    }
+}
+
 //==============================================================================
 LiteReverbCore::LiteReverbCore()
 {
@@ -520,12 +534,18 @@ float LiteReverbCore::modulatedDelay (const Allpass& allpass, float mod, float d
     return std::max (1.0f, mod * depth + allpass.delaySamples);
 }
 
-float LiteReverbCore::allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept
+LiteReverbCore::AllpassStep LiteReverbCore::allpassStep (float input, float z, float coefficient) noexcept
 {
     const auto x = sanitize (input);
     const auto out = sanitize (z - coefficient * x);
-    allpass.line.write (sanitize (coefficient * out + x));
-    return out;
+    return { out, sanitize (coefficient * out + x) };
+}
+
+float LiteReverbCore::allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept
+{
+    const auto step = allpassStep (input, z, coefficient);
+    allpass.line.write (step.written);
+    return step.out;
 }
 
 void LiteReverbCore::runAllpass (Allpass& allpass, float* x, int numSamples, const float* coefficients, bool perSample) noexcept
@@ -739,12 +759,7 @@ void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float
     line.readRun (writeAt.data(), delays, tap.values.data(), length);
 }
 
-float LiteReverbCore::tapValue (const RunTap& tap, const DelayLine& line, float delay, int i) noexcept
-{
-    return tap.ahead ? tap.values[static_cast<size_t> (i)] : sanitize (line.read (delay));
-}
-
-void LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept
+bool LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept
 {
     prepareTap (taps.loop, loopLine, run, loopLengthRamp, 0);
     for (size_t k = 0; k < taps.season.size(); ++k)
@@ -771,17 +786,36 @@ void LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modu
         prepareTap (taps.loopAllpass[k], loopAllpasses[k].line, delays[k].data(), run.length, 0);
     for (size_t k = 0; k < 2; ++k)
         prepareTap (taps.tailAllpass[k], tailAllpasses[k].line, delays[3 + k].data(), run.length, 0);
+
+    const auto aheadAll = [] (const auto& group) { return std::all_of (group.begin(), group.end(), [] (const RunTap& tap) { return tap.ahead; }); };
+    return taps.loop.ahead && taps.tailIn.ahead && taps.tailOut1.ahead && taps.tailOut2.ahead && aheadAll (taps.season)
+           && aheadAll (taps.loopAllpass) && aheadAll (taps.tailAllpass);
 }
 
+template <bool allAhead>
 LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept
 {
-    auto season = [&] (size_t k) { return v[seasonTapGainRamp0 + k] * tapValue (taps.season[k], loopLine, v[seasonTapRamp0 + k], i); };
-    return { tapValue (taps.loop, loopLine, v[loopLengthRamp], i), season (0), season (1), season (2), season (3) };
+    auto read = [&] (const RunTap& tap, size_t ramp) { return loopTapValue<allAhead> (tap, loopLine, i, [&] { return v[ramp]; }); };
+    auto season = [&] (size_t k) { return v[seasonTapGainRamp0 + k] * read (taps.season[k], seasonTapRamp0 + k); };
+    return { read (taps.loop, loopLengthRamp), season (0), season (1), season (2), season (3) };
 }
 
+template <bool allAhead>
 LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, const LoopTaps& taps, int i, float diffused,
-                                                     float lfo1, float lfo2, float random) noexcept
+                                                     float lfo1, float lfo2, float random, LoopWrites& writes) noexcept
 {
+    auto write = [&] (DelayLine& line, int slot, float x) {
+        if constexpr (allAhead)
+            writes.values[static_cast<size_t> (slot)][static_cast<size_t> (i)] = x;
+        else
+            line.write (x);
+    };
+    auto allpass = [&] (Allpass& stage, int slot, float input, float z, float coefficient) {
+        const auto step = allpassStep (input, z, coefficient);
+        write (stage.line, slot, step.written);
+        return step.out;
+    };
+
     const auto P = seasonPolarityGain * sign2;
     const auto seasonL = r * (seasonGain1 * in.s1 + seasonGain2 * P * in.s2);
     const auto B = r * (in.s3 + sign3 * in.s4);
@@ -800,29 +834,44 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
     const auto lateDiffusion = v[lateDiffusionRamp];
     auto limited = [this] (size_t stage, float c) { return clampf (c, -loopAllpassLimit[stage], loopAllpassLimit[stage]); };
     auto allpassRead = [&] (size_t stage, float mod, float modSamples) {
-        return tapValueAt (taps.loopAllpass[stage], loopAllpasses[stage].line, i, [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
+        return loopTapValue<allAhead> (taps.loopAllpass[stage], loopAllpasses[stage].line, i,
+                                       [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
     };
-    const auto m1 = allpassWithRead (loopAllpasses[0], w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples),
-                                     limited (0, loopAllpasses[0].coefficient));
-    const auto z2 = tapValueAt (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
-    const auto m2 = allpassWithRead (loopAllpasses[1], m1, z2, limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion))));
-    const auto m3 = allpassWithRead (loopAllpasses[2], m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples),
-                                     limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion))));
+    constexpr auto loopSlot = LoopWrites::loopAllpass0;
+    const auto m1 = allpass (loopAllpasses[0], loopSlot, w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples),
+                             limited (0, loopAllpasses[0].coefficient));
+    const auto z2 = loopTapValue<allAhead> (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
+    const auto m2 = allpass (loopAllpasses[1], loopSlot + 1, m1, z2, limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion))));
+    const auto m3 = allpass (loopAllpasses[2], loopSlot + 2, m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples),
+                             limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion))));
     const auto n = dcBlock (loopDc, softClip (m3));
-    loopLine.write (n);
+    write (loopLine, LoopWrites::loop, n);
 
-    const auto q1 = tapValue (taps.tailIn, tailLine, v[tailLengthRamp0], i);
+    const auto q1 = loopTapValue<allAhead> (taps.tailIn, tailLine, i, [&] { return v[tailLengthRamp0]; });
     const auto k = onePole (tailDampingState, q1, tailDampingCoef);
     const auto c = softClip (n * v[tailSendRamp] + k * v[tailFeedbackRamp]);
     auto tailRead = [&] (size_t stage, float mod, float modSamples) {
-        return tapValueAt (taps.tailAllpass[stage], tailAllpasses[stage].line, i, [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
+        return loopTapValue<allAhead> (taps.tailAllpass[stage], tailAllpasses[stage].line, i,
+                                       [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
     };
-    const auto c1 = allpassWithRead (tailAllpasses[0], c, tailRead (0, 0.17f * lfo1, tailModSamples), scaledCoefficient (tailAllpasses[0], tailAp1Scale));
-    const auto c2 = allpassWithRead (tailAllpasses[1], c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples),
-                                     scaledCoefficient (tailAllpasses[1], tailAp2Scale));
-    tailLine.write (dcBlock (tailDc, softClip (c2)));
+    constexpr auto tailSlot = LoopWrites::tailAllpass0;
+    const auto c1 = allpass (tailAllpasses[0], tailSlot, c, tailRead (0, 0.17f * lfo1, tailModSamples), scaledCoefficient (tailAllpasses[0], tailAp1Scale));
+    const auto c2 = allpass (tailAllpasses[1], tailSlot + 1, c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples),
+                             scaledCoefficient (tailAllpasses[1], tailAp2Scale));
+    write (tailLine, LoopWrites::tail, dcBlock (tailDc, softClip (c2)));
 
-    return { seasonL, B, tapValue (taps.tailOut1, tailLine, v[tailLengthRamp0 + 1], i), tapValue (taps.tailOut2, tailLine, v[tailLengthRamp0 + 2], i) };
+    return { seasonL, B, loopTapValue<allAhead> (taps.tailOut1, tailLine, i, [&] { return v[tailLengthRamp0 + 1]; }),
+             loopTapValue<allAhead> (taps.tailOut2, tailLine, i, [&] { return v[tailLengthRamp0 + 2]; }) };
+}
+
+void LiteReverbCore::finishLoopRun (const LoopWrites& writes, int length) noexcept
+{
+    for (size_t k = 0; k < loopAllpasses.size(); ++k)
+        loopAllpasses[k].line.writeRun (writes.values[LoopWrites::loopAllpass0 + k].data(), length);
+    for (size_t k = 0; k < tailAllpasses.size(); ++k)
+        tailAllpasses[k].line.writeRun (writes.values[LoopWrites::tailAllpass0 + k].data(), length);
+    loopLine.writeRun (writes.values[LoopWrites::loop].data(), length);
+    tailLine.writeRun (writes.values[LoopWrites::tail].data(), length);
 }
 
 void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
@@ -832,35 +881,43 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
     for (size_t k = 0; k < outputTaps.size(); ++k)
         prepareTap (outputTaps[k], loopLine, run, tapRamp0 + k, 0);
     LoopTaps loopTaps;
-    prepareLoopTaps (loopTaps, run, m);
+    const auto allAhead = prepareLoopTaps (loopTaps, run, m)
+                          && std::all_of (outputTaps.begin(), outputTaps.end(), [] (const RunTap& tap) { return tap.ahead; });
+    LoopWrites writes;
 
-    auto v = run.base;
+    withAllAhead (allAhead, [&] (auto aheadTag) {
+        constexpr bool ahead = decltype (aheadTag)::value;
+        auto v = run.base;
 
-    for (int i = 0; i < run.length; ++i)
-    {
-        run.at (i, v);
+        for (int i = 0; i < run.length; ++i)
+        {
+            run.at (i, v);
 
-        float t[4];
-        for (size_t k = 0; k < 4; ++k)
-            t[k] = v[tapGainRamp0 + k] * tapValue (outputTaps[k], loopLine, v[tapRamp0 + k], i);
-        const auto reads = readLoop (v, loopTaps, i);
-        const auto P = seasonPolarityGain * sign2;
-        const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
-        const auto C = r * (reads.s3 - sign3 * reads.s4);
-        const auto loop = runLoop (v, reads, loopTaps, i, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i]);
+            float t[4];
+            for (size_t k = 0; k < 4; ++k)
+                t[k] = v[tapGainRamp0 + k] * loopTapValue<ahead> (outputTaps[k], loopLine, i, [&] { return v[tapRamp0 + k]; });
+            const auto reads = readLoop<ahead> (v, loopTaps, i);
+            const auto P = seasonPolarityGain * sign2;
+            const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
+            const auto C = r * (reads.s3 - sign3 * reads.s4);
+            const auto loop = runLoop<ahead> (v, reads, loopTaps, i, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i], writes);
 
-        const auto attack = v[attackRamp];
-        const auto earlyMix = v[earlyMixRamp];
-        const auto tailMix = v[tailMixRamp];
-        const auto eL2 = earlyLeft[i], eR2 = earlyRight[i];
-        mid[i] = 0.54f * r * (t[0] + t[1]) + 0.28f * r * (t[2] + t[3]) + 0.12f * loop.seasonL + 0.06f * loop.B
-                 + 0.5f * lerp (0.72f, 0.44f, attack) * earlyMix * (eL2 + eR2) + (0.62f * loop.u1 + 0.38f * loop.u2) * tailMix;
-        side[i] = 0.58f * r * (t[0] - t[1]) + 0.26f * r * (t[2] - t[3]) + v[hadamardRamp] * (0.44f * seasonR + 0.26f * C)
-                  + (0.08f + 0.12f * v[voicingRamp]) * sign1 * C + 0.5f * lerp (0.9f, 0.62f, attack) * earlyMix * (eL2 - eR2)
-                  + 0.5f * (loop.u1 - sign4 * loop.u2) * (0.3f * tailMix);
-        seasonLeft[i] = loop.seasonL;
-        seasonRight[i] = seasonR;
-    }
+            const auto attack = v[attackRamp];
+            const auto earlyMix = v[earlyMixRamp];
+            const auto tailMix = v[tailMixRamp];
+            const auto eL2 = earlyLeft[i], eR2 = earlyRight[i];
+            mid[i] = 0.54f * r * (t[0] + t[1]) + 0.28f * r * (t[2] + t[3]) + 0.12f * loop.seasonL + 0.06f * loop.B
+                     + 0.5f * lerp (0.72f, 0.44f, attack) * earlyMix * (eL2 + eR2) + (0.62f * loop.u1 + 0.38f * loop.u2) * tailMix;
+            side[i] = 0.58f * r * (t[0] - t[1]) + 0.26f * r * (t[2] - t[3]) + v[hadamardRamp] * (0.44f * seasonR + 0.26f * C)
+                      + (0.08f + 0.12f * v[voicingRamp]) * sign1 * C + 0.5f * lerp (0.9f, 0.62f, attack) * earlyMix * (eL2 - eR2)
+                      + 0.5f * (loop.u1 - sign4 * loop.u2) * (0.3f * tailMix);
+            seasonLeft[i] = loop.seasonL;
+            seasonRight[i] = seasonR;
+        }
+
+        if constexpr (ahead)
+            finishLoopRun (writes, run.length);
+    });
 }
 
 void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const float* mid, float* side, const float* seasonLeft,
@@ -1051,25 +1108,33 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         prepareTap (tap1, loopLine, run, tapRamp0, 0);
         prepareTap (tap3, loopLine, run, tapRamp0 + 2, 0);
         LoopTaps loopTaps;
-        prepareLoopTaps (loopTaps, run, m);
-
-        v = run.base;
+        const auto allAhead = prepareLoopTaps (loopTaps, run, m) && tap1.ahead && tap3.ahead;
+        LoopWrites writes;
         std::array<float, runLength> wet;
-        for (int i = 0; i < run.length; ++i)
-        {
-            run.at (i, v);
-            const auto k = static_cast<size_t> (i);
-            const auto t1 = v[tapGainRamp0] * tapValue (tap1, loopLine, v[tapRamp0], i);
-            const auto t3 = v[tapGainRamp0 + 2] * tapValue (tap3, loopLine, v[tapRamp0 + 2], i);
-            const auto loop = runLoop (v, readLoop (v, loopTaps, i), loopTaps, i, diffused[k], m.lfo1[k], m.lfo2[k], m.random[k]);
 
-            const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * early[k]
-                             + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
+        withAllAhead (allAhead, [&] (auto aheadTag) {
+            constexpr bool ahead = decltype (aheadTag)::value;
+            v = run.base;
 
-            const auto outputTone = v[outputToneRamp];
-            const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], mix, outputToneCoef);
-            wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef));
-        }
+            for (int i = 0; i < run.length; ++i)
+            {
+                run.at (i, v);
+                const auto k = static_cast<size_t> (i);
+                const auto t1 = v[tapGainRamp0] * loopTapValue<ahead> (tap1, loopLine, i, [&] { return v[tapRamp0]; });
+                const auto t3 = v[tapGainRamp0 + 2] * loopTapValue<ahead> (tap3, loopLine, i, [&] { return v[tapRamp0 + 2]; });
+                const auto loop = runLoop<ahead> (v, readLoop<ahead> (v, loopTaps, i), loopTaps, i, diffused[k], m.lfo1[k], m.lfo2[k], m.random[k], writes);
+
+                const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * early[k]
+                                 + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
+
+                const auto outputTone = v[outputToneRamp];
+                const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], mix, outputToneCoef);
+                wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef));
+            }
+
+            if constexpr (ahead)
+                finishLoopRun (writes, run.length);
+        });
 
         saturateWet (wet.data(), run.length);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 /** Coefficient a of the one-pole low-pass y += a (x - y) for a cutoff in Hz (20..20000),
@@ -92,6 +93,9 @@ private:
 
         /** out[i] = sanitize (readAt (writeAt[i], delays[i])) for i < n, several at a time. */
         void readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept;
+
+        /** write() of each of the n values in turn. */
+        void writeRun (const float* values, int n) noexcept;
     };
 
     struct Allpass
@@ -191,6 +195,23 @@ private:
         std::array<RunTap, 2> tailAllpass;
     };
 
+    /** What runLoop() writes into the loop and tail lines and their allpasses while every read of
+        the run is taken ahead: no read of the run sees these samples, so the lines take them when
+        the run is over. */
+    struct LoopWrites
+    {
+        enum Line
+        {
+            loopAllpass0,
+            tailAllpass0 = loopAllpass0 + 3,
+            loop = tailAllpass0 + 2,
+            tail,
+            numLines
+        };
+
+        std::array<std::array<float, runLength>, numLines> values;
+    };
+
     /** The modulation of one run, per sample. */
     struct Modulation
     {
@@ -235,18 +256,40 @@ private:
     /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before the read. */
     static void prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept;
     static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept;
-    static float tapValue (const RunTap& tap, const DelayLine& line, float delay, int i) noexcept;
-    /** tapValue() with the delay worked out only where the sample reads in its turn. */
+    /** Sample i's read: the value read ahead, or the line read now at the delay worked out now. */
     template <typename Delay>
     static float tapValueAt (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
     {
         return tap.ahead ? tap.values[static_cast<size_t> (i)] : sanitize (line.read (delay()));
     }
-    void prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;
+    /** tapValueAt(), or the value read ahead where every tap of the run is. */
+    template <bool allAhead, typename Delay>
+    static float loopTapValue (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
+    {
+        if constexpr (allAhead)
+            return tap.values[static_cast<size_t> (i)];
+        else
+            return tapValueAt (tap, line, i, delay);
+    }
+    /** Returns true when every tap of the run reads ahead. */
+    bool prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;
 
+    template <bool allAhead>
     LoopReads readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept;
+    /** One sample of the loop; with allAhead its writes go to writes, for finishLoopRun(). */
+    template <bool allAhead>
     LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, const LoopTaps& taps, int i, float diffused, float lfo1, float lfo2,
-                         float random) noexcept;
+                         float random, LoopWrites& writes) noexcept;
+    void finishLoopRun (const LoopWrites& writes, int length) noexcept;
+    /** Runs body (std::true_type {}) when every tap reads ahead and body (std::false_type {}) otherwise. */
+    template <typename Body>
+    static void withAllAhead (bool allAhead, Body&& body) noexcept
+    {
+        if (allAhead)
+            body (std::true_type {});
+        else
+            body (std::false_type {});
+    }
 
     static float sanitize (float x) noexcept;
     static float flush (float x) noexcept;
@@ -256,7 +299,12 @@ private:
     static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
     static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
     static float modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept;
-    /** The allpass step after its line has been read (z, sanitized). */
+    struct AllpassStep
+    {
+        float out, written;
+    };
+    /** The allpass step after its line has been read (z, sanitized): its output and what its line takes. */
+    static AllpassStep allpassStep (float input, float z, float coefficient) noexcept;
     static float allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept;
     /** processAllpass over a run of samples in place, with a coefficient per sample or one for all. */
     static void processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept;
