@@ -189,6 +189,10 @@ void LiteReverbCore::prepare (double newSampleRate)
 
 void LiteReverbCore::setSettings (const LiteReverbSettings& newSettings) noexcept
 {
+    // The block the targets were worked out from, bit for bit: they would come out the same.
+    if (std::memcmp (&newSettings, &settings, sizeof (settings)) == 0)
+        return;
+
     const auto previousSeed = settings.layoutSeed;
     settings = newSettings;
     applyLayoutSeed (previousSeed);

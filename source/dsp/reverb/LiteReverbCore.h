@@ -34,7 +34,8 @@ public:
 
     void prepare (double newSampleRate);
 
-    /** Copies the block, redraws the layout jitter if the quantised seed changed, retargets. */
+    /** Copies the block, redraws the layout jitter if the quantised seed changed, retargets; the
+        same block again changes nothing. */
     void setSettings (const LiteReverbSettings& newSettings) noexcept;
 
     /** The block setSettings() copies into; a caller may fill it and then call
