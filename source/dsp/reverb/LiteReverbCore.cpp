@@ -504,7 +504,7 @@ float LiteReverbCore::dcBlock (DcBlocker& state, float x) noexcept
     const auto xi = sanitize (x);
     const auto y = sanitize (xi - state.x1 + 0.9997f * state.y1);
     state.x1 = xi;
-    state.y1 = flush (sanitize (y));
+    state.y1 = flush (y);
     return y;
 }
 
@@ -538,9 +538,8 @@ float LiteReverbCore::modulatedDelay (const Allpass& allpass, float mod, float d
     return std::max (1.0f, mod * depth + allpass.delaySamples);
 }
 
-LiteReverbCore::AllpassStep LiteReverbCore::allpassStep (float input, float z, float coefficient) noexcept
+LiteReverbCore::AllpassStep LiteReverbCore::allpassStep (float x, float z, float coefficient) noexcept
 {
-    const auto x = sanitize (input);
     const auto out = sanitize (z - coefficient * x);
     return { out, sanitize (coefficient * out + x) };
 }

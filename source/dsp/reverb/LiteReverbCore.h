@@ -298,14 +298,17 @@ private:
     static float dcBlock (DcBlocker& state, float x) noexcept;
     static float onePole (float& state, float input, float coefficient) noexcept;
     static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
+    /** One sample through an allpass whose delay the modulation moves; the input comes sanitized. */
     static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
     static float modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept;
     struct AllpassStep
     {
         float out, written;
     };
-    /** The allpass step after its line has been read (z, sanitized): its output and what its line takes. */
-    static AllpassStep allpassStep (float input, float z, float coefficient) noexcept;
+    /** The allpass step after its line has been read: its output and what its line takes. The
+        input x and the read z come sanitized (every caller's are: each is a stage's sanitized or
+        soft-clipped output), and sanitize() changes nothing it has already sanitized. */
+    static AllpassStep allpassStep (float x, float z, float coefficient) noexcept;
     static float allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept;
     /** processAllpass over a run of samples in place, with a coefficient per sample or one for all. */
     static void processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept;
