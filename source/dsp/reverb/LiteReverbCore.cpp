@@ -501,16 +501,15 @@ float LiteReverbCore::softClip (float x) noexcept
 float LiteReverbCore::dcBlock (DcBlocker& state, float x) noexcept
 {
     // The states are finite: they are only ever stored sanitized (or cleared).
-    const auto xi = sanitize (x);
-    const auto y = sanitize (xi - state.x1 + 0.9997f * state.y1);
-    state.x1 = xi;
+    const auto y = sanitize (x - state.x1 + 0.9997f * state.y1);
+    state.x1 = x;
     state.y1 = flush (y);
     return y;
 }
 
 float LiteReverbCore::onePole (float& state, float input, float coefficient) noexcept
 {
-    state = flush (sanitize (state + (sanitize (input) - state) * coefficient));
+    state = flush (sanitize (state + (input - state) * coefficient));
     return state;
 }
 
@@ -657,7 +656,7 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
     {
         run.at (i, v);
 
-        const auto x = dcBlock (inputDc, input[i]) * v[inputDriveRamp];
+        const auto x = dcBlock (inputDc, sanitize (input[i])) * v[inputDriveRamp];
         predelayLine.write (x);
         earlyLine.write (x);
         earlyWriteIndex[i] = earlyLine.writeIndex;
@@ -677,7 +676,7 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
         }
 
         const auto bandwidth = clampf (lerp (0.7f, 1.16f, v[inputToneRamp]) * bandwidthBase, 0.2f, 0.995f);
-        diffused[i] = onePole (bandwidthState, p, bandwidth);
+        diffused[i] = onePole (bandwidthState, sanitize (p), bandwidth);
 
         const auto e = v[earlyDiffusionRamp];
         const float scales[] { lerp (0.82f, 1.05f, e), lerp (0.86f, 1.08f, e), lerp (0.78f, 1.12f, e) };
@@ -828,7 +827,7 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
     const auto a = 0.08f - 0.08f * shape;
     const auto z = (1.0f - a) * in.o + a * r * (0.7f * r * (in.s1 + P * in.s2) + 0.3f * B);
     const auto damping = clampf ((1.12f - 0.26f * v[tailToneRamp]) * v[dampingBaseRamp] * lerp (1.0f, 1.16f, shape), 0.08f, 0.995f);
-    const auto h = onePole (dampingState, z, damping);
+    const auto h = onePole (dampingState, sanitize (z), damping);
     const auto l = onePole (bassState, h, clampf (0.01f + 0.21f * v[bassXoverRamp], 0.001f, 0.995f));
     const auto f = (h - l) * v[upperGainRamp] + l * v[lowerGainRamp];
     const auto w = softClip (diffused + softClip (f));
@@ -950,7 +949,7 @@ void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const floa
         const auto width = v[widthRamp];
         const auto sideTone = v[sideToneRamp];
         const auto sideMix = s1[i] + voicing * ((0.32f * a3[static_cast<size_t> (i)] + 0.68f * s1[i]) - s1[i]);
-        const auto lp = onePole (sideToneState, sideMix, sideToneCoef);
+        const auto lp = onePole (sideToneState, sanitize (sideMix), sideToneCoef);
         const auto qo = (0.35f + width * 0.65f * 0.5f) * v[outputPolarityRamp];
         const auto sideOut = (1.0f - sideTone) * sideMix + sideTone * lp + 0.05f * qo * seasonRight[i];
         const auto midOut = mid[i] + 0.018f * qo * seasonLeft[i];
@@ -965,8 +964,8 @@ void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const floa
         const auto aperture = v[apertureRamp];
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            const auto toned = (1.0f - outputTone) * stereo[ch] + outputTone * onePole (outputToneState[ch], stereo[ch], outputToneCoef);
-            wet[ch][static_cast<size_t> (i)] = toned + 0.18f * aperture * (toned - onePole (apertureState[ch], toned, apertureCoef));
+            const auto toned = (1.0f - outputTone) * stereo[ch] + outputTone * onePole (outputToneState[ch], sanitize (stereo[ch]), outputToneCoef);
+            wet[ch][static_cast<size_t> (i)] = toned + 0.18f * aperture * (toned - onePole (apertureState[ch], sanitize (toned), apertureCoef));
         }
     }
 
@@ -1131,8 +1130,8 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
                                  + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
 
                 const auto outputTone = v[outputToneRamp];
-                const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], mix, outputToneCoef);
-                wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], toned, apertureCoef));
+                const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], sanitize (mix), outputToneCoef);
+                wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], sanitize (toned), apertureCoef));
             }
 
             if constexpr (ahead)

@@ -295,6 +295,8 @@ private:
     static float sanitize (float x) noexcept;
     static float flush (float x) noexcept;
     static float softClip (float x) noexcept;
+    // The input comes sanitized: a sanitized or soft-clipped stage output, a delay-line read, or
+    // a value passed through sanitize() where it is made. flush() keeps -8 .. 8 within -8 .. 8.
     static float dcBlock (DcBlocker& state, float x) noexcept;
     static float onePole (float& state, float input, float coefficient) noexcept;
     static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
