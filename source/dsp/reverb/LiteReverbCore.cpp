@@ -650,7 +650,6 @@ void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* 
 void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* diffused, int* earlyWriteIndex) noexcept
 {
     auto v = run.base;
-    std::array<std::array<float, runLength>, 3> coefficients;
 
     for (int i = 0; i < run.length; ++i)
     {
@@ -677,16 +676,29 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
 
         const auto bandwidth = clampf (lerp (0.7f, 1.16f, v[inputToneRamp]) * bandwidthBase, 0.2f, 0.995f);
         diffused[i] = onePole (bandwidthState, sanitize (p), bandwidth);
-
-        const auto e = v[earlyDiffusionRamp];
-        const float scales[] { lerp (0.82f, 1.05f, e), lerp (0.86f, 1.08f, e), lerp (0.78f, 1.12f, e) };
-        for (size_t k = 0; k < 3; ++k)
-            coefficients[k][static_cast<size_t> (i)] = clampf (scaledCoefficient (inputAllpasses[k], scales[k]), -inputAllpassLimit[k], inputAllpassLimit[k]);
     }
 
-    // The three allpasses in series, each over the whole run.
+    // The three allpasses in series, each over the whole run, with one coefficient for the run
+    // unless the diffusion glides.
+    const auto coefficientAt = [this] (size_t k, float e) {
+        const float scales[] { lerp (0.82f, 1.05f, e), lerp (0.86f, 1.08f, e), lerp (0.78f, 1.12f, e) };
+        return clampf (scaledCoefficient (inputAllpasses[k], scales[k]), -inputAllpassLimit[k], inputAllpassLimit[k]);
+    };
+    const auto* diffusion = glidingSeries (run, earlyDiffusionRamp);
+
     for (size_t k = 0; k < 3; ++k)
-        processAllpassRun (inputAllpasses[k], diffused, coefficients[k].data(), run.length);
+    {
+        if (diffusion == nullptr)
+        {
+            processAllpassRun (inputAllpasses[k], diffused, coefficientAt (k, run.base[earlyDiffusionRamp]), run.length);
+            continue;
+        }
+
+        std::array<float, runLength> coefficients;
+        for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
+            coefficients[i] = coefficientAt (k, diffusion[i]);
+        processAllpassRun (inputAllpasses[k], diffused, coefficients.data(), run.length);
+    }
 }
 
 void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWriteIndex, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
@@ -720,11 +732,19 @@ void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWri
     }
 }
 
-const float* LiteReverbCore::rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept
+const float* LiteReverbCore::glidingSeries (const Run& run, size_t ramp) noexcept
 {
     for (size_t j = 0; j < run.moving.count; ++j)
         if (run.moving.index[j] == ramp)
             return run.values[j].data();
+
+    return nullptr;
+}
+
+const float* LiteReverbCore::rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept
+{
+    if (const auto* series = glidingSeries (run, ramp))
+        return series;
 
     scratch.fill (run.base[ramp]);
     return scratch.data();

@@ -252,6 +252,8 @@ private:
     void outputStereo (const Run& run, const float* lfo3, const float* mid, float* side, const float* seasonLeft,
                        const float* seasonRight, float* left, float* right) noexcept;
 
+    /** The ramp's value at each sample of the run where it glides, nullptr where it holds run.base's. */
+    static const float* glidingSeries (const Run& run, size_t ramp) noexcept;
     /** The ramp's value at each sample of the run. */
     static const float* rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept;
     /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before the read. */
