@@ -711,20 +711,26 @@ void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWri
         earlyLine.readRun (earlyWriteIndex, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
     }
 
-    auto v = run.base;
+    // The taps' mix for the whole run, then the allpass sample by sample.
+    std::array<float, runLength> voicingScratch, attackScratch, left, right;
+    const auto* voicing = rampSeries (run, voicingRamp, voicingScratch);
+    const auto* attack = rampSeries (run, attackRamp, attackScratch);
+    const auto& g = earlyGain;
 
-    for (int i = 0; i < run.length; ++i)
+    for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
     {
-        run.at (i, v);
-
         float e[5];
         for (size_t k = 0; k < 5; ++k)
-            e[k] = taps[k][static_cast<size_t> (i)];
-        const auto ev = 0.11f + 0.25f * v[voicingRamp];
-        const auto att = lerp (1.18f, 0.78f, v[attackRamp]);
-        const auto& g = earlyGain;
-        const auto eL = att * (g[0] * e[0] + (g[1] + 0.1f * ev) * e[1] + 0.6f * g[2] * e[2] + g[3] * e[3] + g[4] * e[4]);
-        const auto eR = att * ((g[0] - 0.1f * ev) * e[1] + g[2] * e[2] - earlyPolarityGain * sign1 * g[3] * e[3] + 0.42f * g[1] * e[0] + 0.85f * g[4] * e[4]);
+            e[k] = taps[k][i];
+        const auto ev = 0.11f + 0.25f * voicing[i];
+        const auto att = lerp (1.18f, 0.78f, attack[i]);
+        left[i] = att * (g[0] * e[0] + (g[1] + 0.1f * ev) * e[1] + 0.6f * g[2] * e[2] + g[3] * e[3] + g[4] * e[4]);
+        right[i] = att * ((g[0] - 0.1f * ev) * e[1] + g[2] * e[2] - earlyPolarityGain * sign1 * g[3] * e[3] + 0.42f * g[1] * e[0] + 0.85f * g[4] * e[4]);
+    }
+
+    for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
+    {
+        const auto eL = left[i], eR = right[i];
         const auto ed = processModulatedAllpass (earlyModAllpass, sanitize ((eL - eR) * 0.5f), lfo3[i], earlyModApModSamples,
                                                  earlyModAllpass.coefficient);
         earlyLeft[i] = eL + 0.4f * ed;
