@@ -828,9 +828,46 @@ LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const L
     return { read (taps.loop, loopLengthRamp), season (0), season (1), season (2), season (3) };
 }
 
+void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& run) const noexcept
+{
+    auto limited = [this] (size_t stage, float coefficient) { return clampf (coefficient, -loopAllpassLimit[stage], loopAllpassLimit[stage]); };
+    c.loopAllpass0 = limited (0, loopAllpasses[0].coefficient);
+    c.tailAllpass0 = scaledCoefficient (tailAllpasses[0], tailAp1Scale);
+    c.tailAllpass1 = scaledCoefficient (tailAllpasses[1], tailAp2Scale);
+
+    auto at = [&] (size_t i, const RampValues& v) {
+        const auto shape = v[decayShapeRamp];
+        c.damping[i] = clampf ((1.12f - 0.26f * v[tailToneRamp]) * v[dampingBaseRamp] * lerp (1.0f, 1.16f, shape), 0.08f, 0.995f);
+        c.bass[i] = clampf (0.01f + 0.21f * v[bassXoverRamp], 0.001f, 0.995f);
+        const auto lateDiffusion = v[lateDiffusionRamp];
+        c.loopAllpass1[i] = limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion)));
+        c.loopAllpass2[i] = limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion)));
+    };
+
+    const auto length = static_cast<size_t> (run.length);
+    auto glides = false;
+    for (const auto ramp : { decayShapeRamp, tailToneRamp, dampingBaseRamp, bassXoverRamp, lateDiffusionRamp })
+        glides = glides || glidingSeries (run, ramp) != nullptr;
+
+    if (! glides)
+    {
+        at (0, run.base);
+        for (auto* series : { &c.damping, &c.bass, &c.loopAllpass1, &c.loopAllpass2 })
+            std::fill (series->begin() + 1, series->begin() + static_cast<std::ptrdiff_t> (length), (*series)[0]);
+        return;
+    }
+
+    auto v = run.base;
+    for (size_t i = 0; i < length; ++i)
+    {
+        run.at (static_cast<int> (i), v);
+        at (i, v);
+    }
+}
+
 template <bool allAhead>
-LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, const LoopTaps& taps, int i, float diffused,
-                                                     float lfo1, float lfo2, float random, LoopWrites& writes) noexcept
+LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, const LoopTaps& taps, const LoopCoefficients& coefficients,
+                                                     int i, float diffused, float lfo1, float lfo2, float random, LoopWrites& writes) noexcept
 {
     auto write = [&] (DelayLine& line, int slot, float x) {
         if constexpr (allAhead)
@@ -852,40 +889,37 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
     const auto shape = v[decayShapeRamp];
     const auto a = 0.08f - 0.08f * shape;
     const auto z = (1.0f - a) * in.o + a * r * (0.7f * r * (in.s1 + P * in.s2) + 0.3f * B);
-    const auto damping = clampf ((1.12f - 0.26f * v[tailToneRamp]) * v[dampingBaseRamp] * lerp (1.0f, 1.16f, shape), 0.08f, 0.995f);
-    const auto h = onePole (dampingState, sanitize (z), damping);
-    const auto l = onePole (bassState, h, clampf (0.01f + 0.21f * v[bassXoverRamp], 0.001f, 0.995f));
+    const auto k = static_cast<size_t> (i);
+    const auto h = onePole (dampingState, sanitize (z), coefficients.damping[k]);
+    const auto l = onePole (bassState, h, coefficients.bass[k]);
     const auto f = (h - l) * v[upperGainRamp] + l * v[lowerGainRamp];
     const auto w = softClip (diffused + softClip (f));
 
     const auto depth = v[modDepthRamp];
-    const auto lateDiffusion = v[lateDiffusionRamp];
-    auto limited = [this] (size_t stage, float c) { return clampf (c, -loopAllpassLimit[stage], loopAllpassLimit[stage]); };
     auto allpassRead = [&] (size_t stage, float mod, float modSamples) {
         return loopTapValue<allAhead> (taps.loopAllpass[stage], loopAllpasses[stage].line, i,
                                        [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
     };
     constexpr auto loopSlot = LoopWrites::loopAllpass0;
     const auto m1 = allpass (loopAllpasses[0], loopSlot, w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples),
-                             limited (0, loopAllpasses[0].coefficient));
+                             coefficients.loopAllpass0);
     const auto z2 = loopTapValue<allAhead> (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
-    const auto m2 = allpass (loopAllpasses[1], loopSlot + 1, m1, z2, limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion))));
+    const auto m2 = allpass (loopAllpasses[1], loopSlot + 1, m1, z2, coefficients.loopAllpass1[k]);
     const auto m3 = allpass (loopAllpasses[2], loopSlot + 2, m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples),
-                             limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion))));
+                             coefficients.loopAllpass2[k]);
     const auto n = dcBlock (loopDc, softClip (m3));
     write (loopLine, LoopWrites::loop, n);
 
     const auto q1 = loopTapValue<allAhead> (taps.tailIn, tailLine, i, [&] { return v[tailLengthRamp0]; });
-    const auto k = onePole (tailDampingState, q1, tailDampingCoef);
-    const auto c = softClip (n * v[tailSendRamp] + k * v[tailFeedbackRamp]);
+    const auto tailDamped = onePole (tailDampingState, q1, tailDampingCoef);
+    const auto c = softClip (n * v[tailSendRamp] + tailDamped * v[tailFeedbackRamp]);
     auto tailRead = [&] (size_t stage, float mod, float modSamples) {
         return loopTapValue<allAhead> (taps.tailAllpass[stage], tailAllpasses[stage].line, i,
                                        [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
     };
     constexpr auto tailSlot = LoopWrites::tailAllpass0;
-    const auto c1 = allpass (tailAllpasses[0], tailSlot, c, tailRead (0, 0.17f * lfo1, tailModSamples), scaledCoefficient (tailAllpasses[0], tailAp1Scale));
-    const auto c2 = allpass (tailAllpasses[1], tailSlot + 1, c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples),
-                             scaledCoefficient (tailAllpasses[1], tailAp2Scale));
+    const auto c1 = allpass (tailAllpasses[0], tailSlot, c, tailRead (0, 0.17f * lfo1, tailModSamples), coefficients.tailAllpass0);
+    const auto c2 = allpass (tailAllpasses[1], tailSlot + 1, c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples), coefficients.tailAllpass1);
     write (tailLine, LoopWrites::tail, dcBlock (tailDc, softClip (c2)));
 
     return { seasonL, B, loopTapValue<allAhead> (taps.tailOut1, tailLine, i, [&] { return v[tailLengthRamp0 + 1]; }),
@@ -911,6 +945,8 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
     LoopTaps loopTaps;
     const auto allAhead = prepareLoopTaps (loopTaps, run, m)
                           && std::all_of (outputTaps.begin(), outputTaps.end(), [] (const RunTap& tap) { return tap.ahead; });
+    LoopCoefficients coefficients;
+    prepareLoopCoefficients (coefficients, run);
     LoopWrites writes;
 
     withAllAhead (allAhead, [&] (auto aheadTag) {
@@ -928,7 +964,7 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
             const auto P = seasonPolarityGain * sign2;
             const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
             const auto C = r * (reads.s3 - sign3 * reads.s4);
-            const auto loop = runLoop<ahead> (v, reads, loopTaps, i, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i], writes);
+            const auto loop = runLoop<ahead> (v, reads, loopTaps, coefficients, i, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i], writes);
 
             const auto attack = v[attackRamp];
             const auto earlyMix = v[earlyMixRamp];
@@ -1137,6 +1173,8 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         prepareTap (tap3, loopLine, run, tapRamp0 + 2, 0);
         LoopTaps loopTaps;
         const auto allAhead = prepareLoopTaps (loopTaps, run, m) && tap1.ahead && tap3.ahead;
+        LoopCoefficients coefficients;
+        prepareLoopCoefficients (coefficients, run);
         LoopWrites writes;
         std::array<float, runLength> wet;
 
@@ -1150,7 +1188,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
                 const auto k = static_cast<size_t> (i);
                 const auto t1 = v[tapGainRamp0] * loopTapValue<ahead> (tap1, loopLine, i, [&] { return v[tapRamp0]; });
                 const auto t3 = v[tapGainRamp0 + 2] * loopTapValue<ahead> (tap3, loopLine, i, [&] { return v[tapRamp0 + 2]; });
-                const auto loop = runLoop<ahead> (v, readLoop<ahead> (v, loopTaps, i), loopTaps, i, diffused[k], m.lfo1[k], m.lfo2[k], m.random[k], writes);
+                const auto loop = runLoop<ahead> (v, readLoop<ahead> (v, loopTaps, i), loopTaps, coefficients, i, diffused[k], m.lfo1[k], m.lfo2[k], m.random[k], writes);
 
                 const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * early[k]
                                  + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];

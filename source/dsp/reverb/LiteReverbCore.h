@@ -213,6 +213,14 @@ private:
         std::array<std::array<float, runLength>, numLines> values;
     };
 
+    /** The loop's filter and allpass coefficients over a run: worked out once while the ramps
+        they follow hold, per sample while one glides. */
+    struct LoopCoefficients
+    {
+        std::array<float, runLength> damping, bass, loopAllpass1, loopAllpass2;
+        float loopAllpass0 = 0.0f, tailAllpass0 = 0.0f, tailAllpass1 = 0.0f;
+    };
+
     /** The modulation of one run, per sample. */
     struct Modulation
     {
@@ -276,13 +284,14 @@ private:
     }
     /** Returns true when every tap of the run reads ahead. */
     bool prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;
+    void prepareLoopCoefficients (LoopCoefficients& coefficients, const Run& run) const noexcept;
 
     template <bool allAhead>
     LoopReads readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept;
     /** One sample of the loop; with allAhead its writes go to writes, for finishLoopRun(). */
     template <bool allAhead>
-    LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, const LoopTaps& taps, int i, float diffused, float lfo1, float lfo2,
-                         float random, LoopWrites& writes) noexcept;
+    LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, const LoopTaps& taps, const LoopCoefficients& coefficients, int i,
+                         float diffused, float lfo1, float lfo2, float random, LoopWrites& writes) noexcept;
     void finishLoopRun (const LoopWrites& writes, int length) noexcept;
     /** Runs body (std::true_type {}) when every tap reads ahead and body (std::false_type {}) otherwise. */
     template <typename Body>
