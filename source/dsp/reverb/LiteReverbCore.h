@@ -267,20 +267,16 @@ private:
     /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before the read. */
     static void prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept;
     static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept;
-    /** Sample i's read: the value read ahead, or the line read now at the delay worked out now. */
-    template <typename Delay>
-    static float tapValueAt (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
-    {
-        return tap.ahead ? tap.values[static_cast<size_t> (i)] : sanitize (line.read (delay()));
-    }
-    /** tapValueAt(), or the value read ahead where every tap of the run is. */
+    /** Sample i's read: the value read ahead, or the line read now at the delay worked out now;
+        with allAhead every tap of the run reads ahead. */
     template <bool allAhead, typename Delay>
     static float loopTapValue (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
     {
-        if constexpr (allAhead)
-            return tap.values[static_cast<size_t> (i)];
-        else
-            return tapValueAt (tap, line, i, delay);
+        if constexpr (! allAhead)
+            if (! tap.ahead)
+                return sanitize (line.read (delay()));
+
+        return tap.values[static_cast<size_t> (i)];
     }
     /** Returns true when every tap of the run reads ahead. */
     bool prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;

@@ -79,7 +79,7 @@ inline Floats clampedOrZero (Floats x, float lo, float hi) noexcept
     return isFinite (x) ? clamp (x, lo, hi) : splat (0.0f);
 }
 
-/** True where index[k] == index[0] + k in every lane. */
+/** True when index[k] == index[0] + k in every lane. */
 inline bool isRamp (Ints index) noexcept
 {
     auto offset = index - splat (index[0]) - ramp();
