@@ -1,5 +1,6 @@
 #include "editor/InfoCard.h"
 
+#include "editor/BrowserLauncher.h"
 #include "editor/UiShortcutsSetting.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "ui/lookandfeel/ClickFlashes.h"
@@ -19,11 +20,6 @@ constexpr float lampRadius = 4.0f, lampInset = 18.0f;
 
 const juce::Colour versionColour{ 0xff9a9a9a };
 const juce::Colour ruleColour = juce::Colours::white.withAlpha (0.12f);
-
-void launchInBrowser (const juce::URL& url)
-{
-    url.launchInDefaultBrowser();
-}
 } // namespace
 
 /** The card's buttons: the editor's rounded button fill following the hover fade, brightening

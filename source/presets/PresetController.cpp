@@ -433,24 +433,8 @@ void Controller::savePresetAs (const juce::String& typedName)
     PendingSave pending { "User" + options.idSeparator + cleaned, {} };
     pending.file = provider.getFileForPreset (pending.id);
 
-    // A case-sensitive file system would keep "crunch" beside "Crunch": the name the user typed
-    // means the preset that is there, so it is replaced under its own name.
-    if (! pending.file.existsAsFile() && pending.file.getParentDirectory().isDirectory())
-    {
-        for (const auto& sibling : pending.file.getParentDirectory().findChildFiles (juce::File::findFiles, false))
-        {
-            if (sibling.getFileName().equalsIgnoreCase (pending.file.getFileName()))
-            {
-                const auto existingId = "User" + options.idSeparator + sibling.getFileName().dropLastCharacters (options.fileExtension.length());
-
-                if (provider.getFileForPreset (existingId) == sibling)
-                    pending = { existingId, sibling };
-
-                break;
-            }
-        }
-    }
-
+    // The folder's file system decides whether a name in another case is the same preset: one
+    // that tells case apart keeps "A B" beside "a b", one that ignores it finds "a b" here.
     if (pending.file.existsAsFile())
     {
         const auto message = "A preset called \"" + cleaned + "\" already exists. Overwrite it?";

@@ -171,7 +171,8 @@ public:
     void showSaveDialog();
 
     /** Cleans a typed name and saves the current sound as "User/<name>", asking before it
-        replaces a preset of that name (in any case: it is then written under its existing name). */
+        replaces the file of that name (which, where the file system ignores case, is also the
+        file of the name in another case). */
     void savePresetAs (const juce::String& typedName);
 
     /** Writes the pending save; on success reloads the list and selects the new preset, else

@@ -2,6 +2,7 @@
 
 #include "editor/UiShortcutsSetting.h"
 #include "processor/GaldrenAudioProcessor.h"
+#include "support/ChildProgram.h"
 #include "support/ImageRendering.h"
 #include "support/MessagePump.h"
 #include "support/PixelChecks.h"
@@ -12,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -24,6 +29,61 @@ juce::TextButton* findButton (juce::Component& card, const juce::String& text)
             return button;
     return nullptr;
 }
+
+/** The children of this process by process id, each with its state ('Z': ended, not reaped). */
+std::map<pid_t, char> childProcesses()
+{
+    std::map<pid_t, char> children;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "[0-9]*", juce::File::findDirectories))
+    {
+        // "pid (name) state ppid ...": the name may hold spaces and brackets.
+        std::ifstream statFile (entry.getFile().getChildFile ("stat").getFullPathName().toStdString());
+        std::string stat;
+        std::getline (statFile, stat);
+        const auto fields = juce::StringArray::fromTokens (juce::String (stat).fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+
+        if (fields.size() >= 2 && fields[1].getIntValue() == getpid())
+            children[entry.getFile().getFileName().getIntValue()] = (char) fields[0][0];
+    }
+
+    return children;
+}
+
+/** A folder put first on PATH for the life of the object, holding an "xdg-open" that appends the
+    page it is given to a log. */
+class StubBrowser
+{
+public:
+    StubBrowser()
+    {
+        folder.getFile().createDirectory();
+        const auto script = folder.getFile().getChildFile ("xdg-open");
+        script.replaceWithText ("#!/bin/sh\necho \"$1\" >> '" + log.getFullPathName() + "'\n", false, false, "\n");
+        script.setExecutePermission (true);
+
+        previousPath = std::getenv ("PATH");
+        setenv ("PATH", (folder.getFile().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+    }
+
+    ~StubBrowser()
+    {
+        setenv ("PATH", previousPath.toRawUTF8(), 1);
+        folder.getFile().deleteRecursively();
+    }
+
+    juce::StringArray pagesOpened() const
+    {
+        auto pages = juce::StringArray::fromLines (log.loadFileAsString());
+        pages.removeEmptyStrings();
+        return pages;
+    }
+
+private:
+    juce::TemporaryFile folder;
+    juce::File log = folder.getFile().getSiblingFile (folder.getFile().getFileName() + ".log");
+    juce::String previousPath;
+};
 
 /** A card whose web pages go into a list instead of a browser, on a stopped clock. */
 class InfoCardTest : public ::testing::Test
@@ -85,6 +145,47 @@ TEST_F (InfoCardTest, ManualAndWebsiteFlashAndOpenTheMakersPages)
 
     EXPECT_EQ (opened[0].getDomain(), opened[1].getDomain());
     EXPECT_TRUE (shortcutsEnabled()) << "the page buttons leave the shortcuts alone";
+}
+
+// The browser opens from a shell that puts it in the background: once the page is open, no
+// child process of the editor's is left, running or defunct.
+TEST (InfoCardBrowser, ManualAndWebsiteOpenThePagesAndLeaveNoChildProcessBehind)
+{
+    UiClock::ScopedFake clock;
+    TemporaryHome home;
+    StubBrowser browser;
+    GaldrenAudioProcessor processor;
+    InfoCard card (processor);
+    const auto childrenBefore = childProcesses();
+    const auto newChildren = [&] {
+        auto children = childProcesses();
+        for (const auto& [pid, state] : childrenBefore)
+            children.erase (pid);
+        return children;
+    };
+
+    const struct
+    {
+        const char* button;
+        const char* page;
+    } cases[] = { { "MANUAL", "https://www.huxdsp.com/manuals" }, { "WEBSITE", "https://www.huxdsp.com" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        const auto opened = browser.pagesOpened().size();
+        findButton (card, c.button)->triggerClick();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return browser.pagesOpened().size() > opened; }));
+        EXPECT_EQ (browser.pagesOpened()[opened], c.page);
+
+        ASSERT_TRUE (pollUntil ([&] {
+            for (const auto& [pid, state] : newChildren())
+                if (state != 'Z')
+                    return false;
+            return true;
+        })) << "a child still runs";
+        EXPECT_TRUE (newChildren().empty()) << newChildren().size() << " defunct children";
+    }
 }
 
 TEST_F (InfoCardTest, ShortcutsFlipsTheSettingAndItsLampTwiceReturnsIt)

@@ -38,6 +38,7 @@ struct FlowCase
     const char* currentAfter;
     juce::StringArray filesAfter; // "<id>=<contents>", or "<id>=" for a missing file
     bool refuseSaves = false;
+    bool ignoresCase = false;
 };
 
 class PresetFlows : public ::testing::TestWithParam<FlowCase>
@@ -48,6 +49,7 @@ TEST_P (PresetFlows, DialogsAndFiles)
 {
     const auto& c = GetParam();
     FakePresetProvider store;
+    store.ignoresCase = c.ignoresCase;
     store.addPresets (c.presets);
     store.refuseSaves = c.refuseSaves;
     juce::Component host;
@@ -119,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P (
         FlowCase { "DotsAreInvalid", basics, "Zed/x", { "save", "type:..", "click:OK" }, { promptMine, invalid }, "Zed/x", {} },
         FlowCase { "DeviceNameIsInvalid", basics, "Factory/Default", { "save", "type:aux.txt" }, { promptMine, invalid }, "Factory/Default", {} },
         FlowCase { "ExtensionTypedOverwritesAfterAsking", basics, "User/Crunch", { "save", "type:Crunch.hux", "click:OK" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=saved User/Crunch" } },
-        FlowCase { "OtherCaseOverwritesTheExistingName", basics, "Factory/Default", { "save", "type:crunch", "click:OK" }, { promptMine, "Overwrite Preset?: A preset called \"crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=saved User/Crunch", "User/crunch=" } },
+        FlowCase { "OtherCaseIsANewPresetWhereCaseCounts", basics, "Factory/Default", { "save", "type:crunch" }, { promptMine }, "User/crunch", { "User/crunch=saved User/crunch", "User/Crunch=preset" } },
+        FlowCase { "OtherCaseOverwritesWhereCaseIsIgnored", basics, "Factory/Default", { "save", "type:crunch", "click:OK" }, { promptMine, "Overwrite Preset?: A preset called \"crunch\" already exists. Overwrite it?" }, "User/crunch", { "User/Crunch=saved User/crunch" }, false, true },
+        FlowCase { "SameNameAsksWhereCaseIsIgnored", basics, "User/Crunch", { "save", "type:Crunch", "click:OK" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=saved User/Crunch" }, false, true },
         FlowCase { "CancelKeepsTheBytes", basics, "User/Crunch", { "save", "type:Crunch", "click:CANCEL" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=preset" } },
         FlowCase { "RefusedSaveFails", basics, "Zed/x", { "save", "type:Lead" }, { promptMine, "Save Failed: Could not write the preset file.\n\nPlease try a different name." }, "Zed/x", { "User/Lead=" }, true },
         FlowCase { "FactoryDeleteOnlyTellsBothButtonsClose", basics, "Factory/Default", { "delete", "click:OK", "delete", "click:CANCEL" }, { "Delete Preset: Factory presets cannot be deleted.", "Delete Preset: Factory presets cannot be deleted." }, "Factory/Default", { "Factory/Default=preset" } },

@@ -7,7 +7,9 @@
 /** A preset store over a temporary folder that logs what is asked of it: "load <id>",
     "save <id> <0|1>", "delete <id>". Ids map as the editor's store maps them (a bare name to
     User/<name>.hux); Factory and Gal presets and bare names are factory. Loads succeed for
-    existing files not listed in failingLoads; saves write a few bytes unless refuseSaves. */
+    existing files not listed in failingLoads; saves write a few bytes unless refuseSaves. The
+    temporary folder tells case apart; ignoresCase makes the store find files as a file system
+    that ignores case would. */
 class FakePresetProvider : public huxDSP::presets::Provider
 {
 public:
@@ -29,8 +31,27 @@ public:
 
     juce::File getFileForPreset (const juce::String& id) override
     {
-        const auto path = id.trim();
-        return getPresetRootFolder().getChildFile ((path.containsChar ('/') ? path : "User/" + path) + ".hux");
+        const auto trimmed = id.trim();
+        const auto path = (trimmed.containsChar ('/') ? trimmed : "User/" + trimmed) + ".hux";
+
+        if (! ignoresCase)
+            return getPresetRootFolder().getChildFile (path);
+
+        // As a file system that ignores case: each name finds the entry that is there in any case.
+        auto file = getPresetRootFolder();
+
+        for (const auto& name : juce::StringArray::fromTokens (path, "/", {}))
+        {
+            auto child = file.getChildFile (name);
+
+            for (const auto& entry : file.findChildFiles (juce::File::findFilesAndDirectories, false))
+                if (entry.getFileName().equalsIgnoreCase (name))
+                    child = entry;
+
+            file = child;
+        }
+
+        return file;
     }
 
     bool loadPreset (const juce::String& id) override
@@ -65,6 +86,8 @@ public:
     juce::StringArray calls;
     std::set<juce::String> failingLoads;
     bool refuseSaves = false;
+    /** Preset files are found as on a file system that ignores case. */
+    bool ignoresCase = false;
 
 private:
     juce::TemporaryFile folder;
