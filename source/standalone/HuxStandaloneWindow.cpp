@@ -100,6 +100,13 @@ HuxStandaloneWindow::~HuxStandaloneWindow()
     pluginHolder.reset();
 }
 
+void HuxStandaloneWindow::focusGained (FocusChangeType)
+{
+    // The content is gone while the window closes.
+    if (auto* content = dynamic_cast<StandaloneContent*> (getContentComponent()))
+        content->focusFrontPart();
+}
+
 StandaloneContent& HuxStandaloneWindow::getContent() const
 {
     return *static_cast<StandaloneContent*> (getContentComponent());

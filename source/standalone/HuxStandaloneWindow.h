@@ -32,6 +32,10 @@ public:
 
     void closeButtonPressed() override;
 
+    /** The window passes the keyboard focus on to its content's front part (the editor, or the
+        open settings): keys that stopped at the window would reach nothing. */
+    void focusGained (FocusChangeType) override;
+
     StandaloneContent& getContent() const;
 
     File getRecordingsFolder() const;

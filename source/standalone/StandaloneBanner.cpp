@@ -34,6 +34,9 @@ StandaloneContent::Banner::Banner (const Value& shouldMuteInput, const Value& is
         addAndMakeVisible (button);
         button->setLookAndFeel (&buttonLookAndFeel);
         attachHoverAnimator (*button);
+        // A click leaves the keyboard focus where it was, so the editor's keys keep working.
+        button->setWantsKeyboardFocus (false);
+        button->setMouseClickGrabsKeyboardFocus (false);
     }
 
     muteButton.getProperties().set (standaloneProperties::dangerWhenOn, true);

@@ -140,4 +140,12 @@ void StandaloneContent::closeAudioSettings()
     settingsHost.reset();
     repaint();
 }
+
+void StandaloneContent::focusFrontPart()
+{
+    if (settingsHost != nullptr && settingsHost->isShowing())
+        settingsHost->grabKeyboardFocus();
+    else if (editor != nullptr && editor->isShowing())
+        editor->grabKeyboardFocus();
+}
 } // namespace juce::galdren_standalone

@@ -25,6 +25,10 @@ public:
     void openAudioSettings();
     void closeAudioSettings();
 
+    /** Gives the keyboard focus to the open settings, else to the editor, so that keys never
+        stop at the window or the banner. */
+    void focusFrontPart();
+
     Banner& getBanner() noexcept { return *banner; }
     AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
     StandaloneSettingsHost* getSettingsHost() const noexcept { return settingsHost.get(); }

@@ -28,7 +28,7 @@ public:
     Label headerLabel, titleLabel;
     TextButton muteToggle, resetButton, closeButton;
 
-    static constexpr int width = 644;
+    static constexpr int width = StyledAudioDeviceSelector::width + 32;
     static constexpr int minimumHeight = 608;
 
 private:

@@ -126,6 +126,7 @@ StyledAudioDeviceSelector::StyledAudioDeviceSelector (AudioDeviceManager& manage
         viewport->setLookAndFeel (&lookAndFeel);
     }
 
+    setSize (width, height);
     deviceManager.addChangeListener (this);
     refreshDeviceSelector();
 }
@@ -245,7 +246,6 @@ void StyledAudioDeviceSelector::refreshDeviceSelector()
     for (auto* box : { &outputDeviceBox, &inputDeviceBox, &driverBox })
         box->setEnabled (box->getNumItems() > 0);
 
-    setSize (width, height);
     resized();
 }
 

@@ -15,7 +15,8 @@ class SettingsLookAndFeel;
     one input channel, TEST and an input meter. Every change it applies is followed by the device
     rules (restoreAudioDeviceSetup), and the driver choice and input channel are remembered in
     the settings. Guards keep a refresh from re-triggering itself through its own combo, grid and
-    device-manager changes. Fixed at 580 x 480. Message thread. */
+    device-manager changes. 612 x 480 (the channel frames end 16 px inside the right edge) until
+    its parent sizes it; a refresh keeps the size it has. Message thread. */
 class StyledAudioDeviceSelector : public Component,
                                   private ChangeListener
 {
@@ -61,7 +62,7 @@ public:
     Viewport outputViewport, inputViewport;
     ChannelGridContent outputChannels, inputChannels;
 
-    static constexpr int width = 580;
+    static constexpr int width = 612;
     static constexpr int height = 480;
 
 private:

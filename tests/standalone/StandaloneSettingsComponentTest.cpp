@@ -1,4 +1,8 @@
 #include "standalone/HolderRig.h"
+#include "support/ActiveWindow.h"
+#include "support/ImageRendering.h"
+#include "support/PixelChecks.h"
+#include "support/SyntheticMouse.h"
 
 #include "standalone/StandaloneSettingsComponent.h"
 
@@ -104,6 +108,70 @@ TEST (StandaloneSettingsHost, CentresThePanelAndDismissesOnClicksOutsideItOrEsca
     EXPECT_EQ (rig.dismissed, 0);
     EXPECT_TRUE (rig.host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (rig.dismissed, 1);
+}
+
+/** The dimmed layer with the panel as the active window, clicked through the window. */
+class FocusedSettingsPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (showAsActiveWindow (*rig.host)); }
+
+    void click (juce::Component& target)
+    {
+        const auto centre = target.getLocalBounds().getCentre();
+        sendMouseThroughPeer (target, centre, juce::ModifierKeys::leftButtonModifier);
+        sendMouseThroughPeer (target, centre, {});
+        ASSERT_TRUE (pumpPostedMessages());
+    }
+
+    HostRig rig;
+};
+
+// Every refresh of the selector (a channel click, even on the input already on, a device change
+// message, RESET AUDIO) keeps the layout the panel gave it: the right-hand controls stay 16 px
+// inside its right edge and both channel frames keep their right edge.
+TEST_F (FocusedSettingsPanel, RefreshesKeepTheSelectorsLayoutAndWholeFrames)
+{
+    auto& panel = rig.host->getPanel();
+    auto& selector = panel.selector;
+
+    const auto expectTheLayoutOfTheOpenedPanel = [&] {
+        EXPECT_EQ (selector.getBounds(), juce::Rectangle<int> (16, 48, 612, 496)) << selector.getBounds().toString();
+        for (auto* control : std::initializer_list<juce::Component*> { &selector.driverBox, &selector.testButton, &selector.inputMeter })
+            EXPECT_EQ (control->getRight(), 596) << control->getBounds().toString();
+
+        // Each frame's right edge looks as its left edge does, halfway down the frame.
+        const auto image = renderComponent (panel);
+        for (const auto frameMiddle : { 48 + 136 + 72, 48 + 328 + 72 })
+            EXPECT_TRUE (pixelNear (image, 16 + 595, frameMiddle, image.getPixelAt (16 + 160, frameMiddle), 2)) << frameMiddle;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> refresh;
+    };
+    const Case cases[] = {
+        { "the input toggle already on", [&] { click (*selector.inputChannels.toggles[0]); } },
+        { "an output toggle off", [&] { click (*selector.outputChannels.toggles[1]); } },
+        { "the output toggle on again", [&] { click (*selector.outputChannels.toggles[1]); } },
+        { "a device change message", [&] {
+             rig.rig.holder->deviceManager.sendChangeMessage();
+             ASSERT_TRUE (pumpPostedMessages());
+         } },
+        { "RESET AUDIO", [&] { click (panel.resetButton); } },
+    };
+
+    {
+        SCOPED_TRACE ("opened");
+        expectTheLayoutOfTheOpenedPanel();
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.refresh();
+        expectTheLayoutOfTheOpenedPanel();
+    }
 }
 
 TEST (StandaloneInputLevelMeter, ShowsTheCubeRootOfTheLevel)

@@ -74,7 +74,7 @@ TEST (StyledAudioDeviceSelector, ListsRatesAndStandardBufferSizesOfTheDevice)
     SelectorRig rig (card);
     auto& s = *rig.selector;
 
-    EXPECT_EQ (s.getWidth(), 580);
+    EXPECT_EQ (s.getWidth(), 612);
     EXPECT_EQ (s.getHeight(), 480);
     EXPECT_EQ (s.sampleRateBox.getNumItems(), 2);
     EXPECT_EQ (s.sampleRateBox.getItemId (1), 48000);

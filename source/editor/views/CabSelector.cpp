@@ -15,6 +15,9 @@ constexpr int flashInMs = 50;
 constexpr int arrowWidth = 32;
 constexpr int comboWidth = 320;
 constexpr float pillCornerRadius = 12.0f;
+// The menu's entry at position p (from 1) is its row p + 2, below the two commands and the
+// separator; the ticked entry's row is the one the menu opens with in view.
+constexpr int entryRowOffset = 2;
 
 /** The factory response's name; an entry without one keeps its item under a made-up name, so
     that item positions stay the parameter's values. */
@@ -303,7 +306,7 @@ huxDSP::presets::SharedMenuRequest CabSelector::makeIrMenuRequest()
     {
         const auto names = processor.getUserIRNames();
         const auto d = juce::jlimit (1, juce::jmax (1, names.size()), userIrIndex);
-        request.initialRow = d > 2 ? d + 1 : 3;
+        request.initialRow = d + entryRowOffset;
 
         for (int position = 1; position <= names.size(); ++position)
             request.items.push_back ({ names[position - 1], position == d, false, true, withSelector ([position] (CabSelector& s) {
@@ -312,9 +315,8 @@ huxDSP::presets::SharedMenuRequest CabSelector::makeIrMenuRequest()
     }
     else
     {
-        const auto selectedId = comboBox->getSelectedId();
-        const auto d = juce::jlimit (1, getNumFactoryIrs(), selectedId);
-        request.initialRow = selectedId >= 1 && d >= 11 ? d + 1 : 0;
+        const auto d = juce::jlimit (1, getNumFactoryIrs(), comboBox->getSelectedId());
+        request.initialRow = d + entryRowOffset;
 
         for (int position = 1; position <= getNumFactoryIrs(); ++position)
             request.items.push_back ({ factoryIrName (position), position == d, false, true, withSelector ([position] (CabSelector& s) {

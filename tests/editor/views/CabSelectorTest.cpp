@@ -270,15 +270,15 @@ TEST_F (CabSelectors, TheMenuListsTheCurrentModesResponses)
     {
         const char* label;
         std::function<void()> setUp;
-        int numItems, tickedItem, initialRow;
+        int numItems, tickedItem;
         bool reloadEnabled;
     };
     const auto factoryItems = 3 + CabSelector::getNumFactoryIrs();
     const Case cases[] = {
-        { "factory 3", [&] { cab1.selectFactoryIr (3); }, factoryItems, 3 + 2, 0, true },
-        { "factory 12", [&] { cab1.selectFactoryIr (12); }, factoryItems, 12 + 2, 13, true },
-        { "user 1", [&] { publish ({ "a", "b", "c", "d" }); cab1.selectUserIr (1); }, 7, 3, 3, false },
-        { "user 4", [&] { cab1.selectUserIr (4); }, 7, 6, 5, false },
+        { "factory 3", [&] { cab1.selectFactoryIr (3); }, factoryItems, 3 + 2, true },
+        { "factory 12", [&] { cab1.selectFactoryIr (12); }, factoryItems, 12 + 2, true },
+        { "user 1", [&] { publish ({ "a", "b", "c", "d" }); cab1.selectUserIr (1); }, 7, 3, false },
+        { "user 4", [&] { cab1.selectUserIr (4); }, 7, 6, false },
     };
 
     for (const auto& c : cases)
@@ -291,7 +291,7 @@ TEST_F (CabSelectors, TheMenuListsTheCurrentModesResponses)
         EXPECT_EQ (request.items[1].text, "Reload Factory IRs");
         EXPECT_EQ (request.items[1].enabled, c.reloadEnabled);
         EXPECT_TRUE (request.items[2].separator);
-        EXPECT_EQ (request.initialRow, c.initialRow);
+        EXPECT_EQ (request.initialRow, c.tickedItem) << "the ticked entry is the row brought into view";
         for (int i = 3; i < c.numItems; ++i)
             EXPECT_EQ (request.items[(size_t) i].ticked, i == c.tickedItem) << i;
     }
@@ -358,6 +358,72 @@ TEST_F (FocusedCabSelectorWindow, TheMenuPointsAtTheBoxNudgedAwayFromTheWindowEd
     EXPECT_EQ (left.parent, window.get());
     EXPECT_EQ (left.anchor, juce::Rectangle<int> (50 + 32 + 22, 100, 320, 44));
     EXPECT_EQ (cab2.makeIrMenuRequest().anchor, juce::Rectangle<int> (500 + 32 - 24, 100, 320, 44));
+}
+
+// The menu opens with the ticked entry in view, whichever entry it is, in both modes and for
+// both cabs: 22 factory responses and a bank of 20 files are longer than the 15 rows shown.
+TEST_F (FocusedCabSelectorWindow, TheMenuOpensWithTheCurrentEntryInView)
+{
+    window->addAndMakeVisible (cab2);
+    cab2.setTopLeftPosition (500, 100);
+
+    juce::StringArray bank;
+    for (int i = 1; i <= 20; ++i)
+        bank.add ("ir " + juce::String (i).paddedLeft ('0', 2));
+    ASSERT_GT (CabSelector::getNumFactoryIrs(), 15);
+
+    struct Case
+    {
+        const char* label;
+        int cab;
+        std::function<void (CabSelector&)> select;
+    };
+    const auto factory = [] (int id) { return [id] (CabSelector& s) { s.selectFactoryIr (id); }; };
+    const auto user = [&] (int index) { return [this, &bank, index] (CabSelector& s) {
+        if (processor.getUserIRNames().size() != bank.size())
+            publish (bank);
+        s.selectUserIr (index);
+    }; };
+    const auto last = CabSelector::getNumFactoryIrs();
+    const Case cases[] = {
+        { "cab 1, first factory entry", 1, factory (1) },
+        { "cab 1, middle factory entry", 1, factory (11) },
+        { "cab 1, last factory entry but one", 1, factory (last - 1) },
+        { "cab 1, last factory entry", 1, factory (last) },
+        { "cab 2, first factory entry", 2, factory (1) },
+        { "cab 2, last factory entry", 2, factory (last) },
+        { "cab 1, first user entry", 1, user (1) },
+        { "cab 1, middle user entry", 1, user (10) },
+        { "cab 1, last user entry", 1, user (20) },
+        { "cab 2, last user entry", 2, user (20) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto& selector = c.cab == 2 ? cab2 : cab1;
+        c.select (selector);
+
+        const auto items = selector.makeIrMenuRequest().items;
+        const auto ticked = (int) std::distance (items.begin(), std::find_if (items.begin(), items.end(), [] (const auto& item) { return item.ticked; }));
+        ASSERT_LT (ticked, (int) items.size());
+
+        click (*window, selector.getBounds().getCentre());
+        juce::Component::SafePointer<juce::CallOutBox> box (dynamic_cast<juce::CallOutBox*> (juce::Component::getCurrentlyModalComponent()));
+        ASSERT_NE (box, nullptr);
+        juce::ListBox* list = nullptr;
+        for (auto* part : box->getChildComponent (0)->getChildren())
+            if (auto* found = dynamic_cast<juce::ListBox*> (part))
+                list = found;
+        ASSERT_NE (list, nullptr);
+
+        const auto shown = list->getViewport()->getBounds();
+        const auto row = list->getRowPosition (ticked, true);
+        EXPECT_TRUE (shown.contains (row)) << "row " << ticked << " at " << row.toString() << ", shown " << shown.toString();
+
+        huxDSP::presets::closeSharedMenu (box);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! selector.menuOpen; }));
+    }
 }
 
 TEST_F (FocusedCabSelectorWindow, ClosingTheEditorWithTheMenuOpenLeavesNothingBehind)

@@ -1,0 +1,191 @@
+#include "standalone/HolderRig.h"
+#include "support/SyntheticMouse.h"
+
+#include "editor/GaldrenAudioProcessorEditor.h"
+#include "editor/views/CabSelector.h"
+#include "editor/views/CabView.h"
+#include "standalone/HuxStandaloneWindow.h"
+#include "standalone/StandaloneBanner.h"
+#include "standalone/StandaloneSettingsComponent.h"
+#include "standalone/StandaloneSettingsKeys.h"
+
+#include <gtest/gtest.h>
+
+using namespace juce::galdren_standalone;
+
+namespace
+{
+/** The program's window, the active one on the display, with a recordings folder set, used
+    through its window as a user does: clicks and keys go through the window. */
+class FocusedStandaloneWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rig.folder().createDirectory();
+        rig.settings.setValue (settingsKeys::recordingsFolderPath, rig.folder().getFullPathName());
+        window = std::make_unique<HuxStandaloneWindow> ("GALDREN", juce::Colours::black, std::move (rig.holder));
+        window->setTopLeftPosition (20, 20);
+        // The window manager activates the new window by itself. The wait asks JUCE only: a
+        // question to the X server here could take the focus event off the connection before
+        // JUCE reads it.
+        window->setVisible (true);
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return juce::Process::isForegroundProcess() && window->hasKeyboardFocus (true); }));
+    }
+
+    void TearDown() override
+    {
+        if (window != nullptr && window->pluginHolder->recorder.isTakeRunning())
+            window->pluginHolder->recorder.stopRecording (true, {});
+        window.reset();
+    }
+
+    StandaloneContent& content() { return window->getContent(); }
+    StandaloneContent::Banner& banner() { return content().getBanner(); }
+    GaldrenAudioProcessorEditor& editor() { return *dynamic_cast<GaldrenAudioProcessorEditor*> (content().getEditor()); }
+    CabSelector& cab (int number) { return editor().getCabView().getCabSelector (number); }
+
+    void click (juce::Component& target, juce::Point<int> point)
+    {
+        sendMouseThroughPeer (target, point, juce::ModifierKeys::leftButtonModifier);
+        sendMouseThroughPeer (target, point, {});
+    }
+
+    void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre()); }
+
+    void press (const juce::KeyPress& key) { window->getPeer()->handleKeyPress (key); }
+
+    /** Presses the key of the tab after the current one; whether that tab then shows. */
+    bool tabKeyReachesTheEditor()
+    {
+        const auto wanted = (editor().getActiveTab() + 1) % 4;
+        const auto key = juce::String ("pacs")[wanted];
+        press (juce::KeyPress (key, {}, key));
+        return editor().getActiveTab() == wanted;
+    }
+
+    void openSettings()
+    {
+        click (banner().settingsButton);
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return content().getSettingsHost() != nullptr; }));
+    }
+
+    void waitForSettingsToClose()
+    {
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return content().getSettingsHost() == nullptr; }));
+    }
+
+    /** Opens cab 1's menu with a click on its box and returns the menu's box. */
+    juce::CallOutBox* openCabMenu()
+    {
+        editor().setActiveTab (2);
+        auto& box = cab (1).getComboBox();
+        click (box);
+        juce::CallOutBox* menu = nullptr;
+        pumpMessagesUntil ([&menu] {
+            menu = dynamic_cast<juce::CallOutBox*> (juce::Component::getCurrentlyModalComponent());
+            return menu != nullptr && menu->isShowing();
+        });
+        return menu;
+    }
+
+    void waitForCabMenuToClose()
+    {
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! cab (1).menuOpen && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    }
+
+    HolderRig rig;
+    std::unique_ptr<HuxStandaloneWindow> window;
+};
+
+// Whatever the user did with the banner, the settings or a menu, the next key reaches the
+// editor: a tab key shows its tab.
+TEST_F (FocusedStandaloneWindow, KeysReachTheEditorAfterTheBannerTheSettingsAndTheCabMenu)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> use;
+    };
+
+    EXPECT_TRUE (tabKeyReachesTheEditor()) << "at the start";
+
+    const Case cases[] = {
+        { "MUTED to LIVE", [&] {
+             click (banner().muteButton);
+             ASSERT_TRUE (pumpMessagesUntil ([&] { return banner().muteButton.getButtonText() == "LIVE"; }));
+         } },
+        { "REC", [&] {
+             click (banner().recordButton);
+             ASSERT_TRUE (pumpMessagesUntil ([&] { return banner().recordButton.getButtonText() == "STOP"; }));
+         } },
+        { "STOP", [&] {
+             click (banner().recordButton);
+             ASSERT_TRUE (pumpMessagesUntil ([&] { return banner().recordButton.getButtonText() == "REC"; }));
+         } },
+        { "LIVE to MUTED", [&] {
+             click (banner().muteButton);
+             ASSERT_TRUE (pumpMessagesUntil ([&] { return banner().muteButton.getButtonText() == "MUTED"; }));
+         } },
+        { "SETTINGS closed with CLOSE", [&] {
+             ASSERT_NO_FATAL_FAILURE (openSettings());
+             click (content().getSettingsHost()->getPanel().closeButton);
+             waitForSettingsToClose();
+         } },
+        { "SETTINGS closed with Escape", [&] {
+             ASSERT_NO_FATAL_FAILURE (openSettings());
+             press (juce::KeyPress (juce::KeyPress::escapeKey));
+             waitForSettingsToClose();
+         } },
+        { "SETTINGS closed with a click beside the panel", [&] {
+             ASSERT_NO_FATAL_FAILURE (openSettings());
+             click (*content().getSettingsHost(), { 10, 10 });
+             waitForSettingsToClose();
+         } },
+        { "SETTINGS with the window focused again, closed with Escape", [&] {
+             ASSERT_NO_FATAL_FAILURE (openSettings());
+             window->grabKeyboardFocus();
+             press (juce::KeyPress (juce::KeyPress::escapeKey));
+             waitForSettingsToClose();
+         } },
+        { "SETTINGS after a channel toggle, closed with CLOSE", [&] {
+             ASSERT_NO_FATAL_FAILURE (openSettings());
+             auto& panel = content().getSettingsHost()->getPanel();
+             click (*panel.selector.outputChannels.toggles[0]);
+             click (panel.closeButton);
+             waitForSettingsToClose();
+         } },
+        { "cab menu closed with Escape", [&] {
+             ASSERT_NE (openCabMenu(), nullptr);
+             // The box ignores dismissals in its first 200 ms: press again until it goes.
+             ASSERT_TRUE (pumpMessagesUntil ([&] {
+                 if (! cab (1).menuOpen)
+                     return true;
+                 press (juce::KeyPress (juce::KeyPress::escapeKey));
+                 return false;
+             }));
+             waitForCabMenuToClose();
+         } },
+        { "cab menu closed with a pick", [&] {
+             auto* menu = openCabMenu();
+             ASSERT_NE (menu, nullptr);
+             click (*menu, { 60, 4 + 5 * 28 + 14 });
+             waitForCabMenuToClose();
+             EXPECT_EQ (cab (1).getSelectedIndex(), 3);
+         } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.use();
+        EXPECT_TRUE (tabKeyReachesTheEditor());
+        EXPECT_TRUE (tabKeyReachesTheEditor());
+    }
+
+    // The tuner key too, after the last banner click.
+    click (banner().muteButton);
+    press (juce::KeyPress ('t', {}, 't'));
+    EXPECT_TRUE (editor().isTunerOpen());
+}
+} // namespace
