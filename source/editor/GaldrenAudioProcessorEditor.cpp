@@ -18,8 +18,6 @@
 #include "presets/PresetImpl.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "ui/EmbeddedImages.h"
-#include "ui/lookandfeel/ClickFlashes.h"
-#include "ui/lookandfeel/ColourFades.h"
 #include "ui/lookandfeel/ComponentProperties.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/HoverFades.h"
@@ -34,7 +32,6 @@ constexpr int editorWidth = 992, editorHeight = 720;
 constexpr int headerHeight = 144;
 constexpr int tunerWidth = 608, tunerHeight = 400;
 constexpr int barHighlightMs = 300;
-constexpr float maxAnimationStepSeconds = 0.1f;
 
 constexpr const char* tabBypassIds[] = { "tabBypassPedals", "tabBypassAmp", "tabBypassCab", "tabBypassSfx" };
 constexpr const char* lastTabProperty = "uiLastTab";
@@ -194,7 +191,6 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     updateTabBypassIndicators();
     sfxView->updateDelayTimeKnob();
 
-    lastTickMs = UiClock::nowMs();
     startTimer (16);
     setSize (editorWidth, editorHeight);
 }
@@ -548,13 +544,7 @@ void GaldrenAudioProcessorEditor::pollForDefaultPreset()
 
 void GaldrenAudioProcessorEditor::stepAnimations (juce::uint32 nowMs)
 {
-    const auto dt = lastTickMs == 0 ? 1.0f / 60.0f
-                                    : juce::jlimit (0.0f, maxAnimationStepSeconds, (float) UiClock::elapsedMs (lastTickMs, nowMs) / 1000.0f);
-    lastTickMs = nowMs;
-
-    stepHoverFades (dt);
-    sweepClickFlashes();
-    sweepTimedFades();
+    widgetAnimations->step (nowMs);
     for (auto* flash : { inputFlash.get(), gateFlash.get(), outputFlash.get() })
         flash->step (nowMs);
     if (sfxView->isVisible())

@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/InteractiveSlider.h"
 #include "ui/lookandfeel/SliderValueFlash.h"
 #include "ui/lookandfeel/TabButton.h"
+#include "ui/lookandfeel/WidgetAnimationStep.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -188,7 +189,7 @@ private:
     bool waitingForDefaultPreset = true;
 
     const juce::Rectangle<int> inputMeterBounds { 48, 40, 8, 88 }, outputMeterBounds { 936, 40, 8, 88 };
-    juce::uint32 lastTickMs = 0;
+    juce::SharedResourcePointer<WidgetAnimationStep> widgetAnimations; // one for every open editor
     juce::uint32 barClickMs = 0; // 0: no highlight
     std::unique_ptr<PresetBarLNF> presetBarLnf;
 

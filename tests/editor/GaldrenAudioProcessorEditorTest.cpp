@@ -198,6 +198,37 @@ TEST (GaldrenAudioProcessorEditorTick, StepsTheAnimationsByTheClampedTimeSinceTh
     }
 }
 
+// The hover, flash and fade registries are shared by every editor of the program: two open
+// editors (two instances in one host) step them no faster than one, whether their ticks come
+// together or between each other's.
+TEST (GaldrenAudioProcessorEditorTick, TwoEditorsStepTheSharedAnimationsAtTheSpeedOfOne)
+{
+    struct Case
+    {
+        const char* name;
+        int secondEditorLagMs;
+    };
+    for (const auto& c : { Case { "ticks together", 0 }, Case { "ticks between", 8 } })
+    {
+        TemporaryHome home;
+        UiClock::ScopedFake clock;
+        GaldrenAudioProcessor firstProcessor, secondProcessor;
+        GaldrenAudioProcessorEditor first (firstProcessor), second (secondProcessor);
+
+        juce::Component probe;
+        setHoverForced (probe, true);
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            clock.advanceMs (16 - c.secondEditorLagMs);
+            first.timerCallback();
+            clock.advanceMs (c.secondEditorLagMs);
+            second.timerCallback();
+        }
+        // Four 16 ms ticks of a 0.15 s fade.
+        EXPECT_NEAR (getHoverAmount (probe, false), 4 * 0.016f / 0.15f, 1.0e-4f) << c.name;
+    }
+}
+
 namespace
 {
 CabView& cabViewOf (GaldrenAudioProcessorEditor& editor)
