@@ -75,7 +75,9 @@ const std::array<GaldrenAudioProcessorEditor::WatchedParameter, 18> GaldrenAudio
 
 GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p)
+      processor (p),
+      inputLevelMeter ([&p] { return p.inputMeter.value(); }),
+      outputLevelMeter ([&p] { return p.outputMeter.value(); })
 {
     pedalsTab.setName ("pedals");
     ampsTab.setName ("amps");
@@ -100,6 +102,9 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     presetBarLnf = std::make_unique<PresetBarLNF>();
     bar.setLookAndFeel (presetBarLnf.get());
     syncPresetBarFromProcessor();
+
+    addAndMakeVisible (inputLevelMeter);
+    addAndMakeVisible (outputLevelMeter);
 
     pedalsView = std::make_unique<PedalsView> (processor);
     ampView = std::make_unique<AmpView> (processor);
@@ -232,6 +237,8 @@ void GaldrenAudioProcessorEditor::resized()
     inputKnob.setBounds (72, 34, 88, 88);
     gateKnob.setBounds (168, 34, 88, 88);
     outputKnob.setBounds (840, 34, 88, 88);
+    inputLevelMeter.setBounds (48, 40, 8, 88);
+    outputLevelMeter.setBounds (936, 40, 8, 88);
     for (auto [knob, label] : { std::pair { &inputKnob, &inputLabel }, std::pair { &gateKnob, &gateLabel }, std::pair { &outputKnob, &outputLabel } })
         label->setBounds (knob->getX(), knob->getBottom() - 12, knob->getWidth(), 24);
 
@@ -300,22 +307,6 @@ void GaldrenAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImageAt (backgroundCache, 0, 0);
     else
         g.fillAll (juce::Colours::black);
-
-    drawLevelMeter (g, inputMeterBounds, processor.inputMeter.value());
-    drawLevelMeter (g, outputMeterBounds, processor.outputMeter.value());
-}
-
-void GaldrenAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rectangle<int> bounds, float level) const
-{
-    g.setColour (juce::Colour (0xff2d2d2d));
-    g.fillRoundedRectangle (bounds.toFloat(), 3.0f);
-
-    const auto fill = juce::jmin (bounds.getHeight(), juce::roundToInt ((float) bounds.getHeight() * juce::jlimit (0.0f, 1.0f, level)));
-    if (fill > 0)
-    {
-        g.setColour (juce::Colours::white);
-        g.fillRoundedRectangle (bounds.withTop (bounds.getBottom() - fill).toFloat(), 3.0f);
-    }
 }
 
 void GaldrenAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
@@ -522,7 +513,11 @@ void GaldrenAudioProcessorEditor::timerCallback()
     stepAnimations (now);
     pollForDefaultPreset();
 
-    repaint (inputMeterBounds.getUnion (outputMeterBounds));
+    // Hidden or minimised, the window shows nothing: it is painted whole when it comes back.
+    if (! isShowing())
+        return;
+    inputLevelMeter.refresh();
+    outputLevelMeter.refresh();
     if (barClickMs != 0)
         repaint (presetController->getBar().getBounds());
     if (cabView->isVisible())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LevelMeter.h"
 #include "ui/lookandfeel/InteractiveSlider.h"
 #include "ui/lookandfeel/SliderValueFlash.h"
 #include "ui/lookandfeel/TabButton.h"
@@ -97,8 +98,8 @@ public:
     juce::Component& getDevPanel() const noexcept;
     CabView& getCabView() const noexcept { return *cabView; }
     huxDSP::presets::Controller& getPresetController() const noexcept { return *presetController; }
-    juce::Rectangle<int> getInputMeterBounds() const noexcept { return inputMeterBounds; }
-    juce::Rectangle<int> getOutputMeterBounds() const noexcept { return outputMeterBounds; }
+    juce::Rectangle<int> getInputMeterBounds() const noexcept { return inputLevelMeter.getBounds(); }
+    juce::Rectangle<int> getOutputMeterBounds() const noexcept { return outputLevelMeter.getBounds(); }
 
 private:
     /** Work that parameter notifications ask of the next tick: one bit per kind. */
@@ -143,7 +144,6 @@ private:
     juce::Rectangle<int> tunerBounds() const;
     juce::Rectangle<int> infoCardBounds() const;
     void updateBackgroundCache();
-    void drawLevelMeter (juce::Graphics&, juce::Rectangle<int> bounds, float level) const;
     void drawSelectedTabDot (juce::Graphics&) const;
     void setupHeaderKnob (InteractiveSlider& knob, juce::Label& label, const juce::String& caption);
     void wireKnobHover (InteractiveSlider& knob);
@@ -188,7 +188,7 @@ private:
     std::unique_ptr<huxDSP::presets::Controller> presetController;
     bool waitingForDefaultPreset = true;
 
-    const juce::Rectangle<int> inputMeterBounds { 48, 40, 8, 88 }, outputMeterBounds { 936, 40, 8, 88 };
+    LevelMeter inputLevelMeter, outputLevelMeter;
     juce::SharedResourcePointer<WidgetAnimationStep> widgetAnimations; // one for every open editor
     juce::uint32 barClickMs = 0; // 0: no highlight
     std::unique_ptr<PresetBarLNF> presetBarLnf;
