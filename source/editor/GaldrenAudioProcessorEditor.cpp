@@ -1,6 +1,7 @@
 #include "editor/GaldrenAudioProcessorEditor.h"
 
 #include "editor/Amp7170DevPanel.h"
+#include "editor/HeaderDecorations.h"
 #include "editor/InfoCard.h"
 #include "editor/MasterKnobLookAndFeel.h"
 #include "editor/OverlayClickCatcher.h"
@@ -22,7 +23,6 @@
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/HoverFades.h"
 #include "ui/lookandfeel/NoDrawLookAndFeel.h"
-#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PresetSelectorButtonLookAndFeel.h"
 #include "ui/lookandfeel/UiClock.h"
 
@@ -31,7 +31,6 @@ namespace
 constexpr int editorWidth = 992, editorHeight = 720;
 constexpr int headerHeight = 144;
 constexpr int tunerWidth = 608, tunerHeight = 400;
-constexpr int barHighlightMs = 300;
 
 constexpr const char* tabBypassIds[] = { "tabBypassPedals", "tabBypassAmp", "tabBypassCab", "tabBypassSfx" };
 constexpr const char* lastTabProperty = "uiLastTab";
@@ -160,6 +159,10 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     updateMonoStereoButton();
     monoStereoButton.onClick = [this] { monoStereoClicked(); };
 
+    // Over the header's controls, under the overlays that later come to the front.
+    headerDecorations = std::make_unique<HeaderDecorations> (*this);
+    addAndMakeVisible (*headerDecorations);
+
     auto& tree = processor.valueTreeState;
     tree.addParameterListener (watchedParameters[0].id, this);
     for (size_t i = 0; i < tabButtons.size(); ++i)
@@ -250,6 +253,7 @@ void GaldrenAudioProcessorEditor::resized()
     ampsTab.setBounds (416, 40, 64, 32);
     cabsTab.setBounds (512, 40, 48, 32);
     sfxTab.setBounds (592, 40, 64, 32);
+    headerDecorations->setBounds (0, 0, getWidth(), juce::jmin (getHeight(), headerHeight));
 
     const auto top = juce::jmin (getHeight(), headerHeight);
     for (juce::Component* view : { (juce::Component*) pedalsView.get(), (juce::Component*) ampView.get(), (juce::Component*) cabView.get(), (juce::Component*) sfxView.get() })
@@ -307,54 +311,6 @@ void GaldrenAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImageAt (backgroundCache, 0, 0);
     else
         g.fillAll (juce::Colours::black);
-}
-
-void GaldrenAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
-{
-    if (barClickMs != 0)
-    {
-        const auto elapsed = UiClock::elapsedMs (barClickMs, UiClock::nowMs());
-        if (elapsed < barHighlightMs)
-        {
-            const auto alpha = juce::jlimit (0.0f, 1.0f, 1.0f - (float) elapsed / (float) barHighlightMs) * 0.3f;
-            g.setColour (Palette::flashFill.withAlpha (alpha));
-            g.fillRoundedRectangle (presetController->getBar().getBounds().toFloat(), 12.0f);
-        }
-        else
-        {
-            barClickMs = 0;
-        }
-    }
-
-    drawSelectedTabDot (g);
-
-    if (logoImage.isValid())
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (logoButton.getBounds());
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (logoImage, logoButton.getBounds().toFloat());
-    }
-    const auto logoHover = getHoverAmount (logoButton, logoButton.isMouseOver (true));
-    if (logoHover > 0.001f)
-    {
-        g.setColour (Palette::darkShade.withAlpha (logoHover * 0.8f));
-        g.fillRect (logoButton.getBounds());
-    }
-
-    if (tunerIcon.isValid() && infoCard == nullptr)
-    {
-        const auto centre = tunerButton.getBounds().toFloat().getCentre();
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (tunerIcon, juce::Rectangle<float> (centre.x - 12.0f, centre.y - 12.0f, 24.0f, 24.0f));
-    }
-}
-
-void GaldrenAudioProcessorEditor::drawSelectedTabDot (juce::Graphics& g) const
-{
-    const auto& tab = *tabButtons[(size_t) activeTab];
-    g.setColour (juce::Colours::white);
-    g.fillEllipse ((float) (tab.getX() + tab.getWidth() / 2 - 4), (float) (tab.getY() - 16), 8.0f, 8.0f);
 }
 
 void GaldrenAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)

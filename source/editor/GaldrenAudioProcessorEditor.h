@@ -57,8 +57,10 @@ public:
         is, beside the overlay) runs its callback and reaches nothing below. */
     class OverlayClickCatcher;
 
+    /** The tab dot, the logo, the TUNER icon and the bar highlight over the header (HeaderDecorations.h). */
+    class HeaderDecorations;
+
     void paint (juce::Graphics&) override;
-    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -144,7 +146,6 @@ private:
     juce::Rectangle<int> tunerBounds() const;
     juce::Rectangle<int> infoCardBounds() const;
     void updateBackgroundCache();
-    void drawSelectedTabDot (juce::Graphics&) const;
     void setupHeaderKnob (InteractiveSlider& knob, juce::Label& label, const juce::String& caption);
     void wireKnobHover (InteractiveSlider& knob);
     std::unique_ptr<SliderValueFlash> makeValueFlash (InteractiveSlider& knob, juce::Label& label, const juce::String& caption, const char* parameterId);
@@ -192,6 +193,7 @@ private:
     juce::SharedResourcePointer<WidgetAnimationStep> widgetAnimations; // one for every open editor
     juce::uint32 barClickMs = 0; // 0: no highlight
     std::unique_ptr<PresetBarLNF> presetBarLnf;
+    std::unique_ptr<HeaderDecorations> headerDecorations;
 
     /** Set by parameterChanged on any thread, taken whole by the next tick. */
     std::atomic<juce::uint32> pendingWork { 0 };

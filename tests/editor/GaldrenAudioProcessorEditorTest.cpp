@@ -2,6 +2,8 @@
 
 #include "editor/InfoCard.h"
 #include "editor/views/CabView.h"
+#include "presets/DialogColours.h"
+#include "presets/ModalDialogs.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetController.h"
 #include "processor/GaldrenAudioProcessor.h"
@@ -337,6 +339,43 @@ TEST_F (HeadlessEditor, PaintsTheDotAboveTheActiveTabOnly)
         const auto white = pixelNear (image, tab.getX() + tab.getWidth() / 2, tab.getY() - 12, juce::Colours::white, 8);
         EXPECT_EQ ((bool) white, tabIndex == cabs) << "tab " << tabIndex;
     }
+}
+
+// The tab dot, the logo and the TUNER icon belong to the header: a dialog, which dims all
+// under it, dims them too, and the 7170 developer card covers them like the rest.
+TEST_F (HeadlessEditor, OverlaysCoverTheTabDotTheLogoAndTheTunerIcon)
+{
+    const auto& tab = editor->getTabButton (amps);
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> area;
+    } marks[] = {
+        { "tab dot", { tab.getX() + tab.getWidth() / 2 - 4, tab.getY() - 16, 8, 8 } },
+        { "logo", editor->getLogoButton().getBounds() },
+        { "TUNER icon", juce::Rectangle<int> (24, 24).withCentre (editor->getTunerButton().getBounds().getCentre()) },
+    };
+
+    const auto bare = renderComponent (*editor);
+    auto dimmed = bare.createCopy();
+    juce::Graphics (dimmed).fillAll (huxDSP::presets::DialogColours::dim);
+    for (const auto& mark : marks)
+        ASSERT_GT (countPixels (bare, mark.area, [] (juce::Colour c) { return c.getBrightness() > 0.8f; }), 0) << mark.name;
+
+    {
+        huxDSP::presets::ModalDialogOwner dialogs (*editor);
+        huxDSP::presets::showOk (dialogs, "Invalid Name", "A name needs a letter.", [] {});
+        const auto underDialog = renderComponent (*editor);
+        for (const auto& mark : marks)
+            EXPECT_TRUE (imagesMatch (underDialog.getClippedImage (mark.area), dimmed.getClippedImage (mark.area), 1)) << mark.name << " under a dialog";
+    }
+
+    ASSERT_TRUE (editor->keyPressed (juce::KeyPress ('g', {}, 'g')));
+    ASSERT_TRUE (editor->getDevPanel().isVisible());
+    const auto underCard = renderComponent (*editor);
+    const auto card = renderComponent (editor->getDevPanel());
+    for (const auto& mark : marks)
+        EXPECT_TRUE (imagesMatch (underCard.getClippedImage (mark.area), card.getClippedImage (mark.area))) << mark.name << " under the developer card";
 }
 
 TEST_F (HeadlessEditor, PresetBarHighlightFadesOutOver300Ms)
