@@ -656,8 +656,17 @@ void GaldrenAudioProcessorEditor::toggleTuner()
         grabKeyboardFocus();
         tunerButton.setToggleState (true, juce::dontSendNotification);
     }
+    paintViewsFromImages (tunerSession != nullptr);
     bringOverlaysToFront();
     repaint();
+}
+
+void GaldrenAudioProcessorEditor::paintViewsFromImages (bool fromImages)
+{
+    // The tuner panel is see-through and repaints its readout every tick: while it is open, the
+    // views under it are painted from images, which JUCE renews only where a view changes.
+    for (juce::Component* view : { (juce::Component*) pedalsView.get(), (juce::Component*) ampView.get(), (juce::Component*) cabView.get(), (juce::Component*) sfxView.get(), (juce::Component*) devPanel.get() })
+        view->setBufferedToImage (fromImages);
 }
 
 void GaldrenAudioProcessorEditor::toggleInfoCard()

@@ -143,6 +143,7 @@ private:
     void monoStereoClicked();
     void flipTabBypass (int tabIndex);
     void bringOverlaysToFront();
+    void paintViewsFromImages (bool fromImages);
     juce::Rectangle<int> tunerBounds() const;
     juce::Rectangle<int> infoCardBounds() const;
     void updateBackgroundCache();

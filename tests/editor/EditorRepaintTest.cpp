@@ -116,3 +116,41 @@ TEST (EditorRepaints, MetersOnlyTheirOwnWellWhileItChangesAndNothingWhileMinimis
         }
     }
 }
+
+namespace
+{
+/** A transparent child that counts how often it is painted. */
+struct PaintCounter : juce::Component
+{
+    PaintCounter() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+} // namespace
+
+// The open tuner panel is see-through and its readout moves every tick: its frames repaint the
+// panel, not the view that lies behind it.
+TEST (EditorRepaints, TunerFramesLeaveTheViewBehindThePanelUnpainted)
+{
+    EditorWindowRig rig;
+    ASSERT_TRUE (rig.shown);
+    rig.editor.toggleTuner();
+    auto& panel = *rig.editor.getTunerPanel();
+
+    PaintCounter behind, inside;
+    auto& view = *rig.editor.getTabView (rig.editor.getActiveTab());
+    view.addAndMakeVisible (behind);
+    behind.setBounds (view.getLocalArea (&rig.editor, panel.getBounds().reduced (100)));
+    panel.addAndMakeVisible (inside);
+    inside.setBounds (panel.getLocalBounds().reduced (100));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return behind.paints > 0 && inside.paints > 0; }));
+
+    const auto behindBefore = behind.paints;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        const auto insideBefore = inside.paints;
+        panel.repaint();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return inside.paints > insideBefore; })) << "frame " << frame;
+    }
+    EXPECT_EQ (behind.paints, behindBefore);
+}
