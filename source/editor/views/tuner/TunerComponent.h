@@ -15,9 +15,9 @@
     switch (a click on the title).
 
     It holds no tuner logic: every 16 ms it takes the newest reading from its provider, and
-    every setting goes out through a callback the owner supplies. A tick repaints only the
-    parts whose look it changed, so a settled panel costs nothing. Its close requests are posted,
-    so the owner may delete the panel from onClose. Message thread.
+    every setting goes out through a callback the owner supplies. A tick repaints only the parts
+    whose look it changed, so a settled panel costs nothing. Its close requests are posted, so
+    the owner may delete the panel from onClose. Message thread.
 */
 class TunerComponent : public juce::Component,
                        private juce::Timer,
