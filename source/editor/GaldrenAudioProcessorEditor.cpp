@@ -1,6 +1,7 @@
 #include "editor/GaldrenAudioProcessorEditor.h"
 
 #include "editor/Amp7170DevPanel.h"
+#include "editor/HeaderDecorations.h"
 #include "editor/InfoCard.h"
 #include "editor/MasterKnobLookAndFeel.h"
 #include "editor/OverlayClickCatcher.h"
@@ -18,13 +19,10 @@
 #include "presets/PresetImpl.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "ui/EmbeddedImages.h"
-#include "ui/lookandfeel/ClickFlashes.h"
-#include "ui/lookandfeel/ColourFades.h"
 #include "ui/lookandfeel/ComponentProperties.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/HoverFades.h"
 #include "ui/lookandfeel/NoDrawLookAndFeel.h"
-#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PresetSelectorButtonLookAndFeel.h"
 #include "ui/lookandfeel/UiClock.h"
 
@@ -33,8 +31,6 @@ namespace
 constexpr int editorWidth = 992, editorHeight = 720;
 constexpr int headerHeight = 144;
 constexpr int tunerWidth = 608, tunerHeight = 400;
-constexpr int barHighlightMs = 300;
-constexpr float maxAnimationStepSeconds = 0.1f;
 
 constexpr const char* tabBypassIds[] = { "tabBypassPedals", "tabBypassAmp", "tabBypassCab", "tabBypassSfx" };
 constexpr const char* lastTabProperty = "uiLastTab";
@@ -78,7 +74,9 @@ const std::array<GaldrenAudioProcessorEditor::WatchedParameter, 18> GaldrenAudio
 
 GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p)
+      processor (p),
+      inputLevelMeter ([&p] { return p.inputMeter.value(); }),
+      outputLevelMeter ([&p] { return p.outputMeter.value(); })
 {
     pedalsTab.setName ("pedals");
     ampsTab.setName ("amps");
@@ -103,6 +101,9 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     presetBarLnf = std::make_unique<PresetBarLNF>();
     bar.setLookAndFeel (presetBarLnf.get());
     syncPresetBarFromProcessor();
+
+    addAndMakeVisible (inputLevelMeter);
+    addAndMakeVisible (outputLevelMeter);
 
     pedalsView = std::make_unique<PedalsView> (processor);
     ampView = std::make_unique<AmpView> (processor);
@@ -158,6 +159,10 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     updateMonoStereoButton();
     monoStereoButton.onClick = [this] { monoStereoClicked(); };
 
+    // Over the header's controls, under the overlays that later come to the front.
+    headerDecorations = std::make_unique<HeaderDecorations> (*this);
+    addAndMakeVisible (*headerDecorations);
+
     auto& tree = processor.valueTreeState;
     tree.addParameterListener (watchedParameters[0].id, this);
     for (size_t i = 0; i < tabButtons.size(); ++i)
@@ -194,7 +199,6 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     updateTabBypassIndicators();
     sfxView->updateDelayTimeKnob();
 
-    lastTickMs = UiClock::nowMs();
     startTimer (16);
     setSize (editorWidth, editorHeight);
 }
@@ -236,6 +240,8 @@ void GaldrenAudioProcessorEditor::resized()
     inputKnob.setBounds (72, 34, 88, 88);
     gateKnob.setBounds (168, 34, 88, 88);
     outputKnob.setBounds (840, 34, 88, 88);
+    inputLevelMeter.setBounds (48, 40, 8, 88);
+    outputLevelMeter.setBounds (936, 40, 8, 88);
     for (auto [knob, label] : { std::pair { &inputKnob, &inputLabel }, std::pair { &gateKnob, &gateLabel }, std::pair { &outputKnob, &outputLabel } })
         label->setBounds (knob->getX(), knob->getBottom() - 12, knob->getWidth(), 24);
 
@@ -247,6 +253,7 @@ void GaldrenAudioProcessorEditor::resized()
     ampsTab.setBounds (416, 40, 64, 32);
     cabsTab.setBounds (512, 40, 48, 32);
     sfxTab.setBounds (592, 40, 64, 32);
+    headerDecorations->setBounds (0, 0, getWidth(), juce::jmin (getHeight(), headerHeight));
 
     const auto top = juce::jmin (getHeight(), headerHeight);
     for (juce::Component* view : { (juce::Component*) pedalsView.get(), (juce::Component*) ampView.get(), (juce::Component*) cabView.get(), (juce::Component*) sfxView.get() })
@@ -304,70 +311,6 @@ void GaldrenAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImageAt (backgroundCache, 0, 0);
     else
         g.fillAll (juce::Colours::black);
-
-    drawLevelMeter (g, inputMeterBounds, processor.inputMeter.value());
-    drawLevelMeter (g, outputMeterBounds, processor.outputMeter.value());
-}
-
-void GaldrenAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rectangle<int> bounds, float level) const
-{
-    g.setColour (juce::Colour (0xff2d2d2d));
-    g.fillRoundedRectangle (bounds.toFloat(), 3.0f);
-
-    const auto fill = juce::jmin (bounds.getHeight(), juce::roundToInt ((float) bounds.getHeight() * juce::jlimit (0.0f, 1.0f, level)));
-    if (fill > 0)
-    {
-        g.setColour (juce::Colours::white);
-        g.fillRoundedRectangle (bounds.withTop (bounds.getBottom() - fill).toFloat(), 3.0f);
-    }
-}
-
-void GaldrenAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
-{
-    if (barClickMs != 0)
-    {
-        const auto elapsed = UiClock::elapsedMs (barClickMs, UiClock::nowMs());
-        if (elapsed < barHighlightMs)
-        {
-            const auto alpha = juce::jlimit (0.0f, 1.0f, 1.0f - (float) elapsed / (float) barHighlightMs) * 0.3f;
-            g.setColour (Palette::flashFill.withAlpha (alpha));
-            g.fillRoundedRectangle (presetController->getBar().getBounds().toFloat(), 12.0f);
-        }
-        else
-        {
-            barClickMs = 0;
-        }
-    }
-
-    drawSelectedTabDot (g);
-
-    if (logoImage.isValid())
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (logoButton.getBounds());
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (logoImage, logoButton.getBounds().toFloat());
-    }
-    const auto logoHover = getHoverAmount (logoButton, logoButton.isMouseOver (true));
-    if (logoHover > 0.001f)
-    {
-        g.setColour (Palette::darkShade.withAlpha (logoHover * 0.8f));
-        g.fillRect (logoButton.getBounds());
-    }
-
-    if (tunerIcon.isValid() && infoCard == nullptr)
-    {
-        const auto centre = tunerButton.getBounds().toFloat().getCentre();
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (tunerIcon, juce::Rectangle<float> (centre.x - 12.0f, centre.y - 12.0f, 24.0f, 24.0f));
-    }
-}
-
-void GaldrenAudioProcessorEditor::drawSelectedTabDot (juce::Graphics& g) const
-{
-    const auto& tab = *tabButtons[(size_t) activeTab];
-    g.setColour (juce::Colours::white);
-    g.fillEllipse ((float) (tab.getX() + tab.getWidth() / 2 - 4), (float) (tab.getY() - 16), 8.0f, 8.0f);
 }
 
 void GaldrenAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
@@ -526,7 +469,11 @@ void GaldrenAudioProcessorEditor::timerCallback()
     stepAnimations (now);
     pollForDefaultPreset();
 
-    repaint (inputMeterBounds.getUnion (outputMeterBounds));
+    // Hidden or minimised, the window shows nothing: it is painted whole when it comes back.
+    if (! isShowing())
+        return;
+    inputLevelMeter.refresh();
+    outputLevelMeter.refresh();
     if (barClickMs != 0)
         repaint (presetController->getBar().getBounds());
     if (cabView->isVisible())
@@ -548,13 +495,7 @@ void GaldrenAudioProcessorEditor::pollForDefaultPreset()
 
 void GaldrenAudioProcessorEditor::stepAnimations (juce::uint32 nowMs)
 {
-    const auto dt = lastTickMs == 0 ? 1.0f / 60.0f
-                                    : juce::jlimit (0.0f, maxAnimationStepSeconds, (float) UiClock::elapsedMs (lastTickMs, nowMs) / 1000.0f);
-    lastTickMs = nowMs;
-
-    stepHoverFades (dt);
-    sweepClickFlashes();
-    sweepTimedFades();
+    widgetAnimations->step (nowMs);
     for (auto* flash : { inputFlash.get(), gateFlash.get(), outputFlash.get() })
         flash->step (nowMs);
     if (sfxView->isVisible())
@@ -715,8 +656,17 @@ void GaldrenAudioProcessorEditor::toggleTuner()
         grabKeyboardFocus();
         tunerButton.setToggleState (true, juce::dontSendNotification);
     }
+    paintViewsFromImages (tunerSession != nullptr);
     bringOverlaysToFront();
     repaint();
+}
+
+void GaldrenAudioProcessorEditor::paintViewsFromImages (bool fromImages)
+{
+    // The tuner panel is see-through and repaints its readout every tick: while it is open, the
+    // views under it are painted from images, which JUCE renews only where a view changes.
+    for (juce::Component* view : { (juce::Component*) pedalsView.get(), (juce::Component*) ampView.get(), (juce::Component*) cabView.get(), (juce::Component*) sfxView.get(), (juce::Component*) devPanel.get() })
+        view->setBufferedToImage (fromImages);
 }
 
 void GaldrenAudioProcessorEditor::toggleInfoCard()

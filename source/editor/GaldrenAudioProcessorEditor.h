@@ -1,8 +1,10 @@
 #pragma once
 
+#include "editor/LevelMeter.h"
 #include "ui/lookandfeel/InteractiveSlider.h"
 #include "ui/lookandfeel/SliderValueFlash.h"
 #include "ui/lookandfeel/TabButton.h"
+#include "ui/lookandfeel/WidgetAnimationStep.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -55,8 +57,10 @@ public:
         is, beside the overlay) runs its callback and reaches nothing below. */
     class OverlayClickCatcher;
 
+    /** The tab dot, the logo, the TUNER icon and the bar highlight over the header (HeaderDecorations.h). */
+    class HeaderDecorations;
+
     void paint (juce::Graphics&) override;
-    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -96,8 +100,8 @@ public:
     juce::Component& getDevPanel() const noexcept;
     CabView& getCabView() const noexcept { return *cabView; }
     huxDSP::presets::Controller& getPresetController() const noexcept { return *presetController; }
-    juce::Rectangle<int> getInputMeterBounds() const noexcept { return inputMeterBounds; }
-    juce::Rectangle<int> getOutputMeterBounds() const noexcept { return outputMeterBounds; }
+    juce::Rectangle<int> getInputMeterBounds() const noexcept { return inputLevelMeter.getBounds(); }
+    juce::Rectangle<int> getOutputMeterBounds() const noexcept { return outputLevelMeter.getBounds(); }
 
 private:
     /** Work that parameter notifications ask of the next tick: one bit per kind. */
@@ -139,11 +143,10 @@ private:
     void monoStereoClicked();
     void flipTabBypass (int tabIndex);
     void bringOverlaysToFront();
+    void paintViewsFromImages (bool fromImages);
     juce::Rectangle<int> tunerBounds() const;
     juce::Rectangle<int> infoCardBounds() const;
     void updateBackgroundCache();
-    void drawLevelMeter (juce::Graphics&, juce::Rectangle<int> bounds, float level) const;
-    void drawSelectedTabDot (juce::Graphics&) const;
     void setupHeaderKnob (InteractiveSlider& knob, juce::Label& label, const juce::String& caption);
     void wireKnobHover (InteractiveSlider& knob);
     std::unique_ptr<SliderValueFlash> makeValueFlash (InteractiveSlider& knob, juce::Label& label, const juce::String& caption, const char* parameterId);
@@ -187,10 +190,11 @@ private:
     std::unique_ptr<huxDSP::presets::Controller> presetController;
     bool waitingForDefaultPreset = true;
 
-    const juce::Rectangle<int> inputMeterBounds { 48, 40, 8, 88 }, outputMeterBounds { 936, 40, 8, 88 };
-    juce::uint32 lastTickMs = 0;
+    LevelMeter inputLevelMeter, outputLevelMeter;
+    juce::SharedResourcePointer<WidgetAnimationStep> widgetAnimations; // one for every open editor
     juce::uint32 barClickMs = 0; // 0: no highlight
     std::unique_ptr<PresetBarLNF> presetBarLnf;
+    std::unique_ptr<HeaderDecorations> headerDecorations;
 
     /** Set by parameterChanged on any thread, taken whole by the next tick. */
     std::atomic<juce::uint32> pendingWork { 0 };

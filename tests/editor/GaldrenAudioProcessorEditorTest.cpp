@@ -2,6 +2,8 @@
 
 #include "editor/InfoCard.h"
 #include "editor/views/CabView.h"
+#include "presets/DialogColours.h"
+#include "presets/ModalDialogs.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetController.h"
 #include "processor/GaldrenAudioProcessor.h"
@@ -198,6 +200,37 @@ TEST (GaldrenAudioProcessorEditorTick, StepsTheAnimationsByTheClampedTimeSinceTh
     }
 }
 
+// The hover, flash and fade registries are shared by every editor of the program: two open
+// editors (two instances in one host) step them no faster than one, whether their ticks come
+// together or between each other's.
+TEST (GaldrenAudioProcessorEditorTick, TwoEditorsStepTheSharedAnimationsAtTheSpeedOfOne)
+{
+    struct Case
+    {
+        const char* name;
+        int secondEditorLagMs;
+    };
+    for (const auto& c : { Case { "ticks together", 0 }, Case { "ticks between", 8 } })
+    {
+        TemporaryHome home;
+        UiClock::ScopedFake clock;
+        GaldrenAudioProcessor firstProcessor, secondProcessor;
+        GaldrenAudioProcessorEditor first (firstProcessor), second (secondProcessor);
+
+        juce::Component probe;
+        setHoverForced (probe, true);
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            clock.advanceMs (16 - c.secondEditorLagMs);
+            first.timerCallback();
+            clock.advanceMs (c.secondEditorLagMs);
+            second.timerCallback();
+        }
+        // Four 16 ms ticks of a 0.15 s fade.
+        EXPECT_NEAR (getHoverAmount (probe, false), 4 * 0.016f / 0.15f, 1.0e-4f) << c.name;
+    }
+}
+
 namespace
 {
 CabView& cabViewOf (GaldrenAudioProcessorEditor& editor)
@@ -306,6 +339,43 @@ TEST_F (HeadlessEditor, PaintsTheDotAboveTheActiveTabOnly)
         const auto white = pixelNear (image, tab.getX() + tab.getWidth() / 2, tab.getY() - 12, juce::Colours::white, 8);
         EXPECT_EQ ((bool) white, tabIndex == cabs) << "tab " << tabIndex;
     }
+}
+
+// The tab dot, the logo and the TUNER icon belong to the header: a dialog, which dims all
+// under it, dims them too, and the 7170 developer card covers them like the rest.
+TEST_F (HeadlessEditor, OverlaysCoverTheTabDotTheLogoAndTheTunerIcon)
+{
+    const auto& tab = editor->getTabButton (amps);
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> area;
+    } marks[] = {
+        { "tab dot", { tab.getX() + tab.getWidth() / 2 - 4, tab.getY() - 16, 8, 8 } },
+        { "logo", editor->getLogoButton().getBounds() },
+        { "TUNER icon", juce::Rectangle<int> (24, 24).withCentre (editor->getTunerButton().getBounds().getCentre()) },
+    };
+
+    const auto bare = renderComponent (*editor);
+    auto dimmed = bare.createCopy();
+    juce::Graphics (dimmed).fillAll (huxDSP::presets::DialogColours::dim);
+    for (const auto& mark : marks)
+        ASSERT_GT (countPixels (bare, mark.area, [] (juce::Colour c) { return c.getBrightness() > 0.8f; }), 0) << mark.name;
+
+    {
+        huxDSP::presets::ModalDialogOwner dialogs (*editor);
+        huxDSP::presets::showOk (dialogs, "Invalid Name", "A name needs a letter.", [] {});
+        const auto underDialog = renderComponent (*editor);
+        for (const auto& mark : marks)
+            EXPECT_TRUE (imagesMatch (underDialog.getClippedImage (mark.area), dimmed.getClippedImage (mark.area), 1)) << mark.name << " under a dialog";
+    }
+
+    ASSERT_TRUE (editor->keyPressed (juce::KeyPress ('g', {}, 'g')));
+    ASSERT_TRUE (editor->getDevPanel().isVisible());
+    const auto underCard = renderComponent (*editor);
+    const auto card = renderComponent (editor->getDevPanel());
+    for (const auto& mark : marks)
+        EXPECT_TRUE (imagesMatch (underCard.getClippedImage (mark.area), card.getClippedImage (mark.area))) << mark.name << " under the developer card";
 }
 
 TEST_F (HeadlessEditor, PresetBarHighlightFadesOutOver300Ms)

@@ -115,11 +115,12 @@ void TunerComponent::timerCallback()
     }
 
     muteHover.setTarget (muteButton.isMouseOver() ? 1.0f : 0.0f, t, hoverSeconds);
-    muteButton.getProperties().set (muteHoverMixProperty, muteHover.update (t));
-    muteButton.getProperties().set (muteClickFlashMixProperty, muteFlash.update (t));
+    setMix (muteButton, muteHoverMixProperty, muteHover.update (t));
+    setMix (muteButton, muteClickFlashMixProperty, muteFlash.update (t));
 
     referenceHover.setTarget (referenceControl.isMouseOver() ? 1.0f : 0.0f, t, hoverSeconds);
-    referenceControl.getProperties().set (referenceHoverMixProperty, referenceHover.update (t));
+    setMix (referenceControl, referenceHoverMixProperty, referenceHover.update (t));
+    referenceControl.refresh();
 
     if (readingProvider)
     {
@@ -130,7 +131,21 @@ void TunerComponent::timerCallback()
 
     display.update (latestReading, t, fastMode);
     showDisplayInLabels();
-    repaint();
+
+    // The labels repaint themselves when their text or colour changes; the meter is repainted
+    // here when what it shows changes. The panel around them stays as it was painted.
+    const auto look = TunerMeterLook::of (display);
+    if (look.differsVisiblyFrom (shownMeterLook))
+    {
+        shownMeterLook = look;
+        repaint (meterArea);
+    }
+}
+
+void TunerComponent::setMix (juce::Component& component, const char* property, float mix)
+{
+    if (component.getProperties().set (property, mix))
+        component.repaint();
 }
 
 void TunerComponent::showDisplayInLabels()
@@ -177,13 +192,34 @@ void TunerComponent::resized()
 
 void TunerComponent::paint (juce::Graphics& g)
 {
-    auto style = makeDefaultPanelStyle();
-    style.shadowA.offsetY = 15.0f;
-    style.shadowB.offsetY = 4.0f;
-    style.cornerRadius = 16.0f;
-    drawShadowedPanel (g, getLocalBounds().toFloat(), style);
+    paintPanel (g);
+    drawTunerMeter (g, meterArea.toFloat(), shownMeterLook);
+}
 
-    drawTunerMeter (g, meterArea.toFloat(), display);
+void TunerComponent::paintPanel (juce::Graphics& g)
+{
+    // The panel's body never changes while the readout over it moves: it is drawn once per
+    // size and pixel scale into an image, which every repaint of the readout copies.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixels = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+    if (pixels.isEmpty())
+        return;
+
+    if (panelImage.getBounds() != pixels || panelImageScale != scale)
+    {
+        auto style = makeDefaultPanelStyle();
+        style.shadowA.offsetY = 15.0f;
+        style.shadowB.offsetY = 4.0f;
+        style.cornerRadius = 16.0f;
+
+        panelImage = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+        panelImageScale = scale;
+        juce::Graphics imageGraphics (panelImage);
+        imageGraphics.addTransform (juce::AffineTransform::scale (scale));
+        drawShadowedPanel (imageGraphics, getLocalBounds().toFloat(), style);
+    }
+
+    g.drawImageTransformed (panelImage, juce::AffineTransform::scale ((float) getWidth() / (float) pixels.getWidth(), (float) getHeight() / (float) pixels.getHeight()));
 }
 
 void TunerComponent::mouseDown (const juce::MouseEvent& e)
@@ -251,6 +287,12 @@ void drawCentredText (juce::Graphics& g, const juce::String& text, juce::Rectang
     g.drawFittedText (text, bounds.reduced (10), juce::Justification::centred, 1);
 }
 } // namespace
+
+void TunerComponent::ReferenceControl::refresh()
+{
+    if (! dragging && readGetter() != value)
+        repaint();
+}
 
 float TunerComponent::ReferenceControl::readGetter() const
 {

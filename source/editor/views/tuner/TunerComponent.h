@@ -2,6 +2,7 @@
 
 #include "editor/views/tuner/SmoothFade.h"
 #include "editor/views/tuner/TunerDisplay.h"
+#include "editor/views/tuner/TunerMeter.h"
 #include "editor/views/tuner/TunerPanelReading.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,8 +15,9 @@
     switch (a click on the title).
 
     It holds no tuner logic: every 16 ms it takes the newest reading from its provider, and
-    every setting goes out through a callback the owner supplies. Its close requests are posted,
-    so the owner may delete the panel from onClose. Message thread.
+    every setting goes out through a callback the owner supplies. A tick repaints only the parts
+    whose look it changed, so a settled panel costs nothing. Its close requests are posted, so
+    the owner may delete the panel from onClose. Message thread.
 */
 class TunerComponent : public juce::Component,
                        private juce::Timer,
@@ -71,6 +73,9 @@ public:
         /** The value shown: the getter's while idle, the dragged one while dragging. */
         float getValue() const noexcept { return value; }
 
+        /** Repaints the control when the getter's value is not the one it shows. */
+        void refresh();
+
         void paint (juce::Graphics&) override;
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
@@ -102,6 +107,9 @@ private:
     /** Posts onClose; it runs after the current handler has returned, if the panel still exists. */
     void requestClose();
     void showDisplayInLabels();
+    void paintPanel (juce::Graphics&);
+    /** Stores a mix value for a child's painting and repaints the child when it changed. */
+    static void setMix (juce::Component& component, const char* property, float mix);
 
     std::function<Reading()> readingProvider;
     std::function<void()> onClose;
@@ -119,7 +127,10 @@ private:
     MuteLNF muteLnf;
     SmoothFade muteHover, referenceHover, muteFlash;
     TunerDisplay display;
+    TunerMeterLook shownMeterLook = TunerMeterLook::of (display);
     juce::Rectangle<int> meterArea;
+    juce::Image panelImage; // the panel's body at panelImageScale pixels per point
+    float panelImageScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunerComponent)
 };

@@ -44,30 +44,54 @@ private:
 };
 } // namespace
 
-void drawTunerMeter (juce::Graphics& g, juce::Rectangle<float> area, const TunerDisplay& display)
+TunerMeterLook TunerMeterLook::of (const TunerDisplay& display)
+{
+    TunerMeterLook look;
+    const auto active = juce::jlimit (0.0f, 1.0f, display.getActiveLevel());
+    look.idle = 1.0f - active;
+    look.live = display.isLost() ? active : juce::jmax (active, 0.18f);
+    if (look.live <= visible)
+    {
+        look.live = 0.0f;
+        return look;
+    }
+
+    look.strength = (display.isLost() ? display.getBrightness() : 1.0f) * look.live;
+    if (look.strength > visible)
+        look.needle = std::isfinite (display.getNeedle()) ? display.getNeedle() : 0.0f;
+    return look;
+}
+
+bool TunerMeterLook::differsVisiblyFrom (const TunerMeterLook& other) const noexcept
+{
+    // A shade is 1/255 of a colour's strength; the light moves a shade's worth at about 0.005 cents.
+    constexpr float shade = 0.5f / 255.0f, cents = 0.005f;
+    return std::abs (idle - other.idle) > shade
+        || std::abs (live - other.live) > shade
+        || std::abs (strength - other.strength) > shade
+        || std::abs (needle - other.needle) > cents;
+}
+
+void drawTunerMeter (juce::Graphics& g, juce::Rectangle<float> area, const TunerMeterLook& look)
 {
     using namespace TunerColours;
     const BarPainter bars (g, area);
 
-    const auto active = juce::jlimit (0.0f, 1.0f, display.getActiveLevel());
-    const auto idle = 1.0f - active;
-    const auto live = display.isLost() ? active : juce::jmax (active, 0.18f);
-
-    if (idle > visible)
+    if (look.idle > visible)
     {
-        bars.drawAll (idleBar.withAlpha (idle * 0.3f), barHalfWidth);
-        bars.draw (centreBar, meterRed.withAlpha (idle), barHalfWidth * 1.2f);
+        bars.drawAll (idleBar.withAlpha (look.idle * 0.3f), barHalfWidth);
+        bars.draw (centreBar, meterRed.withAlpha (look.idle), barHalfWidth * 1.2f);
     }
 
-    if (live <= visible)
+    if (look.live <= visible)
         return;
 
-    bars.drawAll (meterBlue.withAlpha (live * 0.05f), barHalfWidth);
-    bars.draw (centreBar, meterGreen.withAlpha (live * 0.05f), barHalfWidth);
+    bars.drawAll (meterBlue.withAlpha (look.live * 0.05f), barHalfWidth);
+    bars.draw (centreBar, meterGreen.withAlpha (look.live * 0.05f), barHalfWidth);
 
     // The light: a narrow bell over the bars around the needle's position.
-    const auto strength = (display.isLost() ? display.getBrightness() : 1.0f) * live;
-    const auto needle = std::isfinite (display.getNeedle()) ? display.getNeedle() : 0.0f;
+    const auto strength = look.strength;
+    const auto needle = look.needle;
     const auto position = juce::jlimit (0.0f, 50.0f, (needle + 50.0f) * 0.5f);
     const auto nearest = juce::jlimit (0, numBars - 1, (int) std::floor (position + 0.5f));
     const auto closeness = smoothStep (juce::jlimit (0.0f, 1.0f, 1.0f - std::abs (needle) / 4.0f));
@@ -87,7 +111,7 @@ void drawTunerMeter (juce::Graphics& g, juce::Rectangle<float> area, const Tuner
         bars.draw (bar, colour.withAlpha (alpha), barHalfWidth * (1.0f + 0.3f * weight));
     }
 
-    if (std::abs (display.getNeedle()) <= 3.0f)
+    if (std::abs (needle) <= 3.0f)
     {
         bars.draw (centreBar - 1, meterGreen.withAlpha (strength * 0.25f), barHalfWidth * 1.2f);
         bars.draw (centreBar, meterGreen.withAlpha (strength), barHalfWidth * 1.2f);

@@ -1,6 +1,7 @@
 #include "editor/views/tuner/TunerComponent.h"
 #include "support/ImageRendering.h"
 #include "support/PixelChecks.h"
+#include "support/RepaintRecorder.h"
 #include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,48 @@ TEST_F (TunerPanel, MeterShowsARedCentreWhileIdleAndGreenCentreBarsInTune)
     EXPECT_FALSE (isGreen (image.getPixelAt (304, 286)));
     const auto light = image.getPixelAt (252, 286);
     EXPECT_GT (light.getBlue(), 200) << "the light sits on bar 20 at -10 cents";
+}
+
+// A tick repaints only what it changed: a settled display (idle, or a steady note) repaints
+// nothing, and a moving note only the meter and the labels whose text changes, never the panel
+// around them.
+TEST_F (TunerPanel, RepaintsOnlyWhatATickChanged)
+{
+    panel.setVisible (true);
+    auto& recorder = RepaintRecorder::attachTo (panel);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> input;
+    } settled[] = {
+        { "idle", [this] { silence(); } },
+        { "a steady note", [this] { play (10.0f); } },
+    };
+    for (const auto& c : settled)
+    {
+        c.input();
+        runFor (3.0);
+        recorder.clear();
+        runFor (1.0);
+        EXPECT_EQ (recorder.totalArea(), 0) << c.name;
+    }
+
+    recorder.clear();
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        play (-20.0f + 0.5f * (float) tick, 430.0f + 0.2f * (float) tick);
+        tickAt (now + tickSeconds);
+    }
+    const auto labelEndingWith = [this] (const char* suffix) {
+        for (auto* child : panel.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().endsWith (suffix))
+                return label->getBounds();
+        return juce::Rectangle<int>();
+    };
+    const juce::Rectangle<int> meter { 28, 228, 552, 116 }; // the bars lie between y 234 and 338
+    EXPECT_GT (recorder.totalArea(), 0);
+    EXPECT_TRUE (recorder.allWithin ({ meter, labelEndingWith ("Hz"), labelEndingWith ("Cents") }));
 }
 
 TEST_F (TunerPanel, ClickingTheTitleSwitchesTheModeAndItsColour)
