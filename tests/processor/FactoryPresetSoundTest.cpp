@@ -88,21 +88,13 @@ const std::vector<float>& diSignal()
     return signal;
 }
 
-FactoryPresetInstaller::EmbeddedPreset findPreset (const juce::String& fileName)
-{
-    for (const auto& preset : FactoryPresetInstaller::listEmbeddedPresets())
-        if (preset.sourceFileName == fileName)
-            return preset;
-    return {};
-}
-
 using Changes = std::initializer_list<std::pair<const char*, float>>;
 
 /** The DI, or its first seconds, through a processor holding the preset with some plain values
     changed; mono in, stereo out. */
 processorrunner::Channels render (const juce::String& fileName, Changes changes = {}, double seconds = heldSeconds + riffSeconds + tailSeconds)
 {
-    const auto preset = findPreset (fileName);
+    const auto preset = processorrunner::findFactoryPreset (fileName);
     GaldrenAudioProcessor processor;
     processor.setStateInformation (preset.data, preset.size);
     for (const auto& [id, value] : changes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/FactoryPresetInstaller.h"
 #include "processor/GaldrenAudioProcessor.h"
 
 #include <algorithm>
@@ -33,6 +34,16 @@ inline const Layout layouts[] = {
     { "StereoMO", 2, 2, 0 },
     { "StereoST", 2, 2, 1 },
 };
+
+/** The embedded factory preset of that file name ("Default.hux"); empty when there is none. */
+inline FactoryPresetInstaller::EmbeddedPreset findFactoryPreset (const juce::String& fileName)
+{
+    for (const auto& preset : FactoryPresetInstaller::listEmbeddedPresets())
+        if (preset.sourceFileName == fileName)
+            return preset;
+
+    return {};
+}
 
 inline void setPlain (GaldrenAudioProcessor& processor, const char* id, float plainValue)
 {

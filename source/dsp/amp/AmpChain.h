@@ -158,6 +158,8 @@ private:
 
     //==============================================================================
     void processPiece (float* x, int n, const ParameterSnapshot& p) noexcept;
+    /** Every stage from the input gain to the channel fade, on the channel that runs. */
+    void processStages (float* x, int n, const ParameterSnapshot& p) noexcept;
 
     void updateChannelFade (bool requested7170) noexcept;
     void applyChannelFade (float* x, int n) noexcept;

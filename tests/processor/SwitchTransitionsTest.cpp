@@ -1,0 +1,115 @@
+// What the host hears while a switch moves mid-note: the amp channel, the mono/stereo mode and
+// the host's own bypass.
+
+#include "ProcessorRunner.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace processorrunner;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+/** A plucked A2 left to ring. */
+std::vector<float> heldNote (double seconds)
+{
+    return testsignals::pluckedString (sampleRate, 110.0, (int) (seconds * sampleRate), 0.5f, 3);
+}
+
+/** A processor holding the default factory preset, prepared for the layout and block size. */
+std::unique_ptr<GaldrenAudioProcessor> defaultPresetProcessor (const Layout& layout, int blockSize)
+{
+    auto processor = std::make_unique<GaldrenAudioProcessor>();
+    const auto preset = findFactoryPreset ("Default.hux");
+    processor->setStateInformation (preset.data, preset.size);
+    prepare (*processor, layout, sampleRate, blockSize);
+    return processor;
+}
+
+/** A parameter set to a plain value at a sample of the input. */
+struct Move
+{
+    size_t at;
+    const char* id;
+    float value;
+};
+
+/** Renders the input in host blocks, making each move between the blocks at its sample. */
+Channels renderWithMoves (GaldrenAudioProcessor& processor, const Channels& input, int blockSize, std::initializer_list<Move> moves)
+{
+    Channels output (input.size());
+    size_t start = 0;
+
+    const auto renderUpTo = [&] (size_t end) {
+        Channels part;
+        for (const auto& channel : input)
+            part.emplace_back (channel.begin() + (std::ptrdiff_t) start, channel.begin() + (std::ptrdiff_t) end);
+
+        const auto rendered = render (processor, part, blockSize);
+        output.resize (rendered.size());
+        for (size_t c = 0; c < rendered.size(); ++c)
+            output[c].insert (output[c].end(), rendered[c].begin(), rendered[c].end());
+        start = end;
+    };
+
+    for (const auto& move : moves)
+    {
+        renderUpTo (move.at);
+        setPlain (processor, move.id, move.value);
+    }
+
+    renderUpTo (input.front().size());
+    return output;
+}
+
+/** The longest run of exact zeros from a sample on: where it starts and how long it is. */
+std::pair<size_t, size_t> longestSilence (const std::vector<float>& signal, size_t from)
+{
+    std::pair<size_t, size_t> longest {}, current { from, 0 };
+
+    for (auto i = from; i < signal.size(); ++i)
+    {
+        if (signal[i] != 0.0f)
+        {
+            current = { i + 1, 0 };
+            continue;
+        }
+
+        if (++current.second > longest.second)
+            longest = current;
+    }
+
+    return longest;
+}
+} // namespace
+
+//==============================================================================
+// Switching the amp channel fades out, hands over and fades in; the hand-over must not wait for
+// the end of the host's block.
+TEST (AmpChannelSwitch, SilenceBetweenTheChannelsIsTheSameAtEveryBlockSize)
+{
+    constexpr size_t switchAt = 40 * 2048; // a block boundary at every size below
+    const auto note = heldNote (2.5);
+    std::vector<std::pair<size_t, size_t>> silences;
+
+    for (const auto blockSize : { 64, 256, 2048 })
+    {
+        SCOPED_TRACE ("block " + std::to_string (blockSize));
+        auto processor = defaultPresetProcessor (layouts[2], blockSize);
+        const auto selected = processor->valueTreeState.getRawParameterValue ("channelSwitch")->load();
+        const auto output = renderWithMoves (*processor, { note, note }, blockSize, { { switchAt, "channelSwitch", selected > 0.5f ? 0.0f : 1.0f } });
+
+        const auto silence = longestSilence (output[0], switchAt);
+        EXPECT_LT (silence.first, switchAt + (size_t) (0.1 * sampleRate));
+        EXPECT_GE (silence.second, 1u);
+        EXPECT_LE (silence.second, (size_t) (0.001 * sampleRate));
+        silences.push_back (silence);
+    }
+
+    EXPECT_EQ (silences[1], silences[0]);
+    EXPECT_EQ (silences[2], silences[0]);
+}
