@@ -66,6 +66,22 @@ Channels renderWithMoves (GaldrenAudioProcessor& processor, const Channels& inpu
     return output;
 }
 
+/** The largest step from one sample to the next within [from, to). */
+float largestStep (const std::vector<float>& signal, size_t from, size_t to)
+{
+    auto largest = 0.0f;
+
+    for (auto i = std::max<size_t> (from, 1); i < std::min (to, signal.size()); ++i)
+        largest = std::max (largest, std::abs (signal[i] - signal[i - 1]));
+
+    return largest;
+}
+
+size_t samplesOf (double seconds)
+{
+    return (size_t) std::lround (seconds * sampleRate);
+}
+
 /** The longest run of exact zeros from a sample on: where it starts and how long it is. */
 std::pair<size_t, size_t> longestSilence (const std::vector<float>& signal, size_t from)
 {
@@ -113,3 +129,59 @@ TEST (AmpChannelSwitch, SilenceBetweenTheChannelsIsTheSameAtEveryBlockSize)
     EXPECT_EQ (silences[1], silences[0]);
     EXPECT_EQ (silences[2], silences[0]);
 }
+
+//==============================================================================
+namespace
+{
+class HostBypass : public ::testing::TestWithParam<Layout>
+{
+};
+} // namespace
+
+// The host bypasses the processor and brings it back: each way the output crossfades within a
+// few milliseconds, so no sample steps further than the signals themselves do, and in between
+// the dry input passes untouched. Both switches fall where the dry and the processed tone lie
+// furthest apart.
+TEST_P (HostBypass, FadesToTheDryInputAndBackWithoutAStep)
+{
+    constexpr int blockSize = 48, period = 480; // a tenth of the tone's period
+    const auto& layout = GetParam();
+    const auto tone = testsignals::sine (sampleRate, sampleRate / period, (int) samplesOf (2.0), 0.3f);
+    const Channels input ((size_t) layout.ins, tone);
+    const auto dryOf = [&] (size_t c) { return c < input.size() ? input[c] : std::vector<float> (tone.size()); };
+
+    auto reference = defaultPresetProcessor (layout, blockSize);
+    const auto processed = render (*reference, input, blockSize);
+
+    // The block in a period where the two lie furthest apart; bypassed for whole periods, the
+    // processor comes back at the same phase.
+    auto from = samplesOf (1.0);
+    auto widest = 0.0f;
+    for (auto at = from; at < samplesOf (1.0) + period; at += blockSize)
+        for (size_t c = 0; c < processed.size(); ++c)
+            if (const auto apart = std::abs (processed[c][at] - dryOf (c)[at]); apart > widest)
+                std::tie (widest, from) = std::pair { apart, at };
+    const auto to = from + 50 * period;
+
+    auto processor = defaultPresetProcessor (layout, blockSize);
+    const auto output = render (*processor, input, blockSize, [=] (int start) { return (size_t) start >= from && (size_t) start < to; });
+
+    for (size_t c = 0; c < output.size(); ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        const auto& out = output[c];
+        const auto dry = dryOf (c);
+        const auto steady = std::max (largestStep (processed[c], samplesOf (0.5), from), largestStep (dry, samplesOf (0.5), from));
+
+        for (const auto at : { from, to })
+            EXPECT_LE (largestStep (out, at - blockSize, at + samplesOf (0.02)), steady * std::pow (10.0f, 3.0f / 20.0f)) << "at " << at;
+
+        const auto passed = from + samplesOf (0.005) + blockSize;
+        EXPECT_TRUE (std::equal (out.begin() + (std::ptrdiff_t) passed, out.begin() + (std::ptrdiff_t) to, dry.begin() + (std::ptrdiff_t) passed));
+        // Back to the processed tone once the chain has left behind where it stopped.
+        const auto back = to + samplesOf (0.2);
+        EXPECT_LT (maxDifference ({ out.begin() + (std::ptrdiff_t) back, out.end() }, { processed[c].begin() + (std::ptrdiff_t) back, processed[c].end() }), 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryLayout, HostBypass, ::testing::ValuesIn (layouts), [] (const auto& info) { return std::string (info.param.name); });
