@@ -149,6 +149,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
 
     outputLimiter.prepare (sampleRate, getTotalNumOutputChannels(), preparedBlockSize, snapshot.safeMode);
     tunerMute.prepare (sampleRate, tunerMuteSeconds);
+    rightChainStopped = false;
     hostBypass.prepare (sampleRate, preparedBlockSize, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
     forEachChain ([this, sampleRate] (AmpChain& chain) { chain.setParameters (snapshot, sampleRate); });
@@ -322,6 +323,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
 void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples) noexcept
 {
+    rightChainStopped = true;
     juce::dsp::AudioBlock<float> block;
     chainLeft.process (monoContext (chainBuffer, 0, numSamples, block), snapshot);
     cabinetEq.process (chainBuffer, numSamples, 1);
@@ -390,8 +392,19 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
         buffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
 }
 
+void GaldrenAudioProcessor::rejoinRightChain() noexcept
+{
+    chainRight.takeOverFrom (chainLeft);
+    cabinetEq.alignSecondChannel();
+    unmudRight = unmudLeft;
+    rightChainStopped = false;
+}
+
 void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept
 {
+    if (rightChainStopped)
+        rejoinRightChain();
+
     juce::dsp::AudioBlock<float> block;
     chainLeft.process (monoContext (buffer, 0, numSamples, block), snapshot);
     chainRight.process (monoContext (buffer, 1, numSamples, block), snapshot);

@@ -237,6 +237,9 @@ private:
     void processMonoOutput (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
     void processOneChainStereo (juce::AudioBuffer<float>& buffer, int numSamples, int numInputs, bool rackActive) noexcept;
     void processTwoChains (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
+    /** The right side after a one-chain layout: its chain, EQ and UNMUD take over the left side's
+        state and go on from where the left side is. */
+    void rejoinRightChain() noexcept;
     void processChainBufferThroughEqAndUnmud (int numSamples) noexcept;
     void processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept;
     void updateUnmudActivity (int numSamples, bool twoChains) noexcept;
@@ -260,6 +263,7 @@ private:
     // and so do the two chains while both sides of the input are the same.
     CabConvolver::SharedTransforms cabTransforms;
     AmpChain chainLeft, chainRight;
+    bool rightChainStopped = false; // a one-chain layout ran since the right chain last did
     RackFxChain rack;
     ParameterSnapshot snapshot;
 

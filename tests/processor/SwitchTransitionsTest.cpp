@@ -2,6 +2,7 @@
 // the host's own bypass.
 
 #include "ProcessorRunner.h"
+#include "support/AllocationCounter.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,60 @@ std::pair<size_t, size_t> longestSilence (const std::vector<float>& signal, size
 } // namespace
 
 //==============================================================================
+namespace
+{
+struct MonoStereoCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> settings; // over the default preset
+};
+
+void PrintTo (const MonoStereoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const MonoStereoCase monoStereoCases[] = {
+    { "DefaultPreset", {} },
+    { "WithCabEqUnmudAndRoom", { { "cabEqBypass", 0.0f }, { "eq250", 6.0f }, { "eq2k", -4.0f }, { "unmudOn", 1.0f }, { "unmudThresh", -24.0f }, { "shortRoomMix", 0.5f } } },
+};
+
+class MonoStereoSwitch : public ::testing::TestWithParam<MonoStereoCase>
+{
+};
+} // namespace
+
+// "ST" runs one chain for both sides, "MO" one per side. Into MO the right side goes on from
+// where the left side is, so a held note played into both inputs comes out of both sides alike
+// again at once, and neither switch steps.
+TEST_P (MonoStereoSwitch, SwitchesWithoutAStepAndIdenticalInputsComeOutAlike)
+{
+    constexpr int blockSize = 256;
+    auto processor = defaultPresetProcessor (layouts[2], blockSize);
+    for (const auto& [id, value] : GetParam().settings)
+        setPlain (*processor, id, value);
+
+    const auto note = heldNote (8.0);
+    const auto toSt = samplesOf (3.0), toMo = samplesOf (5.5);
+    const auto output = renderWithMoves (*processor, { note, note }, blockSize, { { toSt, "monoStereoMode", 1.0f }, { toMo, "monoStereoMode", 0.0f } });
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        const auto steady = largestStep (output[c], samplesOf (1.0), toSt);
+
+        for (const auto at : { toSt, toMo })
+            EXPECT_LE (largestStep (output[c], at - blockSize, at + samplesOf (0.05)), steady * std::pow (10.0f, 3.0f / 20.0f)) << "at " << at;
+    }
+
+    const std::vector<float> left (output[0].begin() + (std::ptrdiff_t) toMo, output[0].end());
+    const std::vector<float> right (output[1].begin() + (std::ptrdiff_t) toMo, output[1].end());
+    EXPECT_LE (maxDifference (left, right), 1.0e-6f * testsignals::peak (left.data(), (int) left.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P (MoSt, MonoStereoSwitch, ::testing::ValuesIn (monoStereoCases), [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
 // Switching the amp channel fades out, hands over and fades in; the hand-over must not wait for
 // the end of the host's block.
 TEST (AmpChannelSwitch, SilenceBetweenTheChannelsIsTheSameAtEveryBlockSize)
@@ -185,3 +240,32 @@ TEST_P (HostBypass, FadesToTheDryInputAndBackWithoutAStep)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryLayout, HostBypass, ::testing::ValuesIn (layouts), [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// Switching into MO copies the left side's state over the right's in the audio thread: it may not
+// allocate, nor may the host's bypass fades.
+TEST (MonoStereoAndBypassSwitches, AllocateNothing)
+{
+    constexpr int blockSize = 256;
+    auto processor = defaultPresetProcessor (layouts[2], blockSize);
+    const auto note = heldNote ((double) (40 * blockSize) / sampleRate);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::size_t allocations = 0;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        setPlain (*processor, "monoStereoMode", (block / 4) % 2 == 0 ? 0.0f : 1.0f);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, note.data() + block * blockSize, blockSize);
+
+        ScopedAllocationCount count;
+        if ((block / 6) % 2 == 1)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
+        allocations += count.count();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+}

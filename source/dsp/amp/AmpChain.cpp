@@ -172,6 +172,13 @@ void AmpChain::reset() noexcept
     invalidateCaches();
 }
 
+void AmpChain::takeOverFrom (const AmpChain& other) noexcept
+{
+    static_cast<AmpChainState&> (*this) = other;
+    cabSlot1.takeOverFrom (other.cabSlot1);
+    cabSlot2.takeOverFrom (other.cabSlot2);
+}
+
 void AmpChain::clearInitialisedFlags() noexcept
 {
     ampOnInitialised = channelFadeInitialised = switching = false;

@@ -68,6 +68,13 @@ void CabSlot::reset()
     resetRunState();
 }
 
+void CabSlot::takeOverFrom (const CabSlot& other) noexcept
+{
+    activeEngine().takeOverFrom (other.activeIsA ? other.engineA : other.engineB);
+    standbyEngine().takeOverFrom (other.activeIsA ? other.engineB : other.engineA);
+    fadeIn = other.fadeIn;
+}
+
 void CabSlot::resetRunState() noexcept
 {
     ready.store (false, std::memory_order_release);
