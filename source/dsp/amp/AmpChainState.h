@@ -1,10 +1,10 @@
 #pragma once
 
+#include "../cab/CabDelay.h"
+#include "../reverb/CombAllpassReverb.h"
 #include "../shared/BallisticsEnvelope.h"
 #include "../shared/Biquad.h"
 #include "../shared/LinearRamp.h"
-#include "../cab/CabDelay.h"
-#include "../reverb/CombAllpassReverb.h"
 #include "BoostPedal.h"
 #include "CompressorPedal.h"
 #include "DesignCache.h"
