@@ -49,6 +49,9 @@ Floats flushed (Floats x) noexcept
 /** The step the flush rounds small values to: the precision of 0.1f. */
 constexpr float flushStep = 1.0f / (float) (1 << 27);
 
+/** The settle length of a frozen reverb, whose lines hold what they have. */
+constexpr int neverSettles = std::numeric_limits<int>::max();
+
 /** The largest magnitude in a block. */
 float peakOf (const float* samples, int numSamples) noexcept
 {
@@ -122,12 +125,12 @@ void CombAllpassReverb::updateSettleLength() noexcept
     const auto loopGain = feedback.getTargetValue();
     if (gain <= 0.0f || loopGain >= 1.0f)
     {
-        settleLength = std::numeric_limits<int>::max();
+        settleLength = neverSettles;
         return;
     }
 
     const auto passes = std::ceil (std::log (flushStep) / std::log (loopGain));
-    settleLength = (int) std::min (passes * (float) longestComb + (float) allpassPath, (float) std::numeric_limits<int>::max() / 2);
+    settleLength = (int) std::min (passes * (float) longestComb + (float) allpassPath, (float) (neverSettles / 2));
 }
 
 void CombAllpassReverb::updateDamping() noexcept
@@ -190,7 +193,13 @@ void CombAllpassReverb::reset() noexcept
 
 void CombAllpassReverb::settle (bool inputQuiet, int numSamples) noexcept
 {
-    quietSamples = inputQuiet ? std::min (quietSamples + numSamples, settleLength) : 0;
+    if (! inputQuiet || settleLength == neverSettles)
+    {
+        quietSamples = 0;
+        return;
+    }
+
+    quietSamples += numSamples;
 
     if (quietSamples >= settleLength)
         reset();
