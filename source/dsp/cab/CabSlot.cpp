@@ -70,8 +70,8 @@ void CabSlot::reset()
 
 void CabSlot::takeOverFrom (const CabSlot& other) noexcept
 {
+    // The standby engines belong to update() on the message thread: only the active ones move.
     activeEngine().takeOverFrom (other.activeIsA ? other.engineA : other.engineB);
-    standbyEngine().takeOverFrom (other.activeIsA ? other.engineB : other.engineA);
     fadeIn = other.fadeIn;
 }
 

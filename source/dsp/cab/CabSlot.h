@@ -57,8 +57,8 @@ public:
         The bank and the user selection are kept. */
     void reset();
 
-    /** Takes over the other slot's running state (each engine's by its role, and the fade-in) for
-        a chain that takes over another's: both then play alike. What the engines hold and the
+    /** Takes over the other slot's running state (its active engine's and the fade-in) for a
+        chain that takes over another's: both then play alike. What the engines hold and the
         hand-over of a new response stay this slot's own. Both prepared alike; audio thread. */
     void takeOverFrom (const CabSlot& other) noexcept;
 
