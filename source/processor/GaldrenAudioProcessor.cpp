@@ -149,6 +149,8 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
 
     outputLimiter.prepare (sampleRate, getTotalNumOutputChannels(), preparedBlockSize, snapshot.safeMode);
     tunerMute.prepare (sampleRate, tunerMuteSeconds);
+    rightChainStopped = false;
+    hostBypass.prepare (sampleRate, preparedBlockSize, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
     forEachChain ([this, sampleRate] (AmpChain& chain) { chain.setParameters (snapshot, sampleRate); });
     rack.updateSettings (snapshot, rackSpec);
@@ -191,8 +193,26 @@ void GaldrenAudioProcessor::releaseResources()
 }
 
 //==============================================================================
-void GaldrenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void GaldrenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    processHostBlock (buffer, midi, false);
+}
+
+void GaldrenAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processHostBlock (buffer, midi, true);
+}
+
+void GaldrenAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    hostBypass.setBypassed (bypassed);
+
+    if (hostBypass.isResting())
+    {
+        juce::AudioProcessor::processBlockBypassed (buffer, midi);
+        return;
+    }
+
     const auto numSamples = buffer.getNumSamples();
 
     if (preparedBlockSize < 1 || numSamples <= preparedBlockSize)
@@ -257,6 +277,8 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     for (int channel = ins; channel < outs; ++channel)
         buffer.clear (channel, 0, n);
 
+    hostBypass.keepDry (buffer, outs, n);
+
     setUnmudTargets();
 
     const auto refreshed = firstPiece ? refreshForHostBlock (hostBlockLength) : HostBlockRefresh {};
@@ -293,6 +315,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     outputLimiter.process (buffer, outs, n, snapshot.safeMode);
     updateUnmudActivity (n, twoChains);
     tunerMute.process (buffer, n, tuner.isRunning() && tunerMutesOutput);
+    hostBypass.apply (buffer, outs, n);
     outputMeter.update (buffer, n, getSampleRate(), 0.0f);
 
     processedSampleCount.fetch_add (std::max (0, n));
@@ -300,6 +323,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
 void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples) noexcept
 {
+    rightChainStopped = true;
     juce::dsp::AudioBlock<float> block;
     chainLeft.process (monoContext (chainBuffer, 0, numSamples, block), snapshot);
     cabinetEq.process (chainBuffer, numSamples, 1);
@@ -368,8 +392,19 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
         buffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
 }
 
+void GaldrenAudioProcessor::rejoinRightChain() noexcept
+{
+    chainRight.takeOverFrom (chainLeft);
+    cabinetEq.alignSecondChannel();
+    unmudRight = unmudLeft;
+    rightChainStopped = false;
+}
+
 void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept
 {
+    if (rightChainStopped)
+        rejoinRightChain();
+
     juce::dsp::AudioBlock<float> block;
     chainLeft.process (monoContext (buffer, 0, numSamples, block), snapshot);
     chainRight.process (monoContext (buffer, 1, numSamples, block), snapshot);

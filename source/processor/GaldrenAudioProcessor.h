@@ -8,6 +8,7 @@
 #include "UnmudActivity.h"
 #include "dsp/amp/AmpChain.h"
 #include "dsp/cab/UserIRBank.h"
+#include "dsp/output/BypassCrossfade.h"
 #include "dsp/output/CabinetEq.h"
 #include "dsp/output/MuteFade.h"
 #include "dsp/output/OutputLimiter.h"
@@ -45,6 +46,8 @@ public:
     void releaseResources() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    /** The host's bypass: fades to the dry input and then passes it; processBlock fades back. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -201,6 +204,8 @@ private:
     /** The part of setStateInformation that depends on the block's contents. */
     void restoreState (const void* data, int sizeInBytes);
 
+    /** One host block, bypassed by the host or not. */
+    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
     void processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept;
 
     using Param = CachedParameters;
@@ -232,6 +237,9 @@ private:
     void processMonoOutput (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
     void processOneChainStereo (juce::AudioBuffer<float>& buffer, int numSamples, int numInputs, bool rackActive) noexcept;
     void processTwoChains (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
+    /** The right side after a one-chain layout: its chain, EQ and UNMUD take over the left side's
+        state and go on from where the left side is. */
+    void rejoinRightChain() noexcept;
     void processChainBufferThroughEqAndUnmud (int numSamples) noexcept;
     void processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept;
     void updateUnmudActivity (int numSamples, bool twoChains) noexcept;
@@ -255,11 +263,13 @@ private:
     // and so do the two chains while both sides of the input are the same.
     CabConvolver::SharedTransforms cabTransforms;
     AmpChain chainLeft, chainRight;
+    bool rightChainStopped = false; // a one-chain layout ran since the right chain last did
     RackFxChain rack;
     ParameterSnapshot snapshot;
 
     OutputLimiter outputLimiter;
     MuteFade tunerMute;
+    BypassCrossfade hostBypass;
     // One stage for every path: a path switch (the rack going on or ringing out) must not swap
     // to a stage whose ramp stood still meanwhile.
     juce::dsp::Gain<float> outputGainStage;

@@ -88,21 +88,13 @@ const std::vector<float>& diSignal()
     return signal;
 }
 
-FactoryPresetInstaller::EmbeddedPreset findPreset (const juce::String& fileName)
-{
-    for (const auto& preset : FactoryPresetInstaller::listEmbeddedPresets())
-        if (preset.sourceFileName == fileName)
-            return preset;
-    return {};
-}
-
 using Changes = std::initializer_list<std::pair<const char*, float>>;
 
 /** The DI, or its first seconds, through a processor holding the preset with some plain values
     changed; mono in, stereo out. */
 processorrunner::Channels render (const juce::String& fileName, Changes changes = {}, double seconds = heldSeconds + riffSeconds + tailSeconds)
 {
-    const auto preset = findPreset (fileName);
+    const auto preset = processorrunner::findFactoryPreset (fileName);
     GaldrenAudioProcessor processor;
     processor.setStateInformation (preset.data, preset.size);
     for (const auto& [id, value] : changes)
@@ -157,6 +149,27 @@ TEST_P (FactoryPresetSound, PlaysTheDiWithoutClippingNearTheDefaultLevelAndLetsA
     const auto held = rmsDbOf (render (GetParam(), { { "tabBypassSfx", 1.0f } }, 2.5), 2.0, 2.5);
     const auto ungated = rmsDbOf (render (GetParam(), { { "tabBypassSfx", 1.0f }, { "gateThreshold", 0.0f } }, 2.5), 2.0, 2.5);
     EXPECT_GT (held, ungated - 1.0f) << "the gate cuts a held note of " << heldNoteRmsDb << " dBFS RMS";
+}
+
+// Whatever rings on (reverb, bloom, room, echoes), a minute after the playing stops the output lies
+// far below anything audible, so that a host may take the plug-in for silent. At 16 kHz to keep
+// it quick: the tails ring there as they do at 48 kHz.
+TEST_P (FactoryPresetSound, FallsBelowMinus200DbfsWithinAMinuteOfSilence)
+{
+    constexpr double rate = 16000.0;
+    constexpr double playedSeconds = 5.0, silentSeconds = 60.0;
+    const auto preset = processorrunner::findFactoryPreset (GetParam());
+    GaldrenAudioProcessor processor;
+    processor.setStateInformation (preset.data, preset.size);
+    processorrunner::prepare (processor, { "MonoToStereo", 1, 2, 0 }, rate, blockSize);
+
+    auto input = testsignals::pluckedString (rate, 110.0, (int) (playedSeconds * rate), 0.5f, 3);
+    input.resize ((size_t) ((playedSeconds + silentSeconds + 1.0) * rate), 0.0f);
+    const auto output = processorrunner::render (processor, input, blockSize);
+
+    const auto from = (int) ((playedSeconds + silentSeconds) * rate);
+    const auto after = std::max (testsignals::peak (output[0].data() + from, (int) output[0].size() - from), testsignals::peak (output[1].data() + from, (int) output[1].size() - from));
+    EXPECT_LT (after, 1.0e-10f) << 20.0 * std::log10 ((double) after) << " dBFS a minute into the silence";
 }
 
 INSTANTIATE_TEST_SUITE_P (Embedded,

@@ -1,3 +1,4 @@
+#include "ProcessorRunner.h"
 #include "StateTestHelpers.h"
 #include "processor/FactoryPresetInstaller.h"
 
@@ -16,15 +17,6 @@ struct PresetCase
 std::string testName (const char* fileName)
 {
     return juce::File::createLegalFileName (fileName).retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789").toStdString();
-}
-
-FactoryPresetInstaller::EmbeddedPreset findPreset (const juce::String& fileName)
-{
-    for (const auto& preset : FactoryPresetInstaller::listEmbeddedPresets())
-        if (preset.sourceFileName == fileName)
-            return preset;
-
-    return {};
 }
 
 float value (GaldrenAudioProcessor& processor, const char* id)
@@ -85,7 +77,7 @@ TEST (FactoryPresets, ThirtyFiveEmbeddedEachSettingEverySavedParameter)
 
 TEST_P (FactoryPreset, SoundsLikeItsName)
 {
-    const auto preset = findPreset (GetParam().fileName);
+    const auto preset = processorrunner::findFactoryPreset (GetParam().fileName);
     ASSERT_NE (preset.data, nullptr);
 
     GaldrenAudioProcessor processor;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "processor/FactoryPresetInstaller.h"
 #include "processor/GaldrenAudioProcessor.h"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -34,6 +36,16 @@ inline const Layout layouts[] = {
     { "StereoST", 2, 2, 1 },
 };
 
+/** The embedded factory preset of that file name ("Default.hux"); empty when there is none. */
+inline FactoryPresetInstaller::EmbeddedPreset findFactoryPreset (const juce::String& fileName)
+{
+    for (const auto& preset : FactoryPresetInstaller::listEmbeddedPresets())
+        if (preset.sourceFileName == fileName)
+            return preset;
+
+    return {};
+}
+
 inline void setPlain (GaldrenAudioProcessor& processor, const char* id, float plainValue)
 {
     auto* parameter = processor.valueTreeState.getParameter (id);
@@ -57,8 +69,9 @@ inline void prepare (GaldrenAudioProcessor& processor, const Layout& layout, dou
     processor.prepareToPlay (sampleRate, maximumBlockSize);
 }
 
-/** One channel per input bus channel; a single channel is repeated onto every input. */
-inline Channels render (GaldrenAudioProcessor& processor, const Channels& input, int hostBlockSize)
+/** One channel per input bus channel; a single channel is repeated onto every input. The blocks
+    whose first sample hostBypassedAt names go through the host's bypass. */
+inline Channels render (GaldrenAudioProcessor& processor, const Channels& input, int hostBlockSize, const std::function<bool (int)>& hostBypassedAt = {})
 {
     const auto ins = processor.getTotalNumInputChannels();
     const auto outs = processor.getTotalNumOutputChannels();
@@ -76,7 +89,10 @@ inline Channels render (GaldrenAudioProcessor& processor, const Channels& input,
         for (int c = 0; c < ins; ++c)
             buffer.copyFrom (c, 0, input[std::min ((size_t) c, input.size() - 1)].data() + start, n);
 
-        processor.processBlock (buffer, midi);
+        if (hostBypassedAt && hostBypassedAt (start))
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
 
         for (int c = 0; c < outs; ++c)
             std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n, output[(size_t) c].begin() + start);

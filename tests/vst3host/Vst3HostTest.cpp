@@ -346,6 +346,76 @@ TEST_P (HostedLayout, IsAcceptedOrRefusedAndRendersFiniteAudioWithoutAllocating)
 
 INSTANTIATE_TEST_SUITE_P (HostedVst3, HostedLayout, ::testing::ValuesIn (layoutCases), [] (const auto& info) { return std::string (info.param.name); });
 
+namespace
+{
+/** The first channel of a stereo render of a tone through the plug-in, its bypass switch on for
+    the blocks that start within [bypassFrom, bypassTo). */
+std::vector<float> renderTone (juce::AudioPluginInstance& plugin, const std::vector<float>& tone, int blockSize, size_t bypassFrom, size_t bypassTo)
+{
+    plugin.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+    plugin.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+
+    for (size_t start = 0; start + (size_t) blockSize <= tone.size(); start += (size_t) blockSize)
+    {
+        plugin.getBypassParameter()->setValue (start >= bypassFrom && start < bypassTo ? 1.0f : 0.0f);
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.copyFrom (channel, 0, tone.data() + start, blockSize);
+
+        plugin.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+
+    plugin.releaseResources();
+    return out;
+}
+
+float largestStep (const std::vector<float>& signal, size_t from, size_t to)
+{
+    auto largest = 0.0f;
+    for (auto i = from; i < to; ++i)
+        largest = std::max (largest, std::abs (signal[i] - signal[i - 1]));
+    return largest;
+}
+} // namespace
+
+// The host's bypass switch reaches the processor through the wrapper, and both ways the output
+// crossfades instead of jumping between the processed and the dry tone. The switches fall where
+// the two lie furthest apart, and whole periods apart, so the processor comes back at that phase.
+TEST (HostedVst3, BypassSwitchCrossfadesBothWays)
+{
+    constexpr int blockSize = 48, period = 480;
+    const auto tone = [] {
+        std::vector<float> x (96000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) i / period);
+        return x;
+    }();
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->setBusesLayout (makeLayout (Set::stereo(), Set::stereo())));
+    const auto processed = renderTone (*plugin, tone, blockSize, 0, 0);
+
+    size_t from = 48000;
+    for (auto at = from; at < 48000 + period; at += blockSize)
+        if (std::abs (processed[at] - tone[at]) > std::abs (processed[from] - tone[from]))
+            from = at;
+    const auto to = from + 50 * period;
+
+    const auto output = renderTone (*plugin, tone, blockSize, from, to);
+    const auto steady = std::max (largestStep (processed, 24000, from), largestStep (tone, 24000, from));
+    ASSERT_GT (std::abs (processed[from] - tone[from]), 4.0f * steady);
+
+    for (const auto at : { from, to })
+        EXPECT_LE (largestStep (output, at - blockSize, at + 960), 1.5f * steady) << "at " << at;
+
+    // Between the fades the dry tone passes untouched.
+    EXPECT_TRUE (std::equal (output.begin() + (std::ptrdiff_t) (from + 960), output.begin() + (std::ptrdiff_t) to, tone.begin() + (std::ptrdiff_t) (from + 960)));
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);

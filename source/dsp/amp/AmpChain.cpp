@@ -172,6 +172,13 @@ void AmpChain::reset() noexcept
     invalidateCaches();
 }
 
+void AmpChain::takeOverFrom (const AmpChain& other) noexcept
+{
+    static_cast<AmpChainState&> (*this) = other;
+    cabSlot1.takeOverFrom (other.cabSlot1);
+    cabSlot2.takeOverFrom (other.cabSlot2);
+}
+
 void AmpChain::clearInitialisedFlags() noexcept
 {
     ampOnInitialised = channelFadeInitialised = switching = false;
@@ -370,8 +377,21 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
 
 GALDREN_DISPATCHED void AmpChain::processPiece (float* x, int n, const ParameterSnapshot& p) noexcept
 {
-    updateChannelFade (p.channelSwitch);
+    // A fade-out to the other channel that ends inside the piece hands over at its last sample,
+    // so the silence between the channels does not last to the end of the host's block.
+    auto done = 0;
+    do
+    {
+        updateChannelFade (p.channelSwitch);
+        const auto fadeOutLeft = switching ? channelFade.getRemainingSteps() : 0;
+        const auto length = fadeOutLeft > 0 ? std::min (n - done, fadeOutLeft) : n - done;
+        processStages (x + done, length, p);
+        done += length;
+    } while (done < n);
+}
 
+void AmpChain::processStages (float* x, int n, const ParameterSnapshot& p) noexcept
+{
     inputGain.setGainDecibels (p.inputGain);
     inputGain.process (x, n);
     processInputHighPass (x, n, p);

@@ -1,24 +1,10 @@
 #pragma once
 
-#include "../shared/BallisticsEnvelope.h"
-#include "../shared/Biquad.h"
-#include "../shared/LinearRamp.h"
-#include "../cab/CabDelay.h"
 #include "../cab/CabSlot.h"
-#include "../reverb/CombAllpassReverb.h"
-#include "BoostPedal.h"
-#include "CompressorPedal.h"
-#include "DesignCache.h"
-#include "NoiseGate.h"
-#include "OverdrivePedal.h"
-#include "PowerSag.h"
-#include "RampedGain.h"
-#include "ToneStackA.h"
-#include "ToneStackB.h"
+#include "AmpChainState.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
 #include <vector>
 
 struct ParameterSnapshot;
@@ -31,13 +17,19 @@ struct ParameterSnapshot;
     Mono and in place. prepare() and reset() run while no audio is processed; setParameters()
     and process() on the audio thread, which never allocates or locks. Switches and levels
     move through ramps, so no parameter change is heard as a step. */
-class AmpChain
+class AmpChain : private AmpChainState
 {
 public:
     AmpChain();
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+
+    /** Takes over the other chain's whole running state, the cabs' included, so that both give
+        the same samples for the same input from here on: a chain that stopped while the other
+        went on comes back without a trace of where it stopped. Both chains prepared alike with
+        the same responses; audio thread, no allocation. */
+    void takeOverFrom (const AmpChain& other) noexcept;
 
     /** Once per full parameter refresh: targets, designs, room; the first call after prepare
         or reset jumps the gate mix, tone, amp-on, cab-bypass and room ramps. */
@@ -79,85 +71,15 @@ public:
 private:
     friend struct AmpChainTestAccess;
 
-    enum Channel : uint8_t
-    {
-        glean = 0,
-        amp7170 = 1
-    };
-
-    //==============================================================================
-    // Input stage
-    Biquad inputHighPassGleanBlock, inputHighPassGleanSwitched, inputHighPass7170Block, inputHighPass7170Switched;
-    DesignCache<1> inputHighPass7170BlockCache, inputHighPass7170SwitchedCache;
-    RampedGain inputGain;
-    NoiseGate gate;
-    CompressorPedal compressor;
-    OverdrivePedal overdrive;
-    BoostPedal boost;
-
-    // Amp region entry and channel fade
-    LinearRamp ampOn;
-    bool ampOnInitialised = false;
-    std::vector<float> ampBypassDry;
-    LinearRamp channelFade;
-    bool channelFadeInitialised = false;
-    uint8_t currentChannel = glean;
-    bool switching = false;
-    uint8_t pendingChannel = glean;
-
-    // Cab switches
-    LinearRamp cabBypass, cab1On, cab2On, cabBlend;
-    bool cabBypassInitialised = false, cabOnInitialised = false, cabBlendInitialised = false;
-
-    // Preamps
-    RampedGain gleanStage1Gain, gleanStage2Gain, gleanStage3Gain;
-    Biquad brightShelf;
-    ToneStackA toneStackA;
-    Biquad djentCut, midBoost7170;
-    DesignCache<1> midBoost7170Cache;
-    RampedGain stage1Gain7170, stage2Gain7170, stage3Gain7170;
-    Biquad preampHighPass, preampLowPass;
-    DesignCache<1> preampHighPassCache, preampLowPassCache;
-    RampedGain preBloomGain, postBloomGain;
-    ToneStackB toneStackB;
-    RampedGain inverterGain;
-
-    // Power amp
-    BallisticsEnvelope ampEnvelope;
-    RampedGain powerStageGain;
-    Biquad gleanPowerShelf, gleanPowerPeak;
-    DesignCache<1> gleanPowerCache;
-    Biquad resonancePeak, presencePeak, cutPeak, highPeak, dynamicHighPass;
-    DesignCache<1> highPeakCache, depthPeakCache;
-    PowerSag sag;
-    RampedGain powerTrim;
-    LinearRamp bright, brightDrive7170, s4Stage, inputHighPassSwitch, djent, sagAmount, powerAmp6L6;
-    LinearRamp bass, mid, treble, presence, depth;
-    bool toneInitialised = false;
-    Biquad sideTo6L6Peak, depthPeak;
-    std::array<Biquad, 2> powerPeaks7170;
-    std::array<Biquad, 9> powerVoicing7170;
-    RampedGain ampOutput;
-
-    // Cabinets and room
     CabSlot cabSlot1, cabSlot2;
-    CabDelay cab1Delay, cab2Delay;
-    LinearRamp cab1DelayMs, cab2DelayMs, cab1Phase, cab2Phase;
-    RampedGain cab1Level, cab2Level;
-    std::vector<float> cab1Buffer, cab2Buffer;
-    Biquad postCabLowPeak, postCabHighPass, postCabLowPass;
-    std::vector<float> scratchA, scratchB, envelope, djentValues;
-    CombAllpassReverb room;
-    std::vector<float> roomWet;
-    LinearRamp roomMix;
-    bool roomMixInitialised = false;
 
-    juce::dsp::ProcessSpec spec{0.0, 0, 0};
-    double sampleRate = 0.0;
-    bool rateChanged = false;
+    // Scratch of one block: dry copies, side paths, the cabs' inputs, per-sample envelopes.
+    std::vector<float> ampBypassDry, cab1Buffer, cab2Buffer, scratchA, scratchB, envelope, djentValues, roomWet;
 
     //==============================================================================
     void processPiece (float* x, int n, const ParameterSnapshot& p) noexcept;
+    /** Every stage from the input gain to the channel fade, on the channel that runs. */
+    void processStages (float* x, int n, const ParameterSnapshot& p) noexcept;
 
     void updateChannelFade (bool requested7170) noexcept;
     void applyChannelFade (float* x, int n) noexcept;

@@ -171,6 +171,21 @@ void CabConvolver::reset() noexcept
     inputPosition = 0;
 }
 
+void CabConvolver::takeOverFrom (const CabConvolver& other) noexcept
+{
+    if (&other == this || fftSize != other.fftSize || numSegments != other.numSegments || numInputSegments != other.numInputSegments || numSegments == 0)
+        return;
+
+    for (auto [to, from] : { std::pair { input.get(), other.input.get() }, { output.get(), other.output.get() }, { overlap.get(), other.overlap.get() } })
+        std::copy_n (from, fftSize, to);
+
+    // The older blocks' sum holds while the current block fills.
+    std::copy_n (other.tail.get(), stride, tail.get());
+    std::copy_n (other.inputSpectra.get(), stride * numInputSegments, inputSpectra.get());
+    currentSegment = other.currentSegment;
+    inputPosition = other.inputPosition;
+}
+
 GALDREN_DISPATCHED void CabConvolver::process (const float* in, float* out, int numSamples) noexcept
 {
     const auto total = (size_t) std::max (0, numSamples);

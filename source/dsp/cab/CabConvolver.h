@@ -81,6 +81,12 @@ public:
 
     void reset() noexcept;
 
+    /** Takes over the other convolver's running state (what it has heard and where it stands in
+        its block), so that both give the same samples for the same input from here on. Only
+        between convolvers prepared alike that hold responses of the same length; else nothing
+        changes. Audio thread, no allocation. */
+    void takeOverFrom (const CabConvolver& other) noexcept;
+
     /** Convolves numSamples samples, any number, in parts of at most a block; in and out may be
         the same. Silence while nothing is loaded. */
     void process (const float* in, float* out, int numSamples) noexcept;

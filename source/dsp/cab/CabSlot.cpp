@@ -68,6 +68,13 @@ void CabSlot::reset()
     resetRunState();
 }
 
+void CabSlot::takeOverFrom (const CabSlot& other) noexcept
+{
+    // The standby engines belong to update() on the message thread: only the active ones move.
+    activeEngine().takeOverFrom (other.activeIsA ? other.engineA : other.engineB);
+    fadeIn = other.fadeIn;
+}
+
 void CabSlot::resetRunState() noexcept
 {
     ready.store (false, std::memory_order_release);

@@ -57,6 +57,11 @@ public:
         The bank and the user selection are kept. */
     void reset();
 
+    /** Takes over the other slot's running state (its active engine's and the fade-in) for a
+        chain that takes over another's: both then play alike. What the engines hold and the
+        hand-over of a new response stay this slot's own. Both prepared alike; audio thread. */
+    void takeOverFrom (const CabSlot& other) noexcept;
+
     /** Loads the selected response (the user IR when one is selected and present, else factory IR
         factoryIndexToLoad) into both engines and starts the fade-in. */
     void resetToIndex (int factoryIndexToLoad);

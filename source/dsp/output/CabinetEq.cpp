@@ -242,15 +242,8 @@ void CabinetEq::runKernel (juce::AudioBuffer<float>& buffer, int numSamples, int
         const auto m = juce::jmin (maxSubBlock, numSamples - offset);
         update (m, false);
 
-        if (numChannels == 2)
-        {
-            stereoSets[0].process (buffer.getWritePointer (0, offset), m);
-            stereoSets[1].process (buffer.getWritePointer (1, offset), m);
-        }
-        else
-        {
-            monoSet.process (buffer.getWritePointer (0, offset), m);
-        }
+        for (int c = 0; c < numChannels; ++c)
+            channelSets[(size_t) c].process (buffer.getWritePointer (c, offset), m);
     }
 }
 

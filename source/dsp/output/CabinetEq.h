@@ -13,8 +13,9 @@
 
     Every setting glides over 23 ms; coefficients are redesigned at most once per 64 samples and
     only when a value has moved past its threshold. While bypassed the filters keep running on a
-    copy, so switching in starts from settled states and never steps. Two independent filter sets
-    serve the two-channel and the one-channel layouts.
+    copy, so switching in starts from settled states and never steps. Channel 0 has the same
+    filters in every layout, so a change of layout goes on where it was; channel 1 joining it
+    takes its state (alignSecondChannel).
 
     Settings are read through parameter pointers (null means the default), so a change lands
     at the next 64-sample sub-block; the owner's dirty flag asks for a redesign of whatever
@@ -49,13 +50,17 @@ public:
     /** Advances the ramps by numSamples and redesigns what moved (everything when forced). */
     void update (int numSamples, bool force) noexcept;
 
+    /** Gives channel 1's filters the state of channel 0's, for a second channel that joins a first
+        one running on its own: the two then play alike. */
+    void alignSecondChannel() noexcept { channelSets[1] = channelSets[0]; }
+
     /** Processes channel 0 (and 1 when numChannels is 2) of the buffer in place. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
 
     /** The designed coefficients of a band, for inspection. */
-    const BiquadCoefficients& getBandCoefficients (int band) const noexcept { return monoSet.bands[(size_t) band].getCoefficients(); }
-    const BiquadCoefficients& getLowPassCoefficients() const noexcept { return monoSet.lowPass.getCoefficients(); }
-    const BiquadCoefficients& getHighPassCoefficients() const noexcept { return monoSet.highPass.getCoefficients(); }
+    const BiquadCoefficients& getBandCoefficients (int band) const noexcept { return channelSets[0].bands[(size_t) band].getCoefficients(); }
+    const BiquadCoefficients& getLowPassCoefficients() const noexcept { return channelSets[0].lowPass.getCoefficients(); }
+    const BiquadCoefficients& getHighPassCoefficients() const noexcept { return channelSets[0].highPass.getCoefficients(); }
 
     /** Q of a band at a gain in dB: interpolated from 0 dB towards the boost or cut end. */
     static float bandQ (int band, float gainDb) noexcept;
@@ -87,14 +92,12 @@ private:
     template <typename Fn>
     void forEachSet (Fn&& fn)
     {
-        fn (stereoSets[0]);
-        fn (stereoSets[1]);
-        fn (monoSet);
+        fn (channelSets[0]);
+        fn (channelSets[1]);
     }
 
     ParameterSource parameters;
-    std::array<FilterSet, 2> stereoSets;
-    FilterSet monoSet;
+    std::array<FilterSet, 2> channelSets; // channel 0 in every layout, channel 1 in the two-channel one
 
     std::array<LinearRamp, numBands> bandRamps;
     LinearRamp highPassRamp, lowPassRamp, mix;

@@ -4,7 +4,9 @@
 #include "dsp/shared/FloatBatchTranspose.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using FloatBatch::Floats;
 using FloatBatch::Ints;
@@ -42,6 +44,19 @@ Floats flushed (Floats x) noexcept
     x += 0.1f;
     x -= 0.1f;
     return x;
+}
+
+/** The step the flush rounds small values to: the precision of 0.1f. */
+constexpr float flushStep = 1.0f / (float) (1 << 27);
+
+/** The settle length of a frozen reverb, whose lines hold what they have. */
+constexpr int neverSettles = std::numeric_limits<int>::max();
+
+/** The largest magnitude in a block. */
+float peakOf (const float* samples, int numSamples) noexcept
+{
+    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+    return std::max (-range.getStart(), range.getEnd());
 }
 
 /** Whether any lane of a mask is set: the halves, then the quarters, folded onto the first. */
@@ -101,6 +116,21 @@ void CombAllpassReverb::setParameters (const Parameters& newParameters) noexcept
     gain = newParameters.freezeMode >= 0.5f ? 0.0f : 0.015f;
     parameters = newParameters;
     updateDamping();
+    updateSettleLength();
+}
+
+void CombAllpassReverb::updateSettleLength() noexcept
+{
+    // Each pass round a comb scales what it holds by the feedback; frozen, nothing falls.
+    const auto loopGain = feedback.getTargetValue();
+    if (gain <= 0.0f || loopGain >= 1.0f)
+    {
+        settleLength = neverSettles;
+        return;
+    }
+
+    const auto passes = std::ceil (std::log (flushStep) / std::log (loopGain));
+    settleLength = (int) std::min (passes * (float) longestComb + (float) allpassPath, (float) (neverSettles / 2));
 }
 
 void CombAllpassReverb::updateDamping() noexcept
@@ -126,6 +156,11 @@ void CombAllpassReverb::setSampleRate (double sampleRate)
     const auto length = [rate] (int tuning, int channel) { return std::max (2 * tile, (rate * (tuning + channel * stereoSpread)) / 44100); };
 
     auto total = 0;
+    longestComb = length (combTunings[numCombs - 1], numChannels - 1);
+    allpassPath = 0;
+    for (const auto tuning : allpassTunings)
+        allpassPath += length (tuning, numChannels - 1);
+
     const auto place = [&total] (Lines& lines, int lane, int size) {
         lines.start[lane] = total;
         lines.size[lane] = size;
@@ -141,6 +176,8 @@ void CombAllpassReverb::setSampleRate (double sampleRate)
     }
     storage.assign (static_cast<size_t> (total), 0.0f);
     combLast = {};
+    quietSamples = 0;
+    updateSettleLength();
 
     constexpr double smoothTime = 0.01;
     for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
@@ -151,6 +188,21 @@ void CombAllpassReverb::reset() noexcept
 {
     std::fill (storage.begin(), storage.end(), 0.0f);
     combLast = {};
+    quietSamples = 0;
+}
+
+void CombAllpassReverb::settle (bool inputQuiet, int numSamples) noexcept
+{
+    if (! inputQuiet || settleLength == neverSettles)
+    {
+        quietSamples = 0;
+        return;
+    }
+
+    quietSamples += numSamples;
+
+    if (quietSamples >= settleLength)
+        reset();
 }
 
 //==============================================================================
@@ -279,6 +331,10 @@ void CombAllpassReverb::processTiles (float* left, float* right, int numSamples)
 template <bool stereo>
 void CombAllpassReverb::process (float* left, float* right, int numSamples) noexcept
 {
+    // The combs take (left + right) x gain: below one flush step it cannot reach the lines.
+    const auto inputPeak = peakOf (left, numSamples) + (stereo ? peakOf (right, numSamples) : 0.0f);
+    settle (inputPeak * gain <= flushStep, numSamples);
+
     // Without a glide under way every value holds for the whole block.
     if (isSmoothing())
         processTiles<stereo, false> (left, right, numSamples);

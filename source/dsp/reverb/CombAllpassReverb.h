@@ -19,6 +19,11 @@
     juce::Reverb, so each sample is the same. Lines are at least sixteen samples long (below
     3.2 kHz they are longer than juce::Reverb's), so a tile's store mends one side of the copy.
 
+    Fed silence, the flush steps' rounding can keep a few steps circling in the lines for ever
+    (some 90 to 115 dB down, the more the larger the room). So once the input has been too small
+    to reach the lines for as long as a tail takes to fall from full scale to one step, what
+    still circles is rounding alone, and the lines are cleared: the reverb falls silent.
+
     setSampleRate() allocates; reset(), setParameters() and the process calls do not. */
 class CombAllpassReverb
 {
@@ -67,6 +72,9 @@ private:
 
     template <bool stereo>
     void process (float* left, float* right, int numSamples) noexcept;
+    /** Counts the samples whose input could not reach the lines; clears them after settleLength. */
+    void settle (bool inputQuiet, int numSamples) noexcept;
+    void updateSettleLength() noexcept;
     template <bool stereo, bool steady>
     void processTiles (float* left, float* right, int numSamples) noexcept;
     template <bool stereo, bool steady>
@@ -83,4 +91,8 @@ private:
     std::array<FloatBatch::Floats, numChannels> combLast {}; // lane c: comb c's damping state
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+
+    int longestComb = 1, allpassPath = 0; // samples
+    int settleLength = 0;                 // quiet input samples after which only rounding circles
+    int quietSamples = 0;
 };

@@ -183,11 +183,14 @@ TEST (CabinetEq, BypassedOutputIsTheInputAndSwitchingInDoesNotStep)
     }
 }
 
-TEST (CabinetEq, MonoAndStereoBlocksKeepSeparateStates)
+// Channel 0 has one filter set in every layout, so a switch between the one- and the two-channel
+// layout goes on where it was; a second channel that joins takes channel 0's state and, given the
+// same samples, plays alike at once.
+TEST (CabinetEq, ChannelZeroCarriesOnAcrossLayoutsAndAJoiningSecondChannelTakesItsState)
 {
     constexpr double fs = 48000.0;
-    EqRig alternating, stereoOnly, monoOnly;
-    for (auto* rig : { &alternating, &stereoOnly, &monoOnly })
+    EqRig alternating, stereoOnly;
+    for (auto* rig : { &alternating, &stereoOnly })
     {
         rig->bands[2] = 9.0f;
         rig->prepare (fs);
@@ -202,11 +205,19 @@ TEST (CabinetEq, MonoAndStereoBlocksKeepSeparateStates)
         auto reference = buffer;
 
         const auto channels = block % 2 == 0 ? 2 : 1;
+        if (channels == 2 && block > 0)
+            alternating.eq.alignSecondChannel();
         alternating.run (buffer, channels);
-        (channels == 2 ? stereoOnly : monoOnly).run (reference, channels);
+        stereoOnly.run (reference, 2);
 
         for (int i = 0; i < 512; ++i)
+        {
             ASSERT_EQ (buffer.getSample (0, i), reference.getSample (0, i)) << "block " << block;
+            if (channels == 2)
+            {
+                ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << "block " << block;
+            }
+        }
     }
 }
 

@@ -127,3 +127,92 @@ TEST_P (CombAllpassReverbMatchesJuce, SampleForSample)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, CombAllpassReverbMatchesJuce, ::testing::ValuesIn (cases()), caseName);
+
+namespace
+{
+struct SilenceCase
+{
+    const char* name;
+    float roomSize;
+    float damping;
+    float dryLevel;
+    bool stereo;
+};
+
+void PrintTo (const SilenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SilenceCase silenceCases[] = {
+    { "SmallRoomMono", 0.15f, 0.5f, 0.0f, false },
+    { "HalfRoomMono", 0.5f, 0.5f, 0.0f, false },
+    { "HalfRoomStereo", 0.5f, 0.0f, 0.0f, true },
+    { "LargeRoomStereoWithDry", 0.8f, 0.44f, 0.4f, true },
+    { "LargeRoomMonoUndamped", 0.8f, 0.0f, 0.0f, false },
+};
+
+class CombAllpassReverbFedSilence : public ::testing::TestWithParam<SilenceCase>
+{
+};
+} // namespace
+
+// The flush steps' rounding keeps a few steps circling in juce::Reverb's lines for ever; this one
+// clears them once its tail has fallen that far, and plays the same samples until then.
+TEST_P (CombAllpassReverbFedSilence, FallsToExactSilenceAndSoundsTheSameBefore)
+{
+    const auto& c = GetParam();
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    const auto n = (int) (20.0 * rate), played = (int) (0.5 * rate), lastTwoSeconds = n - (int) (2.0 * rate);
+    const auto p = parameters (c.roomSize, c.damping, 1.0f, c.dryLevel, 1.0f, 0.0f);
+
+    juce::Reverb reference;
+    CombAllpassReverb reverb;
+    reference.setSampleRate (rate);
+    reverb.setSampleRate (rate);
+    reference.setParameters (p);
+    reverb.setParameters (p);
+
+    std::vector<std::vector<float>> expected;
+    for (int ch = 0; ch < (c.stereo ? 2 : 1); ++ch)
+    {
+        auto x = testsignals::noise (played, 3u + (unsigned) ch, 0.5f);
+        x.resize ((size_t) n, 0.0f);
+        expected.push_back (x);
+    }
+    auto actual = expected;
+
+    for (int start = 0; start < n; start += block)
+    {
+        const auto length = std::min (block, n - start);
+        if (c.stereo)
+        {
+            reference.processStereo (expected[0].data() + start, expected[1].data() + start, length);
+            reverb.processStereo (actual[0].data() + start, actual[1].data() + start, length);
+        }
+        else
+        {
+            reference.processMono (expected[0].data() + start, length);
+            reverb.processMono (actual[0].data() + start, length);
+        }
+    }
+
+    for (size_t ch = 0; ch < expected.size(); ++ch)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (ch));
+        const auto& heard = actual[ch];
+        const auto& circling = expected[ch];
+
+        // The reference still rings in its last seconds, this one is silent.
+        EXPECT_GT (testsignals::peak (circling.data() + lastTwoSeconds, n - lastTwoSeconds), 0.0f);
+        EXPECT_EQ (testsignals::peak (heard.data() + lastTwoSeconds, n - lastTwoSeconds), 0.0f);
+
+        // The same samples while anything can be heard, and never more apart than the rounding.
+        const auto firstDifference = std::mismatch (heard.begin(), heard.end(), circling.begin()).first - heard.begin();
+        EXPECT_GT (firstDifference, played);
+        EXPECT_LT (testsignals::peak (circling.data() + firstDifference, n - (int) firstDifference), 1.0e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, CombAllpassReverbFedSilence, ::testing::ValuesIn (silenceCases), [] (const auto& info) { return std::string (info.param.name); });

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "../cab/CabDelay.h"
+#include "../reverb/CombAllpassReverb.h"
+#include "../shared/BallisticsEnvelope.h"
+#include "../shared/Biquad.h"
+#include "../shared/LinearRamp.h"
+#include "BoostPedal.h"
+#include "CompressorPedal.h"
+#include "DesignCache.h"
+#include "NoiseGate.h"
+#include "OverdrivePedal.h"
+#include "PowerSag.h"
+#include "RampedGain.h"
+#include "ToneStackA.h"
+#include "ToneStackB.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
+
+/** What an AmpChain carries from one sample to the next, apart from its cab slots: every
+    stage's settings and state, the ramps, the caches and the channel it plays. Plain values of
+    fixed size, so that one chain takes over another's whole state by assignment without
+    allocating (AmpChain::takeOverFrom). */
+struct AmpChainState
+{
+    enum Channel : uint8_t
+    {
+        glean = 0,
+        amp7170 = 1
+    };
+
+    // Input stage
+    Biquad inputHighPassGleanBlock, inputHighPassGleanSwitched, inputHighPass7170Block, inputHighPass7170Switched;
+    DesignCache<1> inputHighPass7170BlockCache, inputHighPass7170SwitchedCache;
+    RampedGain inputGain;
+    NoiseGate gate;
+    CompressorPedal compressor;
+    OverdrivePedal overdrive;
+    BoostPedal boost;
+
+    // Amp region entry and channel fade
+    LinearRamp ampOn;
+    bool ampOnInitialised = false;
+    LinearRamp channelFade;
+    bool channelFadeInitialised = false;
+    uint8_t currentChannel = glean;
+    bool switching = false;
+    uint8_t pendingChannel = glean;
+
+    // Cab switches
+    LinearRamp cabBypass, cab1On, cab2On, cabBlend;
+    bool cabBypassInitialised = false, cabOnInitialised = false, cabBlendInitialised = false;
+
+    // Preamps
+    RampedGain gleanStage1Gain, gleanStage2Gain, gleanStage3Gain;
+    Biquad brightShelf;
+    ToneStackA toneStackA;
+    Biquad djentCut, midBoost7170;
+    DesignCache<1> midBoost7170Cache;
+    RampedGain stage1Gain7170, stage2Gain7170, stage3Gain7170;
+    Biquad preampHighPass, preampLowPass;
+    DesignCache<1> preampHighPassCache, preampLowPassCache;
+    RampedGain preBloomGain, postBloomGain;
+    ToneStackB toneStackB;
+    RampedGain inverterGain;
+
+    // Power amp
+    BallisticsEnvelope ampEnvelope;
+    RampedGain powerStageGain;
+    Biquad gleanPowerShelf, gleanPowerPeak;
+    DesignCache<1> gleanPowerCache;
+    Biquad resonancePeak, presencePeak, cutPeak, highPeak, dynamicHighPass;
+    DesignCache<1> highPeakCache, depthPeakCache;
+    PowerSag sag;
+    RampedGain powerTrim;
+    LinearRamp bright, brightDrive7170, s4Stage, inputHighPassSwitch, djent, sagAmount, powerAmp6L6;
+    LinearRamp bass, mid, treble, presence, depth;
+    bool toneInitialised = false;
+    Biquad sideTo6L6Peak, depthPeak;
+    std::array<Biquad, 2> powerPeaks7170;
+    std::array<Biquad, 9> powerVoicing7170;
+    RampedGain ampOutput;
+
+    // Cabinets and room
+    CabDelay cab1Delay, cab2Delay;
+    LinearRamp cab1DelayMs, cab2DelayMs, cab1Phase, cab2Phase;
+    RampedGain cab1Level, cab2Level;
+    Biquad postCabLowPeak, postCabHighPass, postCabLowPass;
+    CombAllpassReverb room;
+    LinearRamp roomMix;
+    bool roomMixInitialised = false;
+
+    juce::dsp::ProcessSpec spec{0.0, 0, 0};
+    double sampleRate = 0.0;
+    bool rateChanged = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dsp/shared/Crossfade.h"
+#include "dsp/shared/LinearRamp.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+
+/** The host's bypass as a short crossfade, both ways, between the dry input and the processed
+    output (which has no latency, so the two line up sample for sample).
+
+    While it fades, the owner keeps each piece's dry input with keepDry() before processing it
+    and mixes the result with apply(); once it rests on the dry side the owner passes the input
+    through and processes nothing. prepare() allocates; the rest runs on the audio thread. */
+class BypassCrossfade
+{
+public:
+    void prepare (double sampleRate, int maximumBlockSize, int numChannels)
+    {
+        dry.setSize (std::max (1, numChannels), std::max (1, maximumBlockSize));
+        dry.clear();
+        mix.reset (sampleRate, fadeSeconds);
+        mix.setCurrentAndTargetValue (bypassed ? 0.0f : 1.0f);
+    }
+
+    /** The side to fade to: the dry input when bypassed, else the processed output. */
+    void setBypassed (bool shouldBeBypassed) noexcept
+    {
+        bypassed = shouldBeBypassed;
+        mix.setTargetValue (bypassed ? 0.0f : 1.0f);
+    }
+
+    /** Resting on the dry side. */
+    bool isResting() const noexcept { return bypassed && ! mix.isSmoothing(); }
+
+    /** Keeps the first channels of a piece as they come in, while a fade runs. */
+    void keepDry (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        if (! mix.isSmoothing())
+            return;
+
+        for (int c = 0; c < channelsOf (numChannels); ++c)
+            dry.copyFrom (c, 0, buffer, c, 0, numSamples);
+    }
+
+    /** Moves the processed piece towards or away from the dry copy that keepDry() took. */
+    void apply (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        if (mix.isSmoothing())
+            crossfadeFromDry (buffer, dry, channelsOf (numChannels), numSamples, mix);
+    }
+
+private:
+    static constexpr double fadeSeconds = 0.005;
+
+    int channelsOf (int numChannels) const noexcept { return std::min (numChannels, dry.getNumChannels()); }
+
+    LinearRamp mix; // 0 dry, 1 processed
+    bool bypassed = false;
+    juce::AudioBuffer<float> dry;
+};

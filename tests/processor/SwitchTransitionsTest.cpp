@@ -1,0 +1,271 @@
+// What the host hears while a switch moves mid-note: the amp channel, the mono/stereo mode and
+// the host's own bypass.
+
+#include "ProcessorRunner.h"
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace processorrunner;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+/** A plucked A2 left to ring. */
+std::vector<float> heldNote (double seconds)
+{
+    return testsignals::pluckedString (sampleRate, 110.0, (int) (seconds * sampleRate), 0.5f, 3);
+}
+
+/** A processor holding the default factory preset, prepared for the layout and block size. */
+std::unique_ptr<GaldrenAudioProcessor> defaultPresetProcessor (const Layout& layout, int blockSize)
+{
+    auto processor = std::make_unique<GaldrenAudioProcessor>();
+    const auto preset = findFactoryPreset ("Default.hux");
+    processor->setStateInformation (preset.data, preset.size);
+    prepare (*processor, layout, sampleRate, blockSize);
+    return processor;
+}
+
+/** A parameter set to a plain value at a sample of the input. */
+struct Move
+{
+    size_t at;
+    const char* id;
+    float value;
+};
+
+/** Renders the input in host blocks, making each move between the blocks at its sample. */
+Channels renderWithMoves (GaldrenAudioProcessor& processor, const Channels& input, int blockSize, std::initializer_list<Move> moves)
+{
+    Channels output (input.size());
+    size_t start = 0;
+
+    const auto renderUpTo = [&] (size_t end) {
+        Channels part;
+        for (const auto& channel : input)
+            part.emplace_back (channel.begin() + (std::ptrdiff_t) start, channel.begin() + (std::ptrdiff_t) end);
+
+        const auto rendered = render (processor, part, blockSize);
+        output.resize (rendered.size());
+        for (size_t c = 0; c < rendered.size(); ++c)
+            output[c].insert (output[c].end(), rendered[c].begin(), rendered[c].end());
+        start = end;
+    };
+
+    for (const auto& move : moves)
+    {
+        renderUpTo (move.at);
+        setPlain (processor, move.id, move.value);
+    }
+
+    renderUpTo (input.front().size());
+    return output;
+}
+
+/** The largest step from one sample to the next within [from, to). */
+float largestStep (const std::vector<float>& signal, size_t from, size_t to)
+{
+    auto largest = 0.0f;
+
+    for (auto i = std::max<size_t> (from, 1); i < std::min (to, signal.size()); ++i)
+        largest = std::max (largest, std::abs (signal[i] - signal[i - 1]));
+
+    return largest;
+}
+
+size_t samplesOf (double seconds)
+{
+    return (size_t) std::lround (seconds * sampleRate);
+}
+
+/** The longest run of exact zeros from a sample on: where it starts and how long it is. */
+std::pair<size_t, size_t> longestSilence (const std::vector<float>& signal, size_t from)
+{
+    std::pair<size_t, size_t> longest {}, current { from, 0 };
+
+    for (auto i = from; i < signal.size(); ++i)
+    {
+        if (signal[i] != 0.0f)
+        {
+            current = { i + 1, 0 };
+            continue;
+        }
+
+        if (++current.second > longest.second)
+            longest = current;
+    }
+
+    return longest;
+}
+} // namespace
+
+//==============================================================================
+namespace
+{
+struct MonoStereoCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> settings; // over the default preset
+};
+
+void PrintTo (const MonoStereoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const MonoStereoCase monoStereoCases[] = {
+    { "DefaultPreset", {} },
+    { "WithCabEqUnmudAndRoom", { { "cabEqBypass", 0.0f }, { "eq250", 6.0f }, { "eq2k", -4.0f }, { "unmudOn", 1.0f }, { "unmudThresh", -24.0f }, { "shortRoomMix", 0.5f } } },
+};
+
+class MonoStereoSwitch : public ::testing::TestWithParam<MonoStereoCase>
+{
+};
+} // namespace
+
+// "ST" runs one chain for both sides, "MO" one per side. Into MO the right side goes on from
+// where the left side is, so a held note played into both inputs comes out of both sides alike
+// again at once, and neither switch steps.
+TEST_P (MonoStereoSwitch, SwitchesWithoutAStepAndIdenticalInputsComeOutAlike)
+{
+    constexpr int blockSize = 256;
+    auto processor = defaultPresetProcessor (layouts[2], blockSize);
+    for (const auto& [id, value] : GetParam().settings)
+        setPlain (*processor, id, value);
+
+    const auto note = heldNote (8.0);
+    const auto toSt = samplesOf (3.0), toMo = samplesOf (5.5);
+    const auto output = renderWithMoves (*processor, { note, note }, blockSize, { { toSt, "monoStereoMode", 1.0f }, { toMo, "monoStereoMode", 0.0f } });
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        const auto steady = largestStep (output[c], samplesOf (1.0), toSt);
+
+        for (const auto at : { toSt, toMo })
+            EXPECT_LE (largestStep (output[c], at - blockSize, at + samplesOf (0.05)), steady * std::pow (10.0f, 3.0f / 20.0f)) << "at " << at;
+    }
+
+    const std::vector<float> left (output[0].begin() + (std::ptrdiff_t) toMo, output[0].end());
+    const std::vector<float> right (output[1].begin() + (std::ptrdiff_t) toMo, output[1].end());
+    EXPECT_LE (maxDifference (left, right), 1.0e-6f * testsignals::peak (left.data(), (int) left.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P (MoSt, MonoStereoSwitch, ::testing::ValuesIn (monoStereoCases), [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// Switching the amp channel fades out, hands over and fades in; the hand-over must not wait for
+// the end of the host's block.
+TEST (AmpChannelSwitch, SilenceBetweenTheChannelsIsTheSameAtEveryBlockSize)
+{
+    constexpr size_t switchAt = 40 * 2048; // a block boundary at every size below
+    const auto note = heldNote (2.5);
+    std::vector<std::pair<size_t, size_t>> silences;
+
+    for (const auto blockSize : { 64, 256, 2048 })
+    {
+        SCOPED_TRACE ("block " + std::to_string (blockSize));
+        auto processor = defaultPresetProcessor (layouts[2], blockSize);
+        const auto selected = processor->valueTreeState.getRawParameterValue ("channelSwitch")->load();
+        const auto output = renderWithMoves (*processor, { note, note }, blockSize, { { switchAt, "channelSwitch", selected > 0.5f ? 0.0f : 1.0f } });
+
+        const auto silence = longestSilence (output[0], switchAt);
+        EXPECT_LT (silence.first, switchAt + (size_t) (0.1 * sampleRate));
+        EXPECT_GE (silence.second, 1u);
+        EXPECT_LE (silence.second, (size_t) (0.001 * sampleRate));
+        silences.push_back (silence);
+    }
+
+    EXPECT_EQ (silences[1], silences[0]);
+    EXPECT_EQ (silences[2], silences[0]);
+}
+
+//==============================================================================
+namespace
+{
+class HostBypass : public ::testing::TestWithParam<Layout>
+{
+};
+} // namespace
+
+// The host bypasses the processor and brings it back: each way the output crossfades within a
+// few milliseconds, so no sample steps further than the signals themselves do, and in between
+// the dry input passes untouched. Both switches fall where the dry and the processed tone lie
+// furthest apart.
+TEST_P (HostBypass, FadesToTheDryInputAndBackWithoutAStep)
+{
+    constexpr int blockSize = 48, period = 480; // a tenth of the tone's period
+    const auto& layout = GetParam();
+    const auto tone = testsignals::sine (sampleRate, sampleRate / period, (int) samplesOf (2.0), 0.3f);
+    const Channels input ((size_t) layout.ins, tone);
+    const auto dryOf = [&] (size_t c) { return c < input.size() ? input[c] : std::vector<float> (tone.size()); };
+
+    auto reference = defaultPresetProcessor (layout, blockSize);
+    const auto processed = render (*reference, input, blockSize);
+
+    // The block in a period where the two lie furthest apart; bypassed for whole periods, the
+    // processor comes back at the same phase.
+    auto from = samplesOf (1.0);
+    auto widest = 0.0f;
+    for (auto at = from; at < samplesOf (1.0) + period; at += blockSize)
+        for (size_t c = 0; c < processed.size(); ++c)
+            if (const auto apart = std::abs (processed[c][at] - dryOf (c)[at]); apart > widest)
+                std::tie (widest, from) = std::pair { apart, at };
+    const auto to = from + 50 * period;
+
+    auto processor = defaultPresetProcessor (layout, blockSize);
+    const auto output = render (*processor, input, blockSize, [=] (int start) { return (size_t) start >= from && (size_t) start < to; });
+
+    for (size_t c = 0; c < output.size(); ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        const auto& out = output[c];
+        const auto dry = dryOf (c);
+        const auto steady = std::max (largestStep (processed[c], samplesOf (0.5), from), largestStep (dry, samplesOf (0.5), from));
+
+        for (const auto at : { from, to })
+            EXPECT_LE (largestStep (out, at - blockSize, at + samplesOf (0.02)), steady * std::pow (10.0f, 3.0f / 20.0f)) << "at " << at;
+
+        const auto passed = from + samplesOf (0.005) + blockSize;
+        EXPECT_TRUE (std::equal (out.begin() + (std::ptrdiff_t) passed, out.begin() + (std::ptrdiff_t) to, dry.begin() + (std::ptrdiff_t) passed));
+        // Back to the processed tone once the chain has left behind where it stopped.
+        const auto back = to + samplesOf (0.2);
+        EXPECT_LT (maxDifference ({ out.begin() + (std::ptrdiff_t) back, out.end() }, { processed[c].begin() + (std::ptrdiff_t) back, processed[c].end() }), 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryLayout, HostBypass, ::testing::ValuesIn (layouts), [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// Switching into MO copies the left side's state over the right's in the audio thread: it may not
+// allocate, nor may the host's bypass fades.
+TEST (MonoStereoAndBypassSwitches, AllocateNothing)
+{
+    constexpr int blockSize = 256;
+    auto processor = defaultPresetProcessor (layouts[2], blockSize);
+    const auto note = heldNote ((double) (40 * blockSize) / sampleRate);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::size_t allocations = 0;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        setPlain (*processor, "monoStereoMode", (block / 4) % 2 == 0 ? 0.0f : 1.0f);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, note.data() + block * blockSize, blockSize);
+
+        ScopedAllocationCount count;
+        if ((block / 6) % 2 == 1)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
+        allocations += count.count();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+}
