@@ -1,5 +1,6 @@
 #include "DialogTestHost.h"
 #include "presets/ModalDialogs.h"
+#include "support/ActiveWindow.h"
 #include "support/ImageRendering.h"
 #include "support/MessagePump.h"
 #include "support/PixelChecks.h"
@@ -23,14 +24,12 @@ void type (juce::Component& inWindow, const juce::String& text)
 // A user opens the save prompt in the editor window: the name field has the focus with the
 // proposed name selected, so typing replaces it, and Return hands over the name without the
 // blanks around it. Afterwards the keys go to the editor again.
-TEST (NamePromptInAWindow, TypingReplacesTheSelectedNameAndReturnConfirmsItTrimmed)
+TEST (FocusedNamePromptWindow, TypingReplacesTheSelectedNameAndReturnConfirmsItTrimmed)
 {
     DialogTestHost host;
     juce::DocumentWindow window ("Dialogs", juce::Colours::black, 0, true);
     window.setContentNonOwned (&host, true);
-    window.setVisible (true);
-    window.toFront (true);
-    ASSERT_TRUE (pumpMessagesUntil ([&host] { return host.getPeer() != nullptr && host.getPeer()->isFocused(); }));
+    ASSERT_TRUE (showAsActiveWindow (window));
 
     std::vector<juce::String> answers;
     const auto confirm = [&answers] (const juce::String& text) { answers.push_back (text); };

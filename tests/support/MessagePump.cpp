@@ -1,5 +1,7 @@
 #include "support/MessagePump.h"
 
+#include "support/QueuedXEvents.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -19,6 +21,8 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
     {
         if ((juce::int32) (deadline - juce::Time::getMillisecondCounter()) <= 0)
             return condition();
+        // The condition may have asked the X server something, leaving events in Xlib's queue.
+        wakeForQueuedXEvents();
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     }
@@ -27,6 +31,7 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
 
 void dispatchPendingMessages()
 {
+    wakeForQueuedXEvents();
     while (juce::dispatchNextMessageOnSystemQueue (true))
     {
     }

@@ -26,6 +26,7 @@ protected:
         for (auto* selector : { &cab1, &cab2 })
             selector->setBounds (0, 0, 384, 44);
         cab1.onUserBankReplaced = [this] { ++bankReplacements; };
+        cab1.getScanner().afterPostingForTests = [this] { ++postedScans; };
     }
 
     ~CabSelectors() override { irs.deleteRecursively(); }
@@ -74,6 +75,7 @@ protected:
     GaldrenAudioProcessor processor;
     juce::TemporaryFile temporary;
     juce::File irs = temporary.getFile();
+    std::atomic<int> postedScans{ 0 }; // cab 1's scan thread counts here: it must outlive the selectors
     CabSelector cab1{ processor, "cab1Index", "CAB 1" };
     CabSelector cab2{ processor, "cab2Index", "CAB 2" };
     int bankReplacements = 0;
@@ -185,13 +187,13 @@ TEST_F (CabSelectors, ChoicesThatLoadNothingChangeNothing)
 {
     publish ({ "kept" });
     cab1.setIrMode (IrMode::user);
-    const auto text = irs.getChildFile ("text.txt");
-    const auto fake = irs.getChildFile ("fake.wav");
+    // Each in a folder of its own: one chosen file stands for every file beside it.
+    const auto text = irs.getChildFile ("notes/text.txt");
+    const auto fake = irs.getChildFile ("fakes/fake.wav");
+    text.getParentDirectory().createDirectory();
+    fake.getParentDirectory().createDirectory();
     text.replaceWithText ("not audio");
     fake.replaceWithText ("not audio either");
-
-    std::atomic<bool> scanned{ false };
-    cab1.getScanner().beforePostingForTests = [&scanned] (const std::atomic<bool>&) { scanned = true; };
 
     const std::pair<juce::Array<juce::File>, bool> cases[] = {
         { {}, false },       // the chooser was cancelled
@@ -199,17 +201,24 @@ TEST_F (CabSelectors, ChoicesThatLoadNothingChangeNothing)
         { { fake }, true },  // nothing reads as audio
     };
 
-    for (const auto& [chosen, scans] : cases)
+    auto scans = 0;
+    for (const auto& [chosen, scanned] : cases)
     {
-        scanned = false;
+        const auto posted = postedScans.load();
         cab1.handleChosenIrFiles (chosen);
-        if (scans)
-            waitFor (scanned);
-        ASSERT_TRUE (pumpPostedMessages());
+        if (scanned)
+        {
+            ++scans;
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return postedScans > posted; }));
+        }
+        ASSERT_TRUE (pumpPostedMessages()); // the scan's result has been handled
         EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ("kept"));
         EXPECT_EQ (cab1.irMode, IrMode::user);
         EXPECT_EQ (cab1.getFileChooser(), nullptr);
     }
+
+    cab1.getScanner().cancel(); // waits for a scan that is still running
+    EXPECT_EQ (postedScans.load(), scans) << "only a choice with audio files to read starts a scan";
     EXPECT_EQ (bankReplacements, 0);
 }
 

@@ -23,7 +23,7 @@ void UserIrScanner::start (juce::StringArray paths, juce::String preferredPath, 
     cancel();
     const auto serial = ++currentSerial;
 
-    scanThread = std::thread ([this, serial, paths = std::move (paths), preferredPath = std::move (preferredPath), onFinished = std::move (onFinished), hook = beforePostingForTests] {
+    scanThread = std::thread ([this, serial, paths = std::move (paths), preferredPath = std::move (preferredPath), onFinished = std::move (onFinished), hook = beforePostingForTests, posted = afterPostingForTests] {
         // The list travels in a shared_ptr: a posted std::function is copied, the list must not be.
         auto result = std::make_shared<Result> (scanFiles (paths, preferredPath, cancelScan));
         result->serial = serial;
@@ -31,7 +31,10 @@ void UserIrScanner::start (juce::StringArray paths, juce::String preferredPath, 
         if (hook)
             hook (cancelScan);
 
-        juce::MessageManager::callAsync ([onFinished, result] { onFinished (result); }); });
+        juce::MessageManager::callAsync ([onFinished, result] { onFinished (result); });
+
+        if (posted)
+            posted(); });
 }
 
 UserIrScanner::Result UserIrScanner::scanFiles (const juce::StringArray& paths,

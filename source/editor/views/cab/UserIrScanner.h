@@ -57,6 +57,9 @@ public:
         with the scan's cancel flag. Set it before start. */
     std::function<void (const std::atomic<bool>& cancelled)> beforePostingForTests;
 
+    /** For tests: runs on the scan thread once the result is posted. Set it before start. */
+    std::function<void()> afterPostingForTests;
+
 private:
     std::atomic<bool> cancelScan{ false };
     std::thread scanThread;
