@@ -85,10 +85,11 @@ void TunerEngine::prepare (double newSampleRate)
         for (int i = 0; i < windowSize; ++i)
             hannWindow[(size_t) i] = (float) (0.5 * (1.0 - std::cos (juce::MathConstants<double>::twoPi * i / (windowSize - 1))));
 
-    analysisBuffer.assign ((size_t) windowSize, 0.0f);
-    analysisFill = conditionedFill = 0;
-    for (auto* window : { &work, &bandWide, &bandNarrow, &clipped })
-        window->assign ((size_t) windowSize, 0.0f);
+    // Room for the window to move on by several hops before it is copied back to the start.
+    for (auto* buffer : { &analysisBuffer, &work, &bandWide, &bandNarrow })
+        buffer->assign ((size_t) windowSize * 2, 0.0f);
+    clipped.assign ((size_t) windowSize, 0.0f);
+    windowStart = analysisFill = conditionedFill = 0;
 
     if (fifo != nullptr)
         fifo->resetCounters();
@@ -150,15 +151,16 @@ TunerEngine::Pass TunerEngine::runPass() noexcept
 
     if (analysisFill < windowSize)
     {
-        const auto taken = fifo->pull (analysisBuffer.data() + analysisFill, windowSize - analysisFill);
+        auto* const window = analysisBuffer.data() + windowStart;
+        const auto taken = fifo->pull (window + analysisFill, windowSize - analysisFill);
 
         if (taken == 0)
             return Pass::idle;
 
         // one bad sample would otherwise stick in the filters until the next prepare
         for (int i = analysisFill; i < analysisFill + taken; ++i)
-            if (! std::isfinite (analysisBuffer[(size_t) i]))
-                analysisBuffer[(size_t) i] = 0.0f;
+            if (! std::isfinite (window[i]))
+                window[i] = 0.0f;
 
         analysisFill += taken;
 
@@ -204,7 +206,7 @@ GALDREN_DISPATCHED void TunerEngine::analyseWindow() noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto rms = computeRms (analysisBuffer.data(), windowSize);
+    const auto rms = computeRms (analysisBuffer.data() + windowStart, windowSize);
     const auto levelDb = 20.0f * std::log10 (std::max (1.0e-7f, rms));
     lowLevelTime = levelDb < lowestLevelDb ? lowLevelTime + hopSize : 0;
     const auto level = (juce::jlimit (lowestLevelDb, 0.0f, levelDb) - lowestLevelDb) / -lowestLevelDb;
@@ -441,7 +443,7 @@ void TunerEngine::condition() noexcept
     auto in = dcInput, out = dcOutput;
     auto hp = highPass, wide = lowPassWide, narrow = lowPassNarrow;
 
-    for (auto i = (size_t) conditionedFill; i < (size_t) windowSize; ++i)
+    for (auto i = (size_t) (windowStart + conditionedFill); i < (size_t) (windowStart + windowSize); ++i)
     {
         const auto x = analysisBuffer[i];
         out = out * dcCoefficient + (x - in);
@@ -469,19 +471,17 @@ TunerEngine::PitchEstimate TunerEngine::estimate (bool fast) noexcept
 
     if (! fast)
     {
-        std::copy (bandWide.begin(), bandWide.end(), clipped.begin());
-        centreClip (clipped.data(), windowSize);
+        centreClip (bandWide.data() + windowStart, clipped.data(), windowSize);
         return estimatePitchYin (clipped.data(), windowSize, rate, 3000.0f, false, false);
     }
 
-    std::copy (bandNarrow.begin(), bandNarrow.end(), clipped.begin());
-    centreClipGentle (clipped.data(), windowSize);
+    centreClipGentle (bandNarrow.data() + windowStart, clipped.data(), windowSize);
     auto yin = estimatePitchYin (clipped.data(), windowSize, rate, 2200.0f, true, true);
 
     // Low notes are confirmed on the unclipped, full-band window while searching or just after a change.
     if ((currentNote < 0 || spectralCheckRemaining > 0) && yin.frequencyHz > 0.0f && yin.frequencyHz < 280.0f)
     {
-        const auto spectral = estimatePitchSpectral (work.data(), windowSize, rate, 2600.0f, 520.0f, 620.0f);
+        const auto spectral = estimatePitchSpectral (work.data() + windowStart, windowSize, rate, 2600.0f, 520.0f, 620.0f);
         const auto usable = spectral.frequencyHz > 0.0f && spectral.confidence > 0.24f;
 
         if (yin.confidence <= 0.18f)
@@ -579,14 +579,19 @@ void TunerEngine::shiftWindow() noexcept
 {
     if (hopSize >= windowSize)
     {
-        analysisFill = conditionedFill = 0;
+        windowStart = analysisFill = conditionedFill = 0;
         return;
     }
 
-    for (auto* window : { &analysisBuffer, &work, &bandWide, &bandNarrow })
-        std::copy (window->begin() + hopSize, window->end(), window->begin());
-
+    windowStart += hopSize;
     analysisFill = conditionedFill = windowSize - hopSize;
+
+    if (windowStart + windowSize > (int) analysisBuffer.size())
+    {
+        for (auto* buffer : { &analysisBuffer, &work, &bandWide, &bandNarrow })
+            std::copy (buffer->begin() + windowStart, buffer->begin() + windowStart + analysisFill, buffer->begin());
+        windowStart = 0;
+    }
 }
 
 //==============================================================================
@@ -608,7 +613,7 @@ float TunerEngine::computeRms (const float* samples, int count) noexcept
 namespace
 {
 /** Removes the low-level part of the window around zero, which suppresses the weaker harmonics. */
-void clipAroundZero (float* samples, int count, float baseRatio, float crestRatio, float maxRatio, float floor) noexcept
+void clipAroundZero (const float* samples, float* clipped, int count, float baseRatio, float crestRatio, float maxRatio, float floor) noexcept
 {
     const auto rms = TunerEngine::computeRms (samples, count);
     // Magnitudes order as their bit patterns do; a NaN, which sorts last, leaves the rms NaN anyway.
@@ -634,20 +639,20 @@ void clipAroundZero (float* samples, int count, float baseRatio, float crestRati
 
     auto i = 0;
     for (; i + FloatBatch::size <= count; i += FloatBatch::size)
-        FloatBatch::store (samples + i, clip (FloatBatch::load (samples + i), FloatBatch::splat (0.0f)));
+        FloatBatch::store (clipped + i, clip (FloatBatch::load (samples + i), FloatBatch::splat (0.0f)));
     for (; i < count; ++i)
-        samples[i] = clip (samples[i], 0.0f);
+        clipped[i] = clip (samples[i], 0.0f);
 }
 } // namespace
 
-void TunerEngine::centreClip (float* samples, int count) noexcept
+void TunerEngine::centreClip (const float* samples, float* clipped, int count) noexcept
 {
-    clipAroundZero (samples, count, 0.12f, 0.06f, 0.18f, 2.0e-5f);
+    clipAroundZero (samples, clipped, count, 0.12f, 0.06f, 0.18f, 2.0e-5f);
 }
 
-void TunerEngine::centreClipGentle (float* samples, int count) noexcept
+void TunerEngine::centreClipGentle (const float* samples, float* clipped, int count) noexcept
 {
-    clipAroundZero (samples, count, 0.05f, 0.03f, 0.08f, 1.0e-5f);
+    clipAroundZero (samples, clipped, count, 0.05f, 0.03f, 0.08f, 1.0e-5f);
 }
 
 TunerEngine::PitchEstimate TunerEngine::estimatePitchYin (const float* x, int count, float rate, float highestHz, bool lagDependentThreshold, bool wideCandidates) noexcept

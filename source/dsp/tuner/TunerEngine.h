@@ -65,8 +65,11 @@ public:
     //==============================================================================
     // Pitch estimators. They only use the engine's scratch space.
     static float computeRms (const float* samples, int count) noexcept;
-    static void centreClip (float* samples, int count) noexcept;
-    static void centreClipGentle (float* samples, int count) noexcept;
+    /** In place, or into `clipped` (count samples). */
+    static void centreClip (float* samples, int count) noexcept { centreClip (samples, samples, count); }
+    static void centreClip (const float* samples, float* clipped, int count) noexcept;
+    static void centreClipGentle (float* samples, int count) noexcept { centreClipGentle (samples, samples, count); }
+    static void centreClipGentle (const float* samples, float* clipped, int count) noexcept;
 
     PitchEstimate estimatePitchYin (const float* samples, int count, float sampleRate, float highestHz, bool lagDependentThreshold, bool wideCandidates) noexcept;
     PitchEstimate estimatePitchSpectral (const float* samples, int count, float sampleRate, float harmonicCeilingHz, float highestFundamentalHz, float highestResultHz) noexcept;
@@ -123,10 +126,12 @@ private:
     int holdRemaining = 0;
     TunerReading lastReading;
 
+    // The window is windowSize samples from windowStart; it moves on by a hop at each analysis.
     std::vector<float> analysisBuffer;
+    int windowStart = 0;
     int analysisFill = 0;
     // analysisBuffer after the DC blocker and high-pass, and after each low-pass; the first
-    // conditionedFill samples of each are up to date
+    // conditionedFill samples of each window are up to date
     std::vector<float> work, bandWide, bandNarrow;
     int conditionedFill = 0;
     std::vector<float> clipped;
