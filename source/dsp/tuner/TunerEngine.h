@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DifferenceFunction.h"
+#include "HalfbandDecimator.h"
+#include "LagProbe.h"
 #include "TunerFifo.h"
 #include "TunerReading.h"
 #include "TunerResult.h"
@@ -96,7 +98,17 @@ private:
     bool reached (int samples, double seconds) const noexcept;
     static Times timesFor (bool fast, float frequency) noexcept;
 
-    void refinePeriodCandidate (int lag, int tauMax, float& period, float& best) const noexcept;
+    struct Window
+    {
+        const float* samples;
+        int count;
+    };
+    Window decimate (const float* x, int count, int factor) noexcept;
+    void computeCoarseCurve (Window window, int lags) noexcept;
+    int findPeriodLag (int firstLag, int lastLag, int factor, float threshold) noexcept;
+    float normalisedAt (int lag) noexcept;
+    float coarseEstimate (int lag) const noexcept;
+    void refinePeriodCandidate (int lag, int tauMax, float& period, float& best) noexcept;
 
     TunerFifo* fifo;
     TunerResult* result;
@@ -115,7 +127,12 @@ private:
     float centsAnchor = 0.0f;
 
     DifferenceFunction differenceFunction;
+    // the period search's curves over the decimated window's lags
     std::vector<float> yinDifference, yinNormalised;
+    HalfbandDecimator decimator;
+    std::vector<float> decimatedWindow;
+    int searchFactor = 1; // the decimation the curves were made at
+    LagProbe probe;       // n at the full rate, when searchFactor is above 1
     std::vector<float> fftBuffer, spectralScores, hannWindow;
     std::unique_ptr<juce::dsp::FFT> fft;
     int fftOrder = 0, fftSize = 0;
