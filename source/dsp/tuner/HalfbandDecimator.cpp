@@ -1,6 +1,7 @@
 #include "HalfbandDecimator.h"
 
 #include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,14 +29,17 @@ HalfbandDecimator::HalfbandDecimator()
 
 void HalfbandDecimator::prepare (int maxCount)
 {
-    odd.assign ((size_t) std::max (0, maxCount) / 2 + 2 * sideTaps + 1, 0.0f);
-    stage.assign ((size_t) std::max (0, maxCount) / 2 + 1, 0.0f);
+    // rounded up to whole batches, which the loops may run into
+    const auto half = (size_t) std::max (0, maxCount) / 2 + FloatBatch::size + 1;
+    evens.assign (half, 0.0f);
+    odds.assign (half + 2 * sideTaps, 0.0f);
+    stage.assign (half, 0.0f);
 }
 
 GALDREN_DISPATCHED int HalfbandDecimator::process (const float* input, int count, int factor, float* output)
 {
-    if ((int) stage.size() < count / 2 + 1)
-        prepare (count);
+    if ((int) stage.size() < count / 2 + FloatBatch::size + 1)
+        prepare (count); // only for windows longer than prepared for
 
     if (factor <= 1)
     {
@@ -43,8 +47,8 @@ GALDREN_DISPATCHED int HalfbandDecimator::process (const float* input, int count
         return count;
     }
 
-    // Every halving but the last alternates between the output and the stage buffer, so that
-    // the last one writes the output.
+    // The halvings alternate between the output and the stage buffer so that the last one
+    // writes the output.
     auto halvings = 0;
     while ((1 << halvings) < factor)
         ++halvings;
@@ -62,23 +66,40 @@ GALDREN_DISPATCHED int HalfbandDecimator::process (const float* input, int count
 int HalfbandDecimator::halve (const float* input, int count, float* output) noexcept
 {
     // out[i] = in[2i] / 2 + sum over k of taps[k] (in[2i - 2k - 1] + in[2i + 2k + 1])
+    using namespace FloatBatch;
     const auto outCount = (count + 1) / 2;
     const auto oddCount = count / 2;
-    auto* const odds = odd.data() + sideTaps; // odds[i] = in[2i + 1], zero outside the window
+    auto* const odd = odds.data() + sideTaps; // odd[i] = in[2i + 1], zero outside the window
+    auto* const even = evens.data();
 
-    std::fill (odd.begin(), odd.begin() + sideTaps, 0.0f);
-    for (int i = 0; i < oddCount; ++i)
-        odds[i] = input[2 * i + 1];
-    std::fill (odds + oddCount, odds + outCount + sideTaps, 0.0f);
-
-    // tap by tap over the whole output: loops over consecutive samples
-    for (int i = 0; i < outCount; ++i)
-        output[i] = 0.5f * input[2 * i];
-    for (int k = 0; k < sideTaps; ++k)
+    const auto evenLanes = Ints { 0, 2, 4, 6, 8, 10, 12, 14 };
+    const auto oddLanes = evenLanes + 1;
+    auto i = 0;
+    for (; 2 * (i + size) <= count; i += size)
     {
-        const auto tap = taps[(size_t) k];
-        for (int i = 0; i < outCount; ++i)
-            output[i] += tap * (odds[i - 1 - k] + odds[i + k]);
+        const auto a = load (input + 2 * i), b = load (input + 2 * i + size);
+        store (even + i, __builtin_shuffle (a, b, evenLanes));
+        store (odd + i, __builtin_shuffle (a, b, oddLanes));
+    }
+    for (; i < outCount; ++i)
+    {
+        even[i] = input[2 * i];
+        odd[i] = 2 * i + 1 < count ? input[2 * i + 1] : 0.0f;
+    }
+    std::fill (odds.begin(), odds.begin() + sideTaps, 0.0f);
+    std::fill (odd + oddCount, odd + outCount + sideTaps + size, 0.0f);
+
+    // Whole batches, the last one running past the end into the scratch buffers' spare room.
+    for (i = 0; i < outCount; i += size)
+    {
+        auto sum = splat (0.5f) * load (even + i);
+        for (int k = 0; k < sideTaps; ++k)
+            sum += splat (taps[(size_t) k]) * (load (odd + i - 1 - k) + load (odd + i + k));
+        if (i + size <= outCount)
+            store (output + i, sum);
+        else
+            for (int lane = 0; lane < outCount - i; ++lane)
+                output[i + lane] = sum[lane];
     }
     return outCount;
 }

@@ -1,62 +1,35 @@
 #include "LagProbe.h"
 
+#include "DoubleBatch.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 
 #include <algorithm>
-#include <cstring>
 
-namespace
-{
-using Doubles = double __attribute__ ((vector_size (4 * sizeof (double))));
-using FourFloats = float __attribute__ ((vector_size (4 * sizeof (float))));
-
-Doubles loadDoubles (const float* source) noexcept
-{
-    FourFloats v;
-    std::memcpy (&v, source, sizeof (v));
-    return __builtin_convertvector (v, Doubles);
-}
-
-Doubles loadDoubles (const double* source) noexcept
-{
-    Doubles v;
-    std::memcpy (&v, source, sizeof (v));
-    return v;
-}
-
-double sumOf (Doubles v) noexcept
-{
-    return (v[0] + v[1]) + (v[2] + v[3]);
-}
-} // namespace
 
 void LagProbe::prepare (int maxCount)
 {
-    prefixSums.assign ((size_t) std::max (0, maxCount) + 1, 0.0);
+    coarseRunning.assign ((size_t) std::max (0, maxCount) / 2 + 2, 0.0);
 }
 
-GALDREN_DISPATCHED void LagProbe::setWindow (const float* samples, int newCount)
+GALDREN_DISPATCHED void LagProbe::setWindow (const float* samples, int newCount, int newFactor, const double* coarseCorrelation, int newCoarseLags)
 {
-    if ((int) prefixSums.size() < newCount + 1)
-        prepare (newCount); // only for windows longer than prepared for
+    if ((int) coarseRunning.size() < newCoarseLags + 1)
+        coarseRunning.resize ((size_t) newCoarseLags + 1); // only for windows longer than prepared for
 
     x = samples;
     count = newCount;
+    factor = newFactor;
+    coarse = coarseCorrelation;
+    coarseLags = newCoarseLags;
     knownCount = nextSlot = 0;
 
-    auto running = 0.0, squares = 0.0, pairs = 0.0;
-    prefixSums[0] = 0.0;
-    for (int j = 0; j < count; ++j)
-    {
-        const auto value = (double) x[j];
-        running += value;
-        prefixSums[(size_t) j + 1] = running;
-        squares += value * value;
-        pairs += value * running;
-    }
-    energy = squares;
-    pairsBelow = pairs;
+    energy = DoubleBatch::sumOfSquares (x, count);
+    filteredEnergy = std::max (0.0, energy - factor * coarse[0]);
+
+    coarseRunning[0] = 0.0;
+    for (int m = 1; m <= coarseLags; ++m)
+        coarseRunning[(size_t) m] = coarseRunning[(size_t) m - 1] + coarse[m];
 }
 
 const LagProbe::Known* LagProbe::find (int lag) const noexcept
@@ -85,7 +58,7 @@ float LagProbe::normalised (int lag) noexcept
     else
         sum = runningSum (lag);
 
-    const auto value = (float) (lag * d / (sum + 1.0e-12));
+    const auto value = (float) (lag * d / (std::max (0.0, sum) + 1.0e-12));
     known[(size_t) nextSlot] = { lag, d, sum, value };
     nextSlot = (nextSlot + 1) % (int) known.size();
     knownCount = std::min (knownCount + 1, (int) known.size());
@@ -117,36 +90,40 @@ GALDREN_DISPATCHED double LagProbe::difference (int lag) const noexcept
 
 GALDREN_DISPATCHED double LagProbe::runningSum (int lag) const noexcept
 {
-    // Energy terms: d[t] holds x[j]^2 for j < count - t and for j >= t, so over t = 1 .. lag each
+    // Squares: d[t] holds x[j]^2 for j < count - t and for j >= t, so over t = 1 .. lag each
     // sample counts 2 lag times, less once for each t that leaves it out at either end.
     const auto t = lag;
+    using DoubleBatch::Doubles;
     auto headMissed = Doubles {}, tailMissed = Doubles {};
     const auto ramp = Doubles { 0.0, 1.0, 2.0, 3.0 };
     auto i = 0;
-    for (; i + 4 <= t; i += 4)
+    for (; i + DoubleBatch::size <= t; i += DoubleBatch::size)
     {
-        const auto early = loadDoubles (x + i), late = loadDoubles (x + count - t + i);
+        const auto early = DoubleBatch::load (x + i), late = DoubleBatch::load (x + count - t + i);
         headMissed += (t - i - ramp) * early * early; // x[i] is missing from the tails of t - i lags
         tailMissed += (i + 1 + ramp) * late * late;   // x[count - t + i] from the heads of i + 1 lags
     }
-    auto missed = sumOf (headMissed) + sumOf (tailMissed);
+    auto missed = DoubleBatch::sum (headMissed) + DoubleBatch::sum (tailMissed);
     for (; i < t; ++i)
     {
         const auto early = (double) x[i], late = (double) x[count - t + i];
         missed += (t - i) * early * early + (i + 1) * late * late;
     }
 
-    // Pairs j < i <= j + t: sum over j of x[j] times the samples after it, up to t on.
-    const auto total = prefixSums[(size_t) count];
-    auto pairSums = Doubles {};
-    const auto within = count - t; // for j from here on, the samples after j run to the end
-    auto j = 0;
-    for (; j + 4 <= within; j += 4)
-        pairSums += loadDoubles (x + j) * loadDoubles (prefixSums.data() + j + t + 1);
-    auto pairs = sumOf (pairSums);
-    for (; j < within; ++j)
-        pairs += x[j] * prefixSums[(size_t) (j + t + 1)];
-    pairs += total * (total - prefixSums[(size_t) within]) - pairsBelow;
+    return 2.0 * t * energy - missed - 2.0 * correlationSum (lag);
+}
 
-    return 2.0 * t * energy - missed - 2.0 * pairs;
+double LagProbe::correlationSum (int lag) const noexcept
+{
+    // r at the full rate is about factor times the decimated r at lag / factor; between the
+    // decimated lags it is taken as straight, whose sum over a whole step of factor lags is known.
+    const auto step = std::min (lag / factor, coarseLags - 1);
+    const auto rest = lag - step * factor;
+    const auto* const r = coarse;
+
+    auto sum = factor * coarseRunning[(size_t) step] + 0.5 * (factor - 1) * (r[0] - r[step]);
+    sum += rest * r[step] + (r[step + 1] - r[step]) * rest * (rest + 1) / (2.0 * factor);
+
+    // what the decimation filtered out has no part near DC, so its r sums to about -energy / 2
+    return factor * sum - 0.5 * filteredEnergy;
 }

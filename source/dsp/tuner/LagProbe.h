@@ -5,13 +5,16 @@
 
 /** YIN's normalised difference n[t] = t d[t] / (d[1] + ... + d[t]) of a window at single lags,
     where d[t] is the sum over j < count - t of (x[j] - x[j + t])^2, without the curve over all
-    lags: for a period search that ran on a decimated copy of the window and settles its lags
-    at the full rate.
+    lags: for a period search that ran on the window decimated by `factor` and settles the lags
+    it found at the full rate.
 
-    d[t] is summed directly. The running sum of d below t comes from the window's energy and
-    prefix sums (sum of d[1..t] = the energy terms of the lags less twice the sum of x[j] x[i]
-    over the pairs at most t apart), computed once per window; neighbouring lags take it from
-    each other. Values asked for are remembered until the next window.
+    d[t] is summed directly. The running sum of d up to t is the sum of the samples' squares
+    over those lags, taken exactly, less twice the sum of the autocorrelation up to t, which
+    comes from the decimated window's: factor times its value, straight between its lags, plus
+    what the decimation filtered out, which adds up to minus half its energy. That sum is small
+    beside the squares, so n is right to a small fraction of a percent, and a parabola through
+    neighbouring lags, which share the error, hardly moves. Values asked for are remembered
+    until the next window.
 
     prepare() allocates; nothing else does for windows up to the prepared length. */
 class LagProbe
@@ -19,8 +22,9 @@ class LagProbe
 public:
     void prepare (int maxCount);
 
-    /** The window must stay unchanged while the probe is used. */
-    void setWindow (const float* samples, int count);
+    /** The window and the decimated autocorrelation r[0..coarseLags] (the sum over i of
+        y[i] y[i + m]) must stay unchanged while the probe is used. */
+    void setWindow (const float* samples, int count, int factor, const double* coarseCorrelation, int coarseLags);
 
     /** n at a lag: 1 at lag 0, 0 from the window's length on. */
     float normalised (int lag) noexcept;
@@ -40,12 +44,16 @@ private:
     };
 
     const Known* find (int lag) const noexcept;
+    double correlationSum (int lag) const noexcept;
 
     const float* x = nullptr;
     int count = 0;
+    int factor = 1;
     double energy = 0.0;
-    double pairsBelow = 0.0;         // sum of x[j] x[i] over i <= j
-    std::vector<double> prefixSums;  // prefixSums[k] = x[0] + ... + x[k - 1]
+    double filteredEnergy = 0.0;       // the window's energy that the decimated one does not stand for
+    const double* coarse = nullptr;    // r of the decimated window
+    int coarseLags = 0;
+    std::vector<double> coarseRunning; // coarseRunning[m] = r[1] + ... + r[m]
 
     std::array<Known, 64> known {};
     int knownCount = 0, nextSlot = 0;

@@ -1,5 +1,6 @@
 #include "TunerEngine.h"
 
+#include "DoubleBatch.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 
@@ -71,7 +72,9 @@ void TunerEngine::prepare (double newSampleRate)
     // The estimators resize these per call, never beyond half a window plus a few lags.
     yinDifference.reserve ((size_t) windowSize + 2);
     yinNormalised.reserve ((size_t) windowSize + 2);
+    coarseCorrelation.reserve ((size_t) windowSize + 2);
     differenceFunction.prepare (windowSize);
+    coarseDifference.prepare (windowSize);
     decimator.prepare (windowSize);
     decimatedWindow.assign ((size_t) windowSize / 2 + 1, 0.0f);
     probe.prepare (windowSize);
@@ -89,9 +92,9 @@ void TunerEngine::prepare (double newSampleRate)
         for (int i = 0; i < windowSize; ++i)
             hannWindow[(size_t) i] = (float) (0.5 * (1.0 - std::cos (juce::MathConstants<double>::twoPi * i / (windowSize - 1))));
 
-    // Room for the window to move on by several hops before it is copied back to the start.
+    // Room for the window to move on by many hops before it is copied back to the start.
     for (auto* buffer : { &analysisBuffer, &work, &bandWide, &bandNarrow })
-        buffer->assign ((size_t) windowSize * 2, 0.0f);
+        buffer->assign ((size_t) windowSize * 4, 0.0f);
     clipped.assign ((size_t) windowSize, 0.0f);
     windowStart = analysisFill = conditionedFill = 0;
 
@@ -601,17 +604,7 @@ void TunerEngine::shiftWindow() noexcept
 //==============================================================================
 float TunerEngine::computeRms (const float* samples, int count) noexcept
 {
-    // four sums side by side: one chain of dependent additions would take four times as long
-    std::array<double, 4> sums {};
-    auto i = 0;
-    for (; i + 4 <= count; i += 4)
-        for (size_t k = 0; k < 4; ++k)
-            sums[k] += (double) samples[i + (int) k] * samples[i + (int) k];
-    for (; i < count; ++i)
-        sums[0] += (double) samples[i] * samples[i];
-
-    const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-    return (float) std::sqrt (sum / (count < 2 ? 1 : count));
+    return (float) std::sqrt (DoubleBatch::sumOfSquares (samples, count) / (count < 2 ? 1 : count));
 }
 
 namespace
@@ -676,10 +669,10 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchYin (const float* x, int co
 
     const auto coarseWindow = decimate (x, count, factor);
     const auto coarseLags = factor == 1 ? tauMax : std::min (coarseWindow.count - 1, tauMax / factor + 2);
-    computeCoarseCurve (coarseWindow, coarseLags);
     searchFactor = factor;
+    computeCoarseCurve (coarseWindow, coarseLags);
     if (factor > 1)
-        probe.setWindow (x, count);
+        probe.setWindow (x, count, factor, coarseCorrelation.data(), coarseLags);
 
     auto threshold = 0.10f;
     if (lagDependentThreshold)
@@ -724,9 +717,13 @@ void TunerEngine::computeCoarseCurve (Window window, int lags) noexcept
     auto& n = yinNormalised;
     d.resize ((size_t) lags + 2);
     n.resize ((size_t) lags + 2);
+    coarseCorrelation.resize ((size_t) lags + 2);
 
     d[0] = 0.0f;
-    differenceFunction.compute (window.samples, window.count, lags, d.data());
+    if (searchFactor == 1)
+        differenceFunction.compute (window.samples, window.count, lags, d.data());
+    else
+        coarseDifference.compute (window.samples, window.count, lags, d.data(), coarseCorrelation.data());
 
     n[0] = 1.0f;
     double runningSum = 0.0;
@@ -872,10 +869,11 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, i
     if (fft == nullptr || fftSize <= 0)
         return {};
 
-    std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
+    // the transform reads the first fftSize values; the rest of the buffer is its output
     const auto used = std::min ({ fftSize, count, (int) hannWindow.size() });
     for (int i = 0; i < used; ++i)
         fftBuffer[(size_t) i] = hannWindow[(size_t) i] * x[i];
+    std::fill (fftBuffer.begin() + used, fftBuffer.begin() + fftSize, 0.0f);
 
     fft->performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
 

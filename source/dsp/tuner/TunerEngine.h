@@ -126,9 +126,11 @@ private:
     float alphaNormalQuick = 0.0f, alphaNormalSteady = 0.0f, alphaFastQuick = 0.0f, alphaFastSteady = 0.0f;
     float centsAnchor = 0.0f;
 
-    DifferenceFunction differenceFunction;
+    DifferenceFunction<double> differenceFunction; // the curve itself, at a factor of 1
+    DifferenceFunction<float> coarseDifference;    // the decimated curve, a guide
     // the period search's curves over the decimated window's lags
     std::vector<float> yinDifference, yinNormalised;
+    std::vector<double> coarseCorrelation;
     HalfbandDecimator decimator;
     std::vector<float> decimatedWindow;
     int searchFactor = 1; // the decimation the curves were made at

@@ -36,12 +36,12 @@ TEST_P (DifferenceFunctionMatchesTheDirectSum, AtEveryLag)
     const auto x = c.window();
     const auto count = (int) x.size();
 
-    DifferenceFunction difference;
+    DifferenceFunction<double> difference;
     difference.prepare (2560);
 
     std::vector<float> fast ((size_t) c.tauMax + 1, -1.0f), direct ((size_t) c.tauMax + 1, -1.0f);
     difference.compute (x.data(), count, c.tauMax, fast.data());
-    DifferenceFunction::computeDirect (x.data(), count, c.tauMax, direct.data());
+    DifferenceFunction<double>::computeDirect (x.data(), count, c.tauMax, direct.data());
 
     double energy = 0.0;
     for (const auto s : x)
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P (TunerEstimator, DifferenceFunctionMatchesTheDirectSum,
 
 TEST (TunerEstimator, DifferenceOfAnAllZeroWindowIsExactlyZero)
 {
-    DifferenceFunction difference;
+    DifferenceFunction<double> difference;
     difference.prepare (2560);
     const std::vector<float> zeros (2560, 0.0f);
     std::vector<float> d (1171, -1.0f);
