@@ -1,10 +1,12 @@
 #pragma once
 
+#include "dsp/shared/FloatBatch.h"
+
 #include <cstring>
 
 /** Four doubles handled as one value, for sums over float windows that need double precision
-    (GCC vector extensions, as FloatBatch). Lane k of a running sum adds up the samples whose
-    index is k modulo 4, in order, so a sum gives the same result in every build. */
+    (GCC vector extensions, as FloatBatch): lane by lane, so a sum gives the same result in
+    every build. */
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace DoubleBatch
@@ -28,19 +30,26 @@ inline double sum (Doubles v) noexcept
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
-/** x[0]^2 + ... + x[count - 1]^2 in four running sums side by side; one chain of dependent
-    additions would take four times as long. */
+/** x[0]^2 + ... + x[count - 1]^2: eight float sums side by side over blocks of 64 samples, each
+    block's added up in double, so every term counts to about float precision. */
 inline double sumOfSquares (const float* x, int count) noexcept
 {
-    Doubles sums {};
+    constexpr int block = 64;
+    auto total = 0.0;
     auto i = 0;
-    for (; i + size <= count; i += size)
+    for (; i + block <= count; i += block)
     {
-        const auto v = load (x + i);
-        sums += v * v;
+        auto sums = FloatBatch::splat (0.0f);
+        for (int j = i; j < i + block; j += FloatBatch::size)
+        {
+            const auto v = FloatBatch::load (x + j);
+            sums += v * v;
+        }
+        for (int lane = 0; lane < FloatBatch::size; ++lane)
+            total += sums[lane];
     }
-    for (auto lane = 0; i < count; ++i, ++lane)
-        sums[lane] += (double) x[i] * x[i];
-    return sum (sums);
+    for (; i < count; ++i)
+        total += (double) x[i] * x[i];
+    return total;
 }
 } // namespace DoubleBatch

@@ -59,15 +59,12 @@ void TunerEngine::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     windowSize = 2560;
     hopSize = 384;
-    dcOutput = dcInput = 0.0f;
 
     constexpr auto butterworthQ = 0.70710678f;
-    highPass.setCoefficients (BiquadDesign::highPass (sampleRate, 23.0f, butterworthQ));
-    lowPassWide.setCoefficients (BiquadDesign::lowPass (sampleRate, 3000.0f, butterworthQ));
-    lowPassNarrow.setCoefficients (BiquadDesign::lowPass (sampleRate, 2800.0f, butterworthQ));
-    highPass.reset();
-    lowPassWide.reset();
-    lowPassNarrow.reset();
+    conditioner.setCoefficients (BiquadDesign::highPass (sampleRate, 23.0f, butterworthQ),
+                                 BiquadDesign::lowPass (sampleRate, 3000.0f, butterworthQ),
+                                 BiquadDesign::lowPass (sampleRate, 2800.0f, butterworthQ));
+    conditioner.reset();
 
     // The estimators resize these per call, never beyond half a window plus a few lags.
     yinDifference.reserve ((size_t) windowSize + 2);
@@ -79,12 +76,10 @@ void TunerEngine::prepare (double newSampleRate)
     decimatedWindow.assign ((size_t) windowSize / 2 + 1, 0.0f);
     probe.prepare (windowSize);
 
-    fftOrder = 0;
-    while ((1 << fftOrder) < windowSize)
-        ++fftOrder;
-    fftSize = 1 << fftOrder;
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
-    fftBuffer.assign ((size_t) fftSize * 2, 0.0f);
+    auto fftSize = 1;
+    while (fftSize < windowSize)
+        fftSize *= 2;
+    spectrum.prepare (fftSize);
     spectralScores.assign ((size_t) fftSize / 2 + 1, 0.0f);
 
     hannWindow.assign ((size_t) windowSize, 1.0f);
@@ -446,30 +441,9 @@ GALDREN_DISPATCHED void TunerEngine::analyseWindow() noexcept
 void TunerEngine::condition() noexcept
 {
     // Only the samples that arrived since the last analysis: the filters see the input once, in order.
-    // The filters run side by side on local copies, whose states the compiler keeps in registers.
-    auto in = dcInput, out = dcOutput;
-    auto hp = highPass, wide = lowPassWide, narrow = lowPassNarrow;
-
-    for (auto i = (size_t) (windowStart + conditionedFill); i < (size_t) (windowStart + windowSize); ++i)
-    {
-        const auto x = analysisBuffer[i];
-        out = out * dcCoefficient + (x - in);
-        in = x;
-        const auto y = hp.processSample (out);
-        work[i] = y;
-        bandWide[i] = wide.processSample (y);
-        bandNarrow[i] = narrow.processSample (y);
-    }
-
-    dcInput = in;
-    dcOutput = out;
-    highPass = hp;
-    lowPassWide = wide;
-    lowPassNarrow = narrow;
+    const auto from = (size_t) (windowStart + conditionedFill);
+    conditioner.process (analysisBuffer.data() + from, work.data() + from, bandWide.data() + from, bandNarrow.data() + from, windowSize - conditionedFill);
     conditionedFill = windowSize;
-    highPass.snapToZero();
-    lowPassWide.snapToZero();
-    lowPassNarrow.snapToZero();
 }
 
 TunerEngine::PitchEstimate TunerEngine::estimate (bool fast) noexcept
@@ -866,16 +840,17 @@ void TunerEngine::refinePeriodCandidate (int lag, int tauMax, float& period, flo
 
 TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, int count, float rate, float harmonicCeilingHz, float highestFundamentalHz, float highestResultHz) noexcept
 {
-    if (fft == nullptr || fftSize <= 0)
+    const auto fftSize = spectrum.getSize();
+    if (fftSize <= 0)
         return {};
 
-    // the transform reads the first fftSize values; the rest of the buffer is its output
+    auto* const windowed = spectrum.input();
     const auto used = std::min ({ fftSize, count, (int) hannWindow.size() });
     for (int i = 0; i < used; ++i)
-        fftBuffer[(size_t) i] = hannWindow[(size_t) i] * x[i];
-    std::fill (fftBuffer.begin() + used, fftBuffer.begin() + fftSize, 0.0f);
+        windowed[i] = hannWindow[(size_t) i] * x[i];
+    std::fill (windowed + used, windowed + fftSize, 0.0f);
 
-    fft->performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
+    const auto* const magnitude = spectrum.transform();
 
     const auto binHz = rate / (float) fftSize;
     if (! (binHz > 0.0f))
@@ -894,7 +869,7 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, i
 
     for (int k = kMin; k <= kMax; ++k)
     {
-        auto score = std::log (fftBuffer[(size_t) k] + 1.0e-8f);
+        auto score = std::log (magnitude[k] + 1.0e-8f);
         auto weight = 1.0f;
 
         for (int h = 2; h <= 4; ++h)
@@ -902,7 +877,7 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, i
             if (h * k >= half || (float) (h * k) * binHz > harmonicCeilingHz)
                 break;
 
-            score += std::log (fftBuffer[(size_t) (h * k)] + 1.0e-8f) / (float) h;
+            score += std::log (magnitude[h * k] + 1.0e-8f) / (float) h;
             weight += 1.0f / (float) h;
         }
 

@@ -2,11 +2,12 @@
 
 #include "DifferenceFunction.h"
 #include "HalfbandDecimator.h"
+#include "InputConditioner.h"
 #include "LagProbe.h"
+#include "MagnitudeSpectrum.h"
 #include "TunerFifo.h"
 #include "TunerReading.h"
 #include "TunerResult.h"
-#include "dsp/shared/Biquad.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>
@@ -117,9 +118,7 @@ private:
     int windowSize = 2048;
     int hopSize = 256;
 
-    Biquad highPass, lowPassWide, lowPassNarrow;
-    float dcOutput = 0.0f, dcInput = 0.0f;
-    float dcCoefficient = 0.995f;
+    InputConditioner conditioner; // DC blocker, high-pass, then the wide and the narrow low-pass
 
     bool smootherReady = false;
     float smoothedCents = 0.0f;
@@ -135,9 +134,8 @@ private:
     std::vector<float> decimatedWindow;
     int searchFactor = 1; // the decimation the curves were made at
     LagProbe probe;       // n at the full rate, when searchFactor is above 1
-    std::vector<float> fftBuffer, spectralScores, hannWindow;
-    std::unique_ptr<juce::dsp::FFT> fft;
-    int fftOrder = 0, fftSize = 0;
+    MagnitudeSpectrum spectrum; // of the smallest power of two that holds the window
+    std::vector<float> spectralScores, hannWindow;
 
     int spectralCheckRemaining = 0;
     int noDetectionTime = 0;
