@@ -7,24 +7,33 @@
 #include <cmath>
 
 HalfbandDecimator::HalfbandDecimator()
+    : lastTaps (design<sideTaps>()),
+      earlyTaps (design<earlySideTaps>())
 {
-    // Windowed sinc at a quarter of the rate (Blackman over the 4 * sideTaps - 1 taps), scaled to
+}
+
+template <std::size_t halfTaps>
+std::array<float, halfTaps> HalfbandDecimator::design()
+{
+    // Windowed sinc at a quarter of the rate (Blackman over the 4 * halfTaps - 1 taps), scaled to
     // a gain of 1 at DC; the even taps of a half-band are zero and its centre is one half.
     constexpr double pi = 3.14159265358979323846;
-    constexpr int halfLength = 2 * sideTaps;
+    constexpr int halfLength = 2 * (int) halfTaps;
+    std::array<double, halfTaps> taps {};
     double sum = 0.0;
 
-    for (int k = 0; k < sideTaps; ++k)
+    for (int k = 0; k < (int) halfTaps; ++k)
     {
         const auto n = 2 * k + 1;
         const auto window = 0.42 + 0.5 * std::cos (pi * n / halfLength) + 0.08 * std::cos (2.0 * pi * n / halfLength);
-        const auto tap = std::sin (pi * n / 2.0) / (pi * n) * window;
-        taps[(size_t) k] = (float) tap;
-        sum += 2.0 * tap;
+        taps[(size_t) k] = std::sin (pi * n / 2.0) / (pi * n) * window;
+        sum += 2.0 * taps[(size_t) k];
     }
 
-    for (auto& tap : taps)
-        tap = (float) (tap * 0.5 / sum);
+    std::array<float, halfTaps> scaled {};
+    for (size_t k = 0; k < taps.size(); ++k)
+        scaled[k] = (float) (taps[k] * 0.5 / sum);
+    return scaled;
 }
 
 void HalfbandDecimator::prepare (int maxCount)
@@ -57,19 +66,20 @@ GALDREN_DISPATCHED int HalfbandDecimator::process (const float* input, int count
     for (int h = 0; h < halvings; ++h)
     {
         auto* to = ((halvings - 1 - h) % 2 == 0) ? output : stage.data();
-        count = halve (from, count, to);
+        count = h == halvings - 1 ? halve (from, count, to, lastTaps) : halve (from, count, to, earlyTaps);
         from = to;
     }
     return count;
 }
 
-int HalfbandDecimator::halve (const float* input, int count, float* output) noexcept
+template <std::size_t halfTaps>
+int HalfbandDecimator::halve (const float* input, int count, float* output, const std::array<float, halfTaps>& taps) noexcept
 {
     // out[i] = in[2i] / 2 + sum over k of taps[k] (in[2i - 2k - 1] + in[2i + 2k + 1])
     using namespace FloatBatch;
     const auto outCount = (count + 1) / 2;
     const auto oddCount = count / 2;
-    auto* const odd = odds.data() + sideTaps; // odd[i] = in[2i + 1], zero outside the window
+    auto* const odd = odds.data() + (int) sideTaps; // odd[i] = in[2i + 1], zero outside the window
     auto* const even = evens.data();
 
     const auto evenLanes = Ints { 0, 2, 4, 6, 8, 10, 12, 14 };
@@ -86,14 +96,14 @@ int HalfbandDecimator::halve (const float* input, int count, float* output) noex
         even[i] = input[2 * i];
         odd[i] = 2 * i + 1 < count ? input[2 * i + 1] : 0.0f;
     }
-    std::fill (odds.begin(), odds.begin() + sideTaps, 0.0f);
-    std::fill (odd + oddCount, odd + outCount + sideTaps + size, 0.0f);
+    std::fill (odds.begin(), odds.begin() + (int) sideTaps, 0.0f);
+    std::fill (odd + oddCount, odd + outCount + (int) sideTaps + size, 0.0f);
 
     // Whole batches, the last one running past the end into the scratch buffers' spare room.
     for (i = 0; i < outCount; i += size)
     {
         auto sum = splat (0.5f) * load (even + i);
-        for (int k = 0; k < sideTaps; ++k)
+        for (int k = 0; k < (int) halfTaps; ++k)
             sum += splat (taps[(size_t) k]) * (load (odd + i - 1 - k) + load (odd + i + k));
         if (i + size <= outCount)
             store (output + i, sum);

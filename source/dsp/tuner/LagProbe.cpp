@@ -49,7 +49,7 @@ float LagProbe::normalised (int lag) noexcept
     if (const auto* entry = find (lag))
         return entry->value;
 
-    const auto d = difference (lag);
+    const auto d = difference (x, count, lag);
     double sum;
     if (const auto* below = find (lag - 1))
         sum = below->runningSum + d;
@@ -65,7 +65,7 @@ float LagProbe::normalised (int lag) noexcept
     return value;
 }
 
-GALDREN_DISPATCHED double LagProbe::difference (int lag) const noexcept
+GALDREN_DISPATCHED double LagProbe::difference (const float* x, int count, int lag) noexcept
 {
     // eight float sums side by side: every term is positive, so they lose nothing that matters
     const auto terms = count - lag;

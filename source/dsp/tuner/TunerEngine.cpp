@@ -1,6 +1,7 @@
 #include "TunerEngine.h"
 
 #include "DoubleBatch.h"
+#include "Parabola.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 
@@ -14,23 +15,11 @@ constexpr float lowestLevelDb = -69.0f;
 constexpr double silenceSeconds = 0.25;
 constexpr double forgetAfterSilenceSeconds = 0.4;
 constexpr double forgetAfterNoDetectionSeconds = 0.2;
-constexpr float lowestSearchRate = 11025.0f; // the period search's rate, at least
 
 bool isConfidentHistory (int history) noexcept
 {
     // at least three of the last four hops confident, the newest among them
     return history == 7 || history == 11 || history == 13 || history == 14 || history == 15;
-}
-
-/** Vertex of the parabola through (-1, a), (0, b), (1, c), limited to half a sample. */
-float parabolicOffset (float a, float b, float c) noexcept
-{
-    const auto curvature = 2.0f * (a - 2.0f * b + c);
-
-    if (std::abs (curvature) <= 1.0e-9f)
-        return 0.0f;
-
-    return juce::jlimit (-0.5f, 0.5f, (a - c) / curvature);
 }
 
 double nowSeconds() noexcept
@@ -66,15 +55,7 @@ void TunerEngine::prepare (double newSampleRate)
                                  BiquadDesign::lowPass (sampleRate, 2800.0f, butterworthQ));
     conditioner.reset();
 
-    // The estimators resize these per call, never beyond half a window plus a few lags.
-    yinDifference.reserve ((size_t) windowSize + 2);
-    yinNormalised.reserve ((size_t) windowSize + 2);
-    coarseCorrelation.reserve ((size_t) windowSize + 2);
-    differenceFunction.prepare (windowSize);
-    coarseDifference.prepare (windowSize);
-    decimator.prepare (windowSize);
-    decimatedWindow.assign ((size_t) windowSize / 2 + 1, 0.0f);
-    probe.prepare (windowSize);
+    search.prepare (windowSize);
 
     auto fftSize = 1;
     while (fftSize < windowSize)
@@ -635,30 +616,17 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchYin (const float* x, int co
     if (tauMax < 3)
         return {};
 
-    // The search runs on the window decimated to 11 kHz or more, where the highest note's period
-    // still spans several samples; the lags it finds are settled at the full rate.
-    auto factor = 1;
-    while (rate / (float) (2 * factor) >= lowestSearchRate)
-        factor *= 2;
-
-    const auto coarseWindow = decimate (x, count, factor);
-    const auto coarseLags = factor == 1 ? tauMax : std::min (coarseWindow.count - 1, tauMax / factor + 2);
-    searchFactor = factor;
-    computeCoarseCurve (coarseWindow, coarseLags);
-    if (factor > 1)
-        probe.setWindow (x, count, factor, coarseCorrelation.data(), coarseLags);
-
     auto threshold = 0.10f;
     if (lagDependentThreshold)
         threshold = minLag <= 23 ? 0.15f : (minLag <= 29 ? 0.14f : (minLag <= 39 ? 0.12f : 0.10f));
 
-    const auto found = findPeriodLag (std::max (2, minLag), tauMax - 2, factor, threshold);
-    if (found < 0)
+    search.setWindow (x, count, rate, tauMax);
+    const auto e = search.find (std::max (2, minLag), tauMax - 2, threshold);
+    if (e < 0)
         return {};
 
-    const auto e = found;
-    auto period = (float) e + parabolicOffset (normalisedAt (e - 1), normalisedAt (e), normalisedAt (e + 1));
-    auto best = normalisedAt (e);
+    auto period = (float) e + Parabola::vertexOffset (search.normalised (e - 1), search.normalised (e), search.normalised (e + 1));
+    auto best = search.normalised (e);
 
     if (wideCandidates)
     {
@@ -674,168 +642,17 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchYin (const float* x, int co
     return { rate / period, juce::jlimit (0.0f, 1.0f, 1.0f - best) };
 }
 
-TunerEngine::Window TunerEngine::decimate (const float* x, int count, int factor) noexcept
-{
-    if (factor == 1)
-        return { x, count };
-
-    if ((int) decimatedWindow.size() < count / 2 + 1)
-        decimatedWindow.resize ((size_t) count / 2 + 1); // only for windows longer than prepared for
-
-    return { decimatedWindow.data(), decimator.process (x, count, factor, decimatedWindow.data()) };
-}
-
-void TunerEngine::computeCoarseCurve (Window window, int lags) noexcept
-{
-    auto& d = yinDifference;
-    auto& n = yinNormalised;
-    d.resize ((size_t) lags + 2);
-    n.resize ((size_t) lags + 2);
-    coarseCorrelation.resize ((size_t) lags + 2);
-
-    d[0] = 0.0f;
-    if (searchFactor == 1)
-        differenceFunction.compute (window.samples, window.count, lags, d.data());
-    else
-        coarseDifference.compute (window.samples, window.count, lags, d.data(), coarseCorrelation.data());
-
-    n[0] = 1.0f;
-    double runningSum = 0.0;
-    for (int tau = 1; tau <= lags; ++tau)
-    {
-        runningSum += d[(size_t) tau];
-        n[(size_t) tau] = (float) (tau * (double) d[(size_t) tau] / (runningSum + 1.0e-12));
-    }
-}
-
-float TunerEngine::normalisedAt (int lag) noexcept
-{
-    return searchFactor == 1 ? yinNormalised[(size_t) lag] : probe.normalised (lag);
-}
-
-float TunerEngine::coarseEstimate (int lag) const noexcept
-{
-    // the parabola through the decimated curve's three lags nearest to this one
-    const auto& n = yinNormalised;
-    const auto at = (double) lag / searchFactor;
-    const auto centre = juce::jlimit (1, (int) n.size() - 3, (int) (at + 0.5));
-    const auto u = (float) (at - centre);
-    const auto below = n[(size_t) centre - 1], middle = n[(size_t) centre], above = n[(size_t) centre + 1];
-    return middle + 0.5f * u * (above - below) + 0.5f * u * u * (above - 2.0f * middle + below);
-}
-
-int TunerEngine::findPeriodLag (int firstLag, int lastLag, int factor, float threshold) noexcept
-{
-    // The full-rate search takes the first local minimum of n below the threshold, else the lowest
-    // local minimum below 1. Here the decimated curve's minima are the candidates, each settled
-    // into the full-rate minimum it leads to; at a factor of 1 they are the full-rate minima.
-    if (firstLag > lastLag)
-        return -1;
-
-    const auto& n = yinNormalised;
-    const auto coarseLags = (int) n.size() - 2;
-    const auto first = std::max (1, firstLag / factor);
-    const auto last = factor == 1 ? lastLag : std::min (coarseLags - 1, lastLag / factor + 1);
-    const auto margin = factor == 1 ? 0.0f : 0.1f;
-    constexpr int maxSettled = 8;
-
-    const auto n0 = [this] (int lag) { return normalisedAt (lag); };
-
-    // From a full-rate lag downhill to a local minimum, within a few decimated lags.
-    const auto settle = [&] (int start) {
-        auto lag = juce::jlimit (firstLag, lastLag, start);
-        for (int steps = 0; lag > firstLag && n0 (lag - 1) < n0 (lag); ++steps, --lag)
-            if (steps > 2 * factor)
-                return -1;
-        for (int steps = 0; lag < lastLag && n0 (lag + 1) < n0 (lag); ++steps, ++lag)
-            if (steps > 2 * factor)
-                return -1;
-        return n0 (lag) <= n0 (lag - 1) && n0 (lag) <= n0 (lag + 1) ? lag : -1;
-    };
-
-    struct Minimum
-    {
-        int start;
-        float value;
-    };
-    const auto coarseMinimum = [&] (int m) {
-        if (! (n[(size_t) m] <= n[(size_t) m - 1] && n[(size_t) m] <= n[(size_t) m + 1]))
-            return Minimum { -1, 1.0f };
-        if (factor == 1)
-            return Minimum { m, n[(size_t) m] };
-
-        const auto a = n[(size_t) m - 1], b = n[(size_t) m], c = n[(size_t) m + 1];
-        const auto offset = parabolicOffset (a, b, c);
-        const auto vertex = b + 0.5f * offset * (c - a) + 0.5f * offset * offset * (a - 2.0f * b + c);
-        return Minimum { (int) std::lround (factor * (m + offset)), vertex };
-    };
-
-    constexpr int lowestCount = 3;
-    std::array<int, maxSettled + lowestCount> settled {};
-    auto settledCount = 0;
-
-    for (int m = first; m <= last; ++m)
-    {
-        const auto minimum = coarseMinimum (m);
-        if (minimum.start < 0 || ! (minimum.value < threshold + margin))
-            continue;
-        if (factor > 1 && settledCount == maxSettled)
-            break;
-
-        const auto lag = settle (minimum.start);
-        if (lag < 0)
-            continue;
-        if (n0 (lag) < threshold)
-            return lag;
-        settled[(size_t) settledCount++] = lag;
-    }
-
-    // The lowest minimum below 1: among those settled already and the lowest few decimated
-    // ones, whose order at the full rate may differ.
-    std::array<Minimum, lowestCount> lowest;
-    lowest.fill ({ -1, 1.0f });
-    for (int m = first; m <= last; ++m)
-    {
-        auto minimum = coarseMinimum (m);
-        for (auto& slot : lowest)
-            if (minimum.start >= 0 && minimum.value < slot.value)
-                std::swap (minimum, slot);
-    }
-
-    for (const auto& minimum : lowest)
-        if (minimum.start >= 0 && (factor > 1 || &minimum == &lowest[0]))
-            if (const auto lag = settle (minimum.start); lag >= 0)
-                settled[(size_t) settledCount++] = lag;
-
-    auto found = -1;
-    auto foundValue = 1.0f;
-    for (int i = 0; i < settledCount; ++i)
-    {
-        const auto lag = settled[(size_t) i];
-        if (n0 (lag) < foundValue || (n0 (lag) == foundValue && lag < found))
-        {
-            found = lag;
-            foundValue = n0 (lag);
-        }
-    }
-    return found;
-}
-
 void TunerEngine::refinePeriodCandidate (int lag, int tauMax, float& period, float& best) noexcept
 {
-    if (lag < 1 || lag + 1 > tauMax)
+    if (lag < 1 || lag + 1 > tauMax || ! search.mayBeBelow (lag, best - 0.04f))
         return;
 
-    // the decimated curve tells the lags that are far from taking over
-    if (searchFactor > 1 && ! (coarseEstimate (lag) + 0.04f < best + 0.1f))
-        return;
-
-    if (! (normalisedAt (lag) + 0.04f < best))
+    if (! (search.normalised (lag) + 0.04f < best))
         return;
 
     const auto a = std::min (tauMax - 2, lag);
-    period = (float) a + parabolicOffset (normalisedAt (a - 1), normalisedAt (a), normalisedAt (a + 1));
-    best = normalisedAt (a);
+    period = (float) a + Parabola::vertexOffset (search.normalised (a - 1), search.normalised (a), search.normalised (a + 1));
+    best = search.normalised (a);
 }
 
 TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, int count, float rate, float harmonicCeilingHz, float highestFundamentalHz, float highestResultHz) noexcept
@@ -901,7 +718,7 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, i
 
     const auto& s = spectralScores;
     const auto below = s[(size_t) bestBin - 1], at = s[(size_t) bestBin], above = s[(size_t) bestBin + 1];
-    const auto frequency = ((float) bestBin + parabolicOffset (below, at, above)) * binHz;
+    const auto frequency = ((float) bestBin + Parabola::vertexOffset (below, at, above)) * binHz;
 
     if (frequency < 70.0f || frequency > highestResultHz)
         return {};

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "DifferenceFunction.h"
-#include "HalfbandDecimator.h"
 #include "InputConditioner.h"
-#include "LagProbe.h"
 #include "MagnitudeSpectrum.h"
+#include "PeriodSearch.h"
 #include "TunerFifo.h"
 #include "TunerReading.h"
 #include "TunerResult.h"
@@ -99,16 +97,6 @@ private:
     bool reached (int samples, double seconds) const noexcept;
     static Times timesFor (bool fast, float frequency) noexcept;
 
-    struct Window
-    {
-        const float* samples;
-        int count;
-    };
-    Window decimate (const float* x, int count, int factor) noexcept;
-    void computeCoarseCurve (Window window, int lags) noexcept;
-    int findPeriodLag (int firstLag, int lastLag, int factor, float threshold) noexcept;
-    float normalisedAt (int lag) noexcept;
-    float coarseEstimate (int lag) const noexcept;
     void refinePeriodCandidate (int lag, int tauMax, float& period, float& best) noexcept;
 
     TunerFifo* fifo;
@@ -125,15 +113,7 @@ private:
     float alphaNormalQuick = 0.0f, alphaNormalSteady = 0.0f, alphaFastQuick = 0.0f, alphaFastSteady = 0.0f;
     float centsAnchor = 0.0f;
 
-    DifferenceFunction<double> differenceFunction; // the curve itself, at a factor of 1
-    DifferenceFunction<float> coarseDifference;    // the decimated curve, a guide
-    // the period search's curves over the decimated window's lags
-    std::vector<float> yinDifference, yinNormalised;
-    std::vector<double> coarseCorrelation;
-    HalfbandDecimator decimator;
-    std::vector<float> decimatedWindow;
-    int searchFactor = 1; // the decimation the curves were made at
-    LagProbe probe;       // n at the full rate, when searchFactor is above 1
+    PeriodSearch search;
     MagnitudeSpectrum spectrum; // of the smallest power of two that holds the window
     std::vector<float> spectralScores, hannWindow;
 

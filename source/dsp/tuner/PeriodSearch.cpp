@@ -1,0 +1,234 @@
+#include "PeriodSearch.h"
+
+#include "Parabola.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+constexpr float lowestSearchRate = 5512.5f; // the decimated curve's rate, at least
+constexpr float highestCoarseHz = 1500.0f;  // shorter periods are searched at twice that rate
+constexpr float coarseMargin = 0.1f;        // how far a decimated curve may lie above n
+constexpr int maxSettled = 8;               // minima settled before the threshold is given up
+constexpr int lowestCount = 3;              // lowest minima settled when nothing is below it
+} // namespace
+
+void PeriodSearch::Curve::resize (int newLags)
+{
+    lags = newLags;
+    difference.resize ((size_t) lags + 2);
+    normalised.resize ((size_t) lags + 2);
+    difference[0] = 0.0f;
+}
+
+void PeriodSearch::Curve::normalise() noexcept
+{
+    normalised[0] = 1.0f;
+    double runningSum = 0.0;
+    for (int tau = 1; tau <= lags; ++tau)
+    {
+        runningSum += difference[(size_t) tau];
+        normalised[(size_t) tau] = (float) (tau * (double) difference[(size_t) tau] / (runningSum + 1.0e-12));
+    }
+}
+
+float PeriodSearch::Curve::estimate (int fullRateLag) const noexcept
+{
+    const auto at = (double) fullRateLag / factor;
+    const auto centre = std::clamp ((int) (at + 0.5), 1, std::max (1, lags - 1));
+    const auto& n = normalised;
+    return Parabola::at (n[(size_t) centre - 1], n[(size_t) centre], n[(size_t) centre + 1], (float) (at - centre));
+}
+
+void PeriodSearch::prepare (int maxCount)
+{
+    const auto count = (size_t) std::max (0, maxCount);
+    decimator.prepare (maxCount);
+    exactDifference.prepare (maxCount);
+    coarseDifference.prepare (maxCount);
+    fineWindow.assign (count / 2 + 1, 0.0f);
+    coarseWindow.assign (count / 2 + 1, 0.0f);
+    coarseCorrelation.reserve (count + 2);
+    for (auto* curve : { &coarse, &fine })
+    {
+        curve->difference.reserve (count + 2);
+        curve->normalised.reserve (count + 2);
+    }
+    probe.prepare (maxCount);
+}
+
+void PeriodSearch::setWindow (const float* x, int count, float rate, int tauMax)
+{
+    auto factor = 1;
+    while (rate / (float) (2 * factor) >= lowestSearchRate && tauMax / (2 * factor) >= 8)
+        factor *= 2;
+
+    coarse.factor = factor;
+    fine.lags = 0;
+
+    if (factor == 1)
+    {
+        coarse.resize (tauMax);
+        exactDifference.compute (x, count, tauMax, coarse.difference.data());
+        coarse.normalise();
+        return;
+    }
+
+    // only for windows longer than prepared for
+    if ((int) coarseWindow.size() < count / 2 + 1)
+    {
+        fineWindow.resize ((size_t) count / 2 + 1);
+        coarseWindow.resize ((size_t) count / 2 + 1);
+    }
+
+    fine.factor = factor / 2;
+    const auto* fineSamples = x;
+    auto fineCount = count;
+    if (fine.factor > 1)
+    {
+        fineCount = decimator.process (x, count, fine.factor, fineWindow.data());
+        fineSamples = fineWindow.data();
+    }
+    const auto coarseCount = decimator.process (fineSamples, fineCount, 2, coarseWindow.data());
+
+    coarse.resize (std::min (coarseCount - 1, tauMax / factor + 2));
+    coarseCorrelation.resize ((size_t) coarse.lags + 2);
+    coarseDifference.compute (coarseWindow.data(), coarseCount, coarse.lags, coarse.difference.data(), coarseCorrelation.data());
+    coarse.normalise();
+
+    fine.resize (std::min (fineCount - 1, (int) std::ceil (rate / highestCoarseHz) / fine.factor + 2));
+    for (int lag = 1; lag <= fine.lags; ++lag)
+        fine.difference[(size_t) lag] = (float) LagProbe::difference (fineSamples, fineCount, lag);
+    fine.normalise();
+
+    probe.setWindow (x, count, factor, coarseCorrelation.data(), coarse.lags);
+}
+
+float PeriodSearch::normalised (int lag) noexcept
+{
+    return coarse.factor == 1 ? coarse.normalised[(size_t) lag] : probe.normalised (lag);
+}
+
+bool PeriodSearch::mayBeBelow (int lag, float value) const noexcept
+{
+    return coarse.factor == 1 || curveFor (lag).estimate (lag) < value + coarseMargin;
+}
+
+const PeriodSearch::Curve& PeriodSearch::curveFor (int fullRateLag) const noexcept
+{
+    return fine.lags >= 2 && fullRateLag < fine.factor * (fine.lags - 1) ? fine : coarse;
+}
+
+PeriodSearch::Minimum PeriodSearch::minimumAt (const Curve& curve, int lag) const noexcept
+{
+    const auto& n = curve.normalised;
+    const auto a = n[(size_t) lag - 1], b = n[(size_t) lag], c = n[(size_t) lag + 1];
+
+    if (! (b <= a && b <= c))
+        return {};
+    if (curve.factor == 1)
+        return { lag, b };
+
+    const auto offset = Parabola::vertexOffset (a, b, c);
+    return { (int) std::lround (curve.factor * (lag + offset)), Parabola::at (a, b, c, offset) };
+}
+
+template <typename Visit>
+void PeriodSearch::forEachMinimum (int firstLag, int lastLag, Visit&& visit) const
+{
+    // the fine curve's lags, then the coarse curve's beyond them
+    auto fineEnd = 0;
+    if (fine.lags >= 2)
+    {
+        fineEnd = fine.factor * (fine.lags - 1);
+        for (int m = std::max (1, firstLag / fine.factor); m < fine.lags && fine.factor * m <= lastLag + fine.factor; ++m)
+            if (const auto minimum = minimumAt (fine, m); minimum.start >= 0 && ! visit (minimum))
+                return;
+    }
+
+    const auto last = coarse.factor == 1 ? lastLag : std::min (coarse.lags - 1, lastLag / coarse.factor + 1);
+    for (int m = std::max (1, firstLag / coarse.factor); m <= last; ++m)
+        if (coarse.factor * (m + 1) > fineEnd)
+            if (const auto minimum = minimumAt (coarse, m); minimum.start >= 0 && ! visit (minimum))
+                return;
+}
+
+int PeriodSearch::settle (int start, int firstLag, int lastLag) noexcept
+{
+    // downhill to a local minimum of n, within a few decimated lags
+    const auto maxSteps = 2 * coarse.factor + 2;
+    auto lag = std::clamp (start, firstLag, lastLag);
+    for (int steps = 0; lag > firstLag && normalised (lag - 1) < normalised (lag); ++steps, --lag)
+        if (steps > maxSteps)
+            return -1;
+    for (int steps = 0; lag < lastLag && normalised (lag + 1) < normalised (lag); ++steps, ++lag)
+        if (steps > maxSteps)
+            return -1;
+
+    const auto value = normalised (lag);
+    return value <= normalised (lag - 1) && value <= normalised (lag + 1) ? lag : -1;
+}
+
+int PeriodSearch::find (int firstLag, int lastLag, float threshold) noexcept
+{
+    if (firstLag > lastLag)
+        return -1;
+
+    // The first minimum below the threshold. The decimated curves' minima are settled in turn
+    // while they may be below it; at a factor of 1 they are the full-rate minima themselves.
+    const auto exact = coarse.factor == 1;
+    const auto margin = exact ? 0.0f : coarseMargin;
+    std::array<int, maxSettled + lowestCount> settled {};
+    auto settledCount = 0;
+    auto found = -1;
+
+    forEachMinimum (firstLag, lastLag, [&] (Minimum minimum) {
+        if (! (minimum.value < threshold + margin))
+            return true;
+        if (! exact && settledCount == maxSettled)
+            return false;
+
+        const auto lag = settle (minimum.start, firstLag, lastLag);
+        if (lag >= 0 && normalised (lag) < threshold)
+        {
+            found = lag;
+            return false;
+        }
+        if (lag >= 0 && settledCount < maxSettled)
+            settled[(size_t) settledCount++] = lag;
+        return true;
+    });
+
+    if (found >= 0)
+        return found;
+
+    // Else the lowest minimum below 1: among those settled already and the lowest few of the
+    // decimated curves, whose order at the full rate may differ.
+    std::array<Minimum, lowestCount> lowest {};
+    forEachMinimum (firstLag, lastLag, [&] (Minimum minimum) {
+        for (auto& slot : lowest)
+            if (minimum.value < slot.value)
+                std::swap (minimum, slot);
+        return true;
+    });
+
+    for (size_t i = 0; i < (exact ? 1 : lowest.size()); ++i)
+        if (lowest[i].start >= 0)
+            if (const auto lag = settle (lowest[i].start, firstLag, lastLag); lag >= 0)
+                settled[(size_t) settledCount++] = lag;
+
+    auto foundValue = 1.0f;
+    for (int i = 0; i < settledCount; ++i)
+    {
+        const auto lag = settled[(size_t) i];
+        const auto value = normalised (lag);
+        if (value < foundValue || (value == foundValue && lag < found))
+        {
+            found = lag;
+            foundValue = value;
+        }
+    }
+    return found;
+}
