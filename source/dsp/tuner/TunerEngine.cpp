@@ -219,13 +219,14 @@ GALDREN_DISPATCHED void TunerEngine::analyseWindow() noexcept
         return;
     }
 
-    const auto estimated = estimate (fast);
-    const auto f = estimated.frequencyHz;
-    const auto conf = estimated.confidence;
-
     const auto held = currentNote >= 0;
     const auto gate = held ? 0.40f : 0.45f;
     const auto levelGate = held ? 0.05f : 0.09f;
+
+    // Too quiet a window cannot pass the gates whatever its pitch: no estimate, confidence 0.
+    const auto estimated = level >= levelGate ? estimate (fast) : PitchEstimate {};
+    const auto f = estimated.frequencyHz;
+    const auto conf = estimated.confidence;
 
     if (! (f > 0.0f && conf > gate && level >= levelGate))
     {
