@@ -1,5 +1,7 @@
 #include "DifferenceFunction.h"
 
+#include "dsp/shared/CpuDispatch.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -37,6 +39,19 @@ struct Fftw<float>
     static void execute (Plan plan) noexcept { fftwf_execute (plan); }
     static void destroy (Plan plan) { fftwf_destroy_plan (plan); }
 };
+/** The sum of x[j]^2 in double, in four sums side by side: one chain of dependent additions
+    would take four times as long. */
+double energy (const float* x, int count) noexcept
+{
+    std::array<double, 4> sums {};
+    auto j = 0;
+    for (; j + 4 <= count; j += 4)
+        for (size_t k = 0; k < 4; ++k)
+            sums[k] += (double) x[j + (int) k] * x[j + (int) k];
+    for (; j < count; ++j)
+        sums[0] += (double) x[j] * x[j];
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
 } // namespace
 
 template <typename Real>
@@ -60,19 +75,19 @@ template <typename Real>
 DifferenceFunction<Real>::~DifferenceFunction() = default;
 
 template <typename Real>
-void DifferenceFunction<Real>::prepare (int maxCount)
+void DifferenceFunction<Real>::prepare (int newMaxCount)
 {
     // Several tuners may prepare at once on different threads.
     static std::once_flag plannerMadeThreadSafe;
     std::call_once (plannerMadeThreadSafe, [] { Fftw<Real>::makePlannerThreadSafe(); });
 
     // a window and its largest lag must fit without the circular correlation wrapping round
+    maxCount = std::max (0, newMaxCount);
     auto maxFftSize = 8;
     while (maxFftSize < 2 * maxCount)
         maxFftSize *= 2;
 
     correlation.assign ((size_t) maxFftSize, Real (0));
-    squareSums.assign ((size_t) std::max (0, maxCount) + 1, 0.0);
 
     plans = std::make_unique<Plans>();
     plans->spectrum.assign ((size_t) maxFftSize / 2 + 1, {});
@@ -85,9 +100,9 @@ void DifferenceFunction<Real>::prepare (int maxCount)
 }
 
 template <typename Real>
-void DifferenceFunction<Real>::compute (const float* x, int count, int tauMax, float* d, double* r) noexcept
+GALDREN_DISPATCHED void DifferenceFunction<Real>::compute (const float* x, int count, int tauMax, float* d, double* r) noexcept
 {
-    if (count + 1 > (int) squareSums.size())
+    if (count > maxCount)
     {
         computeDirect (x, count, tauMax, d, r);
         return;
@@ -104,13 +119,12 @@ void DifferenceFunction<Real>::compute (const float* x, int count, int tauMax, f
 
         autocorrelate (x, count, fftSize);
 
-        sumSquares (x, count);
-
-        const auto total = squareSums[(size_t) count];
+        // the energies of x[0 .. count - tau) and x[tau .. count), a sample less at each lag
+        auto head = energy (x, count), tail = head;
         for (int tau = 1; tau <= lags; ++tau)
         {
-            const auto head = squareSums[(size_t) (count - tau)]; // x[0 .. count - tau)
-            const auto tail = total - squareSums[(size_t) tau];   // x[tau .. count)
+            head -= (double) x[count - tau] * x[count - tau];
+            tail -= (double) x[tau - 1] * x[tau - 1];
             // rounding can leave a tiny negative where the window repeats exactly
             d[tau] = (float) std::max (0.0, head + tail - 2.0 * (double) correlation[(size_t) tau]);
         }
@@ -152,35 +166,6 @@ void DifferenceFunction<Real>::computeDirect (const float* x, int count, int tau
                 sum += (double) x[j] * x[j + tau];
             r[tau] = sum;
         }
-}
-
-template <typename Real>
-void DifferenceFunction<Real>::sumSquares (const float* x, int count) noexcept
-{
-    // Four quarters summed side by side, then each shifted by the quarters before it: one long
-    // chain of dependent additions would take four times as long.
-    constexpr int parts = 4;
-    const auto quarter = count / parts;
-    std::array<double, parts> sums {};
-    squareSums[0] = 0.0;
-
-    for (int j = 0; j < quarter; ++j)
-        for (int p = 0; p < parts; ++p)
-        {
-            const auto k = p * quarter + j;
-            sums[(size_t) p] += (double) x[k] * x[k];
-            squareSums[(size_t) k + 1] = sums[(size_t) p];
-        }
-
-    for (int p = 1; p < parts; ++p)
-    {
-        const auto offset = squareSums[(size_t) (p * quarter)]; // the quarters before, shifted already
-        for (int k = p * quarter; k < (p + 1) * quarter; ++k)
-            squareSums[(size_t) k + 1] += offset;
-    }
-
-    for (int k = parts * quarter; k < count; ++k)
-        squareSums[(size_t) k + 1] = squareSums[(size_t) k] + (double) x[k] * x[k];
 }
 
 template <typename Real>

@@ -1,6 +1,6 @@
 #include "LagProbe.h"
 
-#include "DoubleBatch.h"
+#include "SquareSums.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 
@@ -24,7 +24,7 @@ GALDREN_DISPATCHED void LagProbe::setWindow (const float* samples, int newCount,
     coarseLags = newCoarseLags;
     knownCount = nextSlot = 0;
 
-    energy = DoubleBatch::sumOfSquares (x, count);
+    energy = SquareSums::plain (x, count);
     filteredEnergy = std::max (0.0, energy - factor * coarse[0]);
 
     coarseRunning[0] = 0.0;
@@ -92,23 +92,10 @@ GALDREN_DISPATCHED double LagProbe::runningSum (int lag) const noexcept
 {
     // Squares: d[t] holds x[j]^2 for j < count - t and for j >= t, so over t = 1 .. lag each
     // sample counts 2 lag times, less once for each t that leaves it out at either end.
+    // x[i] is missing from the tails of t - i lags, x[count - t + i] from the heads of i + 1 lags.
     const auto t = lag;
-    using DoubleBatch::Doubles;
-    auto headMissed = Doubles {}, tailMissed = Doubles {};
-    const auto ramp = Doubles { 0.0, 1.0, 2.0, 3.0 };
-    auto i = 0;
-    for (; i + DoubleBatch::size <= t; i += DoubleBatch::size)
-    {
-        const auto early = DoubleBatch::load (x + i), late = DoubleBatch::load (x + count - t + i);
-        headMissed += (t - i - ramp) * early * early; // x[i] is missing from the tails of t - i lags
-        tailMissed += (i + 1 + ramp) * late * late;   // x[count - t + i] from the heads of i + 1 lags
-    }
-    auto missed = DoubleBatch::sum (headMissed) + DoubleBatch::sum (tailMissed);
-    for (; i < t; ++i)
-    {
-        const auto early = (double) x[i], late = (double) x[count - t + i];
-        missed += (t - i) * early * early + (i + 1) * late * late;
-    }
+    const auto missed = SquareSums::weighted (x, t, (float) t, -1.0f)
+                        + SquareSums::weighted (x + count - t, t, 1.0f, 1.0f);
 
     return 2.0 * t * energy - missed - 2.0 * correlationSum (lag);
 }

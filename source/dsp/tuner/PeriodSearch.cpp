@@ -1,6 +1,7 @@
 #include "PeriodSearch.h"
 
 #include "Parabola.h"
+#include "dsp/shared/CpuDispatch.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,7 @@
 namespace
 {
 constexpr float lowestSearchRate = 5512.5f; // the decimated curve's rate, at least
-constexpr float highestCoarseHz = 1500.0f;  // shorter periods are searched at twice that rate
+constexpr float highestCoarseHz = 2000.0f;  // shorter periods are searched at twice that rate
 constexpr float coarseMargin = 0.1f;        // how far a decimated curve may lie above n
 constexpr int maxSettled = 8;               // minima settled before the threshold is given up
 constexpr int lowestCount = 3;              // lowest minima settled when nothing is below it
@@ -59,7 +60,7 @@ void PeriodSearch::prepare (int maxCount)
     probe.prepare (maxCount);
 }
 
-void PeriodSearch::setWindow (const float* x, int count, float rate, int tauMax)
+GALDREN_DISPATCHED void PeriodSearch::setWindow (const float* x, int count, float rate, int tauMax)
 {
     auto factor = 1;
     while (rate / (float) (2 * factor) >= lowestSearchRate && tauMax / (2 * factor) >= 8)
@@ -171,7 +172,7 @@ int PeriodSearch::settle (int start, int firstLag, int lastLag) noexcept
     return value <= normalised (lag - 1) && value <= normalised (lag + 1) ? lag : -1;
 }
 
-int PeriodSearch::find (int firstLag, int lastLag, float threshold) noexcept
+GALDREN_DISPATCHED int PeriodSearch::find (int firstLag, int lastLag, float threshold) noexcept
 {
     if (firstLag > lastLag)
         return -1;

@@ -12,7 +12,7 @@
 
     Above 11 kHz the curve over all lags would cost the most by far, so the search runs on the
     window decimated to 5.5 kHz or more (HalfbandDecimator), and, for periods shorter than those
-    of notes above 1.5 kHz, on the window at twice that rate. Each minimum these curves show is
+    of notes above 2 kHz, on the window at twice that rate. Each minimum these curves show is
     settled downhill into the full-rate minimum it leads to, where n is taken at single lags
     (LagProbe); at lower rates the curve is the full-rate one. prepare() allocates; the rest
     does not for windows up to the prepared length. */

@@ -1,6 +1,6 @@
 #include "TunerEngine.h"
 
-#include "DoubleBatch.h"
+#include "SquareSums.h"
 #include "Parabola.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
@@ -141,7 +141,13 @@ TunerEngine::Pass TunerEngine::runPass() noexcept
             return Pass::idle;
 
         // one bad sample would otherwise stick in the filters until the next prepare
-        for (int i = analysisFill; i < analysisFill + taken; ++i)
+        auto i = analysisFill;
+        for (; i + FloatBatch::size <= analysisFill + taken; i += FloatBatch::size)
+        {
+            const auto v = FloatBatch::load (window + i);
+            FloatBatch::store (window + i, FloatBatch::isFinite (v) ? v : FloatBatch::splat (0.0f));
+        }
+        for (; i < analysisFill + taken; ++i)
             if (! std::isfinite (window[i]))
                 window[i] = 0.0f;
 
@@ -560,7 +566,7 @@ void TunerEngine::shiftWindow() noexcept
 //==============================================================================
 float TunerEngine::computeRms (const float* samples, int count) noexcept
 {
-    return (float) std::sqrt (DoubleBatch::sumOfSquares (samples, count) / (count < 2 ? 1 : count));
+    return (float) std::sqrt (SquareSums::plain (samples, count) / (count < 2 ? 1 : count));
 }
 
 namespace
