@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <mutex>
@@ -40,13 +41,14 @@ void MagnitudeSpectrum::prepare (int newSize)
     }
 }
 
-const float* MagnitudeSpectrum::transform() noexcept
+const float* MagnitudeSpectrum::transform (int lastBin) noexcept
 {
     if (plan == nullptr)
         return magnitudes.data();
 
     fftwf_execute (plan->forward);
-    for (size_t k = 0; k < magnitudes.size(); ++k)
+    const auto bins = std::min ((size_t) std::max (0, lastBin) + 1, magnitudes.size());
+    for (size_t k = 0; k < bins; ++k)
         magnitudes[k] = std::sqrt (std::norm (plan->spectrum[k]));
     return magnitudes.data();
 }

@@ -21,8 +21,9 @@ public:
     /** The window to transform: size values, filled by the caller. */
     float* input() noexcept { return in.data(); }
 
-    /** Transforms the input; returns the size / 2 + 1 magnitudes. */
-    const float* transform() noexcept;
+    /** Transforms the input; returns the magnitudes, those of bins 0 .. lastBin (at most size / 2)
+        worked out. */
+    const float* transform (int lastBin) noexcept;
 
 private:
     struct Plan;

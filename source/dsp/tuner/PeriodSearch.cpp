@@ -26,13 +26,15 @@ void PeriodSearch::Curve::resize (int newLags)
 
 void PeriodSearch::Curve::normalise() noexcept
 {
-    normalised[0] = 1.0f;
+    // the running sums first, so the divisions can run side by side
+    runningSums.resize ((size_t) lags + 1);
     double runningSum = 0.0;
     for (int tau = 1; tau <= lags; ++tau)
-    {
-        runningSum += difference[(size_t) tau];
-        normalised[(size_t) tau] = (float) (tau * (double) difference[(size_t) tau] / (runningSum + 1.0e-12));
-    }
+        runningSums[(size_t) tau] = runningSum += difference[(size_t) tau];
+
+    normalised[0] = 1.0f;
+    for (int tau = 1; tau <= lags; ++tau)
+        normalised[(size_t) tau] = (float) (tau * (double) difference[(size_t) tau] / (runningSums[(size_t) tau] + 1.0e-12));
 }
 
 float PeriodSearch::Curve::estimate (int fullRateLag) const noexcept
@@ -56,6 +58,7 @@ void PeriodSearch::prepare (int maxCount)
     {
         curve->difference.reserve (count + 2);
         curve->normalised.reserve (count + 2);
+        curve->runningSums.reserve (count + 2);
     }
     probe.prepare (maxCount);
 }

@@ -41,6 +41,7 @@ private:
         int factor = 1; // full-rate lags per lag
         int lags = 0;   // n over 0 .. lags
         std::vector<float> difference, normalised;
+        std::vector<double> runningSums;
 
         void resize (int newLags);
         void normalise() noexcept;

@@ -70,7 +70,7 @@ void TunerEngine::prepare (double newSampleRate)
 
     // Room for the window to move on by many hops before it is copied back to the start.
     for (auto* buffer : { &analysisBuffer, &work, &bandWide, &bandNarrow })
-        buffer->assign ((size_t) windowSize * 4, 0.0f);
+        buffer->assign ((size_t) windowSize * 8, 0.0f);
     clipped.assign ((size_t) windowSize, 0.0f);
     windowStart = analysisFill = conditionedFill = 0;
 
@@ -668,14 +668,6 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, i
     if (fftSize <= 0)
         return {};
 
-    auto* const windowed = spectrum.input();
-    const auto used = std::min ({ fftSize, count, (int) hannWindow.size() });
-    for (int i = 0; i < used; ++i)
-        windowed[i] = hannWindow[(size_t) i] * x[i];
-    std::fill (windowed + used, windowed + fftSize, 0.0f);
-
-    const auto* const magnitude = spectrum.transform();
-
     const auto binHz = rate / (float) fftSize;
     if (! (binHz > 0.0f))
         return {};
@@ -687,6 +679,15 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, i
 
     if (kMax <= kMin || kMax + 1 > half)
         return {};
+
+    auto* const windowed = spectrum.input();
+    const auto used = std::min ({ fftSize, count, (int) hannWindow.size() });
+    for (int i = 0; i < used; ++i)
+        windowed[i] = hannWindow[(size_t) i] * x[i];
+    std::fill (windowed + used, windowed + fftSize, 0.0f);
+
+    // the scores read the bins up to the fourth harmonic of the highest one
+    const auto* const magnitude = spectrum.transform (std::min (4 * kMax, half - 1));
 
     auto highest = -1.0e9f, runnerUp = -1.0e9f;
     auto bestBin = -1;
