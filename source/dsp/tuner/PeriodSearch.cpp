@@ -11,9 +11,11 @@ namespace
 {
 constexpr float lowestSearchRate = 5512.5f; // the decimated curve's rate, at least
 constexpr float highestCoarseHz = 2000.0f;  // shorter periods are searched at twice that rate
+constexpr int shortestCoarseWindow = 160;    // decimated samples, at least: an onset spans a few of them
 constexpr float coarseMargin = 0.1f;        // how far a decimated curve may lie above n
+constexpr float shortPeriodMargin = 0.5f;   // the same where a period spans under 8 of its lags
 constexpr int maxSettled = 8;               // minima settled before the threshold is given up
-constexpr int lowestCount = 3;              // lowest minima settled when nothing is below it
+constexpr int lowestCount = 4;              // lowest minima settled when nothing is below it
 } // namespace
 
 void PeriodSearch::Curve::resize (int newLags)
@@ -66,7 +68,7 @@ void PeriodSearch::prepare (int maxCount)
 GALDREN_DISPATCHED void PeriodSearch::setWindow (const float* x, int count, float rate, int tauMax)
 {
     auto factor = 1;
-    while (rate / (float) (2 * factor) >= lowestSearchRate && tauMax / (2 * factor) >= 8)
+    while (rate / (float) (2 * factor) >= lowestSearchRate && count / (2 * factor) >= shortestCoarseWindow && tauMax / (2 * factor) >= 8)
         factor *= 2;
 
     coarse.factor = factor;
@@ -133,10 +135,12 @@ PeriodSearch::Minimum PeriodSearch::minimumAt (const Curve& curve, int lag) cons
     if (! (b <= a && b <= c))
         return {};
     if (curve.factor == 1)
-        return { lag, b };
+        return { lag, b, 0.0f };
 
+    // A minimum a few lags wide falls between them: a parabola through the nearest three can
+    // miss its depth by much more than one that spans many lags.
     const auto offset = Parabola::vertexOffset (a, b, c);
-    return { (int) std::lround (curve.factor * (lag + offset)), Parabola::at (a, b, c, offset) };
+    return { (int) std::lround (curve.factor * (lag + offset)), Parabola::at (a, b, c, offset), lag < 8 ? shortPeriodMargin : coarseMargin };
 }
 
 template <typename Visit>
@@ -183,13 +187,12 @@ GALDREN_DISPATCHED int PeriodSearch::find (int firstLag, int lastLag, float thre
     // The first minimum below the threshold. The decimated curves' minima are settled in turn
     // while they may be below it; at a factor of 1 they are the full-rate minima themselves.
     const auto exact = coarse.factor == 1;
-    const auto margin = exact ? 0.0f : coarseMargin;
     std::array<int, maxSettled + lowestCount> settled {};
     auto settledCount = 0;
     auto found = -1;
 
     forEachMinimum (firstLag, lastLag, [&] (Minimum minimum) {
-        if (! (minimum.value < threshold + margin))
+        if (! (minimum.value < threshold + minimum.margin))
             return true;
         if (! exact && settledCount == maxSettled)
             return false;
@@ -208,12 +211,15 @@ GALDREN_DISPATCHED int PeriodSearch::find (int firstLag, int lastLag, float thre
     if (found >= 0)
         return found;
 
-    // Else the lowest minimum below 1: among those settled already and the lowest few of the
-    // decimated curves, whose order at the full rate may differ.
+    // Else the lowest minimum below 1: among those settled already and the few of the
+    // decimated curves that may be lowest at the full rate, whose order there may differ.
     std::array<Minimum, lowestCount> lowest {};
+    const auto lowestPossible = [] (const Minimum& m) { return m.start < 0 ? 1.0f : m.value - m.margin; };
     forEachMinimum (firstLag, lastLag, [&] (Minimum minimum) {
+        if (minimum.value >= 1.0f + minimum.margin)
+            return true;
         for (auto& slot : lowest)
-            if (minimum.value < slot.value)
+            if (lowestPossible (minimum) < lowestPossible (slot))
                 std::swap (minimum, slot);
         return true;
     });

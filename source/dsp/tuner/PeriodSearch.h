@@ -51,8 +51,9 @@ private:
 
     struct Minimum
     {
-        int start = -1;    // the full-rate lag to settle from
-        float value = 1.0f; // the curve's value there
+        int start = -1;      // the full-rate lag to settle from
+        float value = 1.0f;  // the curve's value there
+        float margin = 0.0f; // how far n may lie below it
     };
 
     Minimum minimumAt (const Curve& curve, int lag) const noexcept;

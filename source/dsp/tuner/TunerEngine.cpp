@@ -26,6 +26,19 @@ double nowSeconds() noexcept
 {
     return juce::Time::getMillisecondCounterHiRes() * 0.001;
 }
+
+GALDREN_DISPATCHED void zeroNonFinite (float* samples, int count) noexcept
+{
+    auto i = 0;
+    for (; i + FloatBatch::size <= count; i += FloatBatch::size)
+    {
+        const auto v = FloatBatch::load (samples + i);
+        FloatBatch::store (samples + i, FloatBatch::isFinite (v) ? v : FloatBatch::splat (0.0f));
+    }
+    for (; i < count; ++i)
+        if (! std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+}
 } // namespace
 
 TunerEngine::TunerEngine (TunerFifo* fifoToUse, TunerResult* resultToUse)
@@ -141,15 +154,7 @@ TunerEngine::Pass TunerEngine::runPass() noexcept
             return Pass::idle;
 
         // one bad sample would otherwise stick in the filters until the next prepare
-        auto i = analysisFill;
-        for (; i + FloatBatch::size <= analysisFill + taken; i += FloatBatch::size)
-        {
-            const auto v = FloatBatch::load (window + i);
-            FloatBatch::store (window + i, FloatBatch::isFinite (v) ? v : FloatBatch::splat (0.0f));
-        }
-        for (; i < analysisFill + taken; ++i)
-            if (! std::isfinite (window[i]))
-                window[i] = 0.0f;
+        zeroNonFinite (window + analysisFill, taken);
 
         analysisFill += taken;
 
