@@ -10,9 +10,8 @@
 namespace
 {
 constexpr float lowestSearchRate = 5512.5f; // the decimated curve's rate, at least
-constexpr float highestCoarseHz = 2000.0f;  // shorter periods are searched at twice that rate
-constexpr int shortestCoarseWindow = 160;    // decimated samples, at least: an onset spans a few of them
-constexpr float coarseMargin = 0.1f;        // how far a decimated curve may lie above n
+constexpr int shortestCoarseWindow = 160;   // decimated samples, at least: an onset spans a few of them
+constexpr float coarseMargin = 0.1f;        // how far the decimated curve may lie above n
 constexpr float shortPeriodMargin = 0.5f;   // the same where a period spans under 8 of its lags
 constexpr int maxSettled = 8;               // minima settled before the threshold is given up
 constexpr int lowestCount = 4;              // lowest minima settled when nothing is below it
@@ -53,15 +52,11 @@ void PeriodSearch::prepare (int maxCount)
     decimator.prepare (maxCount);
     exactDifference.prepare (maxCount);
     coarseDifference.prepare (maxCount);
-    fineWindow.assign (count / 2 + 1, 0.0f);
     coarseWindow.assign (count / 2 + 1, 0.0f);
     coarseCorrelation.reserve (count + 2);
-    for (auto* curve : { &coarse, &fine })
-    {
-        curve->difference.reserve (count + 2);
-        curve->normalised.reserve (count + 2);
-        curve->runningSums.reserve (count + 2);
-    }
+    coarse.difference.reserve (count + 2);
+    coarse.normalised.reserve (count + 2);
+    coarse.runningSums.reserve (count + 2);
     probe.prepare (maxCount);
 }
 
@@ -72,7 +67,6 @@ GALDREN_DISPATCHED void PeriodSearch::setWindow (const float* x, int count, floa
         factor *= 2;
 
     coarse.factor = factor;
-    fine.lags = 0;
 
     if (factor == 1)
     {
@@ -82,33 +76,15 @@ GALDREN_DISPATCHED void PeriodSearch::setWindow (const float* x, int count, floa
         return;
     }
 
-    // only for windows longer than prepared for
     if ((int) coarseWindow.size() < count / 2 + 1)
-    {
-        fineWindow.resize ((size_t) count / 2 + 1);
-        coarseWindow.resize ((size_t) count / 2 + 1);
-    }
+        coarseWindow.resize ((size_t) count / 2 + 1); // only for windows longer than prepared for
 
-    fine.factor = factor / 2;
-    const auto* fineSamples = x;
-    auto fineCount = count;
-    if (fine.factor > 1)
-    {
-        fineCount = decimator.process (x, count, fine.factor, fineWindow.data());
-        fineSamples = fineWindow.data();
-    }
-    const auto coarseCount = decimator.process (fineSamples, fineCount, 2, coarseWindow.data());
+    const auto coarseCount = decimator.process (x, count, factor, coarseWindow.data());
 
     coarse.resize (std::min (coarseCount - 1, tauMax / factor + 2));
     coarseCorrelation.resize ((size_t) coarse.lags + 2);
     coarseDifference.compute (coarseWindow.data(), coarseCount, coarse.lags, coarse.difference.data(), coarseCorrelation.data());
     coarse.normalise();
-
-    fine.resize (std::min (fineCount - 1, (int) std::ceil (rate / highestCoarseHz) / fine.factor + 2));
-    for (int lag = 1; lag <= fine.lags; ++lag)
-        fine.difference[(size_t) lag] = (float) LagProbe::difference (fineSamples, fineCount, lag);
-    fine.normalise();
-
     probe.setWindow (x, count, factor, coarseCorrelation.data(), coarse.lags);
 }
 
@@ -119,12 +95,7 @@ float PeriodSearch::normalised (int lag) noexcept
 
 bool PeriodSearch::mayBeBelow (int lag, float value) const noexcept
 {
-    return coarse.factor == 1 || curveFor (lag).estimate (lag) < value + coarseMargin;
-}
-
-const PeriodSearch::Curve& PeriodSearch::curveFor (int fullRateLag) const noexcept
-{
-    return fine.lags >= 2 && fullRateLag < fine.factor * (fine.lags - 1) ? fine : coarse;
+    return coarse.factor == 1 || coarse.estimate (lag) < value + coarseMargin;
 }
 
 PeriodSearch::Minimum PeriodSearch::minimumAt (const Curve& curve, int lag) const noexcept
@@ -146,21 +117,10 @@ PeriodSearch::Minimum PeriodSearch::minimumAt (const Curve& curve, int lag) cons
 template <typename Visit>
 void PeriodSearch::forEachMinimum (int firstLag, int lastLag, Visit&& visit) const
 {
-    // the fine curve's lags, then the coarse curve's beyond them
-    auto fineEnd = 0;
-    if (fine.lags >= 2)
-    {
-        fineEnd = fine.factor * (fine.lags - 1);
-        for (int m = std::max (1, firstLag / fine.factor); m < fine.lags && fine.factor * m <= lastLag + fine.factor; ++m)
-            if (const auto minimum = minimumAt (fine, m); minimum.start >= 0 && ! visit (minimum))
-                return;
-    }
-
     const auto last = coarse.factor == 1 ? lastLag : std::min (coarse.lags - 1, lastLag / coarse.factor + 1);
     for (int m = std::max (1, firstLag / coarse.factor); m <= last; ++m)
-        if (coarse.factor * (m + 1) > fineEnd)
-            if (const auto minimum = minimumAt (coarse, m); minimum.start >= 0 && ! visit (minimum))
-                return;
+        if (const auto minimum = minimumAt (coarse, m); minimum.start >= 0 && ! visit (minimum))
+            return;
 }
 
 int PeriodSearch::settle (int start, int firstLag, int lastLag) noexcept

@@ -11,10 +11,10 @@
     local minimum of n below a threshold, else the lowest one below 1.
 
     Above 11 kHz the curve over all lags would cost the most by far, so the search runs on the
-    window decimated to 5.5 kHz or more (HalfbandDecimator), and, for periods shorter than those
-    of notes above 2 kHz, on the window at twice that rate. Each minimum these curves show is
+    window decimated to 5.5 kHz or more (HalfbandDecimator). Each minimum that curve shows is
     settled downhill into the full-rate minimum it leads to, where n is taken at single lags
-    (LagProbe); at lower rates the curve is the full-rate one. prepare() allocates; the rest
+    (LagProbe); a minimum only a few decimated lags wide (a high note's) may lie well below the
+    curve there, so it is settled with more room. At lower rates the curve is the full-rate one. prepare() allocates; the rest
     does not for windows up to the prepared length. */
 class PeriodSearch
 {
@@ -31,7 +31,7 @@ public:
     /** n at a full-rate lag 0 .. tauMax. */
     float normalised (int lag) noexcept;
 
-    /** False when n at the lag is clearly not below value: the decimated curves say so with room
+    /** False when n at the lag is clearly not below value: the decimated curve says so with room
         to spare, and it need not be taken at the full rate. */
     bool mayBeBelow (int lag, float value) const noexcept;
 
@@ -58,17 +58,16 @@ private:
 
     Minimum minimumAt (const Curve& curve, int lag) const noexcept;
     int settle (int start, int firstLag, int lastLag) noexcept;
-    const Curve& curveFor (int fullRateLag) const noexcept;
 
-    /** Each curve's local minima within firstLag .. lastLag, shortest lags first. */
+    /** The curve's local minima within firstLag .. lastLag, shortest lags first. */
     template <typename Visit>
     void forEachMinimum (int firstLag, int lastLag, Visit&& visit) const;
 
     HalfbandDecimator decimator;
     DifferenceFunction<double> exactDifference;
     DifferenceFunction<float> coarseDifference;
-    std::vector<float> fineWindow, coarseWindow;
+    std::vector<float> coarseWindow;
     std::vector<double> coarseCorrelation;
-    Curve coarse, fine; // fine: only when coarse.factor is above 1
+    Curve coarse;
     LagProbe probe;
 };

@@ -55,9 +55,9 @@ std::string noteName (double hz)
 
 constexpr double rates[] = { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 
-// low E of a bass guitar's octave and drop tunings, the seven- and eight-string low notes, up to
-// the top fret of the high E string
-constexpr double notes[] = { 41.2, 46.25, 49.0, 55.0, 61.74, 73.42, 82.41, 110.0, 146.83, 196.0, 246.94, 329.63, 440.0, 659.26, 987.77, 1318.51 };
+// drop tunings and the seven- and eight-string low notes, up to the top fret of the high E
+// string, and two harmonics above it, within the normal mode's reach of 3 kHz
+constexpr double notes[] = { 41.2, 46.25, 49.0, 55.0, 61.74, 73.42, 82.41, 110.0, 146.83, 196.0, 246.94, 329.63, 440.0, 659.26, 987.77, 1318.51, 2093.0, 2637.02 };
 
 struct ToneCase
 {
@@ -81,9 +81,10 @@ std::vector<ToneCase> estimatorCases()
     std::vector<ToneCase> cases;
     for (const auto rate : rates)
         for (const auto hz : notes)
-            if (hz > 1.05 * lowestReadableHz (rate))
+            if (hz > 1.05 * lowestReadableHz (rate) && hz < 0.3 * rate)
                 for (const auto fast : { false, true })
-                    cases.push_back ({ rate, hz, fast });
+                    if (hz < (fast ? 2200.0 : 3000.0)) // each mode's highest note
+                        cases.push_back ({ rate, hz, fast });
     return cases;
 }
 
