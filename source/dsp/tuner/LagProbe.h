@@ -12,9 +12,10 @@
     over those lags, taken exactly, less twice the sum of the autocorrelation up to t, which
     comes from the decimated window's: factor times its value, straight between its lags, plus
     what the decimation filtered out, which adds up to minus half its energy. That sum is small
-    beside the squares, so n is right to a small fraction of a percent, and a parabola through
-    neighbouring lags, which share the error, hardly moves. Values asked for are remembered
-    until the next window.
+    beside the squares: where n is below 1, around the minima a search decides on, it is right
+    to about a percent, and a parabola through neighbouring lags, which share the error, hardly
+    moves. At short lags far from a period, where n is large, the energy above the decimated
+    band can put it further off. Values asked for are remembered until the next window.
 
     prepare() allocates; nothing else does for windows up to the prepared length. */
 class LagProbe

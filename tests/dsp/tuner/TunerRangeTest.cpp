@@ -248,3 +248,68 @@ INSTANTIATE_TEST_SUITE_P (TunerEngine, PluckAfterSilence, ::testing::ValuesIn (p
     return rateName (info.param.sampleRate) + "_" + noteName (info.param.hz) + (info.param.fast ? "_fast" : "_normal");
 });
 } // namespace
+
+namespace
+{
+struct RateCase
+{
+    double sampleRate;
+    bool fast;
+};
+
+void PrintTo (const RateCase& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz, " << (c.fast ? "fast" : "normal");
+}
+
+class NoiseAndSilenceBetweenNotes : public ::testing::TestWithParam<RateCase>
+{
+};
+
+std::vector<float> noiseAtDb (double sampleRate, double seconds, double rmsDb, unsigned seed)
+{
+    // uniform noise of amplitude a has an rms of a / sqrt (3)
+    return testsignals::noise ((int) (seconds * sampleRate), seed, (float) (std::sqrt (3.0) * std::pow (10.0, rmsDb / 20.0)));
+}
+
+TEST_P (NoiseAndSilenceBetweenNotes, NeverNameANoteAndReadTheNextOne)
+{
+    const auto [rate, fast] = GetParam();
+    EngineRun run (rate, fast);
+    const auto hopsIn = [rate] (double seconds) { return (size_t) (seconds * rate / hop); };
+
+    const auto a = run.feed (testsignals::pluckedString (rate, rate / std::lround (rate / 196.0 + 0.5), (int) (0.5 * rate)));
+    ASSERT_TRUE (a.back().valid);
+    ASSERT_EQ (a.back().midiNote, 55);
+
+    // loud noise never shows another note: at most the held one, while stray detections last
+    const auto loud = run.feed (noiseAtDb (rate, 0.6, -30.0, 5));
+    for (size_t i = 0; i < loud.size(); ++i)
+        ASSERT_TRUE (! loud[i].valid || loud[i].midiNote == 55) << "reading " << i;
+
+    // noise too quiet for the level gate, but not silence: no estimate, so no confidence (once
+    // the loud noise has left the window and a held reading has faded)
+    const auto quiet = run.feed (noiseAtDb (rate, 0.4, -66.0, 6));
+    for (size_t i = hopsIn (0.15); i < quiet.size(); ++i)
+    {
+        ASSERT_FALSE (quiet[i].valid);
+        ASSERT_EQ (quiet[i].confidence, 0.0f);
+        ASSERT_GT (quiet[i].level, 0.0f);
+    }
+
+    // silence: every field but the time is 0
+    const auto silent = run.silence (0.5);
+    const auto& last = silent.back();
+    EXPECT_FALSE (last.valid);
+    EXPECT_EQ (last.level, 0.0f);
+    EXPECT_EQ (last.confidence, 0.0f);
+
+    const auto b = run.feed (testsignals::pluckedString (rate, rate / std::lround (rate / 293.66 + 0.5), (int) (0.5 * rate)));
+    EXPECT_TRUE (b.back().valid);
+    EXPECT_EQ (b.back().midiNote, 62);
+}
+
+INSTANTIATE_TEST_SUITE_P (TunerEngine, NoiseAndSilenceBetweenNotes,
+                          ::testing::Values (RateCase { 44100.0, false }, RateCase { 44100.0, true }, RateCase { 48000.0, false }, RateCase { 48000.0, true }, RateCase { 96000.0, false }, RateCase { 192000.0, true }),
+                          [] (const auto& info) { return rateName (info.param.sampleRate) + (info.param.fast ? "_fast" : "_normal"); });
+} // namespace
