@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-
 void LagProbe::prepare (int maxCount)
 {
     coarseRunning.assign ((size_t) std::max (0, maxCount) / 2 + 2, 0.0);

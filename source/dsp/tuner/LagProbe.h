@@ -30,13 +30,13 @@ public:
     /** n at a lag: 1 at lag 0, 0 from the window's length on. */
     float normalised (int lag) noexcept;
 
+private:
     /** d of a window at a lag from 1 to count - 1. */
     static double difference (const float* x, int count, int lag) noexcept;
 
     /** d[1] + ... + d[lag], for lag from 1 to count - 1. */
     double runningSum (int lag) const noexcept;
 
-private:
     struct Known
     {
         int lag;

@@ -95,7 +95,7 @@ float PeriodSearch::normalised (int lag) noexcept
 
 bool PeriodSearch::mayBeBelow (int lag, float value) const noexcept
 {
-    return coarse.factor == 1 || coarse.estimate (lag) < value + coarseMargin;
+    return coarse.factor == 1 || coarse.estimate (lag) < value + (lag < 8 * coarse.factor ? shortPeriodMargin : coarseMargin);
 }
 
 PeriodSearch::Minimum PeriodSearch::minimumAt (const Curve& curve, int lag) const noexcept

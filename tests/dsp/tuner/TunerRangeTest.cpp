@@ -1,3 +1,4 @@
+#include "TunerFeed.h"
 #include "dsp/tuner/TunerEngine.h"
 #include "support/Signals.h"
 
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P (TunerEstimator, YinOnStringTones, ::testing::ValuesIn 
 
 namespace
 {
-/** Drives the engine without its thread, a hop at a time, one reading per analysis. */
+/** An engine prepared for a rate and mode, driven a hop at a time. */
 struct EngineRun
 {
     EngineRun (double rate, bool fast) : sampleRate (rate)
@@ -138,18 +139,7 @@ struct EngineRun
         engine.setFastMode (fast);
     }
 
-    std::vector<TunerReading> feed (const std::vector<float>& signal)
-    {
-        std::vector<TunerReading> readings;
-        for (size_t pos = 0; pos < signal.size(); pos += hop)
-        {
-            fifo.push (signal.data() + pos, (int) std::min (signal.size() - pos, (size_t) hop));
-            for (auto pass = engine.runPass(); pass != TunerEngine::Pass::idle; pass = engine.runPass())
-                if (pass == TunerEngine::Pass::analysed)
-                    readings.push_back (result.read());
-        }
-        return readings;
-    }
+    std::vector<TunerReading> feed (const std::vector<float>& signal) { return feedInHops (fifo, engine, result, signal, hop); }
 
     std::vector<TunerReading> silence (double seconds) { return feed (std::vector<float> ((size_t) (seconds * sampleRate), 0.0f)); }
 
