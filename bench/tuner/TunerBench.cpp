@@ -1,48 +1,75 @@
-// Measures the tuner analysis cost as a share of one core: it analyses a few seconds of guitar-like
-// input at 48 kHz through the engine's per-hop entry and divides the time taken by the audio length.
+// The tuner's analysis on plucked notes at 48 kHz, driven through the engine's per-hop entry.
+//
+//   galdren_tuner_bench                      share of one core (thread CPU time per audio second)
+//   galdren_tuner_bench --readings           every reading, normal then fast mode, and per note
+//                                            the time to the first reading and its error in cents
+//   galdren_tuner_bench --analyse MODE [--no-gaps]
+//                                            one pass over the notes in MODE (normal or fast), for
+//                                            an instruction count (bench/tuner/count); --no-gaps
+//                                            plays the notes one after another without silence
 #include "dsp/tuner/TunerEngine.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
+#include <string>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
+constexpr double noteSeconds = 1.0;
+constexpr double gapSeconds = 0.5; // silence after each note: long enough for the tuner to forget it
 
-// CPU time of this thread: the machine may be shared, so wall time would count other work.
-double threadSeconds()
+// low B of a seven-string and drop D to the top of the neck
+constexpr double noteHz[] = { 61.74, 73.42, 110.0, 146.83, 246.94, 329.63, 659.26, 1318.51 };
+constexpr int noteCount = (int) std::size (noteHz);
+
+int noteStart (int note, double gap = gapSeconds)
 {
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    return (int) std::lround (note * (noteSeconds + gap) * sampleRate);
 }
 
-/** Plucked notes (Karplus-Strong) one after another, low E to high E. */
-std::vector<float> pluckedNotes (double seconds)
+/** The pitch the string below sounds: each sample comes back averaged with the one after it,
+    half a sample sooner than the line's length. */
+double stringHz (double hz)
 {
-    std::vector<float> out ((size_t) (seconds * sampleRate));
+    return sampleRate / ((double) std::lround (sampleRate / hz) - 0.5);
+}
+
+/** Plucked notes (Karplus-Strong), each followed by `gap` seconds of silence. */
+std::vector<float> pluckedNotes (double gap)
+{
+    std::vector<float> out ((size_t) noteStart (noteCount, gap));
     std::mt19937 rng (1);
     std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    const double notes[] = { 82.41, 110.0, 146.83, 196.0, 246.94, 329.63 };
-    const auto noteLength = out.size() / 6;
 
-    for (size_t n = 0; n < 6; ++n)
+    for (int n = 0; n < noteCount; ++n)
     {
-        std::vector<float> line ((size_t) std::lround (sampleRate / notes[n]));
+        std::vector<float> line ((size_t) std::lround (sampleRate / noteHz[n]));
         for (auto& s : line)
             s = noise (rng);
 
-        for (size_t i = 0, j = 0; i < noteLength; ++i, j = (j + 1) % line.size())
+        const auto start = (size_t) noteStart (n, gap);
+        for (size_t i = 0, j = 0; i < (size_t) (noteSeconds * sampleRate); ++i, j = (j + 1) % line.size())
         {
-            out[n * noteLength + i] = line[j];
+            out[start + i] = line[j];
             line[j] = 0.998f * 0.5f * (line[j] + line[(j + 1) % line.size()]);
         }
     }
     return out;
 }
 
-double shareOfOneCore (const std::vector<float>& input, bool fast)
+struct Timed
+{
+    double seconds; // end of the window the reading was made from
+    TunerReading reading;
+};
+
+/** Feeds the input in blocks and calls onReading for each analysis; returns the thread CPU time spent. */
+template <typename OnReading>
+double analyse (const std::vector<float>& input, bool fast, size_t block, OnReading&& onReading)
 {
     TunerFifo fifo (1 << 16);
     TunerResult result;
@@ -50,33 +77,99 @@ double shareOfOneCore (const std::vector<float>& input, bool fast)
     engine.prepare (sampleRate);
     engine.setFastMode (fast);
 
-    constexpr int block = 512;
     auto busy = 0.0;
+    const auto threadSeconds = []
+    {
+        // CPU time of this thread: the machine may be shared, so wall time would count other work.
+        timespec t{};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    };
 
     for (size_t pos = 0; pos + block <= input.size(); pos += block)
     {
-        fifo.push (input.data() + pos, block);
-        const auto start = threadSeconds();
-        while (engine.runPass() != TunerEngine::Pass::idle)
+        fifo.push (input.data() + pos, (int) block);
+
+        for (;;)
         {
+            const auto start = threadSeconds();
+            const auto pass = engine.runPass();
+            busy += threadSeconds() - start;
+
+            if (pass == TunerEngine::Pass::idle)
+                break;
+            if (pass == TunerEngine::Pass::analysed)
+                onReading (Timed{ (double) (pos + block) / sampleRate, result.read() });
         }
-        busy += threadSeconds() - start;
     }
-
-    return busy / ((double) input.size() / sampleRate);
+    return busy;
 }
-} // namespace
 
-int main()
+void printReadings (const std::vector<float>& input)
 {
-    const auto input = pluckedNotes (12.0);
+    for (const auto fast : { false, true })
+    {
+        const auto* mode = fast ? "fast" : "normal";
+        std::vector<Timed> readings;
+        // small blocks: a reading's time is that of the block that completed its window
+        analyse (input, fast, 16, [&] (const Timed& t)
+                 { readings.push_back (t); });
 
+        for (const auto& [seconds, r] : readings)
+            std::printf ("%s %.4f valid=%d note=%d hz=%.4f cents=%.3f conf=%.4f level=%.4f\n", mode, seconds, r.valid ? 1 : 0, r.midiNote, r.frequencyHz, r.cents, r.confidence, r.level);
+
+        for (int n = 0; n < noteCount; ++n)
+        {
+            const auto onset = noteStart (n) / sampleRate;
+            const auto end = onset + noteSeconds;
+            auto first = -1.0, worstCents = 0.0;
+            // windows wholly within the note: those reaching into the silence may read anything
+            for (const auto& [seconds, r] : readings)
+                if (r.valid && seconds >= onset && seconds <= end)
+                {
+                    if (first < 0.0)
+                        first = seconds - onset;
+                    worstCents = std::max (worstCents, std::abs (1200.0 * std::log2 (r.frequencyHz / stringHz (noteHz[n]))));
+                }
+            std::printf ("%s note %.2f Hz: first reading after %.4f s, largest frequency error %.3f cents\n", mode, noteHz[n], first, worstCents);
+        }
+    }
+}
+
+void printShareOfOneCore (const std::vector<float>& input)
+{
     for (const auto fast : { false, true })
     {
         auto best = 1.0e9;
         for (int run = 0; run < 3; ++run)
-            best = std::min (best, shareOfOneCore (input, fast));
+            best = std::min (best, analyse (input, fast, 512, [] (const Timed&) {}) / ((double) input.size() / sampleRate));
         std::printf ("%s mode: %.3f %% of one core at 48 kHz\n", fast ? "fast" : "normal", 100.0 * best);
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const std::string option = argc > 1 ? argv[1] : "";
+    const auto input = pluckedNotes (argc > 3 && std::strcmp (argv[3], "--no-gaps") == 0 ? 0.0 : gapSeconds);
+
+    if (option == "--readings")
+    {
+        printReadings (input);
+    }
+    else if (option == "--analyse" && argc > 2)
+    {
+        analyse (input, std::strcmp (argv[2], "fast") == 0, 512, [] (const Timed&) {});
+        std::printf ("%.1f s of audio\n", (double) input.size() / sampleRate);
+    }
+    else if (option.empty())
+    {
+        printShareOfOneCore (input);
+    }
+    else
+    {
+        std::fprintf (stderr, "usage: galdren_tuner_bench [--readings | --analyse normal|fast [--no-gaps]]\n");
+        return 2;
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "TunerEngine.h"
 
+#include "SquareSums.h"
+#include "Parabola.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 
@@ -20,20 +22,22 @@ bool isConfidentHistory (int history) noexcept
     return history == 7 || history == 11 || history == 13 || history == 14 || history == 15;
 }
 
-/** Vertex of the parabola through (-1, a), (0, b), (1, c), limited to half a sample. */
-float parabolicOffset (float a, float b, float c) noexcept
-{
-    const auto curvature = 2.0f * (a - 2.0f * b + c);
-
-    if (std::abs (curvature) <= 1.0e-9f)
-        return 0.0f;
-
-    return juce::jlimit (-0.5f, 0.5f, (a - c) / curvature);
-}
-
 double nowSeconds() noexcept
 {
     return juce::Time::getMillisecondCounterHiRes() * 0.001;
+}
+
+GALDREN_DISPATCHED void zeroNonFinite (float* samples, int count) noexcept
+{
+    auto i = 0;
+    for (; i + FloatBatch::size <= count; i += FloatBatch::size)
+    {
+        const auto v = FloatBatch::load (samples + i);
+        FloatBatch::store (samples + i, FloatBatch::isFinite (v) ? v : FloatBatch::splat (0.0f));
+    }
+    for (; i < count; ++i)
+        if (! std::isfinite (samples[i]))
+            samples[i] = 0.0f;
 }
 } // namespace
 
@@ -57,27 +61,19 @@ void TunerEngine::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     windowSize = 2560;
     hopSize = 384;
-    dcOutput = dcInput = 0.0f;
 
     constexpr auto butterworthQ = 0.70710678f;
-    highPass.setCoefficients (BiquadDesign::highPass (sampleRate, 23.0f, butterworthQ));
-    lowPassWide.setCoefficients (BiquadDesign::lowPass (sampleRate, 3000.0f, butterworthQ));
-    lowPassNarrow.setCoefficients (BiquadDesign::lowPass (sampleRate, 2800.0f, butterworthQ));
-    highPass.reset();
-    lowPassWide.reset();
-    lowPassNarrow.reset();
+    conditioner.setCoefficients (BiquadDesign::highPass (sampleRate, 23.0f, butterworthQ),
+                                 BiquadDesign::lowPass (sampleRate, 3000.0f, butterworthQ),
+                                 BiquadDesign::lowPass (sampleRate, 2800.0f, butterworthQ));
+    conditioner.reset();
 
-    // The estimators resize these per call, never beyond half a window plus a few lags.
-    yinDifference.reserve ((size_t) windowSize + 2);
-    yinNormalised.reserve ((size_t) windowSize + 2);
-    differenceFunction.prepare (windowSize);
+    search.prepare (windowSize);
 
-    fftOrder = 0;
-    while ((1 << fftOrder) < windowSize)
-        ++fftOrder;
-    fftSize = 1 << fftOrder;
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
-    fftBuffer.assign ((size_t) fftSize * 2, 0.0f);
+    auto fftSize = 1;
+    while (fftSize < windowSize)
+        fftSize *= 2;
+    spectrum.prepare (fftSize);
     spectralScores.assign ((size_t) fftSize / 2 + 1, 0.0f);
 
     hannWindow.assign ((size_t) windowSize, 1.0f);
@@ -85,10 +81,11 @@ void TunerEngine::prepare (double newSampleRate)
         for (int i = 0; i < windowSize; ++i)
             hannWindow[(size_t) i] = (float) (0.5 * (1.0 - std::cos (juce::MathConstants<double>::twoPi * i / (windowSize - 1))));
 
-    analysisBuffer.assign ((size_t) windowSize, 0.0f);
-    analysisFill = conditionedFill = 0;
-    for (auto* window : { &work, &bandWide, &bandNarrow, &clipped })
-        window->assign ((size_t) windowSize, 0.0f);
+    // Room for the window to move on by many hops before it is copied back to the start.
+    for (auto* buffer : { &analysisBuffer, &work, &bandWide, &bandNarrow })
+        buffer->assign ((size_t) windowSize * 8, 0.0f);
+    clipped.assign ((size_t) windowSize, 0.0f);
+    windowStart = analysisFill = conditionedFill = 0;
 
     if (fifo != nullptr)
         fifo->resetCounters();
@@ -150,15 +147,14 @@ TunerEngine::Pass TunerEngine::runPass() noexcept
 
     if (analysisFill < windowSize)
     {
-        const auto taken = fifo->pull (analysisBuffer.data() + analysisFill, windowSize - analysisFill);
+        auto* const window = analysisBuffer.data() + windowStart;
+        const auto taken = fifo->pull (window + analysisFill, windowSize - analysisFill);
 
         if (taken == 0)
             return Pass::idle;
 
         // one bad sample would otherwise stick in the filters until the next prepare
-        for (int i = analysisFill; i < analysisFill + taken; ++i)
-            if (! std::isfinite (analysisBuffer[(size_t) i]))
-                analysisBuffer[(size_t) i] = 0.0f;
+        zeroNonFinite (window + analysisFill, taken);
 
         analysisFill += taken;
 
@@ -204,7 +200,7 @@ GALDREN_DISPATCHED void TunerEngine::analyseWindow() noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto rms = computeRms (analysisBuffer.data(), windowSize);
+    const auto rms = computeRms (analysisBuffer.data() + windowStart, windowSize);
     const auto levelDb = 20.0f * std::log10 (std::max (1.0e-7f, rms));
     lowLevelTime = levelDb < lowestLevelDb ? lowLevelTime + hopSize : 0;
     const auto level = (juce::jlimit (lowestLevelDb, 0.0f, levelDb) - lowestLevelDb) / -lowestLevelDb;
@@ -234,13 +230,14 @@ GALDREN_DISPATCHED void TunerEngine::analyseWindow() noexcept
         return;
     }
 
-    const auto estimated = estimate (fast);
-    const auto f = estimated.frequencyHz;
-    const auto conf = estimated.confidence;
-
     const auto held = currentNote >= 0;
     const auto gate = held ? 0.40f : 0.45f;
     const auto levelGate = held ? 0.05f : 0.09f;
+
+    // Too quiet a window cannot pass the gates whatever its pitch: no estimate, confidence 0.
+    const auto estimated = level >= levelGate ? estimate (fast) : PitchEstimate {};
+    const auto f = estimated.frequencyHz;
+    const auto conf = estimated.confidence;
 
     if (! (f > 0.0f && conf > gate && level >= levelGate))
     {
@@ -437,30 +434,9 @@ GALDREN_DISPATCHED void TunerEngine::analyseWindow() noexcept
 void TunerEngine::condition() noexcept
 {
     // Only the samples that arrived since the last analysis: the filters see the input once, in order.
-    // The filters run side by side on local copies, whose states the compiler keeps in registers.
-    auto in = dcInput, out = dcOutput;
-    auto hp = highPass, wide = lowPassWide, narrow = lowPassNarrow;
-
-    for (auto i = (size_t) conditionedFill; i < (size_t) windowSize; ++i)
-    {
-        const auto x = analysisBuffer[i];
-        out = out * dcCoefficient + (x - in);
-        in = x;
-        const auto y = hp.processSample (out);
-        work[i] = y;
-        bandWide[i] = wide.processSample (y);
-        bandNarrow[i] = narrow.processSample (y);
-    }
-
-    dcInput = in;
-    dcOutput = out;
-    highPass = hp;
-    lowPassWide = wide;
-    lowPassNarrow = narrow;
+    const auto from = (size_t) (windowStart + conditionedFill);
+    conditioner.process (analysisBuffer.data() + from, work.data() + from, bandWide.data() + from, bandNarrow.data() + from, windowSize - conditionedFill);
     conditionedFill = windowSize;
-    highPass.snapToZero();
-    lowPassWide.snapToZero();
-    lowPassNarrow.snapToZero();
 }
 
 TunerEngine::PitchEstimate TunerEngine::estimate (bool fast) noexcept
@@ -469,19 +445,17 @@ TunerEngine::PitchEstimate TunerEngine::estimate (bool fast) noexcept
 
     if (! fast)
     {
-        std::copy (bandWide.begin(), bandWide.end(), clipped.begin());
-        centreClip (clipped.data(), windowSize);
+        centreClip (bandWide.data() + windowStart, clipped.data(), windowSize);
         return estimatePitchYin (clipped.data(), windowSize, rate, 3000.0f, false, false);
     }
 
-    std::copy (bandNarrow.begin(), bandNarrow.end(), clipped.begin());
-    centreClipGentle (clipped.data(), windowSize);
+    centreClipGentle (bandNarrow.data() + windowStart, clipped.data(), windowSize);
     auto yin = estimatePitchYin (clipped.data(), windowSize, rate, 2200.0f, true, true);
 
     // Low notes are confirmed on the unclipped, full-band window while searching or just after a change.
     if ((currentNote < 0 || spectralCheckRemaining > 0) && yin.frequencyHz > 0.0f && yin.frequencyHz < 280.0f)
     {
-        const auto spectral = estimatePitchSpectral (work.data(), windowSize, rate, 2600.0f, 520.0f, 620.0f);
+        const auto spectral = estimatePitchSpectral (work.data() + windowStart, windowSize, rate, 2600.0f, 520.0f, 620.0f);
         const auto usable = spectral.frequencyHz > 0.0f && spectral.confidence > 0.24f;
 
         if (yin.confidence <= 0.18f)
@@ -579,36 +553,31 @@ void TunerEngine::shiftWindow() noexcept
 {
     if (hopSize >= windowSize)
     {
-        analysisFill = conditionedFill = 0;
+        windowStart = analysisFill = conditionedFill = 0;
         return;
     }
 
-    for (auto* window : { &analysisBuffer, &work, &bandWide, &bandNarrow })
-        std::copy (window->begin() + hopSize, window->end(), window->begin());
-
+    windowStart += hopSize;
     analysisFill = conditionedFill = windowSize - hopSize;
+
+    if (windowStart + windowSize > (int) analysisBuffer.size())
+    {
+        for (auto* buffer : { &analysisBuffer, &work, &bandWide, &bandNarrow })
+            std::copy (buffer->begin() + windowStart, buffer->begin() + windowStart + analysisFill, buffer->begin());
+        windowStart = 0;
+    }
 }
 
 //==============================================================================
 float TunerEngine::computeRms (const float* samples, int count) noexcept
 {
-    // four sums side by side: one chain of dependent additions would take four times as long
-    std::array<double, 4> sums {};
-    auto i = 0;
-    for (; i + 4 <= count; i += 4)
-        for (size_t k = 0; k < 4; ++k)
-            sums[k] += (double) samples[i + (int) k] * samples[i + (int) k];
-    for (; i < count; ++i)
-        sums[0] += (double) samples[i] * samples[i];
-
-    const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-    return (float) std::sqrt (sum / (count < 2 ? 1 : count));
+    return (float) std::sqrt (SquareSums::plain (samples, count) / (count < 2 ? 1 : count));
 }
 
 namespace
 {
 /** Removes the low-level part of the window around zero, which suppresses the weaker harmonics. */
-void clipAroundZero (float* samples, int count, float baseRatio, float crestRatio, float maxRatio, float floor) noexcept
+void clipAroundZero (const float* samples, float* clipped, int count, float baseRatio, float crestRatio, float maxRatio, float floor) noexcept
 {
     const auto rms = TunerEngine::computeRms (samples, count);
     // Magnitudes order as their bit patterns do; a NaN, which sorts last, leaves the rms NaN anyway.
@@ -634,20 +603,20 @@ void clipAroundZero (float* samples, int count, float baseRatio, float crestRati
 
     auto i = 0;
     for (; i + FloatBatch::size <= count; i += FloatBatch::size)
-        FloatBatch::store (samples + i, clip (FloatBatch::load (samples + i), FloatBatch::splat (0.0f)));
+        FloatBatch::store (clipped + i, clip (FloatBatch::load (samples + i), FloatBatch::splat (0.0f)));
     for (; i < count; ++i)
-        samples[i] = clip (samples[i], 0.0f);
+        clipped[i] = clip (samples[i], 0.0f);
 }
 } // namespace
 
-void TunerEngine::centreClip (float* samples, int count) noexcept
+void TunerEngine::centreClip (const float* samples, float* clipped, int count) noexcept
 {
-    clipAroundZero (samples, count, 0.12f, 0.06f, 0.18f, 2.0e-5f);
+    clipAroundZero (samples, clipped, count, 0.12f, 0.06f, 0.18f, 2.0e-5f);
 }
 
-void TunerEngine::centreClipGentle (float* samples, int count) noexcept
+void TunerEngine::centreClipGentle (const float* samples, float* clipped, int count) noexcept
 {
-    clipAroundZero (samples, count, 0.05f, 0.03f, 0.08f, 1.0e-5f);
+    clipAroundZero (samples, clipped, count, 0.05f, 0.03f, 0.08f, 1.0e-5f);
 }
 
 TunerEngine::PitchEstimate TunerEngine::estimatePitchYin (const float* x, int count, float rate, float highestHz, bool lagDependentThreshold, bool wideCandidates) noexcept
@@ -659,51 +628,17 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchYin (const float* x, int co
     if (tauMax < 3)
         return {};
 
-    auto& d = yinDifference;
-    auto& n = yinNormalised;
-    d.resize ((size_t) tauMax + 2);
-    n.resize ((size_t) tauMax + 2);
-
-    d[0] = 0.0f;
-    differenceFunction.compute (x, count, tauMax, d.data());
-
-    n[0] = 1.0f;
-    double runningSum = 0.0;
-    for (int tau = 1; tau <= tauMax; ++tau)
-    {
-        runningSum += d[(size_t) tau];
-        n[(size_t) tau] = (float) (tau * (double) d[(size_t) tau] / (runningSum + 1.0e-12));
-    }
-
     auto threshold = 0.10f;
     if (lagDependentThreshold)
         threshold = minLag <= 23 ? 0.15f : (minLag <= 29 ? 0.14f : (minLag <= 39 ? 0.12f : 0.10f));
 
-    const auto isLocalMinimum = [&n] (int tau) { return n[(size_t) tau] <= n[(size_t) tau - 1] && n[(size_t) tau] <= n[(size_t) tau + 1]; };
-    const auto firstLag = std::max (2, minLag);
-    auto found = -1;
-
-    for (int tau = firstLag; tau < tauMax - 1 && found < 0; ++tau)
-        if (n[(size_t) tau] < threshold && isLocalMinimum (tau))
-            found = tau;
-
-    if (found < 0)
-    {
-        auto lowest = 1.0f;
-        for (int tau = firstLag; tau < tauMax - 1; ++tau)
-            if (n[(size_t) tau] < lowest && isLocalMinimum (tau))
-            {
-                lowest = n[(size_t) tau];
-                found = tau;
-            }
-    }
-
-    if (found < 0)
+    search.setWindow (x, count, rate, tauMax);
+    const auto e = search.find (std::max (2, minLag), tauMax - 2, threshold);
+    if (e < 0)
         return {};
 
-    const auto e = std::min (found, tauMax - 2);
-    auto period = (float) e + parabolicOffset (n[(size_t) e - 1], n[(size_t) e], n[(size_t) e + 1]);
-    auto best = n[(size_t) e];
+    auto period = (float) e + Parabola::vertexOffset (search.normalised (e - 1), search.normalised (e), search.normalised (e + 1));
+    auto best = search.normalised (e);
 
     if (wideCandidates)
     {
@@ -719,31 +654,24 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchYin (const float* x, int co
     return { rate / period, juce::jlimit (0.0f, 1.0f, 1.0f - best) };
 }
 
-void TunerEngine::refinePeriodCandidate (int lag, int tauMax, float& period, float& best) const noexcept
+void TunerEngine::refinePeriodCandidate (int lag, int tauMax, float& period, float& best) noexcept
 {
-    if (lag < 1 || lag + 1 > tauMax)
+    if (lag < 1 || lag + 1 > tauMax || ! search.mayBeBelow (lag, best - 0.04f))
         return;
 
-    const auto& n = yinNormalised;
-    if (! (n[(size_t) lag] + 0.04f < best))
+    if (! (search.normalised (lag) + 0.04f < best))
         return;
 
     const auto a = std::min (tauMax - 2, lag);
-    period = (float) a + parabolicOffset (n[(size_t) a - 1], n[(size_t) a], n[(size_t) a + 1]);
-    best = n[(size_t) a];
+    period = (float) a + Parabola::vertexOffset (search.normalised (a - 1), search.normalised (a), search.normalised (a + 1));
+    best = search.normalised (a);
 }
 
 TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, int count, float rate, float harmonicCeilingHz, float highestFundamentalHz, float highestResultHz) noexcept
 {
-    if (fft == nullptr || fftSize <= 0)
+    const auto fftSize = spectrum.getSize();
+    if (fftSize <= 0)
         return {};
-
-    std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
-    const auto used = std::min ({ fftSize, count, (int) hannWindow.size() });
-    for (int i = 0; i < used; ++i)
-        fftBuffer[(size_t) i] = hannWindow[(size_t) i] * x[i];
-
-    fft->performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
 
     const auto binHz = rate / (float) fftSize;
     if (! (binHz > 0.0f))
@@ -757,12 +685,21 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, i
     if (kMax <= kMin || kMax + 1 > half)
         return {};
 
+    auto* const windowed = spectrum.input();
+    const auto used = std::min ({ fftSize, count, (int) hannWindow.size() });
+    for (int i = 0; i < used; ++i)
+        windowed[i] = hannWindow[(size_t) i] * x[i];
+    std::fill (windowed + used, windowed + fftSize, 0.0f);
+
+    // the scores read the bins up to the fourth harmonic of the highest one
+    const auto* const magnitude = spectrum.transform (std::min (4 * kMax, half - 1));
+
     auto highest = -1.0e9f, runnerUp = -1.0e9f;
     auto bestBin = -1;
 
     for (int k = kMin; k <= kMax; ++k)
     {
-        auto score = std::log (fftBuffer[(size_t) k] + 1.0e-8f);
+        auto score = std::log (magnitude[k] + 1.0e-8f);
         auto weight = 1.0f;
 
         for (int h = 2; h <= 4; ++h)
@@ -770,7 +707,7 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, i
             if (h * k >= half || (float) (h * k) * binHz > harmonicCeilingHz)
                 break;
 
-            score += std::log (fftBuffer[(size_t) (h * k)] + 1.0e-8f) / (float) h;
+            score += std::log (magnitude[h * k] + 1.0e-8f) / (float) h;
             weight += 1.0f / (float) h;
         }
 
@@ -794,7 +731,7 @@ TunerEngine::PitchEstimate TunerEngine::estimatePitchSpectral (const float* x, i
 
     const auto& s = spectralScores;
     const auto below = s[(size_t) bestBin - 1], at = s[(size_t) bestBin], above = s[(size_t) bestBin + 1];
-    const auto frequency = ((float) bestBin + parabolicOffset (below, at, above)) * binHz;
+    const auto frequency = ((float) bestBin + Parabola::vertexOffset (below, at, above)) * binHz;
 
     if (frequency < 70.0f || frequency > highestResultHz)
         return {};

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "DifferenceFunction.h"
+#include "InputConditioner.h"
+#include "MagnitudeSpectrum.h"
+#include "PeriodSearch.h"
 #include "TunerFifo.h"
 #include "TunerReading.h"
 #include "TunerResult.h"
-#include "dsp/shared/Biquad.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>
@@ -65,8 +66,11 @@ public:
     //==============================================================================
     // Pitch estimators. They only use the engine's scratch space.
     static float computeRms (const float* samples, int count) noexcept;
-    static void centreClip (float* samples, int count) noexcept;
-    static void centreClipGentle (float* samples, int count) noexcept;
+    /** In place, or into `clipped` (count samples). */
+    static void centreClip (float* samples, int count) noexcept { centreClip (samples, samples, count); }
+    static void centreClip (const float* samples, float* clipped, int count) noexcept;
+    static void centreClipGentle (float* samples, int count) noexcept { centreClipGentle (samples, samples, count); }
+    static void centreClipGentle (const float* samples, float* clipped, int count) noexcept;
 
     PitchEstimate estimatePitchYin (const float* samples, int count, float sampleRate, float highestHz, bool lagDependentThreshold, bool wideCandidates) noexcept;
     PitchEstimate estimatePitchSpectral (const float* samples, int count, float sampleRate, float harmonicCeilingHz, float highestFundamentalHz, float highestResultHz) noexcept;
@@ -93,7 +97,7 @@ private:
     bool reached (int samples, double seconds) const noexcept;
     static Times timesFor (bool fast, float frequency) noexcept;
 
-    void refinePeriodCandidate (int lag, int tauMax, float& period, float& best) const noexcept;
+    void refinePeriodCandidate (int lag, int tauMax, float& period, float& best) noexcept;
 
     TunerFifo* fifo;
     TunerResult* result;
@@ -102,20 +106,16 @@ private:
     int windowSize = 2048;
     int hopSize = 256;
 
-    Biquad highPass, lowPassWide, lowPassNarrow;
-    float dcOutput = 0.0f, dcInput = 0.0f;
-    float dcCoefficient = 0.995f;
+    InputConditioner conditioner; // DC blocker, high-pass, then the wide and the narrow low-pass
 
     bool smootherReady = false;
     float smoothedCents = 0.0f;
     float alphaNormalQuick = 0.0f, alphaNormalSteady = 0.0f, alphaFastQuick = 0.0f, alphaFastSteady = 0.0f;
     float centsAnchor = 0.0f;
 
-    DifferenceFunction differenceFunction;
-    std::vector<float> yinDifference, yinNormalised;
-    std::vector<float> fftBuffer, spectralScores, hannWindow;
-    std::unique_ptr<juce::dsp::FFT> fft;
-    int fftOrder = 0, fftSize = 0;
+    PeriodSearch search;
+    MagnitudeSpectrum spectrum; // of the smallest power of two that holds the window
+    std::vector<float> spectralScores, hannWindow;
 
     int spectralCheckRemaining = 0;
     int noDetectionTime = 0;
@@ -123,10 +123,12 @@ private:
     int holdRemaining = 0;
     TunerReading lastReading;
 
+    // The window is windowSize samples from windowStart; it moves on by a hop at each analysis.
     std::vector<float> analysisBuffer;
+    int windowStart = 0;
     int analysisFill = 0;
     // analysisBuffer after the DC blocker and high-pass, and after each low-pass; the first
-    // conditionedFill samples of each are up to date
+    // conditionedFill samples of each window are up to date
     std::vector<float> work, bandWide, bandNarrow;
     int conditionedFill = 0;
     std::vector<float> clipped;

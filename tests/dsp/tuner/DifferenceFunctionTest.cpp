@@ -36,12 +36,12 @@ TEST_P (DifferenceFunctionMatchesTheDirectSum, AtEveryLag)
     const auto x = c.window();
     const auto count = (int) x.size();
 
-    DifferenceFunction difference;
+    DifferenceFunction<double> difference;
     difference.prepare (2560);
 
     std::vector<float> fast ((size_t) c.tauMax + 1, -1.0f), direct ((size_t) c.tauMax + 1, -1.0f);
     difference.compute (x.data(), count, c.tauMax, fast.data());
-    DifferenceFunction::computeDirect (x.data(), count, c.tauMax, direct.data());
+    DifferenceFunction<double>::computeDirect (x.data(), count, c.tauMax, direct.data());
 
     double energy = 0.0;
     for (const auto s : x)
@@ -89,9 +89,43 @@ std::vector<WindowCase> windowCases()
 INSTANTIATE_TEST_SUITE_P (TunerEstimator, DifferenceFunctionMatchesTheDirectSum, ::testing::ValuesIn (windowCases()), [] (const auto& info)
                           { return std::string (info.param.name); });
 
+class FloatDifferenceFunctionFollowsTheDirectSum : public ::testing::TestWithParam<WindowCase>
+{
+};
+
+// In float transforms, for a curve that guides a search: the autocorrelation to about 1e-6 of the
+// window's energy, so d to a few millionths of it.
+TEST_P (FloatDifferenceFunctionFollowsTheDirectSum, AtEveryLag)
+{
+    const auto& c = GetParam();
+    const auto x = c.window();
+    const auto count = (int) x.size();
+
+    DifferenceFunction<float> difference;
+    difference.prepare (2560);
+
+    std::vector<float> fast ((size_t) c.tauMax + 1, -1.0f), direct ((size_t) c.tauMax + 1, -1.0f);
+    std::vector<double> r ((size_t) c.tauMax + 1, -1.0), directR ((size_t) c.tauMax + 1, -1.0);
+    difference.compute (x.data(), count, c.tauMax, fast.data(), r.data());
+    DifferenceFunction<float>::computeDirect (x.data(), count, c.tauMax, direct.data(), directR.data());
+
+    double energy = 0.0;
+    for (const auto s : x)
+        energy += (double) s * s;
+
+    for (int tau = 1; tau <= c.tauMax; ++tau)
+        ASSERT_NEAR (fast[(size_t) tau], direct[(size_t) tau], 1.0e-5 * direct[(size_t) tau] + 1.0e-5 * energy) << "lag " << tau;
+    for (int tau = 0; tau <= c.tauMax; ++tau)
+        ASSERT_NEAR (r[(size_t) tau], directR[(size_t) tau], 1.0e-5 * energy) << "lag " << tau;
+    EXPECT_EQ (fast[0], -1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (TunerEstimator, FloatDifferenceFunctionFollowsTheDirectSum, ::testing::ValuesIn (windowCases()), [] (const auto& info)
+                          { return std::string (info.param.name); });
+
 TEST (TunerEstimator, DifferenceOfAnAllZeroWindowIsExactlyZero)
 {
-    DifferenceFunction difference;
+    DifferenceFunction<double> difference;
     difference.prepare (2560);
     const std::vector<float> zeros (2560, 0.0f);
     std::vector<float> d (1171, -1.0f);

@@ -1,3 +1,4 @@
+#include "TunerFeed.h"
 #include "dsp/tuner/TunerEngine.h"
 #include "support/Signals.h"
 
@@ -31,18 +32,7 @@ protected:
         engine.setFastMode (false);
     }
 
-    std::vector<TunerReading> feed (const std::vector<float>& signal)
-    {
-        std::vector<TunerReading> readings;
-        for (size_t pos = 0; pos < signal.size(); pos += hop)
-        {
-            fifo.push (signal.data() + pos, (int) std::min (signal.size() - pos, (size_t) hop));
-            for (auto pass = engine.runPass(); pass != TunerEngine::Pass::idle; pass = engine.runPass())
-                if (pass == TunerEngine::Pass::analysed)
-                    readings.push_back (result.read());
-        }
-        return readings;
-    }
+    std::vector<TunerReading> feed (const std::vector<float>& signal) { return feedInHops (fifo, engine, result, signal, hop); }
 
     /** A sine that continues in phase from the previous call. */
     std::vector<TunerReading> play (double hz, double seconds, float amplitude = 0.3f)
