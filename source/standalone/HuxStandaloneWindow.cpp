@@ -102,6 +102,10 @@ HuxStandaloneWindow::~HuxStandaloneWindow()
 
 void HuxStandaloneWindow::focusGained (FocusChangeType)
 {
+    // A modal dialog over the window (the recordings folder chooser, an alert) keeps the keys.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
     // The content is gone while the window closes.
     if (auto* content = dynamic_cast<StandaloneContent*> (getContentComponent()))
         content->focusFrontPart();

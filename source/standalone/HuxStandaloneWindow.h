@@ -33,7 +33,8 @@ public:
     void closeButtonPressed() override;
 
     /** The window passes the keyboard focus on to its content's front part (the editor, or the
-        open settings): keys that stopped at the window would reach nothing. */
+        open settings): keys that stopped at the window would reach nothing. A modal dialog over
+        the window keeps them. */
     void focusGained (FocusChangeType) override;
 
     StandaloneContent& getContent() const;

@@ -188,4 +188,24 @@ TEST_F (FocusedStandaloneWindow, KeysReachTheEditorAfterTheBannerTheSettingsAndT
     press (juce::KeyPress ('t', {}, 't'));
     EXPECT_TRUE (editor().isTunerOpen());
 }
+
+// A modal dialog over the window keeps the keys, even when the window is handed the focus
+// meanwhile; once the dialog is gone the keys reach the editor again.
+TEST_F (FocusedStandaloneWindow, TheRecordingsFolderChooserKeepsTheKeysWhileItIsOpen)
+{
+    window->chooseRecordingsFolder ({}, false);
+    juce::Component* chooser = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&chooser] {
+        chooser = juce::Component::getCurrentlyModalComponent();
+        return chooser != nullptr && chooser->isShowing() && chooser->hasKeyboardFocus (true);
+    }));
+
+    window->focusGained (juce::Component::focusChangedDirectly);
+    EXPECT_TRUE (chooser->hasKeyboardFocus (true));
+
+    chooser->exitModalState (0);
+    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return window->hasKeyboardFocus (true); }));
+    EXPECT_TRUE (tabKeyReachesTheEditor());
+}
 } // namespace
