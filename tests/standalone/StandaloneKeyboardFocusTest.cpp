@@ -205,6 +205,8 @@ TEST_F (FocusedStandaloneWindow, TheRecordingsFolderChooserKeepsTheKeysWhileItIs
 
     chooser->exitModalState (0);
     ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    // Where the window manager sends the focus next is its own choice: the user comes back.
+    window->toFront (true);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return window->hasKeyboardFocus (true); }));
     EXPECT_TRUE (tabKeyReachesTheEditor());
 }
