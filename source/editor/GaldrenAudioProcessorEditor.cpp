@@ -469,15 +469,19 @@ void GaldrenAudioProcessorEditor::timerCallback()
     stepAnimations (now);
     pollForDefaultPreset();
 
+    if (cabView->isVisible())
+        cabView->animate (now, processor.unmudActivity.value());
+
     // Hidden or minimised, the window shows nothing: it is painted whole when it comes back.
-    if (! isShowing())
+    // Whether it shows is a round trip to the window system, asked only when there is something
+    // to paint: at 60 Hz it would leave the input events it reads waiting in the client's queue.
+    const auto somethingToPaint = inputLevelMeter.needsRepaint() || outputLevelMeter.needsRepaint() || barClickMs != 0;
+    if (! somethingToPaint || ! isShowing())
         return;
     inputLevelMeter.refresh();
     outputLevelMeter.refresh();
     if (barClickMs != 0)
         repaint (presetController->getBar().getBounds());
-    if (cabView->isVisible())
-        cabView->animate (now, processor.unmudActivity.value());
 }
 
 void GaldrenAudioProcessorEditor::pollForDefaultPreset()

@@ -11,9 +11,14 @@ int LevelMeter::filledRows() const
     return juce::jmin (getHeight(), juce::roundToInt ((float) getHeight() * juce::jlimit (0.0f, 1.0f, level())));
 }
 
+bool LevelMeter::needsRepaint() const
+{
+    return filledRows() != paintedRows;
+}
+
 void LevelMeter::refresh()
 {
-    if (filledRows() != paintedRows)
+    if (needsRepaint())
         repaint();
 }
 

@@ -14,7 +14,10 @@ class LevelMeter : public juce::Component
 public:
     explicit LevelMeter (std::function<float()> levelSource);
 
-    /** Repaints the meter when what it shows has changed since it was last painted. */
+    /** Whether what the meter shows has changed since it was last painted. */
+    bool needsRepaint() const;
+
+    /** Repaints the meter when it needs it. */
     void refresh();
 
     void paint (juce::Graphics&) override;

@@ -17,18 +17,20 @@ float StandaloneInputLevelMeter::shapeLevel (float value)
 
 void StandaloneInputLevelMeter::timerCallback()
 {
+    const auto current = (float) levelGetter->getCurrentLevel();
+    if (std::abs (current - level) <= 0.005f)
+        return;
+
+    // Whether the meter shows is a round trip to the window system: asked only when there is
+    // something to paint, or the input events it reads would wait in the client's queue.
     if (! isShowing())
     {
         level = 0.0f;
         return;
     }
 
-    const auto current = (float) levelGetter->getCurrentLevel();
-    if (std::abs (current - level) > 0.005f)
-    {
-        level = current;
-        repaint();
-    }
+    level = current;
+    repaint();
 }
 
 void StandaloneInputLevelMeter::paint (Graphics& g)

@@ -6,6 +6,7 @@
 #include "support/MessagePump.h"
 #include "support/RepaintRecorder.h"
 #include "support/TemporaryHome.h"
+#include "support/XRequests.h"
 #include "ui/lookandfeel/UiClock.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,29 @@ TEST (EditorRepaints, MetersOnlyTheirOwnWellWhileItChangesAndNothingWhileMinimis
             EXPECT_EQ (recorder.totalArea(), 0) << recorder.getAreas().size() << " repaints, the first "
                                                 << (recorder.getAreas().empty() ? juce::String() : recorder.getAreas().front().toString());
         }
+    }
+}
+
+// At rest the editor's ticks ask nothing of the window system, on any tab: not even whether
+// the window shows, a round trip that leaves the input events it reads waiting in Xlib's queue
+// until more arrive (a key pressed on a quiet display was not seen).
+TEST (EditorRepaints, AtRestTheTicksSendTheWindowSystemNothing)
+{
+    EditorWindowRig rig;
+    ASSERT_TRUE (rig.shown);
+
+    for (int tab = 0; tab < 4; ++tab)
+    {
+        SCOPED_TRACE (tab);
+        rig.editor.setActiveTab (tab);
+        ASSERT_TRUE (pumpMessagesUntil ([&rig] { return rig.editor.isShowing(); }));
+        rig.settle();
+        // Whatever the settling asked for is painted before the quiet ticks are counted.
+        rig.editor.getPeer()->performAnyPendingRepaintsNow();
+
+        const auto before = sentXRequests();
+        rig.tick (30);
+        EXPECT_EQ (sentXRequests() - before, 0u);
     }
 }
 
