@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dsp/cab/AlignedFloats.h"
+
+#include <cstddef>
+
+/** The spectra of one run of equal partitions: the response's partitions, and a ring of the
+    transforms of the latest input blocks, as many as there are partitions. Partition j meets the
+    input block j blocks before the newest. Spectra are packed as PackedFft makes them.
+
+    allocate() on the message thread; the rest, without allocating, on the audio thread. */
+class PartitionSpectra
+{
+public:
+    /** Room for count partitions of fftSize points, all zeros. */
+    void allocate (size_t count, size_t fftSize);
+
+    size_t size() const noexcept { return count; }
+
+    float* response (size_t partition) noexcept { return spectrum (responses, partition); }
+    const float* response (size_t partition) const noexcept { return spectrum (responses, partition); }
+
+    /** The transform of the input block age blocks before the newest. */
+    float* input (size_t age) noexcept { return spectrum (inputs, ringIndex (age)); }
+    const float* input (size_t age) const noexcept { return spectrum (inputs, ringIndex (age)); }
+
+    /** A new block begins: the oldest input's place becomes the newest's. */
+    void advance() noexcept { newest = newest > 0 ? newest - 1 : count - 1; }
+
+    void clearInputs() noexcept;
+
+    /** The bins of a packed spectrum: fftSize / 2 + 1, the last one its final float. */
+    size_t bins() const noexcept { return fftSize / 2 + 1; }
+
+    /** out = acc + the sum over partitions j from last - 1 down to first of input (j) x
+        response (j), each bin's in that order, over bins binBegin ..< binEnd; acc null: zeros.
+        out may be acc. */
+    void sumProducts (float* out, const float* acc, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept;
+
+    /** The same over every bin. */
+    void sumProducts (float* out, const float* acc, size_t first, size_t last) const noexcept { sumProducts (out, acc, first, last, 0, bins()); }
+
+private:
+    float* spectrum (const AlignedFloats& spectra, size_t index) const noexcept { return spectra.get() + index * stride; }
+    size_t ringIndex (size_t age) const noexcept { return newest + age < count ? newest + age : newest + age - count; }
+
+    size_t count = 0, fftSize = 0, stride = 0, newest = 0;
+    AlignedFloats responses, inputs;
+};
