@@ -207,7 +207,8 @@ void CabConvolver::runScheduled() noexcept
             const auto* samples = history.get() + ((cycleStart - length) & historyMask);
             std::copy (samples, samples + length, runTime.get());
             std::fill (runTime.get() + length, runTime.get() + 2 * length, 0.0f);
-            transformInput (fft, runTime.get(), length, run.spectra.input (0));
+            transformInput (fft, runTime.get(), length, run.spectra.newestInput());
+            run.spectra.mirrorNewest();
         }
 
         run.sumShare (slot);
@@ -239,7 +240,8 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
         std::copy (input.get() + inputPosition, input.get() + inputPosition + count, history.get() + (now & historyMask));
 
     auto& fft = *ffts.front();
-    transformInput (fft, input.get(), inputPosition + count, head.input (0));
+    transformInput (fft, input.get(), inputPosition + count, head.newestInput());
+    head.mirrorNewest();
     head.sumProducts (sum.get(), tail.get(), 0, 1);
     transformOutput (fft, sum.get(), output.get());
 

@@ -1,5 +1,7 @@
 #include "dsp/cab/CabSharedTransforms.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -34,18 +36,12 @@ void CabSharedTransforms::Entry::keep (const float* source, size_t length, const
 
 void CabSharedTransforms::reserve (size_t fftSize, size_t inputLength)
 {
-    auto* transforms = find (fftSize);
+    jassert (juce::isPowerOfTwo (fftSize));
+    auto& transforms = sizes[(size_t) juce::findHighestSetBit ((juce::uint32) fftSize)];
+    transforms.fftSize = fftSize;
+    transforms.input.reserve (inputLength, fftSize + 1);
 
-    if (transforms == nullptr)
-    {
-        sizes.emplace_back();
-        transforms = &sizes.back();
-        transforms->fftSize = fftSize;
-    }
-
-    transforms->input.reserve (inputLength, fftSize + 1);
-
-    for (auto& entry : transforms->outputs)
+    for (auto& entry : transforms.outputs)
         entry.reserve (fftSize + 1, fftSize);
 }
 
@@ -82,8 +78,8 @@ void CabSharedTransforms::keepOutputTransform (size_t fftSize, const float* pack
 
 CabSharedTransforms::Transforms* CabSharedTransforms::find (size_t fftSize) noexcept
 {
-    const auto found = std::find_if (sizes.begin(), sizes.end(), [fftSize] (const Transforms& t) { return t.fftSize == fftSize; });
-    return found != sizes.end() ? &*found : nullptr;
+    auto& transforms = sizes[(size_t) juce::findHighestSetBit ((juce::uint32) fftSize)];
+    return transforms.fftSize == fftSize ? &transforms : nullptr;
 }
 
 const CabSharedTransforms::Transforms* CabSharedTransforms::find (size_t fftSize) const noexcept

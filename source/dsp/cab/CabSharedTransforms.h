@@ -54,8 +54,9 @@ private:
         size_t nextOutput = 0;
     };
 
+    /** The transforms of fftSize points, when room was made for them. */
     Transforms* find (size_t fftSize) noexcept;
     const Transforms* find (size_t fftSize) const noexcept;
 
-    std::vector<Transforms> sizes;
+    std::array<Transforms, 32> sizes; // by the power of two of the size
 };

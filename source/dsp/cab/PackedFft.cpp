@@ -14,6 +14,9 @@ const bool plannerMadeThreadSafe = [] {
 }();
 
 constexpr size_t floatsPerCacheLine = 16;
+
+// FFTW's SIMD plans cost more instructions than its scalar ones up to this size.
+constexpr size_t largestScalarSize = 32;
 } // namespace
 
 PackedFft::PackedFft (size_t newFftSize)
@@ -25,8 +28,9 @@ PackedFft::PackedFft (size_t newFftSize)
     // on every run, and so are the samples.
     auto time = allocateAlignedFloats (fftSize);
     auto* complexBins = reinterpret_cast<fftwf_complex*> (bins.get());
-    forwardPlan = fftwf_plan_dft_r2c_1d ((int) fftSize, time.get(), complexBins, FFTW_ESTIMATE);
-    inversePlan = fftwf_plan_dft_c2r_1d ((int) fftSize, complexBins, time.get(), FFTW_ESTIMATE);
+    const auto flags = FFTW_ESTIMATE | (fftSize <= largestScalarSize ? FFTW_UNALIGNED : 0u);
+    forwardPlan = fftwf_plan_dft_r2c_1d ((int) fftSize, time.get(), complexBins, flags);
+    inversePlan = fftwf_plan_dft_c2r_1d ((int) fftSize, complexBins, time.get(), flags);
 }
 
 PackedFft::~PackedFft()

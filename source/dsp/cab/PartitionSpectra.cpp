@@ -8,16 +8,16 @@
 
 namespace
 {
-constexpr size_t groupSize = 4; // partitions whose sums stay in registers, their pointers too
-
-/** out = acc (fromZero: zeros) + the sum over g of a[g] x b[g] over bins binBegin ..< binEnd of
-    packed spectra of fftSize points. */
-template <size_t group, bool fromZero>
-void addGroup (float* out, const float* acc, const float* const* a, const float* const* b, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
+/** out = acc (fromZero: zeros) + the sum over j from count - 1 down to 0 of the products of
+    the packed spectra a + j stride and b + j stride, over bins binBegin ..< binEnd of spectra of
+    fftSize points. */
+template <bool fromZero>
+void addProducts (float* out, const float* acc, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
 {
     using namespace FloatBatch;
     const auto half = fftSize / 2;
     const auto complexEnd = std::min (binEnd, half);
+    const auto top = (count - 1) * stride;
     auto k = binBegin;
 
     for (; k + size <= complexEnd; k += size)
@@ -25,12 +25,23 @@ void addGroup (float* out, const float* acc, const float* const* a, const float*
         auto re = fromZero ? splat (0.0f) : load (acc + k);
         auto im = fromZero ? splat (0.0f) : load (acc + half + k);
 
-        for (size_t g = 0; g < group; ++g)
-        {
-            const auto ar = load (a[g] + k), ai = load (a[g] + half + k), br = load (b[g] + k), bi = load (b[g] + half + k);
+        const auto add = [&] (size_t offset) {
+            const auto ar = load (a + offset), ai = load (a + half + offset), br = load (b + offset), bi = load (b + half + offset);
             re = (re + ar * br) - ai * bi;
             im = (im + ar * bi) + ai * br;
+        };
+
+        // Two partitions a turn, in the same order.
+        auto offset = top + k;
+
+        for (auto pairs = count / 2; pairs > 0; --pairs, offset -= 2 * stride)
+        {
+            add (offset);
+            add (offset - stride);
         }
+
+        if (count % 2 != 0)
+            add (offset);
 
         store (out + k, re);
         store (out + half + k, im);
@@ -41,10 +52,13 @@ void addGroup (float* out, const float* acc, const float* const* a, const float*
         auto re = fromZero ? 0.0f : acc[k];
         auto im = fromZero ? 0.0f : acc[half + k];
 
-        for (size_t g = 0; g < group; ++g)
+        for (auto offset = top + k;; offset -= stride)
         {
-            re = (re + a[g][k] * b[g][k]) - a[g][half + k] * b[g][half + k];
-            im = (im + a[g][k] * b[g][half + k]) + a[g][half + k] * b[g][k];
+            re = (re + a[offset] * b[offset]) - a[half + offset] * b[half + offset];
+            im = (im + a[offset] * b[half + offset]) + a[half + offset] * b[offset];
+
+            if (offset < stride)
+                break;
         }
 
         out[k] = re;
@@ -54,28 +68,25 @@ void addGroup (float* out, const float* acc, const float* const* a, const float*
     if (binEnd > half)
     {
         auto last = fromZero ? 0.0f : acc[fftSize];
-        for (size_t g = 0; g < group; ++g)
-            last = last + a[g][fftSize] * b[g][fftSize];
+
+        for (auto offset = top + fftSize;; offset -= stride)
+        {
+            last = last + a[offset] * b[offset];
+
+            if (offset < stride)
+                break;
+        }
+
         out[fftSize] = last;
     }
 }
 
-template <bool fromZero>
-void addGroupOf (size_t group, float* out, const float* acc, const float* const* a, const float* const* b, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
+void addProducts (float* out, const float* acc, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
 {
-    switch (group)
-    {
-        case 0:
-            return addGroup<0, fromZero> (out, acc, a, b, binBegin, binEnd, fftSize);
-        case 1:
-            return addGroup<1, fromZero> (out, acc, a, b, binBegin, binEnd, fftSize);
-        case 2:
-            return addGroup<2, fromZero> (out, acc, a, b, binBegin, binEnd, fftSize);
-        case 3:
-            return addGroup<3, fromZero> (out, acc, a, b, binBegin, binEnd, fftSize);
-        default:
-            return addGroup<groupSize, fromZero> (out, acc, a, b, binBegin, binEnd, fftSize);
-    }
+    if (acc == nullptr)
+        addProducts<true> (out, acc, a, b, stride, count, binBegin, binEnd, fftSize);
+    else
+        addProducts<false> (out, acc, a, b, stride, count, binBegin, binEnd, fftSize);
 }
 } // namespace
 
@@ -86,41 +97,40 @@ void PartitionSpectra::allocate (size_t newCount, size_t newFftSize)
     stride = PackedFft::strideFor (fftSize);
     newest = 0;
     responses = allocateAlignedFloats (stride * count);
-    inputs = allocateAlignedFloats (stride * count);
+    inputs = allocateAlignedFloats (2 * stride * count);
+}
+
+void PartitionSpectra::mirrorNewest() noexcept
+{
+    const auto* newestSpectrum = newestInput();
+    std::copy (newestSpectrum, newestSpectrum + fftSize + 1, spectrum (inputs, newest + count));
 }
 
 void PartitionSpectra::clearInputs() noexcept
 {
     if (inputs != nullptr)
-        std::fill (inputs.get(), inputs.get() + stride * count, 0.0f);
+        std::fill (inputs.get(), inputs.get() + 2 * stride * count, 0.0f);
 
     newest = 0;
 }
 
 GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, const float* acc, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept
 {
-    const float* a[groupSize] {};
-    const float* b[groupSize] {};
-    auto index = first < last ? ringIndex (last - 1) : 0; // the input's, from the last partition down
-    auto end = last;
-
-    do
+    if (first < last)
     {
-        const auto group = std::min (groupSize, end - std::min (end, first));
+        addProducts (out, acc, input (first), response (first), stride, last - first, binBegin, binEnd, fftSize);
+        return;
+    }
 
-        for (size_t g = 0; g < group; ++g)
-        {
-            a[g] = inputs.get() + index * stride;
-            b[g] = responses.get() + (end - 1 - g) * stride;
-            index = index > 0 ? index - 1 : count - 1;
-        }
+    // No products: acc, or zeros.
+    const auto half = fftSize / 2;
 
-        if (acc == nullptr)
-            addGroupOf<true> (group, out, acc, a, b, binBegin, binEnd, fftSize);
-        else
-            addGroupOf<false> (group, out, acc, a, b, binBegin, binEnd, fftSize);
+    for (auto k = binBegin; k < std::min (binEnd, half); ++k)
+    {
+        out[k] = acc != nullptr ? acc[k] : 0.0f;
+        out[half + k] = acc != nullptr ? acc[half + k] : 0.0f;
+    }
 
-        acc = out;
-        end -= group;
-    } while (end > first);
+    if (binEnd > half)
+        out[fftSize] = acc != nullptr ? acc[fftSize] : 0.0f;
 }

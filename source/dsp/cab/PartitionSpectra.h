@@ -8,6 +8,10 @@
     transforms of the latest input blocks, as many as there are partitions. Partition j meets the
     input block j blocks before the newest. Spectra are packed as PackedFft makes them.
 
+    The ring is kept twice over, so that the inputs of any partitions in a row lie in one piece:
+    each new input's transform goes to newestInput() and then, with mirrorNewest(), to its
+    second place.
+
     allocate() on the message thread; the rest, without allocating, on the audio thread. */
 class PartitionSpectra
 {
@@ -21,8 +25,13 @@ public:
     const float* response (size_t partition) const noexcept { return spectrum (responses, partition); }
 
     /** The transform of the input block age blocks before the newest. */
-    float* input (size_t age) noexcept { return spectrum (inputs, ringIndex (age)); }
-    const float* input (size_t age) const noexcept { return spectrum (inputs, ringIndex (age)); }
+    const float* input (size_t age) const noexcept { return spectrum (inputs, newest + age); }
+
+    /** Where the newest input's transform is made. */
+    float* newestInput() noexcept { return spectrum (inputs, newest); }
+
+    /** Copies the newest input's transform to its second place in the ring. */
+    void mirrorNewest() noexcept;
 
     /** A new block begins: the oldest input's place becomes the newest's. */
     void advance() noexcept { newest = newest > 0 ? newest - 1 : count - 1; }
@@ -42,7 +51,6 @@ public:
 
 private:
     float* spectrum (const AlignedFloats& spectra, size_t index) const noexcept { return spectra.get() + index * stride; }
-    size_t ringIndex (size_t age) const noexcept { return newest + age < count ? newest + age : newest + age - count; }
 
     size_t count = 0, fftSize = 0, stride = 0, newest = 0;
     AlignedFloats responses, inputs;
