@@ -1,3 +1,4 @@
+#include "TestIrs.h"
 #include "dsp/cab/CabConvolver.h"
 #include "support/AllocationCounter.h"
 #include "support/Signals.h"
@@ -10,16 +11,10 @@
 
 namespace
 {
-/** A decaying noise burst, long enough for several segments at every block size used below. */
+/** A decaying noise burst. */
 CabResponse makeResponse (double sampleRate, int length)
 {
-    const auto burst = testsignals::noise (length, 7u);
-    juce::AudioBuffer<float> samples (1, length);
-
-    for (int i = 0; i < length; ++i)
-        samples.setSample (0, i, burst[(size_t) i] * std::exp (-6.0f * (float) i / (float) length));
-
-    return CabResponse::fromSamples (samples, sampleRate);
+    return CabResponse::fromSamples (testirs::decayingNoise (length, 7u), sampleRate);
 }
 
 struct Case
@@ -35,19 +30,6 @@ void PrintTo (const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-/** The response's taps convolved with x, in double precision. */
-std::vector<double> directConvolution (const juce::AudioBuffer<float>& taps, const std::vector<float>& x)
-{
-    std::vector<double> y (x.size(), 0.0);
-    const auto* h = taps.getReadPointer (0);
-
-    for (size_t i = 0; i < std::min (x.size(), (size_t) taps.getNumSamples()); ++i)
-        for (size_t n = i; n < x.size(); ++n)
-            y[n] += (double) h[i] * (double) x[n - i];
-
-    return y;
-}
-
 /** Feeds input through the convolver in calls of the lengths given, repeated until it ends. */
 std::vector<float> processInCalls (CabConvolver& convolver, const std::vector<float>& input, const std::vector<int>& callLengths)
 {
@@ -61,17 +43,6 @@ std::vector<float> processInCalls (CabConvolver& convolver, const std::vector<fl
     }
 
     return output;
-}
-
-/** How far a float convolution may lie from the exact one: a few roundings at the output's
-    scale (the input's peak times the response's root-sum-square). Transforms in single
-    precision come to about a third of this. */
-double roundingTolerance (const juce::AudioBuffer<float>& taps, float inputPeak)
-{
-    double energy = 0.0;
-    for (int i = 0; i < taps.getNumSamples(); ++i)
-        energy += (double) taps.getSample (0, i) * taps.getSample (0, i);
-    return 2.0e-6 * std::sqrt (energy) * inputPeak;
 }
 
 class CabConvolverMatchesJuce : public ::testing::TestWithParam<Case>
@@ -107,7 +78,7 @@ TEST_P (CabConvolverMatchesJuce, SampleForSample)
 
     // Both lie within rounding of the exact convolution; JUCE's many tiny transforms at block 1
     // round about as much as the whole tolerance.
-    const auto tolerance = 3.0 * roundingTolerance (response.atRate (c.hostRate), 0.5f);
+    const auto tolerance = 3.0 * testirs::roundingTolerance (response.atRate (c.hostRate), 0.5f);
     juce::dsp::Convolution reference;
     auto copy = response.samples;
     reference.loadImpulseResponse (std::move (copy), response.sampleRate, juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
@@ -214,9 +185,9 @@ TEST_P (CabConvolverMatchesDirectConvolution, WithinRounding)
     convolver.load (response);
 
     const auto input = testsignals::noise (c.inputLength, 3u, 0.5f);
-    const auto expected = directConvolution (taps, input);
+    const auto expected = testirs::directConvolution (taps, input);
     const auto output = processInCalls (convolver, input, c.callLengths);
-    const auto tolerance = roundingTolerance (taps, 0.5f);
+    const auto tolerance = testirs::roundingTolerance (taps, 0.5f);
 
     for (size_t i = 0; i < output.size(); ++i)
         ASSERT_NEAR (output[i], expected[i], tolerance) << "sample " << i;
@@ -258,8 +229,8 @@ TEST (CabConvolver, LoadMidStreamStartsAfresh)
         convolver.load (after);
 
         const auto output = processInCalls (convolver, rest, { block });
-        const auto expected = directConvolution (after.samples, rest);
-        const auto tolerance = roundingTolerance (after.samples, 0.5f);
+        const auto expected = testirs::directConvolution (after.samples, rest);
+        const auto tolerance = testirs::roundingTolerance (after.samples, 0.5f);
 
         for (size_t i = 0; i < output.size(); ++i)
             ASSERT_NEAR (output[i], expected[i], tolerance) << "block " << block << ", sample " << i;
