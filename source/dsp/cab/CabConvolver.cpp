@@ -242,7 +242,7 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     auto& fft = *ffts.front();
     transformInput (fft, input.get(), inputPosition + count, head.newestInput());
     head.mirrorNewest();
-    head.sumProducts (sum.get(), tail.get(), 0, 1);
+    head.addNewestProduct (sum.get(), tail.get());
     transformOutput (fft, sum.get(), output.get());
 
     const auto* current = output.get() + inputPosition;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/cab/AlignedFloats.h"
+#include "dsp/shared/SplitComplex.h"
 
 #include <cstddef>
 
@@ -48,6 +49,17 @@ public:
 
     /** The same over every bin. */
     void sumProducts (float* out, const float* acc, size_t first, size_t last) const noexcept { sumProducts (out, acc, first, last, 0, bins()); }
+
+    /** out = acc + input (0) x response (0), as sumProducts gives it, inline and without its
+        set-up for many partitions: the head makes this sum for every part of a block. */
+    void addNewestProduct (float* out, const float* acc) const noexcept
+    {
+        const auto half = fftSize / 2;
+        const auto* a = input (0);
+        const auto* b = response (0);
+        SplitComplex::multiplyAdd (out, out + half, acc, acc + half, a, a + half, b, b + half, half);
+        out[fftSize] = acc[fftSize] + a[fftSize] * b[fftSize];
+    }
 
 private:
     float* spectrum (const AlignedFloats& spectra, size_t index) const noexcept { return spectra.get() + index * stride; }
