@@ -10,11 +10,11 @@ struct fftwf_plan_s;
     parts of bins 0 .. N/2 - 1, their imaginary parts (bin 0's held at 0), then the real part of
     bin N/2. Packed spectra multiply as split arrays, the last float on its own.
 
-    The plans are FFTW's SIMD ones, made for 64-byte aligned arrays: the time arrays handed to
-    forward() and inverse() come from allocateAlignedFloats, at a multiple of 16 floats into it.
-    Construction plans (not on the audio thread; FFTW's planner is made safe for use from
-    several threads, JUCE's FFT included, at start-up); forward() and inverse() run on the audio
-    thread. */
+    Above 32 points the plans are FFTW's SIMD ones, made for 64-byte aligned arrays: the time
+    arrays handed to forward() and inverse() come from allocateAlignedFloats, at a multiple of 16
+    floats into it. Their last bits follow the SIMD codelets FFTW picks for the CPU. Construction
+    plans (not on the audio thread; FFTW's planner is made safe for use from several threads,
+    JUCE's FFT included, at start-up); forward() and inverse() run on the audio thread. */
 class PackedFft
 {
 public:

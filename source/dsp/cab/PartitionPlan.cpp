@@ -4,8 +4,10 @@
 
 namespace
 {
-constexpr size_t growth = 8;             // partition size from one run to the next
-constexpr size_t headCount = 2 * growth; // so the first run behind the head starts at twice its size
+// Each run starts at twice its partition size: the head's partitions fill 2 x growth blocks, a
+// later run's reach from twice its size to twice the next run's.
+constexpr size_t growth = 8; // partition size from one run to the next
+constexpr size_t headCount = 2 * growth;
 constexpr size_t runCount = 2 * (growth - 1);
 constexpr size_t largestRatio = 64;       // the longest partition, in blocks: caps one transform's work
 constexpr size_t largestPartition = 8192; // beyond this, longer transforms save nothing per sample

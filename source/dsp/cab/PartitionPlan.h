@@ -3,17 +3,16 @@
 #include <cstddef>
 #include <vector>
 
-/** How a cab convolver cuts a response: runs of equal partitions, each run's partitions 8 times
-    as long as the run's before it. The head's partitions are a block long and give the output
-    without latency; a later run of partitions of L samples starts at least 2 L into the response,
-    so the work for each L input samples can be spread over the L / blockSize blocks that follow.
+/** How a cab convolver cuts a response: runs of equal partitions, each run's 8 times as long as
+    the run's before. The head's partitions are a block long and give the output without latency;
+    a run of partitions of L samples starts at least 2 L into the response, so that the work for
+    each L input samples can be spread over the L / blockSize blocks after them.
 
-    The sizes depend on the block size alone (so convolvers with other responses still share
-    their transforms): blockSize, 8 x and 64 x that, none over 8192 samples but the head. The head
-    holds up to 16 partitions and the next run up to 14, so that the run after starts at twice
-    its size; the last run holds the rest. A run is begun only when at least one whole partition
-    of it is left to fill, else the run before takes the rest (a run costs two transforms per
-    partition length; a partition more, a sum of products per block). */
+    The sizes depend on the block size alone, so convolvers with different responses still share
+    their transforms: blockSize, then 8 and 64 times that, none over 8192 samples but the head's.
+    The head holds up to 16 partitions and the next run up to 14, so that each run starts at
+    twice its partition size; the last run takes the rest. A run is begun only when the response
+    fills at least one whole partition of it; else the run before takes the rest. */
 struct PartitionPlan
 {
     struct Run

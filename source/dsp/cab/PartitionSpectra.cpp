@@ -17,7 +17,6 @@ void addProducts (float* out, const float* acc, const float* a, const float* b, 
     using namespace FloatBatch;
     const auto half = fftSize / 2;
     const auto complexEnd = std::min (binEnd, half);
-    const auto top = (count - 1) * stride;
     auto k = binBegin;
 
     for (; k + size <= complexEnd; k += size)
@@ -32,7 +31,7 @@ void addProducts (float* out, const float* acc, const float* a, const float* b, 
         };
 
         // Two partitions a turn, in the same order.
-        auto offset = top + k;
+        auto offset = (count - 1) * stride + k;
 
         for (auto pairs = count / 2; pairs > 0; --pairs, offset -= 2 * stride)
         {
@@ -52,13 +51,11 @@ void addProducts (float* out, const float* acc, const float* a, const float* b, 
         auto re = fromZero ? 0.0f : acc[k];
         auto im = fromZero ? 0.0f : acc[half + k];
 
-        for (auto offset = top + k;; offset -= stride)
+        for (auto offset = count * stride + k; offset > k;)
         {
+            offset -= stride;
             re = (re + a[offset] * b[offset]) - a[half + offset] * b[half + offset];
             im = (im + a[offset] * b[half + offset]) + a[half + offset] * b[offset];
-
-            if (offset < stride)
-                break;
         }
 
         out[k] = re;
@@ -69,12 +66,10 @@ void addProducts (float* out, const float* acc, const float* a, const float* b, 
     {
         auto last = fromZero ? 0.0f : acc[fftSize];
 
-        for (auto offset = top + fftSize;; offset -= stride)
+        for (auto offset = count * stride + fftSize; offset > fftSize;)
         {
+            offset -= stride;
             last = last + a[offset] * b[offset];
-
-            if (offset < stride)
-                break;
         }
 
         out[fftSize] = last;
