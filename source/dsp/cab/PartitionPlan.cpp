@@ -4,21 +4,21 @@
 
 namespace
 {
-// Each run starts at twice its partition size: the head's partitions fill 2 x growth blocks, a
-// later run's reach from twice its size to twice the next run's.
-constexpr size_t growth = 8; // partition size from one run to the next
-constexpr size_t headCount = 2 * growth;
-constexpr size_t runCount = 2 * (growth - 1);
-constexpr size_t largestRatio = 64;       // the longest partition, in blocks: caps one transform's work
-constexpr size_t largestPartition = 8192; // beyond this, longer transforms save nothing per sample
+constexpr size_t sizeRatios[] = { 1, 8, 32 }; // the partitions, in blocks
+constexpr size_t largestPartition = 8192;     // beyond this, longer transforms save nothing per sample
+
+// A run's two transforms per partition length cost about as much as this many more products
+// per block in the run before.
+constexpr size_t partitionsWorthARun = 16;
 } // namespace
 
 std::vector<size_t> PartitionPlan::partitionSizes (size_t blockSize)
 {
-    std::vector<size_t> sizes { blockSize };
+    std::vector<size_t> sizes;
 
-    for (auto size = blockSize * growth; size <= largestRatio * blockSize && size <= largestPartition; size *= growth)
-        sizes.push_back (size);
+    for (const auto ratio : sizeRatios)
+        if (sizes.empty() || ratio * blockSize <= largestPartition)
+            sizes.push_back (ratio * blockSize);
 
     return sizes;
 }
@@ -33,16 +33,16 @@ PartitionPlan PartitionPlan::forResponse (size_t blockSize, size_t responseLengt
     for (size_t i = 0;; ++i)
     {
         const auto size = sizes[i];
-        const auto fullCount = i == 0 ? headCount : runCount;
-        const auto fullEnd = offset + fullCount * size;
+        const auto isLast = i + 1 == sizes.size();
+        const auto nextOffset = isLast ? length : 2 * sizes[i + 1]; // where the next run may start
 
-        if (i + 1 == sizes.size() || fullEnd + sizes[i + 1] > length)
+        if (isLast || length < nextOffset + partitionsWorthARun * size)
         {
             plan.runs.push_back ({ size, (length - offset + size - 1) / size, offset });
             return plan;
         }
 
-        plan.runs.push_back ({ size, fullCount, offset });
-        offset = fullEnd;
+        plan.runs.push_back ({ size, (nextOffset - offset) / size, offset });
+        offset = nextOffset;
     }
 }

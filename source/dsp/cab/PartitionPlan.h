@@ -3,16 +3,16 @@
 #include <cstddef>
 #include <vector>
 
-/** How a cab convolver cuts a response: runs of equal partitions, each run's 8 times as long as
-    the run's before. The head's partitions are a block long and give the output without latency;
-    a run of partitions of L samples starts at least 2 L into the response, so that the work for
-    each L input samples can be spread over the L / blockSize blocks after them.
+/** How a cab convolver cuts a response: runs of equal partitions, longer along the response.
+    The head's partitions are a block long and give the output without latency; a run of
+    partitions of L samples starts at twice L into the response, so that the work for each L
+    input samples can be spread over the L / blockSize blocks after them.
 
     The sizes depend on the block size alone, so convolvers with different responses still share
-    their transforms: blockSize, then 8 and 64 times that, none over 8192 samples but the head's.
-    The head holds up to 16 partitions and the next run up to 14, so that each run starts at
-    twice its partition size; the last run takes the rest. A run is begun only when the response
-    fills at least one whole partition of it; else the run before takes the rest. */
+    their transforms: 1, 8 and 32 blocks, none over 8192 samples but the head's. Each run holds
+    the partitions up to where the next may start, and the last run the rest; a run is begun only
+    when the response reaches 16 partitions of the run before past that point, as its transforms
+    cost about what so many more products would. */
 struct PartitionPlan
 {
     struct Run

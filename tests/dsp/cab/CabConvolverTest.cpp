@@ -180,6 +180,11 @@ TEST_P (CabConvolverMatchesDirectConvolution, WithinRounding)
     const auto response = makeResponse (c.responseRate, c.responseLength);
     const auto taps = response.atRate (c.hostRate);
 
+    if (c.hostRate == c.responseRate)
+    {
+        ASSERT_EQ (taps.getNumSamples(), c.responseLength) << "nothing trimmed, so the case meets its boundary";
+    }
+
     CabConvolver convolver;
     convolver.prepare (c.hostRate, c.maximumBlock);
     convolver.load (response);
@@ -199,9 +204,10 @@ INSTANTIATE_TEST_SUITE_P (CabConvolver,
                                              DirectCase { "Block16ShorterCalls", 48000.0, 48000.0, 16, 5000, 9000, { 16, 1, 7, 15, 3, 16, 9 } },
                                              DirectCase { "Block1", 48000.0, 48000.0, 1, 3000, 6000, { 1 } },
                                              DirectCase { "Block3Odd", 48000.0, 48000.0, 3, 3000, 6000, { 3, 1, 2, 3 } },
-                                             DirectCase { "Block32JustShortOfARun", 48000.0, 48000.0, 32, 767, 3000, { 32, 20 } },
-                                             DirectCase { "Block32OnePartitionOfARun", 48000.0, 48000.0, 32, 768, 3000, { 32, 20 } },
-                                             DirectCase { "Block32OneTapIntoARun", 48000.0, 48000.0, 32, 769, 3000, { 32, 20 } },
+                                             DirectCase { "Block32JustShortOfARun", 48000.0, 48000.0, 32, 1023, 3000, { 32, 20 } },
+                                             DirectCase { "Block32JustBeginsARun", 48000.0, 48000.0, 32, 1024, 3000, { 32, 20 } },
+                                             DirectCase { "Block32JustShortOfTheLastRun", 48000.0, 48000.0, 32, 6143, 9000, { 32, 20 } },
+                                             DirectCase { "Block32JustBeginsTheLastRun", 48000.0, 48000.0, 32, 6144, 9000, { 32, 20 } },
                                              DirectCase { "Block64LongRun", 48000.0, 48000.0, 64, 30000, 34000, { 64, 64, 17, 47 } },
                                              DirectCase { "Block100Uneven", 44100.0, 48000.0, 100, 20000, 24000, { 100, 33, 64 } },
                                              DirectCase { "Block256", 48000.0, 48000.0, 256, 16384, 20000, { 256, 255, 1 } },
