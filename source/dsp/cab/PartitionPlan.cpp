@@ -8,8 +8,9 @@ constexpr size_t sizeRatios[] = { 1, 8, 32 }; // the partitions, in blocks
 constexpr size_t largestPartition = 8192;     // beyond this, longer transforms save nothing per sample
 
 // A run's two transforms per partition length cost about as much as this many more products
-// per block in the run before.
-constexpr size_t partitionsWorthARun = 16;
+// per block in the run before; with fewer, short runs of long partitions cost more than they
+// save, and their transforms make the costliest blocks.
+constexpr size_t partitionsWorthARun = 28;
 } // namespace
 
 std::vector<size_t> PartitionPlan::partitionSizes (size_t blockSize)

@@ -11,7 +11,7 @@
     The sizes depend on the block size alone, so convolvers with different responses still share
     their transforms: 1, 8 and 32 blocks, none over 8192 samples but the head's. Each run holds
     the partitions up to where the next may start, and the last run the rest; a run is begun only
-    when the response reaches 16 partitions of the run before past that point, as its transforms
+    when the response reaches 28 partitions of the run before past that point, as its transforms
     cost about what so many more products would. */
 struct PartitionPlan
 {
