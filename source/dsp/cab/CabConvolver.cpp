@@ -1,9 +1,8 @@
 #include "dsp/cab/CabConvolver.h"
 
+#include "dsp/cab/PartitionPlan.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/SplitComplex.h"
 
-#include <fftw3.h>
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -11,124 +10,56 @@
 
 namespace
 {
-/** Serialises every FFTW planner call in the process, JUCE's included, from start-up on. */
-const bool plannerMadeThreadSafe = [] {
-    fftwf_make_planner_thread_safe();
-    return true;
-}();
-
-constexpr size_t floatsPerVector = 16; // spectra start on 64-byte boundaries
-
-size_t roundUpToVector (size_t n) noexcept
+/** ring[(position + i) & mask] += samples[i] for i < count. */
+void addToRing (float* ring, size_t mask, size_t position, const float* samples, size_t count) noexcept
 {
-    return (n + floatsPerVector - 1) / floatsPerVector * floatsPerVector;
-}
+    const auto start = position & mask;
+    const auto first = std::min (count, mask + 1 - start);
 
-// The flags JUCE's FFT plans its real transforms with: the same flags and shapes give the same
-// plans, and so the same samples.
-constexpr unsigned planFlags = FFTW_UNALIGNED | FFTW_ESTIMATE;
+    for (size_t i = 0; i < first; ++i)
+        ring[start + i] += samples[i];
+
+    for (size_t i = first; i < count; ++i)
+        ring[i - first] += samples[i];
+}
 } // namespace
-
-struct CabConvolver::Plans
-{
-    fftwf_plan forward = nullptr, inverse = nullptr;
-
-    ~Plans()
-    {
-        for (auto plan : { forward, inverse })
-            if (plan != nullptr)
-                fftwf_destroy_plan (plan);
-    }
-};
-
-void CabConvolver::FreeAligned::operator() (float* p) const noexcept
-{
-    fftwf_free (p);
-}
-
-CabConvolver::AlignedFloats CabConvolver::allocate (size_t count)
-{
-    const auto n = std::max<size_t> (1, count);
-    auto block = AlignedFloats (fftwf_alloc_real (n));
-    std::fill (block.get(), block.get() + n, 0.0f);
-    return block;
-}
-
-void CabConvolver::SharedTransforms::Entry::reserve (size_t fromCapacity, size_t toCapacity)
-{
-    from.resize (std::max (from.size(), fromCapacity));
-    to.resize (std::max (to.size(), toCapacity));
-    heldFftSize = 0;
-}
-
-bool CabConvolver::SharedTransforms::Entry::copyTo (float* result, const float* source, size_t length, size_t fftSize) const noexcept
-{
-    if (heldFftSize != fftSize || fromLength != length || std::memcmp (from.data(), source, length * sizeof (float)) != 0)
-        return false;
-
-    std::memcpy (result, to.data(), toLength * sizeof (float));
-    return true;
-}
-
-void CabConvolver::SharedTransforms::Entry::keep (const float* source, size_t length, const float* result, size_t resultLength, size_t fftSize) noexcept
-{
-    if (length > from.size() || resultLength > to.size())
-    {
-        heldFftSize = 0;
-        return;
-    }
-
-    std::memcpy (from.data(), source, length * sizeof (float));
-    std::memcpy (to.data(), result, resultLength * sizeof (float));
-    heldFftSize = fftSize;
-    fromLength = length;
-    toLength = resultLength;
-}
-
-void CabConvolver::SharedTransforms::reserve (size_t blockSize, size_t fftSize)
-{
-    input.reserve (blockSize, fftSize + 1);
-
-    for (auto& entry : outputs)
-        entry.reserve (fftSize + 1, fftSize);
-}
 
 CabConvolver::CabConvolver() = default;
 CabConvolver::~CabConvolver() = default;
 
 void CabConvolver::prepare (double newSampleRate, int maximumBlockSize)
 {
-    jassert (plannerMadeThreadSafe);
     sampleRate = newSampleRate;
     blockSize = (size_t) juce::nextPowerOfTwo (std::max (1, maximumBlockSize));
-    fftSize = blockSize > 128 ? 2 * blockSize : 4 * blockSize;
-    half = fftSize / 2;
-    stride = roundUpToVector (fftSize + 1);
 
-    input = allocate (fftSize);
-    output = allocate (fftSize);
-    overlap = allocate (fftSize);
-    bins = allocate (2 * (half + 1));
-    sum = allocate (stride);
-    tail = allocate (stride);
+    const auto sizes = PartitionPlan::partitionSizes (blockSize);
+    ffts.clear();
 
-    auto* complexBins = reinterpret_cast<fftwf_complex*> (bins.get());
-    plans = std::make_unique<Plans>();
-    plans->forward = fftwf_plan_dft_r2c_1d ((int) fftSize, input.get(), complexBins, planFlags);
-    plans->inverse = fftwf_plan_dft_c2r_1d ((int) fftSize, complexBins, output.get(), planFlags);
+    for (const auto size : sizes)
+    {
+        ffts.push_back (std::make_unique<PackedFft> (2 * size));
 
-    if (sharedTransforms != nullptr)
-        sharedTransforms->reserve (blockSize, fftSize);
+        if (sharedTransforms != nullptr)
+            sharedTransforms->reserve (2 * size, size);
+    }
 
-    numSegments = numInputSegments = 0;
-    responseSpectra.reset();
-    inputSpectra.reset();
+    input = allocateAlignedFloats (2 * blockSize);
+    output = allocateAlignedFloats (2 * blockSize);
+    overlap = allocateAlignedFloats (blockSize);
+    sum = allocateAlignedFloats (PackedFft::strideFor (2 * blockSize));
+    tail = allocateAlignedFloats (PackedFft::strideFor (2 * blockSize));
+    runTime = allocateAlignedFloats (2 * sizes.back());
+
+    head = {};
+    runs.clear();
+    history.reset();
+    ahead.reset();
     reset();
 }
 
 void CabConvolver::load (const CabResponse& response)
 {
-    if (plans == nullptr)
+    if (ffts.empty())
         return;
 
     // Flushed as on the audio thread, where JUCE's engine built its response.
@@ -136,23 +67,57 @@ void CabConvolver::load (const CabResponse& response)
     const auto samples = response.atRate (sampleRate);
     const auto* ir = samples.getReadPointer (0);
     const auto length = (size_t) samples.getNumSamples();
-    const auto segmentLength = fftSize - blockSize;
+    const auto plan = PartitionPlan::forResponse (blockSize, length);
 
-    numSegments = length / segmentLength + 1;
-    numInputSegments = blockSize > 128 ? numSegments : 3 * numSegments;
-    indexStep = numInputSegments / numSegments;
-    responseSpectra = allocate (stride * numSegments);
-    inputSpectra = allocate (stride * numInputSegments);
+    runs = std::vector<ScheduledRun> (plan.runs.size() - 1);
+    size_t aheadLength = 0;
 
-    auto segment = allocate (fftSize);
-
-    for (size_t j = 0; j < numSegments; ++j)
+    for (size_t r = 0; r < plan.runs.size(); ++r)
     {
-        const auto start = j * segmentLength;
-        std::fill (segment.get(), segment.get() + fftSize, 0.0f);
-        segment[0] = j == 0 ? 1.0f : 0.0f; // an empty response is a unit impulse
-        std::copy (ir + start, ir + start + std::min (segmentLength, length - start), segment.get());
-        forward (segment.get(), spectrum (responseSpectra, j));
+        const auto& run = plan.runs[r];
+        auto& spectra = r == 0 ? head : runs[r - 1].spectra;
+
+        if (r == 0)
+            head.allocate (run.count, 2 * run.partitionSize);
+        else
+            runs[r - 1].allocate (run, r, blockSize);
+
+        // Each partition's spectrum carries the inverse transform's 1 / N (a power of two, so
+        // the samples are the same as when the inverse is scaled).
+        const auto fftSize = 2 * run.partitionSize;
+        const auto scale = 1.0f / (float) fftSize;
+        auto segment = allocateAlignedFloats (fftSize);
+
+        for (size_t j = 0; j < run.count; ++j)
+        {
+            const auto begin = std::min (length, run.offset + j * run.partitionSize);
+            const auto end = std::min (length, begin + run.partitionSize);
+            std::fill (segment.get(), segment.get() + fftSize, 0.0f);
+            segment[0] = length == 0 && r == 0 && j == 0 ? 1.0f : 0.0f; // an empty response is a unit impulse
+            std::copy (ir + begin, ir + end, segment.get());
+
+            auto* packed = spectra.response (j);
+            ffts[r]->forward (segment.get(), packed);
+            std::transform (packed, packed + fftSize + 1, packed, [scale] (float x) { return x * scale; });
+        }
+
+        aheadLength = std::max (aheadLength, run.offset + 2 * run.partitionSize);
+    }
+
+    if (runs.empty())
+    {
+        history.reset();
+        ahead.reset();
+        historyMask = aheadMask = 0;
+    }
+    else
+    {
+        const auto historyLength = 2 * runs.back().partitionSize();
+        aheadLength = (size_t) juce::nextPowerOfTwo ((int) aheadLength);
+        history = allocateAlignedFloats (historyLength);
+        ahead = allocateAlignedFloats (aheadLength);
+        historyMask = historyLength - 1;
+        aheadMask = aheadLength - 1;
     }
 
     reset();
@@ -160,37 +125,70 @@ void CabConvolver::load (const CabResponse& response)
 
 void CabConvolver::reset() noexcept
 {
-    for (auto* buffer : { input.get(), output.get(), overlap.get() })
-        if (buffer != nullptr)
-            std::fill (buffer, buffer + fftSize, 0.0f);
+    if (blockSize > 0)
+    {
+        std::fill (input.get(), input.get() + 2 * blockSize, 0.0f);
+        std::fill (output.get(), output.get() + 2 * blockSize, 0.0f);
+        std::fill (overlap.get(), overlap.get() + blockSize, 0.0f);
+    }
 
-    if (inputSpectra != nullptr)
-        std::fill (inputSpectra.get(), inputSpectra.get() + stride * numInputSegments, 0.0f);
+    head.clearInputs();
 
-    currentSegment = 0;
+    for (auto& run : runs)
+        run.reset();
+
+    if (history != nullptr)
+    {
+        std::fill (history.get(), history.get() + historyMask + 1, 0.0f);
+        std::fill (ahead.get(), ahead.get() + aheadMask + 1, 0.0f);
+    }
+
     inputPosition = 0;
+    blocksDone = 0;
 }
 
 void CabConvolver::takeOverFrom (const CabConvolver& other) noexcept
 {
-    if (&other == this || fftSize != other.fftSize || numSegments != other.numSegments || numInputSegments != other.numInputSegments || numSegments == 0)
+    const auto shapedAlike = [&] {
+        if (blockSize != other.blockSize || ! head.isShapedLike (other.head) || runs.size() != other.runs.size()
+            || historyMask != other.historyMask || aheadMask != other.aheadMask)
+            return false;
+
+        for (size_t r = 0; r < runs.size(); ++r)
+            if (! runs[r].isShapedLike (other.runs[r]))
+                return false;
+
+        return true;
+    };
+
+    if (&other == this || ! isLoaded() || ! shapedAlike())
         return;
 
-    for (auto [to, from] : { std::pair { input.get(), other.input.get() }, { output.get(), other.output.get() }, { overlap.get(), other.overlap.get() } })
-        std::copy_n (from, fftSize, to);
-
+    std::copy_n (other.input.get(), 2 * blockSize, input.get());
+    std::copy_n (other.output.get(), 2 * blockSize, output.get());
+    std::copy_n (other.overlap.get(), blockSize, overlap.get());
     // The older blocks' sum holds while the current block fills.
-    std::copy_n (other.tail.get(), stride, tail.get());
-    std::copy_n (other.inputSpectra.get(), stride * numInputSegments, inputSpectra.get());
-    currentSegment = other.currentSegment;
+    std::copy_n (other.tail.get(), PackedFft::strideFor (2 * blockSize), tail.get());
+    head.takeInputsFrom (other.head);
+
+    for (size_t r = 0; r < runs.size(); ++r)
+        runs[r].takeOverFrom (other.runs[r]);
+
+    if (history != nullptr)
+    {
+        std::copy_n (other.history.get(), historyMask + 1, history.get());
+        std::copy_n (other.ahead.get(), aheadMask + 1, ahead.get());
+    }
+
     inputPosition = other.inputPosition;
+    blocksDone = other.blocksDone;
 }
 
 GALDREN_DISPATCHED void CabConvolver::process (const float* in, float* out, int numSamples) noexcept
 {
     const auto total = (size_t) std::max (0, numSamples);
 
-    if (numSegments == 0)
+    if (! isLoaded())
     {
         std::fill (out, out + total, 0.0f);
         return;
@@ -204,128 +202,105 @@ GALDREN_DISPATCHED void CabConvolver::process (const float* in, float* out, int 
     }
 }
 
-void CabConvolver::forward (const float* time, float* packed) noexcept
+void CabConvolver::transformInput (PackedFft& fft, const float* time, size_t filled, float* packed) noexcept
 {
-    // r2c does not write to its input (FFTW preserves it for out-of-place real-to-complex).
-    fftwf_execute_dft_r2c (plans->forward, const_cast<float*> (time), reinterpret_cast<fftwf_complex*> (bins.get()));
-
-    const auto* c = bins.get();
-    for (size_t k = 0; k < half; ++k)
-        packed[k] = c[2 * k];
-
-    packed[half] = 0.0f;
-    for (size_t k = 1; k < half; ++k)
-        packed[half + k] = c[2 * k + 1];
-
-    packed[fftSize] = c[fftSize];
-}
-
-void CabConvolver::inverse (const float* packed, float* time) noexcept
-{
-    auto* c = bins.get();
-    c[0] = packed[0];
-    c[1] = 0.0f;
-
-    for (size_t k = 1; k < half; ++k)
-    {
-        c[2 * k] = packed[k];
-        c[2 * k + 1] = packed[half + k];
-    }
-
-    c[fftSize] = packed[fftSize];
-    c[fftSize + 1] = 0.0f;
-
-    fftwf_execute_dft_c2r (plans->inverse, reinterpret_cast<fftwf_complex*> (c), time);
-
-    const auto scale = 1.0f / (float) fftSize;
-    for (size_t i = 0; i < fftSize; ++i)
-        time[i] *= scale;
-}
-
-void CabConvolver::multiplyAdd (float* out, const float* acc, const float* a, const float* b) const noexcept
-{
-    SplitComplex::multiplyAdd (out, out + half, acc, acc + half, a, a + half, b, b + half, half);
-    out[fftSize] = acc[fftSize] + a[fftSize] * b[fftSize];
-}
-
-void CabConvolver::multiply (float* out, const float* a, const float* b) const noexcept
-{
-    SplitComplex::multiply (out, out + half, a, a + half, b, b + half, half);
-    out[fftSize] = 0.0f + a[fftSize] * b[fftSize];
-}
-
-void CabConvolver::transformInput (size_t filled, float* packed) noexcept
-{
-    if (sharedTransforms != nullptr && sharedTransforms->input.copyTo (packed, input.get(), filled, fftSize))
+    if (sharedTransforms != nullptr && sharedTransforms->copyInputTransform (fft.size(), time, filled, packed))
         return;
 
-    forward (input.get(), packed);
+    fft.forward (time, packed);
 
     if (sharedTransforms != nullptr)
-        sharedTransforms->input.keep (input.get(), filled, packed, fftSize + 1, fftSize);
+        sharedTransforms->keepInputTransform (fft.size(), time, filled, packed);
 }
 
-void CabConvolver::transformOutput (const float* packed, float* time) noexcept
+void CabConvolver::transformOutput (PackedFft& fft, const float* packed, float* time) noexcept
 {
-    if (sharedTransforms == nullptr)
-    {
-        inverse (packed, time);
+    if (sharedTransforms != nullptr && sharedTransforms->copyOutputTransform (fft.size(), packed, time))
         return;
-    }
 
-    for (const auto& entry : sharedTransforms->outputs)
-        if (entry.copyTo (time, packed, fftSize + 1, fftSize))
-            return;
+    fft.inverse (packed, time);
 
-    inverse (packed, time);
-
-    auto& next = sharedTransforms->nextOutput;
-    sharedTransforms->outputs[next].keep (packed, fftSize + 1, time, fftSize, fftSize);
-    next = (next + 1) % sharedTransforms->outputs.size();
+    if (sharedTransforms != nullptr)
+        sharedTransforms->keepOutputTransform (fft.size(), packed, time);
 }
 
-void CabConvolver::sumOlderBlocks() noexcept
+void CabConvolver::runScheduled() noexcept
 {
-    // The older blocks meet the later segments, in the order of a sum that starts from zeros.
-    if (numSegments == 1)
+    for (size_t r = 0; r < runs.size(); ++r)
     {
-        std::fill (tail.get(), tail.get() + fftSize + 1, 0.0f);
-        return;
-    }
+        auto& run = runs[r];
+        auto& fft = *ffts[r + 1];
+        const auto length = run.partitionSize();
+        const auto slot = run.slotOf (blocksDone);
+        const auto cycleStart = (blocksDone - slot) * blockSize; // the input's end: the cycle's first block
 
-    auto index = currentSegment;
+        if (slot == 0)
+            run.spectra.advance();
 
-    for (size_t j = 1; j < numSegments; ++j)
-    {
-        index += indexStep;
-        if (index >= numInputSegments)
-            index -= numInputSegments;
+        if (run.transformsInputIn (slot))
+        {
+            // The L samples before the cycle, zeros after them. Runs start on multiples of their
+            // length, so they lie in one piece in the history.
+            const auto* samples = history.get() + ((cycleStart - length) & historyMask);
+            std::copy (samples, samples + length, runTime.get());
+            std::fill (runTime.get() + length, runTime.get() + 2 * length, 0.0f);
+            transformInput (fft, runTime.get(), length, run.spectra.newestInput());
+            run.spectra.mirrorNewest();
+        }
 
-        if (j == 1)
-            multiply (tail.get(), spectrum (inputSpectra, index), spectrum (responseSpectra, j));
-        else
-            multiplyAdd (tail.get(), tail.get(), spectrum (inputSpectra, index), spectrum (responseSpectra, j));
+        run.sumShare (slot);
+
+        if (run.transformsOutputIn (slot))
+        {
+            transformOutput (fft, run.sum(), runTime.get());
+            addToRing (ahead.get(), aheadMask, cycleStart - length + run.offset(), runTime.get(), 2 * length);
+        }
     }
 }
 
 void CabConvolver::processPart (const float* in, float* out, size_t count) noexcept
 {
-    // Overlap-add: the block so far, transformed, meets the response's first segment; the older
-    // blocks meet the later segments once per block, when the block starts.
-    const auto blockStarts = inputPosition == 0;
+    // Overlap-add: the block so far, transformed, meets the head's first partition; the older
+    // blocks meet its later partitions, and the runs do their share, once per block, when the
+    // block starts.
+    if (inputPosition == 0)
+    {
+        runScheduled();
+        head.sumProducts (tail.get(), nullptr, 1, head.size());
+    }
+
     std::memmove (input.get() + inputPosition, in, count * sizeof (float));
 
-    auto* current = spectrum (inputSpectra, currentSegment);
-    transformInput (inputPosition + count, current);
+    const auto now = blocksDone * blockSize + inputPosition;
 
-    if (blockStarts)
-        sumOlderBlocks();
+    if (history != nullptr)
+        std::copy (input.get() + inputPosition, input.get() + inputPosition + count, history.get() + (now & historyMask));
 
-    multiplyAdd (sum.get(), tail.get(), current, spectrum (responseSpectra, 0));
-    transformOutput (sum.get(), output.get());
+    auto& fft = *ffts.front();
+    transformInput (fft, input.get(), inputPosition + count, head.newestInput());
+    head.mirrorNewest();
+    head.addNewestProduct (sum.get(), tail.get());
+    transformOutput (fft, sum.get(), output.get());
 
-    for (size_t i = 0; i < count; ++i)
-        out[i] = output[inputPosition + i] + overlap[inputPosition + i];
+    const auto* current = output.get() + inputPosition;
+    const auto* previous = overlap.get() + inputPosition;
+
+    if (ahead != nullptr)
+    {
+        // Blocks start on multiples of B, so a block lies in one piece in the line.
+        auto* later = ahead.get() + (now & aheadMask);
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            out[i] = (current[i] + previous[i]) + later[i];
+            later[i] = 0.0f;
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = current[i] + previous[i];
+    }
 
     inputPosition += count;
 
@@ -333,13 +308,9 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     {
         // Only the block's own samples are ever written; the rest of the input stays zeros.
         std::fill (input.get(), input.get() + blockSize, 0.0f);
+        std::copy (output.get() + blockSize, output.get() + 2 * blockSize, overlap.get());
         inputPosition = 0;
-
-        // The part of this block's result that reaches past the next block joins the overlap.
-        for (size_t i = blockSize; i < fftSize - blockSize; ++i)
-            output[i] += overlap[i];
-        std::copy (output.get() + blockSize, output.get() + fftSize, overlap.get());
-
-        currentSegment = currentSegment > 0 ? currentSegment - 1 : numInputSegments - 1;
+        ++blocksDone;
+        head.advance();
     }
 }

@@ -1,4 +1,6 @@
+#include "TestIrs.h"
 #include "dsp/cab/CabConvolver.h"
+#include "support/AllocationCounter.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +11,10 @@
 
 namespace
 {
-/** A decaying noise burst, long enough for several segments at every block size used below. */
+/** A decaying noise burst. */
 CabResponse makeResponse (double sampleRate, int length)
 {
-    const auto burst = testsignals::noise (length, 7u);
-    juce::AudioBuffer<float> samples (1, length);
-
-    for (int i = 0; i < length; ++i)
-        samples.setSample (0, i, burst[(size_t) i] * std::exp (-6.0f * (float) i / (float) length));
-
-    return CabResponse::fromSamples (samples, sampleRate);
+    return CabResponse::fromSamples (testirs::decayingNoise (length, 7u), sampleRate);
 }
 
 struct Case
@@ -34,15 +30,31 @@ void PrintTo (const Case& c, std::ostream* os)
     *os << c.name;
 }
 
+/** Feeds input through the convolver in calls of the lengths given, repeated until it ends. */
+std::vector<float> processInCalls (CabConvolver& convolver, const std::vector<float>& input, const std::vector<int>& callLengths)
+{
+    auto output = input;
+
+    for (size_t position = 0, call = 0; position < output.size(); ++call)
+    {
+        const auto length = std::min ((size_t) callLengths[call % callLengths.size()], output.size() - position);
+        convolver.process (output.data() + position, output.data() + position, (int) length);
+        position += length;
+    }
+
+    return output;
+}
+
 class CabConvolverMatchesJuce : public ::testing::TestWithParam<Case>
 {
 };
 } // namespace
 
 // The cab convolver stands in for juce::dsp::Convolution (no trim, no normalising, zero latency):
-// every sample must be the one that class gives, for block sizes on both sides of its change of
-// transform size, calls shorter than a block and of uneven lengths, and responses resampled up,
-// down or not at all. Convolvers that share their transforms must give the samples they give
+// every sample must be the one that class gives, give or take rounding (the two cut the response
+// into other partitions), for block sizes on both sides of that class's change of transform
+// size, calls shorter than a block and of uneven lengths, and responses resampled up, down or
+// not at all. Convolvers that share their transforms must give the samples they give
 // alone: a twin fed the same samples through the same response takes the shared transforms, and
 // another cab that misses every third call (as a cab switched off does) holds other samples in
 // its blocks at the same places and sums other spectra.
@@ -64,6 +76,9 @@ TEST_P (CabConvolverMatchesJuce, SampleForSample)
         convolver->load (convolver == &skipping || convolver == &skippingAlone ? makeResponse (c.responseRate, 2000) : response);
     }
 
+    // Both lie within rounding of the exact convolution; JUCE's many tiny transforms at block 1
+    // round about as much as the whole tolerance.
+    const auto tolerance = 3.0 * testirs::roundingTolerance (response.atRate (c.hostRate), 0.5f);
     juce::dsp::Convolution reference;
     auto copy = response.samples;
     reference.loadImpulseResponse (std::move (copy), response.sampleRate, juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
@@ -93,7 +108,7 @@ TEST_P (CabConvolverMatchesJuce, SampleForSample)
 
         for (size_t i = 0; i < length; ++i)
         {
-            ASSERT_EQ (mine[i], theirs[i]) << "sample " << position + i;
+            ASSERT_NEAR (mine[i], theirs[i], tolerance) << "sample " << position + i;
             ASSERT_EQ (twins[i], mine[i]) << "twin, sample " << position + i;
             ASSERT_EQ (skipped[i], skippedAlone[i]) << "skipping, sample " << position + i;
         }
@@ -114,20 +129,189 @@ INSTANTIATE_TEST_SUITE_P (CabConvolver,
 
 TEST (CabConvolver, IsSilentUntilLoadedAndAfterReset)
 {
+    // A response within the head, and one whose later runs sum their output ahead of time.
+    for (const auto length : { 500, 16384 })
+    {
+        CabConvolver convolver;
+        convolver.prepare (48000.0, 64);
+        std::vector<float> block (64, 0.5f);
+        convolver.process (block.data(), block.data(), 64);
+        EXPECT_EQ (testsignals::peak (block.data(), 64), 0.0f);
+
+        convolver.load (makeResponse (48000.0, length));
+        const auto sound = processInCalls (convolver, testsignals::noise (20000, 4u, 0.5f), { 64 });
+        EXPECT_GT (testsignals::peak (sound.data(), 64), 0.0f);
+
+        // The ring of what came before stops at a reset.
+        convolver.reset();
+        const auto after = processInCalls (convolver, std::vector<float> ((size_t) length + 4096, 0.0f), { 64 });
+        EXPECT_EQ (testsignals::peak (after.data(), (int) after.size()), 0.0f) << "response of " << length;
+    }
+}
+
+namespace
+{
+struct DirectCase
+{
+    const char* name;
+    double hostRate, responseRate;
+    int maximumBlock, responseLength, inputLength;
+    std::vector<int> callLengths; // repeated until the input ends
+};
+
+void PrintTo (const DirectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CabConvolverMatchesDirectConvolution : public ::testing::TestWithParam<DirectCase>
+{
+};
+} // namespace
+
+// The partitions grow along the response, so every sample is the exact convolution's give or
+// take rounding: at block sizes small and large, odd and changing from call to call, with
+// responses that end inside the head, on and either side of the boundary where a run of longer
+// partitions begins, and long enough for every run, through many cycles of the longest one.
+TEST_P (CabConvolverMatchesDirectConvolution, WithinRounding)
+{
+    const auto& c = GetParam();
+    juce::ScopedNoDenormals noDenormals;
+    const auto response = makeResponse (c.responseRate, c.responseLength);
+    const auto taps = response.atRate (c.hostRate);
+
+    if (c.hostRate == c.responseRate)
+    {
+        ASSERT_EQ (taps.getNumSamples(), c.responseLength) << "nothing trimmed, so the case meets its boundary";
+    }
+
     CabConvolver convolver;
-    convolver.prepare (48000.0, 64);
-    std::vector<float> block (64, 0.5f);
-    convolver.process (block.data(), block.data(), 64);
-    EXPECT_EQ (testsignals::peak (block.data(), 64), 0.0f);
+    convolver.prepare (c.hostRate, c.maximumBlock);
+    convolver.load (response);
 
-    convolver.load (makeResponse (48000.0, 500));
-    std::fill (block.begin(), block.end(), 0.5f);
-    convolver.process (block.data(), block.data(), 64);
-    EXPECT_GT (testsignals::peak (block.data(), 64), 0.0f);
+    const auto input = testsignals::noise (c.inputLength, 3u, 0.5f);
+    const auto expected = testirs::directConvolution (taps, input);
+    const auto output = processInCalls (convolver, input, c.callLengths);
+    const auto tolerance = testirs::roundingTolerance (taps, 0.5f);
 
-    // The ring of what came before stops at a reset.
-    convolver.reset();
-    std::fill (block.begin(), block.end(), 0.0f);
-    convolver.process (block.data(), block.data(), 64);
-    EXPECT_EQ (testsignals::peak (block.data(), 64), 0.0f);
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_NEAR (output[i], expected[i], tolerance) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (CabConvolver,
+                          CabConvolverMatchesDirectConvolution,
+                          ::testing::Values (DirectCase { "Block16ThreeRuns", 48000.0, 48000.0, 16, 16384, 20000, { 16 } },
+                                             DirectCase { "Block16ShorterCalls", 48000.0, 48000.0, 16, 5000, 9000, { 16, 1, 7, 15, 3, 16, 9 } },
+                                             DirectCase { "Block1", 48000.0, 48000.0, 1, 3000, 6000, { 1 } },
+                                             DirectCase { "Block3Odd", 48000.0, 48000.0, 3, 3000, 6000, { 3, 1, 2, 3 } },
+                                             DirectCase { "Block32JustShortOfARun", 48000.0, 48000.0, 32, 1407, 3000, { 32, 20 } },
+                                             DirectCase { "Block32JustBeginsARun", 48000.0, 48000.0, 32, 1408, 3000, { 32, 20 } },
+                                             DirectCase { "Block32JustShortOfTheLastRun", 48000.0, 48000.0, 32, 9215, 12000, { 32, 20 } },
+                                             DirectCase { "Block32JustBeginsTheLastRun", 48000.0, 48000.0, 32, 9216, 12000, { 32, 20 } },
+                                             DirectCase { "Block64LongRun", 48000.0, 48000.0, 64, 30000, 34000, { 64, 64, 17, 47 } },
+                                             DirectCase { "Block100Uneven", 44100.0, 48000.0, 100, 20000, 24000, { 100, 33, 64 } },
+                                             DirectCase { "Block256", 48000.0, 48000.0, 256, 16384, 20000, { 256, 255, 1 } },
+                                             DirectCase { "Block512Upsampled", 96000.0, 48000.0, 512, 3000, 9000, { 512, 300 } },
+                                             DirectCase { "Block2048HeadOnly", 48000.0, 48000.0, 2048, 9000, 12000, { 2048, 1000 } },
+                                             DirectCase { "OneTap", 48000.0, 48000.0, 32, 1, 1000, { 32, 5 } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// A response loaded mid-stream plays from there on as if the convolver had just been prepared
+// with it: nothing of the old response or the old input is left in any run.
+TEST (CabConvolver, LoadMidStreamStartsAfresh)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (const auto block : { 16, 64, 128 })
+    {
+        const auto before = makeResponse (48000.0, 16384), after = makeResponse (48000.0, 12000);
+        const auto input = testsignals::noise (30000, 5u, 0.5f);
+        const std::vector<float> first (input.begin(), input.begin() + 10007), rest (input.begin() + 10007, input.end());
+
+        CabConvolver convolver;
+        convolver.prepare (48000.0, block);
+        convolver.load (before);
+        processInCalls (convolver, first, { block, block / 2 + 3 });
+        convolver.load (after);
+
+        const auto output = processInCalls (convolver, rest, { block });
+        const auto expected = testirs::directConvolution (after.samples, rest);
+        const auto tolerance = testirs::roundingTolerance (after.samples, 0.5f);
+
+        for (size_t i = 0; i < output.size(); ++i)
+            ASSERT_NEAR (output[i], expected[i], tolerance) << "block " << block << ", sample " << i;
+    }
+}
+
+// A convolver that takes over another's running state plays as the other from there on, sample
+// for sample, whatever each heard before and wherever the take-over falls in a block and in the
+// runs' cycles; one whose response is cut otherwise keeps its own state.
+TEST (CabConvolver, TakeOverPlaysAsTheOtherFromThenOn)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (const auto block : { 16, 64, 256 })
+    {
+        SCOPED_TRACE (block);
+        const auto response = makeResponse (48000.0, 16384);
+        CabConvolver leader, follower, stranger;
+
+        for (auto* c : { &leader, &follower, &stranger })
+            c->prepare (48000.0, block);
+        leader.load (response);
+        follower.load (response);
+        stranger.load (makeResponse (48000.0, 500));
+
+        // Different pasts, ending part-way through a block and through the runs' cycles.
+        const auto past = 20000 + block / 2 + 3;
+        processInCalls (leader, testsignals::noise (past, 6u, 0.5f), { block });
+        processInCalls (follower, testsignals::noise (past - 5, 7u, 0.5f), { block });
+        processInCalls (stranger, testsignals::noise (3000, 8u, 0.5f), { block });
+
+        follower.takeOverFrom (leader);
+        stranger.takeOverFrom (leader);
+
+        const auto future = testsignals::noise (40000, 9u, 0.5f);
+        EXPECT_EQ (processInCalls (follower, future, { block, 7 }), processInCalls (leader, future, { block, 7 }));
+
+        CabConvolver strangerAlone;
+        strangerAlone.prepare (48000.0, block);
+        strangerAlone.load (makeResponse (48000.0, 500));
+        processInCalls (strangerAlone, testsignals::noise (3000, 8u, 0.5f), { block });
+        const auto tail = testsignals::noise (2000, 10u, 0.5f);
+        EXPECT_EQ (processInCalls (stranger, tail, { block }), processInCalls (strangerAlone, tail, { block }));
+    }
+}
+
+// Every block of a run's cycle does its own share of work, the transforms included, and none
+// of it allocates: run through several cycles of the longest run, in calls of changing length,
+// sharing transforms with a twin.
+TEST (CabConvolver, ProcessDoesNotAllocate)
+{
+    for (const auto block : { 16, 64, 256 })
+    {
+        CabConvolver::SharedTransforms shared;
+        CabConvolver convolver, twin;
+
+        for (auto* c : { &convolver, &twin })
+        {
+            c->shareTransformsThrough (&shared);
+            c->prepare (48000.0, block);
+            c->load (makeResponse (48000.0, 30000));
+        }
+
+        auto samples = testsignals::noise (40000, 9u, 0.5f);
+        auto twinSamples = samples;
+        const std::vector<int> calls { block, block / 2, 1, block - 1 };
+
+        const ScopedAllocationCount allocations;
+        for (size_t position = 0, call = 0; position < samples.size(); ++call)
+        {
+            const auto length = std::min ((size_t) calls[call % calls.size()], samples.size() - position);
+            convolver.process (samples.data() + position, samples.data() + position, (int) length);
+            twin.process (twinSamples.data() + position, twinSamples.data() + position, (int) length);
+            position += length;
+        }
+        EXPECT_EQ (allocations.count(), 0u) << "block " << block;
+    }
 }

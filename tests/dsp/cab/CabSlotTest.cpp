@@ -370,4 +370,71 @@ TEST_F (CabSlotTest, ProcessDoesNotAllocate)
         slot.process (context);
     EXPECT_EQ (allocations.count(), 0u);
 }
+//==============================================================================
+// Long responses through a hand-over: before it the output is the old response's convolution
+// of all the input, then the raised-cosine crossfade mixes that with the new response's
+// convolution of the input since the hand-over (the standby engine starts from silence), at
+// every sample, for block sizes small and large and calls of changing length.
+TEST (CabSlotLongResponses, CrossfadeMixesTheTwoConvolutions)
+{
+    constexpr double rate = 48000.0;
+    constexpr int crossfadeLength = 240, fadeInLength = 2400;
+    juce::ScopedNoDenormals noDenormals;
+
+    for (const auto block : { 16, 64, 256 })
+    {
+        AmpCore::UserIRBank bank;
+        AmpCore::UserIRBank::List irs (2);
+        irs[0].samples = testirs::decayingNoise (16384, 11u);
+        irs[1].samples = testirs::decayingNoise (9000, 12u);
+
+        for (auto& ir : irs)
+            ir.sampleRate = rate;
+
+        const auto before = CabResponse::fromSamples (irs[0].samples, rate).samples;
+        const auto after = CabResponse::fromSamples (irs[1].samples, rate).samples;
+        AmpCore::publishUserIrBank (bank, std::move (irs));
+
+        CabSlot slot;
+        slot.setUserIrBank (&bank);
+        slot.prepare ({ rate, (juce::uint32) block, 1 });
+        slot.setUserIndex (1);
+        slot.resetToIndex (1);
+
+        const auto input = testsignals::noise (30000, 13u, 0.5f);
+        const size_t handOver = 6000 + (size_t) block / 2; // past the fade-in, mid-block
+        auto output = input;
+        const std::vector<int> calls { block, block / 2 + 1, 3, block - 3 };
+
+        for (size_t position = 0, call = 0; position < output.size(); ++call)
+        {
+            if (position == handOver)
+            {
+                slot.setUserIndex (2);
+                slot.update();
+            }
+
+            auto length = std::min ((size_t) calls[call % calls.size()], output.size() - position);
+            if (position < handOver)
+                length = std::min (length, handOver - position);
+
+            float* channels[] = { output.data() + position };
+            juce::dsp::AudioBlock<float> audio (channels, 1, length);
+            slot.process (juce::dsp::ProcessContextReplacing<float> (audio));
+            position += length;
+        }
+
+        const auto old = testirs::directConvolution (before, input);
+        const auto fresh = testirs::directConvolution (after, std::vector<float> (input.begin() + (long) handOver, input.end()));
+        const auto tolerance = testirs::roundingTolerance (before, 0.5f) + testirs::roundingTolerance (after, 0.5f);
+
+        for (size_t i = fadeInLength; i < output.size(); ++i)
+        {
+            const auto p = (int) i - (int) handOver;
+            const auto mix = p < 0 ? 0.0 : p < crossfadeLength ? 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * p / crossfadeLength) : 1.0;
+            const auto expected = (1.0 - mix) * old[i] + (p < 0 ? 0.0 : mix * fresh[(size_t) p]);
+            ASSERT_NEAR (output[i], expected, tolerance) << "block " << block << ", sample " << i;
+        }
+    }
+}
 } // namespace

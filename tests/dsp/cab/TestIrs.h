@@ -2,13 +2,15 @@
 
 #include "dsp/cab/CabSlot.h"
 
+#include "support/Signals.h"
+
 #include <cmath>
 #include <vector>
 
-/** Small impulse responses for the cab slot tests: {1, tap}, two samples each.
-
-    Once scaled to their level (0.125 / sqrt (energy), see CabResponse) each passes DC at its own level,
-    so the level of a steady DC input tells which response plays. */
+/** Impulse responses for the cab tests. Small ones: {1, tap}, two samples each; once scaled to
+    their level (0.125 / sqrt (energy), see CabResponse) each passes DC at its own level, so the
+    level of a steady DC input tells which response plays. Long ones: decaying noise bursts, with
+    the exact convolution to hold a convolver's output to. */
 namespace testirs
 {
 inline float dcLevel (float first, float tap)
@@ -82,4 +84,39 @@ struct FactoryWavs
 
     std::vector<juce::MemoryBlock> files;
 };
+/** length samples of noise decaying by 6 nepers over them. */
+inline juce::AudioBuffer<float> decayingNoise (int length, unsigned seed)
+{
+    const auto burst = testsignals::noise (length, seed);
+    juce::AudioBuffer<float> samples (1, length);
+
+    for (int i = 0; i < length; ++i)
+        samples.setSample (0, i, burst[(size_t) i] * std::exp (-6.0f * (float) i / (float) length));
+
+    return samples;
+}
+
+/** The taps convolved with x, in double precision. */
+inline std::vector<double> directConvolution (const juce::AudioBuffer<float>& taps, const std::vector<float>& x)
+{
+    std::vector<double> y (x.size(), 0.0);
+    const auto* h = taps.getReadPointer (0);
+
+    for (size_t i = 0; i < std::min (x.size(), (size_t) taps.getNumSamples()); ++i)
+        for (size_t n = i; n < x.size(); ++n)
+            y[n] += (double) h[i] * (double) x[n - i];
+
+    return y;
+}
+
+/** How far a float convolution may lie from the exact one: a few roundings at the output's
+    scale (the input's peak times the taps' root-sum-square). Transforms in single precision
+    come to about a third of this. */
+inline double roundingTolerance (const juce::AudioBuffer<float>& taps, float inputPeak)
+{
+    double energy = 0.0;
+    for (int i = 0; i < taps.getNumSamples(); ++i)
+        energy += (double) taps.getSample (0, i) * taps.getSample (0, i);
+    return 2.0e-6 * std::sqrt (energy) * inputPeak;
+}
 } // namespace testirs

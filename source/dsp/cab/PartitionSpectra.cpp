@@ -1,0 +1,139 @@
+#include "dsp/cab/PartitionSpectra.h"
+
+#include "dsp/cab/PackedFft.h"
+#include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatch.h"
+
+#include <algorithm>
+
+namespace
+{
+/** out = acc (fromZero: zeros) + the sum over j from count - 1 down to 0 of the products of
+    the packed spectra a + j stride and b + j stride, over bins binBegin ..< binEnd of spectra of
+    fftSize points. */
+template <bool fromZero>
+void addProducts (float* out, const float* acc, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
+{
+    using namespace FloatBatch;
+    const auto half = fftSize / 2;
+    const auto complexEnd = std::min (binEnd, half);
+    auto k = binBegin;
+
+    for (; k + size <= complexEnd; k += size)
+    {
+        auto re = fromZero ? splat (0.0f) : load (acc + k);
+        auto im = fromZero ? splat (0.0f) : load (acc + half + k);
+
+        const auto add = [&] (size_t offset) {
+            const auto ar = load (a + offset), ai = load (a + half + offset), br = load (b + offset), bi = load (b + half + offset);
+            re = (re + ar * br) - ai * bi;
+            im = (im + ar * bi) + ai * br;
+        };
+
+        // Two partitions a turn, in the same order.
+        auto offset = (count - 1) * stride + k;
+
+        for (auto pairs = count / 2; pairs > 0; --pairs, offset -= 2 * stride)
+        {
+            add (offset);
+            add (offset - stride);
+        }
+
+        if (count % 2 != 0)
+            add (offset);
+
+        store (out + k, re);
+        store (out + half + k, im);
+    }
+
+    for (; k < complexEnd; ++k)
+    {
+        auto re = fromZero ? 0.0f : acc[k];
+        auto im = fromZero ? 0.0f : acc[half + k];
+
+        for (auto offset = count * stride + k; offset > k;)
+        {
+            offset -= stride;
+            re = (re + a[offset] * b[offset]) - a[half + offset] * b[half + offset];
+            im = (im + a[offset] * b[half + offset]) + a[half + offset] * b[offset];
+        }
+
+        out[k] = re;
+        out[half + k] = im;
+    }
+
+    if (binEnd > half)
+    {
+        auto last = fromZero ? 0.0f : acc[fftSize];
+
+        for (auto offset = count * stride + fftSize; offset > fftSize;)
+        {
+            offset -= stride;
+            last = last + a[offset] * b[offset];
+        }
+
+        out[fftSize] = last;
+    }
+}
+
+void addProducts (float* out, const float* acc, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
+{
+    if (acc == nullptr)
+        addProducts<true> (out, acc, a, b, stride, count, binBegin, binEnd, fftSize);
+    else
+        addProducts<false> (out, acc, a, b, stride, count, binBegin, binEnd, fftSize);
+}
+} // namespace
+
+void PartitionSpectra::allocate (size_t newCount, size_t newFftSize)
+{
+    count = newCount;
+    fftSize = newFftSize;
+    stride = PackedFft::strideFor (fftSize);
+    newest = 0;
+    responses = allocateAlignedFloats (stride * count);
+    inputs = allocateAlignedFloats (2 * stride * count);
+}
+
+void PartitionSpectra::mirrorNewest() noexcept
+{
+    const auto* newestSpectrum = newestInput();
+    std::copy (newestSpectrum, newestSpectrum + fftSize + 1, spectrum (inputs, newest + count));
+}
+
+void PartitionSpectra::clearInputs() noexcept
+{
+    if (inputs != nullptr)
+        std::fill (inputs.get(), inputs.get() + 2 * stride * count, 0.0f);
+
+    newest = 0;
+}
+
+void PartitionSpectra::takeInputsFrom (const PartitionSpectra& other) noexcept
+{
+    if (inputs != nullptr)
+        std::copy_n (other.inputs.get(), 2 * stride * count, inputs.get());
+
+    newest = other.newest;
+}
+
+GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, const float* acc, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept
+{
+    if (first < last)
+    {
+        addProducts (out, acc, input (first), response (first), stride, last - first, binBegin, binEnd, fftSize);
+        return;
+    }
+
+    // No products: acc, or zeros.
+    const auto half = fftSize / 2;
+
+    for (auto k = binBegin; k < std::min (binEnd, half); ++k)
+    {
+        out[k] = acc != nullptr ? acc[k] : 0.0f;
+        out[half + k] = acc != nullptr ? acc[half + k] : 0.0f;
+    }
+
+    if (binEnd > half)
+        out[fftSize] = acc != nullptr ? acc[fftSize] : 0.0f;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dsp/cab/AlignedFloats.h"
+#include "dsp/shared/SplitComplex.h"
+
+#include <cstddef>
+
+/** The spectra of one run of equal partitions: the response's partitions, and a ring of the
+    transforms of the latest input blocks, as many as there are partitions. Partition j meets the
+    input block j blocks before the newest. Spectra are packed as PackedFft makes them.
+
+    The ring is kept twice over, so that the inputs of any partitions in a row lie in one piece:
+    each new input's transform goes to newestInput() and then, with mirrorNewest(), to its
+    second place.
+
+    allocate() on the message thread; the rest, without allocating, on the audio thread. */
+class PartitionSpectra
+{
+public:
+    /** Room for count partitions of fftSize points, all zeros. */
+    void allocate (size_t count, size_t fftSize);
+
+    size_t size() const noexcept { return count; }
+
+    float* response (size_t partition) noexcept { return spectrum (responses, partition); }
+    const float* response (size_t partition) const noexcept { return spectrum (responses, partition); }
+
+    /** The transform of the input block age blocks before the newest. */
+    const float* input (size_t age) const noexcept { return spectrum (inputs, newest + age); }
+
+    /** Where the newest input's transform is made. */
+    float* newestInput() noexcept { return spectrum (inputs, newest); }
+
+    /** Copies the newest input's transform to its second place in the ring. */
+    void mirrorNewest() noexcept;
+
+    /** A new block begins: the oldest input's place becomes the newest's. */
+    void advance() noexcept { newest = newest > 0 ? newest - 1 : count - 1; }
+
+    void clearInputs() noexcept;
+
+    /** Copies the other's input ring, where it stands too; both of the same size. */
+    void takeInputsFrom (const PartitionSpectra& other) noexcept;
+
+    /** Whether both hold as many partitions of the same size. */
+    bool isShapedLike (const PartitionSpectra& other) const noexcept { return count == other.count && fftSize == other.fftSize; }
+
+    /** The bins of a packed spectrum: fftSize / 2 + 1, the last one its final float. */
+    size_t bins() const noexcept { return fftSize / 2 + 1; }
+
+    /** out = acc + the sum over partitions j from last - 1 down to first of input (j) x
+        response (j), each bin's in that order, over bins binBegin ..< binEnd; acc null: zeros.
+        out may be acc. */
+    void sumProducts (float* out, const float* acc, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept;
+
+    /** The same over every bin. */
+    void sumProducts (float* out, const float* acc, size_t first, size_t last) const noexcept { sumProducts (out, acc, first, last, 0, bins()); }
+
+    /** out = acc + input (0) x response (0), as sumProducts gives it, inline and without its
+        set-up for many partitions: the head makes this sum for every part of a block. */
+    void addNewestProduct (float* out, const float* acc) const noexcept
+    {
+        const auto half = fftSize / 2;
+        const auto* a = input (0);
+        const auto* b = response (0);
+        SplitComplex::multiplyAdd (out, out + half, acc, acc + half, a, a + half, b, b + half, half);
+        out[fftSize] = acc[fftSize] + a[fftSize] * b[fftSize];
+    }
+
+private:
+    float* spectrum (const AlignedFloats& spectra, size_t index) const noexcept { return spectra.get() + index * stride; }
+
+    size_t count = 0, fftSize = 0, stride = 0, newest = 0;
+    AlignedFloats responses, inputs;
+};

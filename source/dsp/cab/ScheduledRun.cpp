@@ -1,0 +1,52 @@
+#include "dsp/cab/ScheduledRun.h"
+
+#include "dsp/cab/PackedFft.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+
+void ScheduledRun::allocate (const PartitionPlan::Run& run, size_t index, size_t blockSize)
+{
+    length = run.partitionSize;
+    start = run.offset;
+    blocksPerCycle = length / blockSize;
+    inputSlot = index - 1;
+    outputSlot = blocksPerCycle - index;
+    jassert (index >= 1 && inputSlot < outputSlot && start >= 2 * length);
+
+    spectra.allocate (run.count, 2 * length);
+    products = allocateAlignedFloats (PackedFft::strideFor (2 * length));
+}
+
+void ScheduledRun::reset() noexcept
+{
+    spectra.clearInputs();
+
+    if (products != nullptr)
+        std::fill (products.get(), products.get() + PackedFft::strideFor (2 * length), 0.0f);
+}
+
+void ScheduledRun::takeOverFrom (const ScheduledRun& other) noexcept
+{
+    spectra.takeInputsFrom (other.spectra);
+
+    if (products != nullptr)
+        std::copy_n (other.products.get(), PackedFft::strideFor (2 * length), products.get());
+}
+
+void ScheduledRun::sumShare (size_t slot) noexcept
+{
+    if (slot < inputSlot || slot > outputSlot)
+        return;
+
+    // Every partition, over a share of the bins: the blocks from the input transform's to the
+    // output transform's take the bins in turn, eight at a time.
+    const auto shares = outputSlot - inputSlot + 1;
+    const auto share = slot - inputSlot;
+    const auto half = spectra.bins() - 1;
+    const auto binBegin = share * half / shares / 8 * 8;
+    const auto binEnd = share + 1 == shares ? spectra.bins() : (share + 1) * half / shares / 8 * 8;
+
+    spectra.sumProducts (products.get(), nullptr, 0, spectra.size(), binBegin, binEnd);
+}
