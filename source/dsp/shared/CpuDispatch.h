@@ -7,9 +7,31 @@
     samples bit for bit; only the instructions differ. Never on a per-sample function: each call
     goes through the loader's table.
 
+    The choice follows the C library's view of the CPU: where glibc does not count AVX2 and FMA
+    as usable, every function runs its baseline build. So the C library's own switch,
+    GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA, runs a process as a CPU without them runs it: the
+    library's baseline maths, our baseline builds and our baseline kernels (libraryMaths()).
+
     Sanitizer builds and other compilers get the baseline only. */
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 #define GALDREN_DISPATCHED __attribute__ ((target_clones ("arch=x86-64-v3", "default"), flatten))
+#define GALDREN_DISPATCHED_BUILDS 2
 #else
 #define GALDREN_DISPATCHED
+#define GALDREN_DISPATCHED_BUILDS 1
 #endif
+
+namespace CpuDispatch
+{
+/** The builds of the C library's float maths (expf, logf, powf, sinf) that this process runs;
+    the batched kernels copy them bit for bit. */
+enum class LibraryMaths
+{
+    other,    // none that a kernel copies: callers go one sample at a time through the library
+    baseline, // glibc's SSE2 builds, without fused multiply-adds
+    fma       // glibc's builds for CPUs with AVX2 and FMA
+};
+
+/** Read once, before main; any thread. */
+LibraryMaths libraryMaths() noexcept;
+} // namespace CpuDispatch

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CpuDispatch.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
@@ -18,7 +20,7 @@ namespace ExpfBatch
 /** Whether the library runs the build copied here, so the batch gives what std::exp gives. */
 inline bool matchesLibrary() noexcept
 {
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return CpuDispatch::libraryMaths() == CpuDispatch::LibraryMaths::fma;
 }
 
 /** The bits of 2^(i / 32), less i << 47 (k / 32 is added back to the exponent field). */
