@@ -108,30 +108,33 @@ void LiteReverbCore::DelayLine::clear() noexcept
 
 void LiteReverbCore::DelayLine::readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept
 {
-    using namespace FloatBatch;
-    int i = 0;
-
     // readAt's steps lane by lane: the same comparisons, the same single-precision arithmetic.
-    for (; i + FloatBatch::size <= n; i += FloatBatch::size)
-    {
-        const auto sizeF = splat (static_cast<float> (size));
-        const auto d = load (delays + i);
-        const auto limited = d < 1.0f ? splat (1.0f) : (d < static_cast<float> (size - 3) ? d : splat (static_cast<float> (size - 3)));
-        Ints at;
-        std::memcpy (&at, writeAt + i, sizeof (at));
-        auto p = toFloats (at) - limited;
-        p = p < 0.0f ? p + sizeF : p;
-        p = p >= sizeF ? p - sizeF : p;
+    const auto batched = FloatBatch::inNativeWidth ([&] (auto width) {
+        using namespace FloatBatch;
+        constexpr int lanes = decltype (width)::value;
+        int i = 0;
+        for (; i + lanes <= n; i += lanes)
+        {
+            const auto sizeF = splat<lanes> (static_cast<float> (size));
+            const auto d = load<lanes> (delays + i);
+            const auto limited = d < 1.0f ? splat<lanes> (1.0f) : (d < static_cast<float> (size - 3) ? d : splat<lanes> (static_cast<float> (size - 3)));
+            IntsOf<lanes> at;
+            std::memcpy (&at, writeAt + i, sizeof (at));
+            auto p = toFloats (at) - limited;
+            p = p < 0.0f ? p + sizeF : p;
+            p = p >= sizeF ? p - sizeF : p;
 
-        const auto whole = truncate (p);
-        const auto f = p - toFloats (whole);
-        const auto next = whole + 1;
-        const auto a = gather (samples.data(), whole);
-        const auto b = gather (samples.data(), next < size ? next : splat (0));
-        store (out + i, clampedOrZero (a + (b - a) * f, -8.0f, 8.0f));
-    }
+            const auto whole = truncate (p);
+            const auto f = p - toFloats (whole);
+            const auto next = whole + 1;
+            const auto a = gather (samples.data(), whole);
+            const auto b = gather (samples.data(), next < size ? next : splat<lanes> (0));
+            store (out + i, clampedOrZero (a + (b - a) * f, -8.0f, 8.0f));
+        }
+        return i;
+    });
 
-    for (; i < n; ++i)
+    for (int i = batched; i < n; ++i)
         out[i] = sanitize (readAt (writeAt[i], delays[i]));
 }
 
@@ -552,45 +555,49 @@ float LiteReverbCore::allpassWithRead (Allpass& allpass, float input, float z, f
 
 void LiteReverbCore::runAllpass (Allpass& allpass, float* x, int numSamples, const float* coefficients, bool perSample) noexcept
 {
-    using namespace FloatBatch;
     auto& line = allpass.line;
     const auto delay = line.limitDelay (allpass.delaySamples);
-    int i = 0;
 
     // A batch at a time when no read of a batch reaches a sample that the batch writes itself.
-    if (delay > static_cast<float> (FloatBatch::size))
-    {
+    const auto batched = FloatBatch::inNativeWidth ([&] (auto width) {
+        using namespace FloatBatch;
+        constexpr int lanes = decltype (width)::value;
         const auto sizeF = static_cast<float> (line.size);
+        int i = 0;
 
-        for (; i + FloatBatch::size <= numSamples; i += FloatBatch::size)
+        if (delay <= static_cast<float> (lanes))
+            return i;
+
+        for (; i + lanes <= numSamples; i += lanes)
         {
-            auto w = splat (static_cast<std::int32_t> (line.writeIndex)) + ramp();
+            auto w = splat<lanes> (static_cast<std::int32_t> (line.writeIndex)) + ramp<lanes>();
             w = w >= line.size ? w - line.size : w;
             auto p = toFloats (w) - delay;
             p = p < 0.0f ? p + sizeF : p;
             p = p >= sizeF ? p - sizeF : p;
             const auto index = truncate (p);
-            const auto next = index + 1 < line.size ? index + 1 : splat (static_cast<std::int32_t> (0));
+            const auto next = index + 1 < line.size ? index + 1 : splat<lanes> (static_cast<std::int32_t> (0));
             const auto a = gather (line.samples.data(), index);
             const auto b = gather (line.samples.data(), next);
             const auto z = clampedOrZero (a + (b - a) * (p - toFloats (index)), -8.0f, 8.0f);
 
-            const auto in = clampedOrZero (load (x + i), -8.0f, 8.0f);
-            const auto c = perSample ? load (coefficients + i) : splat (coefficients[0]);
+            const auto in = clampedOrZero (load<lanes> (x + i), -8.0f, 8.0f);
+            const auto c = perSample ? load<lanes> (coefficients + i) : splat<lanes> (coefficients[0]);
             const auto out = clampedOrZero (z - c * in, -8.0f, 8.0f);
             const auto written = clampedOrZero (out * c + in, -8.0f, 8.0f);
 
             if (isRamp (w))
                 store (line.samples.data() + w[0], written);
             else
-                for (int k = 0; k < FloatBatch::size; ++k)
+                for (int k = 0; k < lanes; ++k)
                     line.samples[static_cast<size_t> (w[k])] = written[k];
-            line.writeIndex = w[FloatBatch::size - 1] + 1 == line.size ? 0 : w[FloatBatch::size - 1] + 1;
+            line.writeIndex = w[lanes - 1] + 1 == line.size ? 0 : w[lanes - 1] + 1;
             store (x + i, out);
         }
-    }
+        return i;
+    });
 
-    for (; i < numSamples; ++i)
+    for (int i = batched; i < numSamples; ++i)
         x[i] = processAllpass (allpass, x[i], coefficients[perSample ? i : 0]);
 }
 

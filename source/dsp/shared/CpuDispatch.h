@@ -34,4 +34,15 @@ enum class LibraryMaths
 
 /** Read once, before main; any thread. */
 LibraryMaths libraryMaths() noexcept;
+
+/** Whether the dispatched functions run their x86-64-v3 builds: the test their resolvers made
+    (one load), true in those builds and false in the baseline ones. */
+inline bool runsX86_64_v3Builds() noexcept
+{
+#if GALDREN_DISPATCHED_BUILDS == 2
+    return __builtin_cpu_supports ("x86-64-v3");
+#else
+    return false;
+#endif
+}
 } // namespace CpuDispatch
