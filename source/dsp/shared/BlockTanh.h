@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CpuDispatch.h"
 #include "FloatBatch.h"
 
 #include <cmath>
@@ -10,8 +11,8 @@
 
     The C library's tanhf (glibc) is built without fused operations and takes 1 - 2 / (e + 2)
     or -e / (e + 2) around its single-precision expm1f of -+2|x|. The block form runs those same
-    single-precision steps a batch at a time (eight samples, four in the baseline build:
-    FloatBatch::inNativeWidth), every branch of expm1f that |x| < 9 reaches computed and the
+    single-precision steps a batch at a time (eight samples, four in the baseline build of a
+    dispatched caller, whose registers hold four lanes), every branch of expm1f that |x| < 9 reaches computed and the
     right one picked per lane; a batch holding a larger or non-finite input goes to std::tanh. Inline, so that a dispatched caller compiles it for its own instruction set.
     Audio thread or any; no state. */
 namespace BlockTanh
@@ -102,32 +103,42 @@ inline Floats<Width> tanh (Floats<Width> x) noexcept
     const Floats<Width> signedZ = fromBits<Width> (bitsOf<Width> (z) ^ (bits & static_cast<std::int32_t> (0x80000000u)));
     return magnitude < 0x24000000 ? x * (1.0f + x) : signedZ;
 }
+
+/** The whole batches of in through tanh into out; the samples done. */
+template <int Width>
+inline int computeBatches (const float* in, float* out, int n) noexcept
+{
+    int i = 0;
+    for (; i + Width <= n; i += Width)
+    {
+        const auto x = FloatBatch::load<Width> (in + i);
+        // |x| < 9 in every lane (NaN compares false).
+        const auto inRange = fromBits<Width> (bitsOf<Width> (x) & 0x7fffffff) < 9.0f;
+        auto all = true;
+        for (int k = 0; k < Width; ++k)
+            all = all && inRange[k] != 0;
+
+        if (all)
+            FloatBatch::store (out + i, tanh<Width> (x));
+        else
+            for (int k = 0; k < Width; ++k)
+                out[i + k] = std::tanh (in[i + k]);
+    }
+    return i;
+}
+
+/** The four-wide batches compiled once, for the baseline, and called: inlined into the
+    x86-64-v3 builds of callers as well, they slowed those down. */
+[[gnu::noinline]] inline int computeFourWide (const float* in, float* out, int n) noexcept
+{
+    return computeBatches<4> (in, out, n);
+}
 } // namespace detail
 
 /** out[i] = std::tanh (in[i]) for i < n; in and out may be the same array. */
 inline void compute (const float* in, float* out, int n) noexcept
 {
-    using namespace detail;
-    const auto batched = FloatBatch::inNativeWidth ([&] (auto width) {
-        constexpr int lanes = decltype (width)::value;
-        int i = 0;
-        for (; i + lanes <= n; i += lanes)
-        {
-            const auto x = FloatBatch::load<lanes> (in + i);
-            // |x| < 9 in every lane (NaN compares false).
-            const auto inRange = fromBits<lanes> (bitsOf<lanes> (x) & 0x7fffffff) < 9.0f;
-            auto all = true;
-            for (int k = 0; k < lanes; ++k)
-                all = all && inRange[k] != 0;
-
-            if (all)
-                FloatBatch::store (out + i, detail::tanh<lanes> (x));
-            else
-                for (int k = 0; k < lanes; ++k)
-                    out[i + k] = std::tanh (in[i + k]);
-        }
-        return i;
-    });
+    const auto batched = CpuDispatch::runsX86_64_v3Builds() ? detail::computeBatches<8> (in, out, n) : detail::computeFourWide (in, out, n);
 
     for (int i = batched; i < n; ++i)
         out[i] = std::tanh (in[i]);

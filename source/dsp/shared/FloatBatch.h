@@ -1,10 +1,7 @@
 #pragma once
 
-#include "CpuDispatch.h"
-
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 /** Consecutive samples handled as one value, for loops that work across samples: eight by
     default, or four (Width).
@@ -13,8 +10,9 @@
     instruction set. The arithmetic is lane-wise IEEE single precision, so each lane holds
     exactly what the same scalar expression gives. The baseline build's SSE registers hold four
     lanes: arithmetic on eight runs in two halves there, but GCC compares and selects eight lanes
-    one at a time, so loops with compares take their width from inNativeWidth(). Audio thread or
-    any; no state. */
+    one at a time. So loops with compares run eight-wide batches where
+    CpuDispatch::runsX86_64_v3Builds() and four-wide ones elsewhere. Audio thread or any; no
+    state. */
 // GCC notes that vectors wider than the baseline's registers are passed in memory there. These
 // helpers are inlined into their callers, so no call between the two builds depends on how; the
 // note is off for every file that includes this one, where the calls are.
@@ -51,18 +49,6 @@ inline constexpr int widthOf = static_cast<int> (sizeof (Batch) / sizeof (float)
 inline constexpr int size = 8;
 using Floats = FloatsOf<size>;
 using Ints = IntsOf<size>;
-
-/** run (std::integral_constant<int, 8>()) in the x86-64-v3 build of a dispatched function,
-    run (std::integral_constant<int, 4>()) in its baseline build; both are compiled into both
-    builds and each runs the one its registers hold. Per block or run, not per sample: one load
-    and a branch. */
-template <typename Run>
-inline decltype (auto) inNativeWidth (Run&& run)
-{
-    if (CpuDispatch::runsX86_64_v3Builds())
-        return run (std::integral_constant<int, 8>());
-    return run (std::integral_constant<int, 4>());
-}
 
 template <int Width = size>
 inline FloatsOf<Width> load (const float* source) noexcept
