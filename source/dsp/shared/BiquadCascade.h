@@ -12,8 +12,9 @@
     The filters work side by side in the lanes of a FloatBatch: while the first takes sample i,
     the k-th takes sample i - k, fed by the output its predecessor gave one step before. Each
     lane does the arithmetic of Biquad::process, so up to eight filters (four in the baseline
-    build of a dispatched caller, whose registers hold four lanes) cost about one. A filter that would skip its block (flat
-    with a clear state) is left out, as Biquad::process leaves it. Audio thread; no allocation. */
+    build of a dispatched caller, whose registers hold four lanes) cost about one. A filter that
+    would skip its block (flat with a clear state) is left out, as Biquad::process leaves it.
+    Audio thread; no allocation. */
 class BiquadCascade
 {
 public:
