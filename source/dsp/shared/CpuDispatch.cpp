@@ -3,6 +3,10 @@
 #if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define GALDREN_GLIBC_CPU_VIEW 1
+
+// The wrapper below runs while the loader relocates this program or library, before its calls
+// through the PLT are bound: the call goes through the GOT, whose entries are bound first.
+extern "C" const struct cpuid_feature* __x86_get_cpuid_feature_leaf (unsigned int) __attribute__ ((noplt));
 #endif
 
 namespace

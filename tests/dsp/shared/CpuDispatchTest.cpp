@@ -58,7 +58,7 @@ TEST (CpuDispatch, HidingAvx2AndFmaFromTheLibraryRunsTheBaselineBuilds)
         GTEST_SKIP() << "one build only, or the C library runs its baseline maths here already";
 
     const auto as = runChild ({ "-u", "GLIBC_TUNABLES" });
-    const auto hidden = runChild ({ "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA" });
+    const auto hidden = runChild ({ GALDREN_BASELINE_CPU_ENVIRONMENT });
 
     EXPECT_EQ (as.codeOffset, juce::String (dispatchedCodeOffset()));
     EXPECT_EQ (as.libraryMaths, juce::String (static_cast<int> (CpuDispatch::LibraryMaths::fma)));
