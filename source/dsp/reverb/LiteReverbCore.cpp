@@ -108,16 +108,25 @@ void LiteReverbCore::DelayLine::clear() noexcept
 
 void LiteReverbCore::DelayLine::readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept
 {
+    // Eight lanes in the x86-64-v3 build, four in the baseline one, whose registers hold four.
+    const auto batched = CpuDispatch::runsX86_64_v3Builds() ? readBatches<8> (writeAt, delays, out, n) : readBatches<4> (writeAt, delays, out, n);
+    for (int i = batched; i < n; ++i)
+        out[i] = sanitize (readAt (writeAt[i], delays[i]));
+}
+
+template <int Width>
+int LiteReverbCore::DelayLine::readBatches (const int* writeAt, const float* delays, float* out, int n) const noexcept
+{
     using namespace FloatBatch;
     int i = 0;
 
     // readAt's steps lane by lane: the same comparisons, the same single-precision arithmetic.
-    for (; i + FloatBatch::size <= n; i += FloatBatch::size)
+    for (; i + Width <= n; i += Width)
     {
-        const auto sizeF = splat (static_cast<float> (size));
-        const auto d = load (delays + i);
-        const auto limited = d < 1.0f ? splat (1.0f) : (d < static_cast<float> (size - 3) ? d : splat (static_cast<float> (size - 3)));
-        Ints at;
+        const auto sizeF = splat<Width> (static_cast<float> (size));
+        const auto d = load<Width> (delays + i);
+        const auto limited = d < 1.0f ? splat<Width> (1.0f) : (d < static_cast<float> (size - 3) ? d : splat<Width> (static_cast<float> (size - 3)));
+        IntsOf<Width> at;
         std::memcpy (&at, writeAt + i, sizeof (at));
         auto p = toFloats (at) - limited;
         p = p < 0.0f ? p + sizeF : p;
@@ -127,12 +136,10 @@ void LiteReverbCore::DelayLine::readRun (const int* writeAt, const float* delays
         const auto f = p - toFloats (whole);
         const auto next = whole + 1;
         const auto a = gather (samples.data(), whole);
-        const auto b = gather (samples.data(), next < size ? next : splat (0));
+        const auto b = gather (samples.data(), next < size ? next : splat<Width> (0));
         store (out + i, clampedOrZero (a + (b - a) * f, -8.0f, 8.0f));
     }
-
-    for (; i < n; ++i)
-        out[i] = sanitize (readAt (writeAt[i], delays[i]));
+    return i;
 }
 
 void LiteReverbCore::DelayLine::writeRun (const float* values, int n) noexcept
@@ -552,46 +559,53 @@ float LiteReverbCore::allpassWithRead (Allpass& allpass, float input, float z, f
 
 void LiteReverbCore::runAllpass (Allpass& allpass, float* x, int numSamples, const float* coefficients, bool perSample) noexcept
 {
+    const auto delay = allpass.line.limitDelay (allpass.delaySamples);
+    const auto batched = CpuDispatch::runsX86_64_v3Builds() ? allpassBatches<8> (allpass, delay, x, numSamples, coefficients, perSample)
+                                                            : allpassBatches<4> (allpass, delay, x, numSamples, coefficients, perSample);
+
+    for (int i = batched; i < numSamples; ++i)
+        x[i] = processAllpass (allpass, x[i], coefficients[perSample ? i : 0]);
+}
+
+template <int Width>
+int LiteReverbCore::allpassBatches (Allpass& allpass, float delay, float* x, int numSamples, const float* coefficients, bool perSample) noexcept
+{
     using namespace FloatBatch;
     auto& line = allpass.line;
-    const auto delay = line.limitDelay (allpass.delaySamples);
     int i = 0;
 
     // A batch at a time when no read of a batch reaches a sample that the batch writes itself.
-    if (delay > static_cast<float> (FloatBatch::size))
+    if (delay <= static_cast<float> (Width))
+        return i;
+
+    const auto sizeF = static_cast<float> (line.size);
+    for (; i + Width <= numSamples; i += Width)
     {
-        const auto sizeF = static_cast<float> (line.size);
+        auto w = splat<Width> (static_cast<std::int32_t> (line.writeIndex)) + ramp<Width>();
+        w = w >= line.size ? w - line.size : w;
+        auto p = toFloats (w) - delay;
+        p = p < 0.0f ? p + sizeF : p;
+        p = p >= sizeF ? p - sizeF : p;
+        const auto index = truncate (p);
+        const auto next = index + 1 < line.size ? index + 1 : splat<Width> (static_cast<std::int32_t> (0));
+        const auto a = gather (line.samples.data(), index);
+        const auto b = gather (line.samples.data(), next);
+        const auto z = clampedOrZero (a + (b - a) * (p - toFloats (index)), -8.0f, 8.0f);
 
-        for (; i + FloatBatch::size <= numSamples; i += FloatBatch::size)
-        {
-            auto w = splat (static_cast<std::int32_t> (line.writeIndex)) + ramp();
-            w = w >= line.size ? w - line.size : w;
-            auto p = toFloats (w) - delay;
-            p = p < 0.0f ? p + sizeF : p;
-            p = p >= sizeF ? p - sizeF : p;
-            const auto index = truncate (p);
-            const auto next = index + 1 < line.size ? index + 1 : splat (static_cast<std::int32_t> (0));
-            const auto a = gather (line.samples.data(), index);
-            const auto b = gather (line.samples.data(), next);
-            const auto z = clampedOrZero (a + (b - a) * (p - toFloats (index)), -8.0f, 8.0f);
+        const auto in = clampedOrZero (load<Width> (x + i), -8.0f, 8.0f);
+        const auto c = perSample ? load<Width> (coefficients + i) : splat<Width> (coefficients[0]);
+        const auto out = clampedOrZero (z - c * in, -8.0f, 8.0f);
+        const auto written = clampedOrZero (out * c + in, -8.0f, 8.0f);
 
-            const auto in = clampedOrZero (load (x + i), -8.0f, 8.0f);
-            const auto c = perSample ? load (coefficients + i) : splat (coefficients[0]);
-            const auto out = clampedOrZero (z - c * in, -8.0f, 8.0f);
-            const auto written = clampedOrZero (out * c + in, -8.0f, 8.0f);
-
-            if (isRamp (w))
-                store (line.samples.data() + w[0], written);
-            else
-                for (int k = 0; k < FloatBatch::size; ++k)
-                    line.samples[static_cast<size_t> (w[k])] = written[k];
-            line.writeIndex = w[FloatBatch::size - 1] + 1 == line.size ? 0 : w[FloatBatch::size - 1] + 1;
-            store (x + i, out);
-        }
+        if (isRamp (w))
+            store (line.samples.data() + w[0], written);
+        else
+            for (int k = 0; k < Width; ++k)
+                line.samples[static_cast<size_t> (w[k])] = written[k];
+        line.writeIndex = w[Width - 1] + 1 == line.size ? 0 : w[Width - 1] + 1;
+        store (x + i, out);
     }
-
-    for (; i < numSamples; ++i)
-        x[i] = processAllpass (allpass, x[i], coefficients[perSample ? i : 0]);
+    return i;
 }
 
 void LiteReverbCore::processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept

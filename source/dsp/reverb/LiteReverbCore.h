@@ -94,6 +94,9 @@ private:
 
         /** out[i] = sanitize (readAt (writeAt[i], delays[i])) for i < n, several at a time. */
         void readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept;
+        /** readRun over the whole batches of Width; the samples done. */
+        template <int Width>
+        int readBatches (const int* writeAt, const float* delays, float* out, int n) const noexcept;
 
         /** write() of each of the n values in turn. */
         void writeRun (const float* values, int n) noexcept;
@@ -323,6 +326,9 @@ private:
     static void processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept;
     static void processAllpassRun (Allpass& allpass, float* x, float coefficient, int numSamples) noexcept;
     static void runAllpass (Allpass& allpass, float* x, int numSamples, const float* coefficients, bool perSample) noexcept;
+    /** runAllpass over the whole batches of Width, with a delay longer than Width; the samples done. */
+    template <int Width>
+    static int allpassBatches (Allpass& allpass, float delay, float* x, int numSamples, const float* coefficients, bool perSample) noexcept;
     static float scaledCoefficient (const Allpass& allpass, float scale) noexcept;
     /** The wet samples held to -8 .. 8 (non-finite ones to 0) and through tanh, in place. */
     static void saturateWet (float* x, int numSamples) noexcept;

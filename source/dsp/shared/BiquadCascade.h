@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "CpuDispatch.h"
 #include "FloatBatch.h"
 
 #include <initializer_list>
@@ -10,8 +11,9 @@
 
     The filters work side by side in the lanes of a FloatBatch: while the first takes sample i,
     the k-th takes sample i - k, fed by the output its predecessor gave one step before. Each
-    lane does the arithmetic of Biquad::process, so up to eight filters cost about one. A filter
-    that would skip its block (flat with a clear state) is left out, as Biquad::process leaves it.
+    lane does the arithmetic of Biquad::process, so up to eight filters (four in the baseline
+    build of a dispatched caller, whose registers hold four lanes) cost about one. A filter that
+    would skip its block (flat with a clear state) is left out, as Biquad::process leaves it.
     Audio thread; no allocation. */
 class BiquadCascade
 {
@@ -23,7 +25,21 @@ public:
 
     static void process (Biquad* const* filters, int count, float* x, int n) noexcept
     {
-        Biquad* running[FloatBatch::size] {};
+        if (CpuDispatch::runsX86_64_v3Builds())
+            runInSeries<8> (filters, count, x, n);
+        else
+            runInSeriesFourWide (filters, count, x, n);
+
+        for (int k = 0; k < count; ++k)
+            filters[k]->snapToZero();
+    }
+
+private:
+    /** The filters that run in series of up to Width. */
+    template <int Width>
+    static void runInSeries (Biquad* const* filters, int count, float* x, int n) noexcept
+    {
+        Biquad* running[Width] {};
         int lanes = 0;
 
         for (int k = 0; k < count; ++k)
@@ -32,19 +48,33 @@ public:
                 continue;
 
             running[lanes++] = filters[k];
-            if (lanes == FloatBatch::size)
+            if (lanes == Width)
             {
-                runSeries (running, lanes, x, n);
+                runSeries<Width> (running, lanes, x, n);
                 lanes = 0;
             }
         }
-        runSeries (running, lanes, x, n);
-
-        for (int k = 0; k < count; ++k)
-            filters[k]->snapToZero();
+        runSeries<Width> (running, lanes, x, n);
     }
 
-private:
+    /** Compiled once, for the baseline, and called: inlined into the x86-64-v3 builds of large
+        callers as well, it slowed them down. */
+    [[gnu::noinline]] static void runInSeriesFourWide (Biquad* const* filters, int count, float* x, int n) noexcept
+    {
+        runInSeries<4> (filters, count, x, n);
+    }
+
+    /** Lane k - 1 in lane k; lane 0 keeps its own. */
+    template <typename Floats>
+    static Floats shiftedUp (Floats y) noexcept
+    {
+        if constexpr (FloatBatch::widthOf<Floats> == 8)
+            return __builtin_shufflevector (y, y, 0, 0, 1, 2, 3, 4, 5, 6);
+        else
+            return __builtin_shufflevector (y, y, 0, 0, 1, 2);
+    }
+
+    template <int Width>
     static void runSeries (Biquad* const* filters, int lanes, float* x, int n) noexcept
     {
         if (lanes <= 1)
@@ -55,6 +85,7 @@ private:
         }
 
         using namespace FloatBatch;
+        using Floats = FloatsOf<Width>;
         Floats b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, z1 {}, z2 {};
         for (int k = 0; k < lanes; ++k)
         {
@@ -70,13 +101,13 @@ private:
 
         const auto last = lanes - 1;
         const auto steps = n + last;
-        const auto lane = ramp();
+        const auto lane = ramp<Width>();
         Floats y {};
 
         // Step s: lane k works on sample s - k, if that is one of the block's and k a filter.
         const auto step = [&] (int s, bool allLanesRun)
         {
-            auto u = __builtin_shuffle (y, Ints { 0, 0, 1, 2, 3, 4, 5, 6 });
+            auto u = shiftedUp (y);
             u[0] = s < n ? x[s] : 0.0f;
 
             y = b0 * u + z1;

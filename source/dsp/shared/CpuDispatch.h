@@ -7,9 +7,47 @@
     samples bit for bit; only the instructions differ. Never on a per-sample function: each call
     goes through the loader's table.
 
+    The batched kernels copy the C library's float maths, so they follow the library's view of
+    the CPU (libraryMaths()); the builds follow libgcc's, which on a real CPU is the same. The
+    benchmark and the tests make the builds follow the library's too, so that its own switch,
+    GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA, runs them as on a CPU without AVX2 and FMA
+    (tests/support/BaselineCpuSwitch.cpp).
+
     Sanitizer builds and other compilers get the baseline only. */
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 #define GALDREN_DISPATCHED __attribute__ ((target_clones ("arch=x86-64-v3", "default"), flatten))
+#define GALDREN_DISPATCHED_BUILDS 2
 #else
 #define GALDREN_DISPATCHED
+#define GALDREN_DISPATCHED_BUILDS 1
 #endif
+
+namespace CpuDispatch
+{
+/** The builds of the C library's float maths (expf, logf, powf, sinf) that this process runs;
+    the batched kernels copy them bit for bit. */
+enum class LibraryMaths
+{
+    other,    // none that a kernel copies: callers go one sample at a time through the library
+    baseline, // glibc's SSE2 builds, without fused multiply-adds
+    fma       // glibc's builds for CPUs with AVX2 and FMA
+};
+
+/** Read once, before main; any thread. */
+LibraryMaths libraryMaths() noexcept;
+
+/** What glibc's libm selects its float functions by, asked now: safe while the loader still
+    relocates the program. */
+LibraryMaths askTheLibrary() noexcept;
+
+/** Whether the dispatched functions run their x86-64-v3 builds: the test their resolvers made
+    (one load), true in those builds and false in the baseline ones. */
+inline bool runsX86_64_v3Builds() noexcept
+{
+#if GALDREN_DISPATCHED_BUILDS == 2
+    return __builtin_cpu_supports ("x86-64-v3");
+#else
+    return false;
+#endif
+}
+} // namespace CpuDispatch

@@ -1,28 +1,24 @@
 #pragma once
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#include "Avx2Quad.h"
+#include "Sse2Quad.h"
 
 #include <cstdint>
 #include <limits>
 
-/** The C library's expf, four lanes at a time, bit for bit as its FMA build gives it: the build
-    the library picks on every CPU with AVX2 and FMA.
+/** The C library's expf, four lanes at a time, bit for bit as the build of it that runs gives
+    it: over Avx2Quad as its FMA build, over Sse2Quad as its baseline build (which one runs:
+    CpuDispatch::libraryMaths()).
 
     The same steps in double precision: x 32 / ln 2 is split into an integer k and a remainder r
-    by adding and subtracting 1.5 x 2^52 (both in fused multiply-adds), 2^(k / 32) is a table
-    entry for k mod 32 with k / 32 added to its exponent, and 2^(r / 32) a cubic in r, fused where
-    the library fuses. Audio thread or any; no state. */
+    by adding and subtracting 1.5 x 2^52, 2^(k / 32) is a table entry for k mod 32 with k / 32
+    added to its exponent, and 2^(r / 32) a cubic in r; the FMA build fuses the multiply-adds.
+    Audio thread or any; no state. */
 namespace ExpfBatch
 {
-/** Whether the library runs the build copied here, so the batch gives what std::exp gives. */
-inline bool matchesLibrary() noexcept
-{
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
-
 /** The bits of 2^(i / 32), less i << 47 (k / 32 is added back to the exponent field). */
-alignas (32) inline constexpr std::int64_t twoToTheIOver32[32] = {
+alignas (32) inline constexpr std::uint64_t twoToTheIOver32[32] = {
     0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51,
     0x3fef72b83c7d517b, 0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1,
     0x3fef06fe0a31b715, 0x3feef1a7373aa9cb, 0x3feedea64c123422, 0x3feece086061892d,
@@ -34,34 +30,33 @@ alignas (32) inline constexpr std::int64_t twoToTheIOver32[32] = {
 };
 
 /** 2^(k / 32) for the integers k in the low bits of each lane (the library's scale step). */
-__attribute__ ((target ("avx2,fma"))) inline __m256d twoToTheKOver32 (__m256i k) noexcept
+template <class Quad>
+[[gnu::always_inline]] inline typename Quad::Doubles twoToTheKOver32 (typename Quad::Longs k) noexcept
 {
-    const auto entry = _mm256_i64gather_epi64 (reinterpret_cast<const long long*> (twoToTheIOver32), _mm256_and_si256 (k, _mm256_set1_epi64x (31)), 8);
-    return _mm256_castsi256_pd (_mm256_add_epi64 (entry, _mm256_slli_epi64 (k, 47)));
+    return (typename Quad::Doubles) (Quad::lookUp (twoToTheIOver32, k & 31) + (k << 47));
 }
 
-/** std::exp of four floats from 0 up, +inf and NaN included; only where matchesLibrary(). */
-__attribute__ ((target ("avx2,fma"))) inline __m128 exp (__m128 x) noexcept
+/** std::exp of four floats from 0 up, +inf and NaN included. */
+template <class Quad>
+[[gnu::always_inline]] inline __m128 exp (__m128 x) noexcept
 {
-    const auto thirtyTwoOverLn2 = _mm256_set1_pd (0x1.71547652b82fep+5);
-    const auto shift = _mm256_set1_pd (0x1.8p+52);
+    const auto thirtyTwoOverLn2 = Quad::splat (0x1.71547652b82fep+5);
+    const auto shift = Quad::splat (0x1.8p+52);
 
-    const auto xd = _mm256_cvtps_pd (x);
-    const auto shifted = _mm256_fmadd_pd (thirtyTwoOverLn2, xd, shift);
-    const auto k = _mm256_castpd_si256 (shifted); // k in the low bits
-    const auto r = _mm256_fmsub_pd (thirtyTwoOverLn2, xd, _mm256_sub_pd (shifted, shift));
-
-    const auto scale = twoToTheKOver32 (k);
+    const auto xd = Quad::fromFloats (x);
+    const auto shifted = Quad::mulAdd (thirtyTwoOverLn2, xd, shift); // k in the low bits
+    const auto r = Quad::mulSub (thirtyTwoOverLn2, xd, shifted - shift);
+    const auto scale = twoToTheKOver32<Quad> ((typename Quad::Longs) shifted);
 
     // 2^(r / 32) ~ 1 + c1 r + c2 r^2 + c3 r^3
-    const auto c3r_c2 = _mm256_fmadd_pd (_mm256_set1_pd (0x1.c6af84b912394p-20), r, _mm256_set1_pd (0x1.ebfce50fac4f3p-13));
-    const auto c1r_1 = _mm256_fmadd_pd (_mm256_set1_pd (0x1.62e42ff0c52d6p-6), r, _mm256_set1_pd (1.0));
-    const auto poly = _mm256_fmadd_pd (c3r_c2, _mm256_mul_pd (r, r), c1r_1);
-    const auto y = _mm256_cvtpd_ps (_mm256_mul_pd (poly, scale));
+    const auto c3r_c2 = Quad::mulAdd (Quad::splat (0x1.c6af84b912394p-20), r, Quad::splat (0x1.ebfce50fac4f3p-13));
+    const auto c1r_1 = Quad::mulAdd (Quad::splat (0x1.62e42ff0c52d6p-6), r, Quad::splat (1.0));
+    const auto poly = Quad::mulAdd (c3r_c2, r * r, c1r_1);
+    const auto y = Quad::toFloats (poly * scale);
 
     // Beyond the largest float's logarithm the library returns +inf.
     const auto overflow = _mm_cmpgt_ps (x, _mm_set1_ps (0x1.62e42ep6f));
-    return _mm_blendv_ps (y, _mm_set1_ps (std::numeric_limits<float>::infinity()), overflow);
+    return Quad::blend (y, _mm_set1_ps (std::numeric_limits<float>::infinity()), overflow);
 }
 } // namespace ExpfBatch
 #endif

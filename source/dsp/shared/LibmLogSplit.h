@@ -1,13 +1,17 @@
 #pragma once
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#include "Avx2Quad.h"
+#include "Sse2Quad.h"
+
+#include <emmintrin.h>
 
 #include <cstdint>
 
-/** The split the C library's logarithms (logf, and log2 inside powf; FMA builds) make of a
-    positive normal float: x = 2^k z with z around 1, in one of 16 intervals, each with a centre c
-    whose 1/c both share. r = z / c - 1 is the remainder their polynomials take. */
+/** The split the C library's logarithms (logf, and log2 inside powf) make of a positive normal
+    float: x = 2^k z with z around 1, in one of 16 intervals, each with a centre c whose 1/c both
+    share. r = z / c - 1 is the remainder their polynomials take. Templates over Avx2Quad or
+    Sse2Quad, as the kernels that use them. */
 namespace LibmLogSplit
 {
 alignas (32) inline constexpr std::uint64_t inverseC[16] = {
@@ -17,41 +21,42 @@ alignas (32) inline constexpr std::uint64_t inverseC[16] = {
     0x3feb2036576afce6, 0x3fe9c2d163a1aa2d, 0x3fe886e6037841ed, 0x3fe767dcf5534862,
 };
 
-/** All ones in the lanes that are not positive normal floats (x - 2^-126 as unsigned is then
-    at least 2^128 - 2^-126), which take the library's other paths. */
-__attribute__ ((target ("avx2,fma"))) inline __m128i notPositiveNormal (__m128 x) noexcept
+/** All ones in the lanes whose value, taken as unsigned, is at least limit (1 or more). */
+inline __m128i unsignedAtLeast (__m128i v, std::uint32_t limit) noexcept
 {
-    const auto offset = _mm_sub_epi32 (_mm_castps_si128 (x), _mm_set1_epi32 (0x00800000));
-    return _mm_cmpeq_epi32 (_mm_max_epu32 (offset, _mm_set1_epi32 (0x7f000000)), offset);
+    const auto signBit = _mm_set1_epi32 (static_cast<int> (0x80000000u));
+    return _mm_cmpgt_epi32 (_mm_xor_si128 (v, signBit), _mm_set1_epi32 (static_cast<int> ((limit ^ 0x80000000u) - 1)));
 }
 
+/** All ones in the lanes that are not positive normal floats (x - 2^-126 as unsigned is then
+    at least 2^128 - 2^-126), which take the library's other paths. */
+inline __m128i notPositiveNormal (__m128 x) noexcept
+{
+    return unsignedAtLeast (_mm_sub_epi32 (_mm_castps_si128 (x), _mm_set1_epi32 (0x00800000)), 0x7f000000);
+}
+
+template <class Quad>
 struct Split
 {
-    __m256d z, k;
+    typename Quad::Doubles z, k;
     __m128i interval;
 };
 
-__attribute__ ((target ("avx2,fma"))) inline Split split (__m128 x) noexcept
+template <class Quad>
+[[gnu::always_inline]] inline Split<Quad> split (__m128 x) noexcept
 {
     const auto ix = _mm_castps_si128 (x);
     const auto tmp = _mm_sub_epi32 (ix, _mm_set1_epi32 (0x3f330000));
-    return { _mm256_cvtps_pd (_mm_castsi128_ps (_mm_sub_epi32 (ix, _mm_and_si128 (tmp, _mm_set1_epi32 ((int) 0xff800000))))),
-             _mm256_cvtepi32_pd (_mm_srai_epi32 (tmp, 23)),
+    return { Quad::fromFloats (_mm_castsi128_ps (_mm_sub_epi32 (ix, _mm_and_si128 (tmp, _mm_set1_epi32 ((int) 0xff800000))))),
+             Quad::fromInts (_mm_srai_epi32 (tmp, 23)),
              _mm_and_si128 (_mm_srli_epi32 (tmp, 19), _mm_set1_epi32 (15)) };
 }
 
-/** table[interval] in each lane (the masked gather: GCC 12 warns that the plain one reads an
-    undefined register). */
-__attribute__ ((target ("avx2,fma"))) inline __m256d lookUp (const std::uint64_t* table, __m128i interval) noexcept
+/** z / c - 1, fused where the library's build fuses. */
+template <class Quad>
+[[gnu::always_inline]] inline typename Quad::Doubles remainder (const Split<Quad>& s) noexcept
 {
-    const auto all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
-    return _mm256_mask_i32gather_pd (_mm256_setzero_pd(), reinterpret_cast<const double*> (table), interval, all, 8);
-}
-
-/** z / c - 1, fused as the library does. */
-__attribute__ ((target ("avx2,fma"))) inline __m256d remainder (const Split& s) noexcept
-{
-    return _mm256_fmadd_pd (s.z, lookUp (inverseC, s.interval), _mm256_set1_pd (-1.0));
+    return Quad::mulAdd (s.z, Quad::lookUp (inverseC, s.interval), Quad::splat (-1.0));
 }
 } // namespace LibmLogSplit
 #endif

@@ -1,15 +1,19 @@
 #pragma once
 
-#include "ExpfBatch.h"
+#include "CpuDispatch.h"
 #include "LibmLogSplit.h"
 
 #include <cmath>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include "Avx2Quad.h"
+#include "Sse2Quad.h"
+
 /** The C library's log10f, four lanes at a time, bit for bit, for positive normal floats (its
-    main path) wherever ExpfBatch::matchesLibrary(): the library splits x into 2^k x' with x' in
-    [1/2, 2), takes ln x' from its logf (FMA build: the split of LibmLogSplit, a table of ln c
-    and a cubic in z / c - 1, in double) and adds k log10 2 in two float parts. Audio thread or any. */
+    main path), as the build of its logf that runs gives it (Avx2Quad: the FMA build, Sse2Quad:
+    the baseline build): the library splits x into 2^k x' with x' in [1/2, 2), takes ln x' from
+    its logf (the split of LibmLogSplit, a table of ln c and a cubic in z / c - 1, in double) and
+    adds k log10 2 in two float parts. Audio thread or any. */
 namespace Log10fBatch
 {
 /** ln c of each interval of the split. */
@@ -21,15 +25,16 @@ alignas (32) inline constexpr std::uint64_t lnC[16] = {
 };
 
 /** The library's logf of four floats in [1/2, 2). */
-__attribute__ ((target ("avx2,fma"))) inline __m128 lnNearOne (__m128 x) noexcept
+template <class Quad>
+[[gnu::always_inline]] inline __m128 lnNearOne (__m128 x) noexcept
 {
-    const auto s = LibmLogSplit::split (x);
+    const auto s = LibmLogSplit::split<Quad> (x);
     const auto r = LibmLogSplit::remainder (s);
-    const auto y0 = _mm256_fmadd_pd (s.k, _mm256_set1_pd (0x1.62e42fefa39efp-1), LibmLogSplit::lookUp (lnC, s.interval));
-    const auto r2 = _mm256_mul_pd (r, r);
-    const auto a12 = _mm256_fmadd_pd (r, _mm256_set1_pd (0x1.5575b0be00b6ap-2), _mm256_set1_pd (-0x1.ffffef20a4123p-2));
-    const auto poly = _mm256_fmadd_pd (r2, _mm256_set1_pd (-0x1.00ea348b88334p-2), a12);
-    const auto ln = _mm256_cvtpd_ps (_mm256_fmadd_pd (r2, poly, _mm256_add_pd (r, y0)));
+    const auto y0 = Quad::mulAdd (s.k, Quad::splat (0x1.62e42fefa39efp-1), Quad::lookUp (lnC, s.interval));
+    const auto r2 = r * r;
+    const auto a12 = Quad::mulAdd (r, Quad::splat (0x1.5575b0be00b6ap-2), Quad::splat (-0x1.ffffef20a4123p-2));
+    const auto poly = Quad::mulAdd (r2, Quad::splat (-0x1.00ea348b88334p-2), a12);
+    const auto ln = Quad::toFloats (Quad::mulAdd (r2, poly, r + y0));
 
     // ln 1 is 0 exactly.
     return _mm_andnot_ps (_mm_cmpeq_ps (x, _mm_set1_ps (1.0f)), ln);
@@ -37,7 +42,8 @@ __attribute__ ((target ("avx2,fma"))) inline __m128 lnNearOne (__m128 x) noexcep
 
 /** std::log10 of four lanes; returns the lanes that are not positive normal floats as a
     movemask, whose results are left to the caller. */
-__attribute__ ((target ("avx2,fma"))) inline __m128 log10 (__m128 x, int& otherLanes) noexcept
+template <class Quad>
+[[gnu::always_inline]] inline __m128 log10 (__m128 x, int& otherLanes) noexcept
 {
     otherLanes = _mm_movemask_ps (_mm_castsi128_ps (LibmLogSplit::notPositiveNormal (x)));
     const auto hx = _mm_castps_si128 (x);
@@ -49,19 +55,20 @@ __attribute__ ((target ("avx2,fma"))) inline __m128 log10 (__m128 x, int& otherL
     const auto mantissa = _mm_or_si128 (_mm_and_si128 (hx, _mm_set1_epi32 (0x007fffff)), _mm_slli_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (0x7f), negative), 23));
 
     const auto lowPart = _mm_mul_ps (y, _mm_set1_ps (0x1.a84fb6p-21f)); // log10 2, low part
-    const auto z = _mm_add_ps (_mm_mul_ps (lnNearOne (_mm_castsi128_ps (mantissa)), _mm_set1_ps (0x1.bcb7b2p-2f)), lowPart); // 1 / ln 10
+    const auto z = _mm_add_ps (_mm_mul_ps (lnNearOne<Quad> (_mm_castsi128_ps (mantissa)), _mm_set1_ps (0x1.bcb7b2p-2f)), lowPart); // 1 / ln 10
     return _mm_add_ps (z, _mm_mul_ps (y, _mm_set1_ps (0x1.344100p-2f))); // log10 2, high part
 }
 
 /** x[i] = std::log10 (x[i]) over the whole batches of four; returns the samples done. */
-__attribute__ ((target ("avx2,fma"))) inline int log10Batches (float* x, int n) noexcept
+template <class Quad>
+[[gnu::always_inline]] inline int log10Batches (float* x, int n) noexcept
 {
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
         int otherLanes = 0;
         const auto xs = _mm_loadu_ps (x + i);
-        const auto result = log10 (xs, otherLanes);
+        const auto result = log10<Quad> (xs, otherLanes);
         float original[4];
         _mm_storeu_ps (original, xs);
         _mm_storeu_ps (x + i, result);
@@ -71,17 +78,36 @@ __attribute__ ((target ("avx2,fma"))) inline int log10Batches (float* x, int n) 
     }
     return i;
 }
+
+__attribute__ ((target ("avx2,fma"))) inline int log10BatchesFma (float* x, int n) noexcept
+{
+    return log10Batches<Avx2Quad> (x, n);
+}
+
+inline int log10BatchesBaseline (float* x, int n) noexcept
+{
+    return log10Batches<Sse2Quad> (x, n);
+}
 } // namespace Log10fBatch
 #endif
 
-/** x[i] = std::log10 (x[i]) for n samples: four at a time where the C library's log10f is the
-    one Log10fBatch copies, one by one elsewhere. */
+/** x[i] = std::log10 (x[i]) for n samples: four at a time where the C library's logf is one of
+    the builds Log10fBatch copies, one by one elsewhere. */
 inline void log10Block (float* x, int n) noexcept
 {
     int i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (ExpfBatch::matchesLibrary())
-        i = Log10fBatch::log10Batches (x, n);
+    switch (CpuDispatch::libraryMaths())
+    {
+        case CpuDispatch::LibraryMaths::fma:
+            i = Log10fBatch::log10BatchesFma (x, n);
+            break;
+        case CpuDispatch::LibraryMaths::baseline:
+            i = Log10fBatch::log10BatchesBaseline (x, n);
+            break;
+        case CpuDispatch::LibraryMaths::other:
+            break;
+    }
 #endif
     for (; i < n; ++i)
         x[i] = std::log10 (x[i]);

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "CpuDispatch.h"
 #include "ExpfBatch.h"
 #include "LibmLogSplit.h"
 
 #include <cmath>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-/** The C library's powf, four lanes at a time, bit for bit as its FMA build gives it (the build
-    the library picks wherever ExpfBatch::matchesLibrary()), for the inputs of its main path: x a
+/** The C library's powf, four lanes at a time, bit for bit as the build of it that runs gives it
+    (Avx2Quad: its FMA build, Sse2Quad: its baseline build), for the inputs of its main path: x a
     positive normal float, y finite and not 0, and |y log2 x| below 126. log2 x comes from the
-    split of x (LibmLogSplit), a table of log2 c and a quintic in z / c - 1, in double; 2^(y log2 x) from the 2^(i/32) table and a cubic, fused where the library fuses.
-    Audio thread or any; no state. */
+    split of x (LibmLogSplit), a table of log2 c and a quintic in z / c - 1, in double;
+    2^(y log2 x) from the 2^(i/32) table and a cubic. Audio thread or any; no state. */
 namespace PowfBatch
 {
 /** log2 c of each interval of the split. */
@@ -23,45 +24,49 @@ alignas (32) inline constexpr std::uint64_t log2C[16] = {
 
 /** std::pow of four lanes; returns the lanes outside the main path as a movemask, whose
     results are left to the caller. */
-__attribute__ ((target ("avx2,fma"))) inline __m128 pow (__m128 x, __m128 y, int& otherLanes) noexcept
+template <class Quad>
+[[gnu::always_inline]] inline __m128 pow (__m128 x, __m128 y, int& otherLanes) noexcept
 {
+    using Longs = typename Quad::Longs;
+
     // The main path needs x normal and positive, y finite and not 0 (2 |y| - 1 as unsigned
     // below that of infinity).
     const auto xOutside = LibmLogSplit::notPositiveNormal (x);
     const auto iy = _mm_castps_si128 (y);
-    const auto yOff = _mm_sub_epi32 (_mm_add_epi32 (iy, iy), _mm_set1_epi32 (1));
-    const auto yOutside = _mm_cmpeq_epi32 (_mm_max_epu32 (yOff, _mm_set1_epi32 ((int) 0xfeffffff)), yOff);
+    const auto yOutside = LibmLogSplit::unsignedAtLeast (_mm_sub_epi32 (_mm_add_epi32 (iy, iy), _mm_set1_epi32 (1)), 0xfeffffff);
 
     // log2 x = k + log2 c + log2 (z / c).
-    const auto s = LibmLogSplit::split (x);
+    const auto s = LibmLogSplit::split<Quad> (x);
     const auto r = LibmLogSplit::remainder (s);
-    const auto y0 = _mm256_add_pd (s.k, LibmLogSplit::lookUp (log2C, s.interval));
-    const auto a01 = _mm256_fmadd_pd (r, _mm256_set1_pd (0x1.27616c9496e0bp-2), _mm256_set1_pd (-0x1.71969a075c67ap-2));
-    const auto a23 = _mm256_fmadd_pd (r, _mm256_set1_pd (0x1.ec70a6ca7baddp-2), _mm256_set1_pd (-0x1.7154748bef6c8p-1));
-    const auto r2 = _mm256_mul_pd (r, r);
-    const auto a4 = _mm256_fmadd_pd (r, _mm256_set1_pd (0x1.71547652ab82bp+0), y0);
-    const auto logX = _mm256_fmadd_pd (a01, _mm256_mul_pd (r2, r2), _mm256_fmadd_pd (r2, a23, a4));
-    const auto yLogX = _mm256_mul_pd (_mm256_cvtps_pd (y), logX);
+    const auto y0 = s.k + Quad::lookUp (log2C, s.interval);
+    const auto a01 = Quad::mulAdd (r, Quad::splat (0x1.27616c9496e0bp-2), Quad::splat (-0x1.71969a075c67ap-2));
+    const auto a23 = Quad::mulAdd (r, Quad::splat (0x1.ec70a6ca7baddp-2), Quad::splat (-0x1.7154748bef6c8p-1));
+    const auto r2 = r * r;
+    const auto a4 = Quad::mulAdd (r, Quad::splat (0x1.71547652ab82bp+0), y0);
+    const auto logX = Quad::mulAdd (a01, r2 * r2, Quad::mulAdd (r2, a23, a4));
+    const auto yLogX = Quad::fromFloats (y) * logX;
 
-    // |y log2 x| >= 126 leaves the main path (overflow and underflow handling).
-    const auto top16 = _mm256_and_si256 (_mm256_srli_epi64 (_mm256_castpd_si256 (yLogX), 47), _mm256_set1_epi64x (0xffff));
-    const auto large = _mm256_cmpgt_epi64 (top16, _mm256_set1_epi64x (0x80be));
+    // |y log2 x| >= 126 leaves the main path (overflow and underflow handling): the library
+    // compares bits 47 to 62 of it with those of 126, here by the sign of the difference.
+    const auto top16 = ((Longs) yLogX >> 47) & 0xffff;
+    const auto large = Quad::topBits (0x80be - top16);
 
-    const auto shift = _mm256_set1_pd (0x1.8p+47);
-    const auto shifted = _mm256_add_pd (yLogX, shift);
-    const auto rest = _mm256_sub_pd (yLogX, _mm256_sub_pd (shifted, shift));
-    const auto c0c1 = _mm256_fmadd_pd (rest, _mm256_set1_pd (0x1.c6af84b912394p-5), _mm256_set1_pd (0x1.ebfce50fac4f3p-3));
-    const auto c2r1 = _mm256_fmadd_pd (rest, _mm256_set1_pd (0x1.62e42ff0c52d6p-1), _mm256_set1_pd (1.0));
-    const auto poly = _mm256_fmadd_pd (c0c1, _mm256_mul_pd (rest, rest), c2r1);
-    const auto result = _mm256_cvtpd_ps (_mm256_mul_pd (poly, ExpfBatch::twoToTheKOver32 (_mm256_castpd_si256 (shifted))));
+    const auto shift = Quad::splat (0x1.8p+47);
+    const auto shifted = yLogX + shift;
+    const auto rest = yLogX - (shifted - shift);
+    const auto c0c1 = Quad::mulAdd (rest, Quad::splat (0x1.c6af84b912394p-5), Quad::splat (0x1.ebfce50fac4f3p-3));
+    const auto c2r1 = Quad::mulAdd (rest, Quad::splat (0x1.62e42ff0c52d6p-1), Quad::splat (1.0));
+    const auto poly = Quad::mulAdd (c0c1, rest * rest, c2r1);
+    const auto result = Quad::toFloats (poly * ExpfBatch::twoToTheKOver32<Quad> ((Longs) shifted));
 
-    otherLanes = _mm_movemask_ps (_mm_castsi128_ps (_mm_or_si128 (xOutside, yOutside))) | _mm256_movemask_pd (_mm256_castsi256_pd (large));
+    otherLanes = _mm_movemask_ps (_mm_castsi128_ps (_mm_or_si128 (xOutside, yOutside))) | large;
     return result;
 }
 
 /** out[i] = std::pow over the whole batches of four; x and y advance by xStep and yStep (0 for a
     value held for every sample). Returns the samples done. */
-__attribute__ ((target ("avx2,fma"))) inline int powBatches (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
+template <class Quad>
+[[gnu::always_inline]] inline int powBatches (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
 {
     const auto lanesOf = [] (const float* v, int step) { return step == 0 ? _mm_set1_ps (*v) : _mm_loadu_ps (v); };
     int i = 0;
@@ -69,7 +74,7 @@ __attribute__ ((target ("avx2,fma"))) inline int powBatches (const float* x, int
     {
         int otherLanes = 0;
         const auto xs = lanesOf (x + i * xStep, xStep), ys = lanesOf (y + i * yStep, yStep);
-        auto result = pow (xs, ys, otherLanes);
+        auto result = pow<Quad> (xs, ys, otherLanes);
         if (otherLanes != 0)
         {
             float xLanes[4], yLanes[4], resultLanes[4];
@@ -85,19 +90,38 @@ __attribute__ ((target ("avx2,fma"))) inline int powBatches (const float* x, int
     }
     return i;
 }
+
+__attribute__ ((target ("avx2,fma"))) inline int powBatchesFma (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
+{
+    return powBatches<Avx2Quad> (x, xStep, y, yStep, out, n);
+}
+
+inline int powBatchesBaseline (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
+{
+    return powBatches<Sse2Quad> (x, xStep, y, yStep, out, n);
+}
 } // namespace PowfBatch
 #endif
 
 namespace PowfBatch
 {
 /** out[i] = std::pow (x[i * xStep], y[i * yStep]) for n samples (out may be x or y): four at a
-    time where the C library's powf is the one copied here, one by one elsewhere. */
+    time where the C library's powf is one of the builds copied here, one by one elsewhere. */
 inline void powBlock (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
 {
     int i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (ExpfBatch::matchesLibrary())
-        i = powBatches (x, xStep, y, yStep, out, n);
+    switch (CpuDispatch::libraryMaths())
+    {
+        case CpuDispatch::LibraryMaths::fma:
+            i = powBatchesFma (x, xStep, y, yStep, out, n);
+            break;
+        case CpuDispatch::LibraryMaths::baseline:
+            i = powBatchesBaseline (x, xStep, y, yStep, out, n);
+            break;
+        case CpuDispatch::LibraryMaths::other:
+            break;
+    }
 #endif
     for (; i < n; ++i)
         out[i] = std::pow (x[i * xStep], y[i * yStep]);

@@ -1,3 +1,4 @@
+#include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/ExpfBatch.h"
 
 #include "support/FloatBits.h"
@@ -13,9 +14,23 @@ namespace
 {
 using namespace floatbits;
 
-__attribute__ ((target ("avx2,fma"))) void batchExp (const float* in, float* out)
+__attribute__ ((target ("avx2,fma"))) void expFma (const float* in, float* out)
 {
-    _mm_storeu_ps (out, ExpfBatch::exp (_mm_loadu_ps (in)));
+    _mm_storeu_ps (out, ExpfBatch::exp<Avx2Quad> (_mm_loadu_ps (in)));
+}
+
+void expBaseline (const float* in, float* out)
+{
+    _mm_storeu_ps (out, ExpfBatch::exp<Sse2Quad> (_mm_loadu_ps (in)));
+}
+
+/** Four lanes through the build of the batch that copies the library's expf here. */
+void batchExp (const float* in, float* out)
+{
+    if (CpuDispatch::libraryMaths() == CpuDispatch::LibraryMaths::fma)
+        expFma (in, out);
+    else
+        expBaseline (in, out);
 }
 
 /** Every stride-th float from first up to last through the batch and std::exp; the number of
@@ -45,13 +60,14 @@ class ExpfBatchTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (! ExpfBatch::matchesLibrary())
-            GTEST_SKIP() << "the CPU lacks AVX2 or FMA";
+        if (CpuDispatch::libraryMaths() == CpuDispatch::LibraryMaths::other)
+            GTEST_SKIP() << "the C library runs a build of expf that the batch does not copy";
     }
 };
 
 // Every float from 1 (the smallest argument fastTanh takes the exponential of) past the largest
-// float's logarithm, where the library turns to +inf.
+// float's logarithm, where the library turns to +inf. The library's two builds differ at one of
+// them (0x1.04845ep+5), so the batch has to follow the build that runs.
 TEST_F (ExpfBatchTest, GivesTheLibrarysBitsForEveryFloatFromOneToBeyondOverflow)
 {
     EXPECT_EQ (countDifferences (bitsOf (1.0f), bitsOf (89.0f), 1), 0);
@@ -62,7 +78,7 @@ TEST_F (ExpfBatchTest, GivesTheLibrarysBitsBelowOneAndFarBeyondOverflow)
     EXPECT_EQ (countDifferences (0, bitsOf (1.0f), 251), 0);
     EXPECT_EQ (countDifferences (bitsOf (89.0f), bitsOf (std::numeric_limits<float>::max()), 251), 0);
 
-    const float in[4] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    const float in[4] = { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), 0.0f };
     float out[4];
     batchExp (in, out);
     EXPECT_EQ (out[0], std::numeric_limits<float>::infinity());

@@ -17,13 +17,6 @@ double centsBetween (double hz, double referenceHz)
     return 1200.0 * std::log2 (hz / referenceHz);
 }
 
-/** The pitch testsignals::pluckedString sounds: each sample comes back averaged with the one
-    after it, half a sample sooner than its line's length. */
-double stringHz (double sampleRate, double hz)
-{
-    return sampleRate / ((double) std::max (2L, std::lround (sampleRate / hz)) - 0.5);
-}
-
 /** A string-like tone: harmonics up to 5 kHz (and below Nyquist) falling as 1 / h, at phases of
     their own. */
 std::vector<float> harmonicTone (double sampleRate, double hz, int count)
