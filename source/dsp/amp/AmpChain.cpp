@@ -539,7 +539,7 @@ void AmpChain::processGleanPreamp (float* x, int n, const ParameterSnapshot& p, 
 {
     const auto bloomDb = 2.4f * p.ampVol2OrBloom;
 
-    gleanStage1Gain.setGainLinear (decibelsToGain (1.8f * p.ampVol1OrGain - 6.0f));
+    gleanStage1Gain.setGainDecibels (1.8f * p.ampVol1OrGain - 6.0f);
     gleanStage1Gain.process (x, n);
     runShaper (x, n, 0.8f);
 
@@ -692,7 +692,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
         s4Stage.skip (n);
     }
 
-    postBloomGain.setGainLinear (decibelsToGain (postMult * bloomDb));
+    postBloomGain.setGainDecibels (postMult * bloomDb);
     postBloomGain.process (x, n);
     Waveshapers::postBloomBlock (x, n);
 
@@ -803,7 +803,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
             designPowerEq (r, presenceValue, depthValue, is7170);
             for (int band = firstEqBand; band < powerSeriesLength; ++band)
                 x[i] = powerSeries[band]->processSample (x[i]);
-            powerTrim.setGainLinear (decibelsToGain (trimDb (r)));
+            powerTrim.setGainDecibels (trimDb (r));
             powerTrim.process (x + i, 1);
         }
         for (int band = firstEqBand; band < powerSeriesLength; ++band)
@@ -814,7 +814,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         const auto r = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
         designPowerEq (r, presenceValue, depthValue, is7170);
         BiquadCascade::process (powerSeries + firstPowerFilter, powerSeriesLength - firstPowerFilter, x, n);
-        powerTrim.setGainLinear (decibelsToGain (trimDb (r)));
+        powerTrim.setGainDecibels (trimDb (r));
         powerTrim.process (x, n);
     }
 
@@ -830,7 +830,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
             applyMidFilter (x, n, toneRamping);
     }
 
-    ampOutput.setGainLinear (is7170 ? decibelsToGain (p.amp7170Output - 3.5f) : decibelsToGain (p.ampGleanOutput - 2.0f));
+    ampOutput.setGainDecibels (is7170 ? p.amp7170Output - 3.5f : p.ampGleanOutput - 2.0f);
     ampOutput.process (x, n);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../shared/ExactInputs.h"
 #include "../shared/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -14,7 +15,13 @@ public:
     void snapToTarget() noexcept { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
 
     void setGainLinear (float gain) noexcept { ramp.setTargetValue (gain); }
-    void setGainDecibels (float db) noexcept { setGainLinear (juce::Decibels::decibelsToGain (db, -100.0f)); }
+    /** JUCE's 10^(db / 20), 0 at or below -100 dB; the power is taken only when db changes. */
+    void setGainDecibels (float db) noexcept
+    {
+        if (decibels.changed ({db}))
+            decibelGain = juce::Decibels::decibelsToGain (db, -100.0f);
+        setGainLinear (decibelGain);
+    }
 
     void process (float* x, int n) noexcept
     {
@@ -33,4 +40,6 @@ public:
 
 private:
     LinearRamp ramp;
+    ExactInputs<1> decibels;
+    float decibelGain = 1.0f;
 };
