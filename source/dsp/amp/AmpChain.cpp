@@ -241,6 +241,8 @@ void AmpChain::invalidateCaches() noexcept
 {
     for (auto* c : {&inputHighPass7170BlockCache, &inputHighPass7170SwitchedCache, &midBoost7170Cache, &preampHighPassCache, &preampLowPassCache, &highPeakCache, &depthPeakCache, &gleanPowerCache})
         c->invalidate();
+    powerEqInputs.invalidate();
+    dynamicHighPassInputs.invalidate();
     toneStackA.invalidateCaches();
     toneStackB.invalidateCaches();
     overdrive.invalidateCaches();
@@ -751,7 +753,8 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
     // Tight (djent): a level-dependent high-pass, 40 Hz when quiet up to 90 Hz when loud.
     const auto level = std::clamp ((20.0f * std::log10 (blockPeak + 1.0e-12f) + 40.0f) / 40.0f, 0.0f, 1.0f);
-    dynamicHighPass.setCoefficients (highPass (fs, 40.0f + 50.0f * level, 0.707f));
+    if (dynamicHighPassInputs.changed ({level}))
+        dynamicHighPass.setCoefficients (highPass (fs, 40.0f + 50.0f * level, 0.707f));
     auto* highPassed = scratchB.data();
     copy (x, highPassed, n);
     BlockOps::filter (dynamicHighPass, highPassed, n);
@@ -836,6 +839,9 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
 void AmpChain::designPowerEq (float r, float presenceValue, float depthValue, bool is7170) noexcept
 {
+    if (! powerEqInputs.changed ({r, presenceValue, depthValue, is7170 ? 1.0f : 0.0f}))
+        return;
+
     using namespace BiquadDesign;
     const auto resonanceLow = 1.2f * depthValue;
     const auto resonanceHigh = depthValue <= 5.0f ? 1.2f * depthValue : 6.0f;
