@@ -87,3 +87,18 @@ int CachedParameters::countBound() const noexcept
 {
     return static_cast<int> (std::count_if (pointers.begin(), pointers.end(), [] (auto* p) { return p != nullptr; }));
 }
+
+std::array<float, CachedParameters::numRackReadings> CachedParameters::rackReadings() const noexcept
+{
+    static_assert (tabBypassSfx - tabBypassPedals == 3 && chorusRackOn == numIndices - 1);
+
+    std::array<float, numRackReadings> values;
+    auto* value = values.data();
+    const auto read = [this, &value] (int first, int last) {
+        for (auto index = first; index <= last; ++index)
+            *value++ = pointers[(size_t) index] != nullptr ? pointers[(size_t) index]->load (std::memory_order_relaxed) : 0.0f;
+    };
+    read (tabBypassPedals, tabBypassSfx);
+    read (delayRackSync, chorusRackOn);
+    return values;
+}
