@@ -592,7 +592,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     const auto* djentRamp = djentValues.data();
 
     if (! p.tabBypassAmp)
-        juce::FloatVectorOperations::multiply (x, 0.44668359f, n); // -7 dB
+        BlockOps::scale (x, n, 0.44668359f); // -7 dB
 
     auto* cut = scratchB.data();
     copy (x, cut, n);
@@ -905,7 +905,7 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
         }
         else if (cab.phase.getTargetValue() != 1.0f)
         {
-            juce::FloatVectorOperations::multiply (buffer, cab.phase.getTargetValue(), n);
+            BlockOps::scale (buffer, n, cab.phase.getTargetValue());
         }
     }
 

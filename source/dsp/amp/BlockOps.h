@@ -18,6 +18,14 @@ inline void filter (Biquad& f, float* x, int n) noexcept
     f.snapToZero();
 }
 
+/** Multiplies n samples by gain: inline, so that it is built for the caller's instruction set
+    and costs no call on short blocks. */
+inline void scale (float* x, int n, float gain) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= gain;
+}
+
 /** Each sample becomes dry + s (wet - dry), s the ramp's next value. */
 inline void crossfade (float* wet, const float* dry, int n, LinearRamp& s) noexcept
 {

@@ -2,6 +2,7 @@
 
 #include "../shared/ExactInputs.h"
 #include "../shared/LinearRamp.h"
+#include "BlockOps.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -32,7 +33,7 @@ public:
         }
         else
         {
-            juce::FloatVectorOperations::multiply (x, ramp.getTargetValue(), n);
+            BlockOps::scale (x, n, ramp.getTargetValue());
         }
     }
 
