@@ -89,7 +89,7 @@ public:
     /** What the rack refresh reads: the four tab bypass switches and every rack id. */
     static constexpr size_t numRackReadings = 4 + (size_t) (numIndices - delayRackSync);
 
-    /** The raw values the rack refresh reads, in index order (0 for a missing id). */
+    /** The raw values the rack refresh reads, in index order (0 for a missing id); after bind(). */
     std::array<float, numRackReadings> rackReadings() const noexcept;
 
     /** How many ids the tree actually holds. */
@@ -97,4 +97,6 @@ public:
 
 private:
     std::array<const std::atomic<float>*, numIndices> pointers {};
+    // The ids rackReadings() reads, a missing one pointing at a constant 0.
+    std::array<const std::atomic<float>*, numRackReadings> rackSources {};
 };
