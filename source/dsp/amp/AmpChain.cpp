@@ -513,8 +513,8 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
     depth.skip (std::max (0, n - 1));
 
     djent.setTargetValue (switchValue (p.ampDjent));
-    for (int i = 0; i < n; ++i)
-        djentValues[(size_t) i] = djent.getNextValue();
+    auto* djentRamp = djentValues.data();
+    BlockOps::forEachRampValue (djent, n, [djentRamp] (int i, float v) { djentRamp[i] = v; });
 
     powerAmp6L6.setTargetValue (switchValue (p.ampPowerAmp6L6));
 
@@ -633,12 +633,12 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
         auto* dry = scratchA.data();
         copy (x, dry, n);
-        for (int i = 0; i < n; ++i)
-        {
+        const auto newTriode = p.newTriode;
+        BlockOps::forEachRampValue (brightDrive7170, n, [&] (int i, float v) {
             const auto u = a * x[i];
-            const auto y = p.newTriode ? biasedPadeCurve (u, driveAmount) : padeCurve (driveAmount * u);
-            x[i] = dry[i] + brightDrive7170.getNextValue() * (y - dry[i]);
-        }
+            const auto y = newTriode ? biasedPadeCurve (u, driveAmount) : padeCurve (driveAmount * u);
+            x[i] = dry[i] + v * (y - dry[i]);
+        });
     }
     else
     {
@@ -686,8 +686,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
         auto* saturated = scratchA.data();
         copy (x, saturated, n);
         Waveshapers::scaledTanhBlock (saturated, n, s4Sat * s4Gain);
-        for (int i = 0; i < n; ++i)
-            x[i] += s4Stage.getNextValue() * (1.0f - djentRamp[i]) * (saturated[i] - x[i]);
+        BlockOps::forEachRampValue (s4Stage, n, [x, djentRamp, saturated] (int i, float v) { x[i] += v * (1.0f - djentRamp[i]) * (saturated[i] - x[i]); });
     }
     else
     {
@@ -735,11 +734,10 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     auto* sagValues = scratchB.data();
     sagAmount.setTargetValue (std::clamp (p.sagAmount, 0.0f, 10.0f));
     bool sagActive = false;
-    for (int i = 0; i < n; ++i)
-    {
-        sagValues[i] = sagAmount.getNextValue();
-        sagActive = sagActive || sagValues[i] > 0.01f;
-    }
+    BlockOps::forEachRampValue (sagAmount, n, [sagValues, &sagActive] (int i, float v) {
+        sagValues[i] = v;
+        sagActive = sagActive || v > 0.01f;
+    });
 
     float blockPeak = 0.0f;
     if (! (is7170 && p.ampPowerAmp6L6))
@@ -958,8 +956,7 @@ void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcep
     auto* wet = roomWet.data();
     copy (x, wet, n);
     room.processMono (wet, n);
-    for (int i = 0; i < n; ++i)
-        x[i] += roomMix.getNextValue() * wet[i];
+    BlockOps::forEachRampValue (roomMix, n, [x, wet] (int i, float v) { x[i] += v * wet[i]; });
 }
 
 void AmpChain::setFactoryIrs (const std::vector<CabSlot::FactoryIr>& irs)
