@@ -750,9 +750,11 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         sag.processGlean (x, n, envelope.data(), sagValues, blockPeak);
 
     // Tight (djent): a level-dependent high-pass, 40 Hz when quiet up to 90 Hz when loud.
-    const auto level = std::clamp ((20.0f * std::log10 (blockPeak + 1.0e-12f) + 40.0f) / 40.0f, 0.0f, 1.0f);
-    if (dynamicHighPassInputs.changed ({level}))
+    if (dynamicHighPassInputs.changed ({blockPeak}))
+    {
+        const auto level = std::clamp ((20.0f * std::log10 (blockPeak + 1.0e-12f) + 40.0f) / 40.0f, 0.0f, 1.0f);
         dynamicHighPass.setCoefficients (highPass (fs, 40.0f + 50.0f * level, 0.707f));
+    }
     auto* highPassed = scratchB.data();
     copy (x, highPassed, n);
     BlockOps::filter (dynamicHighPass, highPassed, n);
