@@ -31,7 +31,7 @@ public:
             for (int i = 0; i < n; ++i)
                 x[i] *= ramp.getNextValue();
         }
-        else
+        else if (ramp.getTargetValue() != 1.0f) // x * 1 is x, bit for bit
         {
             BlockOps::scale (x, n, ramp.getTargetValue());
         }
