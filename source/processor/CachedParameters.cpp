@@ -81,9 +81,27 @@ void CachedParameters::bind (juce::AudioProcessorValueTreeState& tree)
 
     for (size_t i = 0; i < ParameterSnapshot::developerReverbFields.size(); ++i)
         pointers[(size_t) firstDeveloperReverb + i] = tree.getRawParameterValue (ParameterSnapshot::developerReverbFields[i].id);
+
+    static_assert (tabBypassSfx - tabBypassPedals == 3 && chorusRackOn == numIndices - 1);
+    static const std::atomic<float> missing { 0.0f };
+    auto source = rackSources.begin();
+    const auto take = [this, &source] (int first, int last) {
+        for (auto index = first; index <= last; ++index)
+            *source++ = pointers[(size_t) index] != nullptr ? pointers[(size_t) index] : &missing;
+    };
+    take (tabBypassPedals, tabBypassSfx);
+    take (delayRackSync, chorusRackOn);
 }
 
 int CachedParameters::countBound() const noexcept
 {
     return static_cast<int> (std::count_if (pointers.begin(), pointers.end(), [] (auto* p) { return p != nullptr; }));
+}
+
+std::array<float, CachedParameters::numRackReadings> CachedParameters::rackReadings() const noexcept
+{
+    std::array<float, numRackReadings> values;
+    for (size_t i = 0; i < numRackReadings; ++i)
+        values[i] = rackSources[i]->load (std::memory_order_relaxed);
+    return values;
 }

@@ -86,9 +86,17 @@ public:
 
     const std::atomic<float>* developerReverb (size_t field) const noexcept { return pointers[(size_t) firstDeveloperReverb + field]; }
 
+    /** What the rack refresh reads: the four tab bypass switches and every rack id. */
+    static constexpr size_t numRackReadings = 4 + (size_t) (numIndices - delayRackSync);
+
+    /** The raw values the rack refresh reads, in index order (0 for a missing id); after bind(). */
+    std::array<float, numRackReadings> rackReadings() const noexcept;
+
     /** How many ids the tree actually holds. */
     int countBound() const noexcept;
 
 private:
     std::array<const std::atomic<float>*, numIndices> pointers {};
+    // The ids rackReadings() reads, a missing one pointing at a constant 0.
+    std::array<const std::atomic<float>*, numRackReadings> rackSources {};
 };

@@ -783,6 +783,7 @@ void GaldrenAudioProcessor::refreshSettingsFromParameters (bool recomputeCabEq) 
 {
     auto& s = snapshot;
     s.update (valueTreeState);
+    lastRackReadings.invalidate();
 
     s.s1Gain = s1Gain;
     s.s2Gain = s2Gain;
@@ -839,6 +840,11 @@ void GaldrenAudioProcessor::refreshSettingsFromParameters (bool recomputeCabEq) 
 void GaldrenAudioProcessor::updateRackSettings() noexcept
 {
     auto& s = snapshot;
+    s.hostBpm = lastHostBpm;
+
+    if (! lastRackReadings.changed (cachedParameters.rackReadings()))
+        return;
+
     const auto& d = snapshotDefaults;
     const auto on = [this] (Param::Index index, bool fallback) { return ParameterSnapshot::readSwitch (cached (index), fallback); };
 
@@ -881,7 +887,6 @@ void GaldrenAudioProcessor::updateRackSettings() noexcept
     s.tabBypassSfx = on (Param::tabBypassSfx, d.tabBypassSfx);
 
     applyRackOverrides();
-    s.hostBpm = lastHostBpm;
 }
 
 void GaldrenAudioProcessor::applyRackOverrides() noexcept

@@ -14,6 +14,7 @@
 #include "dsp/output/OutputLimiter.h"
 #include "dsp/output/UnmudProcessor.h"
 #include "dsp/rack/RackFxChain.h"
+#include "dsp/shared/ExactInputs.h"
 #include "dsp/shared/LinearRamp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -222,7 +223,8 @@ private:
         transport; also redesigns the cabinet EQ when asked. */
     void refreshSettingsFromParameters (bool recomputeCabEq) noexcept;
 
-    /** Rewrites only the rack and tab bypass fields of the snapshot. */
+    /** Rewrites only the rack and tab bypass fields of the snapshot; when the parameters read as
+        last time, the fields already hold what they give. */
     void updateRackSettings() noexcept;
 
     /** The overrides that the rack fields get in both refreshes. */
@@ -288,6 +290,8 @@ private:
     UnmudProcessor unmudLeft, unmudRight;
 
     CachedParameters cachedParameters;
+    // The raw values the rack fields were last read from; forgotten when a full refresh rewrites them.
+    ExactInputs<Param::numRackReadings> lastRackReadings;
 
     float lastHostBpm = 120.0f;
     bool wasPlaying = false;

@@ -35,7 +35,14 @@ float PeakMeter::update (const juce::AudioBuffer<float>& buffer, int numSamples,
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         peakNow = std::max (peakNow, channelPeak (buffer, c, numSamples));
 
-    const auto coeff = sampleRate > 1.0 ? (float) std::exp (-(numSamples / sampleRate) / 0.1) : 1.0f;
+    if (numSamples != releaseSamples || sampleRate != releaseRate)
+    {
+        releaseCoefficient = sampleRate > 1.0 ? (float) std::exp (-(numSamples / sampleRate) / 0.1) : 1.0f;
+        releaseSamples = numSamples;
+        releaseRate = sampleRate;
+    }
+
+    const auto coeff = releaseCoefficient;
     const auto held = heldPeak.load (std::memory_order_relaxed);
 
     // A rise is taken at once; a fall releases with a 100 ms time constant.

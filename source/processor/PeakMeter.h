@@ -28,4 +28,9 @@ public:
 
 private:
     std::atomic<float> heldPeak { 0.0f }, meterValue { 0.0f };
+
+    // The release coefficient, worked out when the piece length or the rate changes (audio thread).
+    int releaseSamples = -1;
+    double releaseRate = 0.0;
+    float releaseCoefficient = 1.0f;
 };

@@ -16,7 +16,10 @@ void UnmudActivity::update (float cutDb, int numSamples, double sampleRate) noex
     const auto target = cutDb <= 0.5f ? 0.0f : 0.55f + 0.45f * (std::min (cutDb, 12.0f) - 0.5f) / 5.5f;
     const auto blockSeconds = sampleRate > 1.0 ? (float) (numSamples / sampleRate) : 0.0f;
     const auto current = state();
-    const auto a = std::exp (-blockSeconds / (target > current ? 0.008f : 0.09f));
+    const auto timeConstant = target > current ? 0.008f : 0.09f;
+    if (coefficientInputs.changed ({ blockSeconds, timeConstant }))
+        coefficient = std::exp (-blockSeconds / timeConstant);
+    const auto a = coefficient;
     store (target * (1.0f - a) + current * a);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/shared/ExactInputs.h"
+
 #include <atomic>
 
 /** The UNMUD activity light: how hard the dynamic cut works, smoothed for the editor.
@@ -29,4 +31,9 @@ private:
     void store (float newState) noexcept;
 
     std::atomic<float> smoothed { 0.0f }, shown { 0.0f };
+
+    // The smoothing coefficient, worked out when the piece length or the time constant changes
+    // (audio thread).
+    ExactInputs<2> coefficientInputs;
+    float coefficient = 0.0f;
 };

@@ -256,6 +256,45 @@ TEST_F (ParameterChangeTracking, TabBypassOverridesTheSnapshotNotTheParameter)
     EXPECT_NEAR (processor.getSnapshot().reverbRackMix, 0.9f, 1.0e-6f);
 }
 
+// A raw write raises no dirty group: while a rack effect is on, each block reads the rack's
+// values anyway, also when a full refresh read them in between.
+TEST_F (ParameterChangeTracking, WhileTheRackRunsEachBlockReadsItsValues)
+{
+    if (! hasFullLayout())
+        GTEST_SKIP() << "needs the full parameter layout";
+
+    drainCountdown();
+    processor.valueTreeState.getParameter ("delayRackOn")->setValueNotifyingHost (1.0f);
+    processBlocks (1);
+    ASSERT_TRUE (processor.getSnapshot().delayRackOn);
+
+    struct Step
+    {
+        const char* id;
+        float value;
+        bool fullRefresh;
+        float (*field) (const ParameterSnapshot&);
+    };
+    const auto delayMix = [] (const ParameterSnapshot& s) { return s.delayRackMix; };
+    const Step steps[] = {
+        { "delayRackMix", 0.7f, false, delayMix },
+        { "reverbRackDevLiteWet", 0.4f, false, [] (const ParameterSnapshot& s) { return s.reverbRackDevLiteWet; } },
+        { "chorusRackRate", 2.5f, false, [] (const ParameterSnapshot& s) { return s.chorusRackRate; } },
+        { "tabBypassPedals", 1.0f, false, [] (const ParameterSnapshot& s) { return s.tabBypassPedals ? 1.0f : 0.0f; } },
+        { "delayRackMix", 0.3f, false, delayMix },
+        { "delayRackMix", 0.6f, true, delayMix },
+        { "delayRackMix", 0.3f, false, delayMix },
+    };
+
+    for (const auto& step : steps)
+    {
+        processor.valueTreeState.getRawParameterValue (step.id)->store (step.value);
+        processor.generalDirty = step.fullRefresh;
+        processBlocks (1);
+        EXPECT_EQ (step.field (processor.getSnapshot()), step.value) << step.id << " " << step.value;
+    }
+}
+
 TEST_F (ParameterChangeTracking, EveryBoundAndCachedIdExists)
 {
     if (! hasFullLayout())

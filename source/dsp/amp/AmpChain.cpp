@@ -241,6 +241,8 @@ void AmpChain::invalidateCaches() noexcept
 {
     for (auto* c : {&inputHighPass7170BlockCache, &inputHighPass7170SwitchedCache, &midBoost7170Cache, &preampHighPassCache, &preampLowPassCache, &highPeakCache, &depthPeakCache, &gleanPowerCache})
         c->invalidate();
+    powerEqInputs.invalidate();
+    dynamicHighPassInputs.invalidate();
     toneStackA.invalidateCaches();
     toneStackB.invalidateCaches();
     overdrive.invalidateCaches();
@@ -511,8 +513,8 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
     depth.skip (std::max (0, n - 1));
 
     djent.setTargetValue (switchValue (p.ampDjent));
-    for (int i = 0; i < n; ++i)
-        djentValues[(size_t) i] = djent.getNextValue();
+    auto* djentRamp = djentValues.data();
+    BlockOps::forEachRampValue (djent, n, [djentRamp] (int i, float v) { djentRamp[i] = v; });
 
     powerAmp6L6.setTargetValue (switchValue (p.ampPowerAmp6L6));
 
@@ -539,7 +541,7 @@ void AmpChain::processGleanPreamp (float* x, int n, const ParameterSnapshot& p, 
 {
     const auto bloomDb = 2.4f * p.ampVol2OrBloom;
 
-    gleanStage1Gain.setGainLinear (decibelsToGain (1.8f * p.ampVol1OrGain - 6.0f));
+    gleanStage1Gain.setGainDecibels (1.8f * p.ampVol1OrGain - 6.0f);
     gleanStage1Gain.process (x, n);
     runShaper (x, n, 0.8f);
 
@@ -590,7 +592,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     const auto* djentRamp = djentValues.data();
 
     if (! p.tabBypassAmp)
-        juce::FloatVectorOperations::multiply (x, 0.44668359f, n); // -7 dB
+        BlockOps::scale (x, n, 0.44668359f); // -7 dB
 
     auto* cut = scratchB.data();
     copy (x, cut, n);
@@ -631,12 +633,12 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
         auto* dry = scratchA.data();
         copy (x, dry, n);
-        for (int i = 0; i < n; ++i)
-        {
+        const auto newTriode = p.newTriode;
+        BlockOps::forEachRampValue (brightDrive7170, n, [&] (int i, float v) {
             const auto u = a * x[i];
-            const auto y = p.newTriode ? biasedPadeCurve (u, driveAmount) : padeCurve (driveAmount * u);
-            x[i] = dry[i] + brightDrive7170.getNextValue() * (y - dry[i]);
-        }
+            const auto y = newTriode ? biasedPadeCurve (u, driveAmount) : padeCurve (driveAmount * u);
+            x[i] = dry[i] + v * (y - dry[i]);
+        });
     }
     else
     {
@@ -684,15 +686,14 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
         auto* saturated = scratchA.data();
         copy (x, saturated, n);
         Waveshapers::scaledTanhBlock (saturated, n, s4Sat * s4Gain);
-        for (int i = 0; i < n; ++i)
-            x[i] += s4Stage.getNextValue() * (1.0f - djentRamp[i]) * (saturated[i] - x[i]);
+        BlockOps::forEachRampValue (s4Stage, n, [x, djentRamp, saturated] (int i, float v) { x[i] += v * (1.0f - djentRamp[i]) * (saturated[i] - x[i]); });
     }
     else
     {
         s4Stage.skip (n);
     }
 
-    postBloomGain.setGainLinear (decibelsToGain (postMult * bloomDb));
+    postBloomGain.setGainDecibels (postMult * bloomDb);
     postBloomGain.process (x, n);
     Waveshapers::postBloomBlock (x, n);
 
@@ -733,11 +734,10 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     auto* sagValues = scratchB.data();
     sagAmount.setTargetValue (std::clamp (p.sagAmount, 0.0f, 10.0f));
     bool sagActive = false;
-    for (int i = 0; i < n; ++i)
-    {
-        sagValues[i] = sagAmount.getNextValue();
-        sagActive = sagActive || sagValues[i] > 0.01f;
-    }
+    BlockOps::forEachRampValue (sagAmount, n, [sagValues, &sagActive] (int i, float v) {
+        sagValues[i] = v;
+        sagActive = sagActive || v > 0.01f;
+    });
 
     float blockPeak = 0.0f;
     if (! (is7170 && p.ampPowerAmp6L6))
@@ -750,8 +750,11 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         sag.processGlean (x, n, envelope.data(), sagValues, blockPeak);
 
     // Tight (djent): a level-dependent high-pass, 40 Hz when quiet up to 90 Hz when loud.
-    const auto level = std::clamp ((20.0f * std::log10 (blockPeak + 1.0e-12f) + 40.0f) / 40.0f, 0.0f, 1.0f);
-    dynamicHighPass.setCoefficients (highPass (fs, 40.0f + 50.0f * level, 0.707f));
+    if (dynamicHighPassInputs.changed ({blockPeak}))
+    {
+        const auto level = std::clamp ((20.0f * std::log10 (blockPeak + 1.0e-12f) + 40.0f) / 40.0f, 0.0f, 1.0f);
+        dynamicHighPass.setCoefficients (highPass (fs, 40.0f + 50.0f * level, 0.707f));
+    }
     auto* highPassed = scratchB.data();
     copy (x, highPassed, n);
     BlockOps::filter (dynamicHighPass, highPassed, n);
@@ -803,7 +806,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
             designPowerEq (r, presenceValue, depthValue, is7170);
             for (int band = firstEqBand; band < powerSeriesLength; ++band)
                 x[i] = powerSeries[band]->processSample (x[i]);
-            powerTrim.setGainLinear (decibelsToGain (trimDb (r)));
+            powerTrim.setGainDecibels (trimDb (r));
             powerTrim.process (x + i, 1);
         }
         for (int band = firstEqBand; band < powerSeriesLength; ++band)
@@ -814,7 +817,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         const auto r = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
         designPowerEq (r, presenceValue, depthValue, is7170);
         BiquadCascade::process (powerSeries + firstPowerFilter, powerSeriesLength - firstPowerFilter, x, n);
-        powerTrim.setGainLinear (decibelsToGain (trimDb (r)));
+        powerTrim.setGainDecibels (trimDb (r));
         powerTrim.process (x, n);
     }
 
@@ -830,12 +833,15 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
             applyMidFilter (x, n, toneRamping);
     }
 
-    ampOutput.setGainLinear (is7170 ? decibelsToGain (p.amp7170Output - 3.5f) : decibelsToGain (p.ampGleanOutput - 2.0f));
+    ampOutput.setGainDecibels (is7170 ? p.amp7170Output - 3.5f : p.ampGleanOutput - 2.0f);
     ampOutput.process (x, n);
 }
 
 void AmpChain::designPowerEq (float r, float presenceValue, float depthValue, bool is7170) noexcept
 {
+    if (! powerEqInputs.changed ({r, presenceValue, depthValue, is7170 ? 1.0f : 0.0f}))
+        return;
+
     using namespace BiquadDesign;
     const auto resonanceLow = 1.2f * depthValue;
     const auto resonanceHigh = depthValue <= 5.0f ? 1.2f * depthValue : 6.0f;
@@ -899,7 +905,7 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
         }
         else if (cab.phase.getTargetValue() != 1.0f)
         {
-            juce::FloatVectorOperations::multiply (buffer, cab.phase.getTargetValue(), n);
+            BlockOps::scale (buffer, n, cab.phase.getTargetValue());
         }
     }
 
@@ -952,8 +958,7 @@ void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcep
     auto* wet = roomWet.data();
     copy (x, wet, n);
     room.processMono (wet, n);
-    for (int i = 0; i < n; ++i)
-        x[i] += roomMix.getNextValue() * wet[i];
+    BlockOps::forEachRampValue (roomMix, n, [x, wet] (int i, float v) { x[i] += v * wet[i]; });
 }
 
 void AmpChain::setFactoryIrs (const std::vector<CabSlot::FactoryIr>& irs)

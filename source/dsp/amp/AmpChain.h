@@ -98,6 +98,7 @@ private:
     void clearInitialisedFlags() noexcept;
     void invalidateCaches() noexcept;
     void applyMidFilter (float* x, int n, bool toneRamping) noexcept;
-    /** The resonance, presence and cut peaks for the 6L6 blend r (0 EL84 .. 1 6L6). */
+    /** The resonance, presence and cut peaks for the 6L6 blend r (0 EL84 .. 1 6L6); designed
+        again only when an input changed. */
     void designPowerEq (float r, float presenceValue, float depthValue, bool is7170) noexcept;
 };

@@ -4,6 +4,7 @@
 #include "../reverb/CombAllpassReverb.h"
 #include "../shared/BallisticsEnvelope.h"
 #include "../shared/Biquad.h"
+#include "../shared/ExactInputs.h"
 #include "../shared/LinearRamp.h"
 #include "BoostPedal.h"
 #include "CompressorPedal.h"
@@ -74,6 +75,8 @@ struct AmpChainState
     DesignCache<1> gleanPowerCache;
     Biquad resonancePeak, presencePeak, cutPeak, highPeak, dynamicHighPass;
     DesignCache<1> highPeakCache, depthPeakCache;
+    ExactInputs<4> powerEqInputs;
+    ExactInputs<1> dynamicHighPassInputs;
     PowerSag sag;
     RampedGain powerTrim;
     LinearRamp bright, brightDrive7170, s4Stage, inputHighPassSwitch, djent, sagAmount, powerAmp6L6;

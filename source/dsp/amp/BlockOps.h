@@ -18,18 +18,41 @@ inline void filter (Biquad& f, float* x, int n) noexcept
     f.snapToZero();
 }
 
+/** Multiplies n samples by gain: inline, so that it is built for the caller's instruction set
+    and costs no call on short blocks. */
+inline void scale (float* x, int n, float gain) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= gain;
+}
+
+/** Calls fn (i, v) for i from 0 to n - 1, v the ramp's next value. A ramp that holds hands out
+    its target as getNextValue() would, without stepping, so the loop can run vectorised. */
+template <typename Fn>
+inline void forEachRampValue (LinearRamp& s, int n, Fn&& fn) noexcept
+{
+    if (s.isSmoothing())
+    {
+        for (int i = 0; i < n; ++i)
+            fn (i, s.getNextValue());
+        return;
+    }
+
+    const auto v = s.getTargetValue();
+    for (int i = 0; i < n; ++i)
+        fn (i, v);
+}
+
 /** Each sample becomes dry + s (wet - dry), s the ramp's next value. */
 inline void crossfade (float* wet, const float* dry, int n, LinearRamp& s) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        wet[i] = dry[i] + s.getNextValue() * (wet[i] - dry[i]);
+    forEachRampValue (s, n, [wet, dry] (int i, float v) { wet[i] = dry[i] + v * (wet[i] - dry[i]); });
 }
 
 /** Each sample becomes x + s (other - x), s the ramp's next value. */
 inline void mixTowards (float* x, const float* other, int n, LinearRamp& s) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        x[i] += s.getNextValue() * (other[i] - x[i]);
+    forEachRampValue (s, n, [x, other] (int i, float v) { x[i] += v * (other[i] - x[i]); });
 }
 
 inline float decibelsToGain (float db) noexcept

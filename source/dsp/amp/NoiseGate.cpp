@@ -18,6 +18,7 @@ void NoiseGate::setTimeConstants (double sampleRate) noexcept
     holdLength = static_cast<int> (std::lround (0.02 * rate));
     envelopeCoefficient = static_cast<float> (std::exp (-1.0 / (0.01 * rate)));
     attackCoefficient = static_cast<float> (std::exp (-1.0 / (0.0001 * rate)));
+    releaseInputs.invalidate();
 }
 
 void NoiseGate::reset() noexcept
@@ -49,12 +50,14 @@ GALDREN_DISPATCHED void NoiseGate::process (float* x, int n, float releaseSecond
     if (! (mix.isSmoothing() || mix.getCurrentValue() > 1.0e-4f || on))
         return;
 
-    const auto release = static_cast<float> (std::exp (-1.0 / (releaseSeconds * rate)));
+    if (releaseInputs.changed ({releaseSeconds}))
+        releaseCoefficient = static_cast<float> (std::exp (-1.0 / (releaseSeconds * rate)));
+
+    const auto release = releaseCoefficient;
     const auto a = envelopeCoefficient;
     const auto k = attackCoefficient;
 
-    float openLevel = 0.0f, closeLevel = 0.0f;
-    if (on)
+    if (on && levelInputs.changed ({threshold}))
     {
         const auto levelDb = std::clamp (-100.0f - threshold, -100.0f, 0.0f);
         openLevel = BlockOps::decibelsToGain (levelDb);

@@ -88,6 +88,5 @@ GALDREN_DISPATCHED void PowerSag::process7170 (float* x, int n, const float* env
 
 void PowerSag::applyMakeup (float* x, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        x[i] *= makeup.getNextValue();
+    BlockOps::forEachRampValue (makeup, n, [x] (int i, float g) { x[i] *= g; });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "../shared/ExactInputs.h"
 #include "../shared/LinearRamp.h"
+#include "BlockOps.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,7 +16,13 @@ public:
     void snapToTarget() noexcept { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
 
     void setGainLinear (float gain) noexcept { ramp.setTargetValue (gain); }
-    void setGainDecibels (float db) noexcept { setGainLinear (juce::Decibels::decibelsToGain (db, -100.0f)); }
+    /** JUCE's 10^(db / 20), 0 at or below -100 dB; the power is taken only when db changes. */
+    void setGainDecibels (float db) noexcept
+    {
+        if (decibels.changed ({db}))
+            decibelGain = juce::Decibels::decibelsToGain (db, -100.0f);
+        setGainLinear (decibelGain);
+    }
 
     void process (float* x, int n) noexcept
     {
@@ -23,9 +31,9 @@ public:
             for (int i = 0; i < n; ++i)
                 x[i] *= ramp.getNextValue();
         }
-        else
+        else if (ramp.getTargetValue() != 1.0f) // x * 1 is x, bit for bit
         {
-            juce::FloatVectorOperations::multiply (x, ramp.getTargetValue(), n);
+            BlockOps::scale (x, n, ramp.getTargetValue());
         }
     }
 
@@ -33,4 +41,6 @@ public:
 
 private:
     LinearRamp ramp;
+    ExactInputs<1> decibels;
+    float decibelGain = 1.0f;
 };

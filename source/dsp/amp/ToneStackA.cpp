@@ -14,6 +14,7 @@ void ToneStackA::invalidateCaches() noexcept
 {
     for (auto* c : {&bassCache, &midCache, &trebleCache})
         c->invalidate();
+    knobs.invalidate();
 }
 
 void ToneStackA::reset() noexcept
@@ -24,6 +25,9 @@ void ToneStackA::reset() noexcept
 
 void ToneStackA::update (double fs, float bassKnob, float midKnob, float trebleKnob) noexcept
 {
+    if (! knobs.changed ({bassKnob, midKnob, trebleKnob}))
+        return;
+
     const auto bassDb = 2.8f * bassKnob - 16.0f;
     if (bassCache.changed ({bassDb}))
         bass.setCoefficients (BiquadDesign::lowShelf (fs, 150.0f, 0.7f, BlockOps::decibelsToGain (bassDb)));

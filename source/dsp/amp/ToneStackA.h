@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../shared/Biquad.h"
+#include "../shared/ExactInputs.h"
 #include "DesignCache.h"
 
 /** The glean channel's tone stack: bass shelf, mid peak and treble shelf, knobs 0..10.
@@ -13,7 +14,8 @@ public:
     void invalidateCaches() noexcept;
     void reset() noexcept;
 
-    /** Redesigns the filters whose gain moved. */
+    /** Redesigns the filters whose gain moved; nothing to do when the knobs are as last time
+        (a new sample rate comes with invalidateCaches()). */
     void update (double sampleRate, float bass, float mid, float treble) noexcept;
 
     void processBlock (float* x, int n) noexcept;
@@ -26,4 +28,5 @@ public:
 private:
     Biquad bass, mid, treble;
     DesignCache<1> bassCache, midCache, trebleCache;
+    ExactInputs<3> knobs;
 };

@@ -20,6 +20,7 @@ void ToneStackB::invalidateCaches() noexcept
         c->invalidate();
     midCache.invalidate();
     trebleCache.invalidate();
+    knobs.invalidate();
 }
 
 void ToneStackB::reset() noexcept
@@ -30,6 +31,9 @@ void ToneStackB::reset() noexcept
 
 void ToneStackB::update (double fs, float bass, float midKnob, float trebleKnob, int trebleMode) noexcept
 {
+    if (! knobs.changed ({bass, midKnob, trebleKnob, static_cast<float> (trebleMode)}))
+        return;
+
     using BlockOps::decibelsToGain;
 
     const auto lowCutDb = bass < 5.0f ? 18.0f * bass / 5.0f - 18.0f : 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../shared/Biquad.h"
+#include "../shared/ExactInputs.h"
 #include "DesignCache.h"
 
 #include <array>
@@ -16,7 +17,8 @@ public:
     void invalidateCaches() noexcept;
     void reset() noexcept;
 
-    /** Redesigns the filters whose inputs moved. */
+    /** Redesigns the filters whose inputs moved; nothing to do when the knobs are as last time
+        (a new sample rate comes with invalidateCaches()). */
     void update (double sampleRate, float bass, float mid, float treble, int trebleMode) noexcept;
 
     void processLowBlock (float* x, int n) noexcept;
@@ -37,4 +39,5 @@ private:
     Biquad lowCut, lowBoost, mid, highPeak, lowPeak, treble;
     DesignCache<1> lowCutCache, lowBoostCache, highPeakCache, lowPeakCache;
     DesignCache<2> midCache, trebleCache;
+    ExactInputs<4> knobs;
 };

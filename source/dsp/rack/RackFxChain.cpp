@@ -65,11 +65,12 @@ void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce:
     chorus.setLevels (snapshot.chorusRackRate, snapshot.chorusRackDepth, snapshot.chorusRackMix);
 
     const auto timeMs = delayTimeMs (snapshot);
-    const auto level = juce::Decibels::decibelsToGain (snapshot.delayRackLevel, -100.0f); // 0 at -100 dB and below
+    if (delayLevelDb.changed ({ snapshot.delayRackLevel }))
+        delayLevelGain = juce::Decibels::decibelsToGain (snapshot.delayRackLevel, -100.0f); // 0 at -100 dB and below
     delay.setParameters (static_cast<float> (timeMs),
                          juce::jlimit (0.0f, 1.0f, snapshot.delayRackMix),
                          juce::jlimit (0.0f, 1.5f, snapshot.delayRackFeedback),
-                         level,
+                         delayLevelGain,
                          juce::jlimit (0.0f, 1.0f, snapshot.delayRackModDepth),
                          snapshot.delayRackSync);
 

@@ -36,6 +36,16 @@ RackReverb::BlockRamp RackReverb::BlockRamp::advance (LinearRamp& ramp, int numS
     return block;
 }
 
+RackReverb::DecayShape RackReverb::DecayShape::of (float decay) noexcept
+{
+    DecayShape shape;
+    shape.tone = std::pow (decay, 1.1f);
+    shape.fade = decay >= 0.1f ? 1.0f : std::pow (decay / 0.1f, 2.6f);
+    shape.tailSend = std::pow (shape.fade, 1.7f);
+    shape.tailMix = std::pow (shape.fade, 1.85f);
+    return shape;
+}
+
 //==============================================================================
 void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -499,7 +509,9 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     const auto hp = std::clamp (highPassBlock.average(), 20.0f, 4000.0f);
     const auto lp = std::clamp (lowPassBlock.average(), hp + 20.0f, 20000.0f);
     const auto d = clamp01 (decayBlock.average());
-    const auto k = std::pow (d, 1.1f);
+    if (decayShapeInputs.changed ({ d }))
+        decayShape = DecayShape::of (d);
+    const auto k = decayShape.tone;
     const auto hpEff = std::clamp ((1.0f - 0.34f * k) * hp, 20.0f, 4000.0f);
     const auto lpEff = std::clamp (lp + 1800.0f * k, hpEff + 20.0f, 20000.0f);
     const auto s = clamp01 (shimmerBlock.average());
@@ -522,13 +534,13 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     coreSettings = developerSettings;
     coreSettings.decay = d;
     coreSettings.predelayMs = 0.0f;
-    const auto f = d >= 0.1f ? 1.0f : std::pow (d / 0.1f, 2.6f);
+    const auto f = decayShape.fade;
     const auto& kept = developerSettings;
     if (d < 0.1f)
         coreSettings.decayMinSeconds = 0.005f + (kept.decayMinSeconds - 0.005f) * f;
     coreSettings.feedbackCeiling = std::min (0.85f, 0.015f + (kept.feedbackCeiling - 0.015f) * f);
-    coreSettings.tailExtSend = kept.tailExtSend * std::pow (f, 1.7f);
-    coreSettings.tailExtMix = kept.tailExtMix * std::pow (f, 1.85f);
+    coreSettings.tailExtSend = kept.tailExtSend * decayShape.tailSend;
+    coreSettings.tailExtMix = kept.tailExtMix * decayShape.tailMix;
     coreSettings.tailExtRt60 = 0.2f + (kept.tailExtRt60 - 0.2f) * f;
     const auto m = std::max (kept.tailExtDamping, 0.42f);
     coreSettings.tailExtDamping = m + (kept.tailExtDamping - m) * f;
@@ -680,8 +692,13 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     // The equal-power gains move only while the mix or the restart fade ramps.
     const auto mixAngle = [&] (int i) { return clamp01 (clamp01 (mixBlock.at (i)) * restartBlock.at (i)) * juce::MathConstants<float>::halfPi; };
     const auto gainsMoving = mixBlock.slope != 0.0f || restartBlock.slope != 0.0f;
-    const auto steadyDry = std::cos (mixAngle (0));
-    const auto steadyWet = std::sin (mixAngle (0));
+    if (steadyMixAngle.changed ({ mixAngle (0) }))
+    {
+        steadyDryGain = std::cos (mixAngle (0));
+        steadyWetGain = std::sin (mixAngle (0));
+    }
+    const auto steadyDry = steadyDryGain;
+    const auto steadyWet = steadyWetGain;
 
     for (int ch = 0; ch < std::min (outputChannels, 2); ++ch)
     {

@@ -4,6 +4,7 @@
 #include "dsp/rack/ShimmerVoice.h"
 #include "dsp/reverb/CombAllpassReverb.h"
 #include "dsp/reverb/LiteReverbCore.h"
+#include "dsp/shared/ExactInputs.h"
 #include "dsp/shared/LinearRamp.h"
 #include "processor/ParameterSnapshot.h"
 
@@ -74,6 +75,15 @@ private:
         }
     };
 
+    /** What the decay (0..1) does besides setting the core's decay: the power that opens the
+        tone range, and the fade of the tail extension below a tenth and its two curves. */
+    struct DecayShape
+    {
+        float tone = 0.0f, fade = 1.0f, tailSend = 1.0f, tailMix = 1.0f;
+
+        static DecayShape of (float decay) noexcept;
+    };
+
     void runPredelay (int numSamples, int numChannels) noexcept;
     void retuneShimmer (float lowCut, float highCut, bool active) noexcept;
     /** Clears the bloom and the voices. */
@@ -104,6 +114,11 @@ private:
     int bloomRingLength = 1, bloomQuietSamples = 1; // samples of silence that show the bloom rang out
 
     LinearRamp shimmerAmount, power, mix, restartFade, highPassHz, lowPassHz, decayAmount, wetGate, shimmerGain;
+
+    // Powers, cosines and sines of the block's settings, worked out when those change.
+    ExactInputs<1> decayShapeInputs, steadyMixAngle;
+    DecayShape decayShape;
+    float steadyDryGain = 1.0f, steadyWetGain = 0.0f;
 
     float predelayMsSetting = 22.0f;
     float requestedDelay = 0.0f, lastRequestedDelay = 0.0f;

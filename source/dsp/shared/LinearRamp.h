@@ -35,7 +35,8 @@ public:
 
     void setTargetValue (float newValue) noexcept
     {
-        if (nearlyEqual (newValue, target))
+        // The same finite target again, the usual case, decided by the cheapest test first.
+        if (newValue - target == 0.0f || nearlyEqual (newValue, target))
             return;
 
         if (stepsToTarget <= 0)

@@ -400,6 +400,106 @@ TEST (AmpChain, ZeroAllocationsWhileParametersChange)
     EXPECT_TRUE (testsignals::allFinite (signal.data(), (int) signal.size()));
 }
 
+//==============================================================================
+namespace
+{
+/** What a chain went through before it plays the settings of the test. */
+enum class Before
+{
+    rateChangeWithTheSettings,
+    prepareAtAnotherRate,
+    reset,
+    otherSettings
+};
+
+struct DesignCase
+{
+    const char* name;
+    bool amp7170;
+    Before before;
+};
+
+class AmpChainDesigns : public ::testing::TestWithParam<DesignCase>
+{
+};
+
+ParameterSnapshot otherSettings (ParameterSnapshot p)
+{
+    p.channelSwitch = ! p.channelSwitch;
+    p.ampPresence = 9.0f;
+    p.ampDepth = 1.5f;
+    p.ampBass = 8.0f;
+    p.ampTreble = 2.0f;
+    p.ampPowerAmp6L6 = ! p.ampPowerAmp6L6;
+    p.ampBright = ! p.ampBright;
+    p.hpfInputNew = 90.0f;
+    return p;
+}
+
+/** Runs n samples of silence through the chain, in blocks of 64. */
+void runSilence (AmpChain& chain, int n, const ParameterSnapshot& p)
+{
+    std::vector<float> silence ((size_t) n, 0.0f);
+    run (chain, silence, p, 64);
+}
+} // namespace
+
+// The filters a chain designs depend on its settings and its rate alone, never on the designs it
+// kept from before: after any history a chain designs what a new one would.
+TEST_P (AmpChainDesigns, DependOnlyOnTheSettingsAndTheRate)
+{
+    auto p = defaults();
+    p.channelSwitch = GetParam().amp7170;
+    const auto before = GetParam().before;
+
+    // A change of rate alone, or of settings alone.
+    const auto rateChange = before == Before::rateChangeWithTheSettings || before == Before::prepareAtAnotherRate;
+    const auto first = rateChange ? p : otherSettings (p);
+    const auto firstRate = rateChange ? 44100.0 : sampleRate;
+
+    AmpChain chain;
+    chain.prepare ({firstRate, 64, 1});
+    chain.setParameters (first, firstRate);
+    runSilence (chain, 4096, first);
+
+    if (before == Before::prepareAtAnotherRate)
+        chain.prepare ({sampleRate, 64, 1});
+    if (before == Before::reset)
+        chain.reset();
+    chain.setParameters (p, sampleRate);
+    runSilence (chain, 8192, p);
+
+    AmpChain fresh;
+    fresh.prepare ({sampleRate, 64, 1});
+    fresh.setParameters (p, sampleRate);
+    runSilence (fresh, 8192, p);
+
+    const auto expected = Access::designs (fresh, p.channelSwitch), actual = Access::designs (chain, p.channelSwitch);
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        // Within the tolerance of the tone and presence designs, which skip moves below 1e-4.
+        SCOPED_TRACE ("filter " + std::to_string (i));
+        EXPECT_NEAR (actual[i].b0, expected[i].b0, 1.0e-4f);
+        EXPECT_NEAR (actual[i].b1, expected[i].b1, 1.0e-4f);
+        EXPECT_NEAR (actual[i].b2, expected[i].b2, 1.0e-4f);
+        EXPECT_NEAR (actual[i].a1, expected[i].a1, 1.0e-4f);
+        EXPECT_NEAR (actual[i].a2, expected[i].a2, 1.0e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Histories,
+                          AmpChainDesigns,
+                          ::testing::Values (DesignCase{"sevenSeventyAfterARateChangeWithTheSettings", true, Before::rateChangeWithTheSettings},
+                                             DesignCase{"gleanAfterARateChangeWithTheSettings", false, Before::rateChangeWithTheSettings},
+                                             DesignCase{"sevenSeventyPreparedAgainAtAnotherRate", true, Before::prepareAtAnotherRate},
+                                             DesignCase{"gleanPreparedAgainAtAnotherRate", false, Before::prepareAtAnotherRate},
+                                             DesignCase{"sevenSeventyAfterAReset", true, Before::reset},
+                                             DesignCase{"gleanAfterAReset", false, Before::reset},
+                                             DesignCase{"sevenSeventyAfterOtherSettings", true, Before::otherSettings},
+                                             DesignCase{"gleanAfterOtherSettings", false, Before::otherSettings}),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 class AmpChainLowSampleRate : public ::testing::TestWithParam<double>
 {
 };

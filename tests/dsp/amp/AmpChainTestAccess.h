@@ -29,6 +29,26 @@ struct AmpChainTestAccess
     static const LinearRamp& channelFade (const AmpChain& c) { return c.channelFade; }
     static const RampedGain& inputGain (const AmpChain& c) { return c.inputGain; }
     static bool is7170Running (const AmpChain& c) { return c.currentChannel == 1; }
+
+    /** The coefficients of every filter the chain designs itself while the given channel plays
+        (each channel's own designs stay as they were while the other one plays), in a fixed order. */
+    static std::vector<BiquadCoefficients> designs (const AmpChain& c, bool amp7170)
+    {
+        std::vector<const Biquad*> filters {&c.inputHighPassGleanBlock, &c.inputHighPassGleanSwitched, &c.inputHighPass7170Block, &c.inputHighPass7170Switched, &c.brightShelf, &c.djentCut, &c.midBoost7170, &c.preampHighPass, &c.preampLowPass, &c.resonancePeak, &c.presencePeak, &c.cutPeak, &c.highPeak, &c.dynamicHighPass, &c.sideTo6L6Peak, &c.depthPeak, &c.postCabLowPeak, &c.postCabHighPass, &c.postCabLowPass};
+        for (const auto& f : c.powerPeaks7170)
+            filters.push_back (&f);
+        for (const auto& f : c.powerVoicing7170)
+            filters.push_back (&f);
+        if (amp7170)
+            filters.insert (filters.end(), {&c.toneStackB.getLowCut(), &c.toneStackB.getLowBoost(), &c.toneStackB.getMid(), &c.toneStackB.getHighPeak(), &c.toneStackB.getLowPeak(), &c.toneStackB.getTreble()});
+        else
+            filters.insert (filters.end(), {&c.gleanPowerShelf, &c.gleanPowerPeak, &c.toneStackA.getBass(), &c.toneStackA.getMid(), &c.toneStackA.getTreble()});
+
+        std::vector<BiquadCoefficients> coefficients;
+        for (const auto* f : filters)
+            coefficients.push_back (f->getCoefficients());
+        return coefficients;
+    }
 };
 
 namespace amptest

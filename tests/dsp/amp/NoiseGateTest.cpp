@@ -7,10 +7,20 @@ namespace
 {
 constexpr double fs = 48000.0;
 
+/** What the gate went through before the measurement: nothing, or a run at another sample rate
+    or with the other channel's release and another threshold, then a rate change and a reset. */
+enum class History
+{
+    none,
+    anotherRate,
+    otherChannel
+};
+
 struct GateCase
 {
     const char* name;
     float releaseSeconds;
+    History history;
 };
 
 class NoiseGateTiming : public ::testing::TestWithParam<GateCase>
@@ -28,8 +38,19 @@ int ms (double milliseconds)
 // after 10 ms x ln (5e-5 / 10^-6.6) = 52.9 ms; then the 20 ms hold, then the release.
 TEST_P (NoiseGateTiming, OpensHoldsAndReleasesAtTheChannelRate)
 {
+    const auto anotherRate = GetParam().history == History::anotherRate;
     NoiseGate gate;
-    gate.prepare (fs);
+    gate.prepare (anotherRate ? 2.0 * fs : fs);
+
+    if (GetParam().history != History::none)
+    {
+        gate.setThreshold (-70.0f);
+        auto noise = testsignals::sine (fs, 300.0, ms (100), 0.5f);
+        gate.process (noise.data(), (int) noise.size(), anotherRate ? GetParam().releaseSeconds : 0.075f - GetParam().releaseSeconds);
+        gate.setTimeConstants (fs);
+        gate.reset();
+    }
+
     gate.setThreshold (-40.0f);
 
     const auto burstLength = ms (200);
@@ -61,8 +82,15 @@ TEST_P (NoiseGateTiming, OpensHoldsAndReleasesAtTheChannelRate)
     EXPECT_LT (gain.back(), 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Channels, NoiseGateTiming, ::testing::Values (GateCase{"glean", 0.05f}, GateCase{"amp7170", 0.025f}), [] (const auto& info)
-                          { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Channels,
+                          NoiseGateTiming,
+                          ::testing::Values (GateCase{"glean", 0.05f, History::none},
+                                             GateCase{"amp7170", 0.025f, History::none},
+                                             GateCase{"gleanAfterAnotherRate", 0.05f, History::anotherRate},
+                                             GateCase{"amp7170AfterAnotherRate", 0.025f, History::anotherRate},
+                                             GateCase{"gleanAfterTheOtherChannel", 0.05f, History::otherChannel},
+                                             GateCase{"amp7170AfterTheOtherChannel", 0.025f, History::otherChannel}),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (NoiseGate, OffPassesTheSignalUnchangedOnceItsMixHasFallen)
 {
