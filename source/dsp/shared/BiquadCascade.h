@@ -5,6 +5,7 @@
 #include "FloatBatch.h"
 
 #include <initializer_list>
+#include <type_traits>
 
 /** Runs biquads in series over a block, each then flushed (snapToZero), with the samples and
     states of running them one after the other, bit for bit.
@@ -104,8 +105,10 @@ private:
         const auto lane = ramp<Width>();
         Floats y {};
 
-        // Step s: lane k works on sample s - k, if that is one of the block's and k a filter.
-        const auto step = [&] (int s, bool allLanesRun)
+        // Step s: lane k works on sample s - k, if that is one of the block's and k a filter. The
+        // lanes that run are given as a mask, or as true for all of them: lanes beyond the last
+        // filter may run too, on values no filter reads.
+        const auto step = [&] (int s, auto runs)
         {
             auto u = shiftedUp (y);
             u[0] = s < n ? x[s] : 0.0f;
@@ -114,15 +117,13 @@ private:
             const auto nextZ1 = b1 * u - a1 * y + z2;
             const auto nextZ2 = b2 * u - a2 * y;
 
-            if (allLanesRun)
+            if constexpr (std::is_same_v<decltype (runs), bool>)
             {
-                // Lanes beyond the last filter run too, on values no filter reads.
                 z1 = nextZ1;
                 z2 = nextZ2;
             }
             else
             {
-                const auto runs = lane <= s && lane > s - n && lane < lanes;
                 z1 = runs ? nextZ1 : z1;
                 z2 = runs ? nextZ2 : z2;
             }
@@ -132,12 +133,22 @@ private:
         };
 
         int s = 0;
-        for (; s < std::min (last, steps); ++s)
-            step (s, false);
-        for (; s < n; ++s)
-            step (s, true);
-        for (; s < steps; ++s)
-            step (s, false);
+        if (n > last)
+        {
+            // While the first filters fill the series no lane has passed the block's end, and
+            // while the last ones drain it every lane has begun.
+            for (; s < last; ++s)
+                step (s, lane <= s);
+            for (; s < n; ++s)
+                step (s, true);
+            for (; s < steps; ++s)
+                step (s, lane > s - n);
+        }
+        else
+        {
+            for (; s < steps; ++s)
+                step (s, lane <= s && lane > s - n);
+        }
 
         for (int k = 0; k < lanes; ++k)
         {
