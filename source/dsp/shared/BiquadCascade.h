@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <type_traits>
 
-/** Runs biquads in series over a block, each then flushed (snapToZero), with the samples and
-    states of running them one after the other, bit for bit.
+/** Runs biquads in series over a block, each then flushed (Biquad::snapToZero), with the
+    samples and states of running them one after the other, bit for bit.
 
     The filters work side by side in the lanes of a FloatBatch: while the first takes sample i,
     the k-th takes sample i - k, fed by the output its predecessor gave one step before. Each
@@ -30,9 +30,6 @@ public:
             runInSeries<8> (filters, count, x, n);
         else
             runInSeriesFourWide (filters, count, x, n);
-
-        for (int k = 0; k < count; ++k)
-            filters[k]->snapToZero();
     }
 
 private:
@@ -46,7 +43,10 @@ private:
         for (int k = 0; k < count; ++k)
         {
             if (filters[k]->skipsBlock())
+            {
+                filters[k]->snapToZero();
                 continue;
+            }
 
             running[lanes++] = filters[k];
             if (lanes == Width)
@@ -75,13 +75,23 @@ private:
             return __builtin_shufflevector (y, y, 0, 0, 1, 2);
     }
 
+    /** Biquad::snapToZero on every lane. */
+    template <typename Floats>
+    static Floats snappedToZero (Floats z) noexcept
+    {
+        return (z < -1.0e-8f || z > 1.0e-8f) ? z : Floats {};
+    }
+
     template <int Width>
     static void runSeries (Biquad* const* filters, int lanes, float* x, int n) noexcept
     {
         if (lanes <= 1)
         {
             if (lanes == 1)
+            {
                 filters[0]->process (x, n);
+                filters[0]->snapToZero();
+            }
             return;
         }
 
@@ -150,6 +160,8 @@ private:
                 step (s, lane <= s && lane > s - n);
         }
 
+        z1 = snappedToZero (z1);
+        z2 = snappedToZero (z2);
         for (int k = 0; k < lanes; ++k)
         {
             filters[k]->s1 = z1[k];
