@@ -13,6 +13,10 @@
 #include <cmath>
 #include <cstring>
 
+using ReverbLanes::flush;
+using ReverbLanes::sanitize;
+using ReverbLanes::softClip;
+
 namespace
 {
 constexpr float twoPi = 6.2831855f;
@@ -483,28 +487,6 @@ void LiteReverbCore::updateTargets() noexcept
 }
 
 //==============================================================================
-float LiteReverbCore::sanitize (float x) noexcept
-{
-    return laneClampedOrZero (x, -8.0f, 8.0f);
-}
-
-float LiteReverbCore::flush (float x) noexcept
-{
-    // Rounds magnitudes below about 3.7e-9 to zero; needs strict IEEE single precision.
-    return (x + 0.1f) - 0.1f;
-}
-
-float LiteReverbCore::softClip (float x) noexcept
-{
-    auto y = laneClampedOrZero (x, -6.0f, 6.0f);
-    if (std::abs (y) > 1.5f)
-    {
-        const auto e = std::abs (y) - 1.5f;
-        y = std::copysign (1.5f + e / (1.0f + 0.35f * e), y);
-    }
-    return y;
-}
-
 float LiteReverbCore::dcBlock (DcBlocker& state, float x) noexcept
 {
     // The states are finite: they are only ever stored sanitized (or cleared).
@@ -544,7 +526,8 @@ float LiteReverbCore::modulatedDelay (const Allpass& allpass, float mod, float d
     return std::max (1.0f, mod * depth + allpass.delaySamples);
 }
 
-LiteReverbCore::AllpassStep LiteReverbCore::allpassStep (float x, float z, float coefficient) noexcept
+template <typename T>
+LiteReverbCore::AllpassStep<T> LiteReverbCore::allpassStep (T x, T z, T coefficient) noexcept
 {
     const auto out = sanitize (z - coefficient * x);
     return { out, sanitize (coefficient * out + x) };
@@ -834,12 +817,37 @@ bool LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modu
            && aheadAll (taps.loopAllpass) && aheadAll (taps.tailAllpass);
 }
 
-template <bool allAhead>
+template <typename T>
+LiteReverbCore::LoopInput<T> LiteReverbCore::loopInput (T o, T s1, T s2, T s3, T s4, T shape) const noexcept
+{
+    const auto P = seasonPolarityGain * sign2;
+    const auto seasonL = r * (seasonGain1 * s1 + seasonGain2 * P * s2);
+    const auto B = r * (s3 + sign3 * s4);
+
+    // Season taps blend into the recirculation, less as the decay grows.
+    const auto a = 0.08f - 0.08f * shape;
+    return { seasonL, B, (1.0f - a) * o + a * r * (0.7f * r * (s1 + P * s2) + 0.3f * B) };
+}
+
+template <typename T>
+T LiteReverbCore::dampedSum (T h, T l, T upperGain, T lowerGain, T diffused) noexcept
+{
+    const auto f = (h - l) * upperGain + l * lowerGain;
+    return softClip (diffused + softClip (f));
+}
+
+template <typename T>
+T LiteReverbCore::tailInput (T n, T tailDamped, T send, T feedback) noexcept
+{
+    return softClip (n * send + tailDamped * feedback);
+}
+
 LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept
 {
-    auto read = [&] (const RunTap& tap, size_t ramp) { return loopTapValue<allAhead> (tap, loopLine, i, [&] { return v[ramp]; }); };
-    auto season = [&] (size_t k) { return v[seasonTapGainRamp0 + k] * read (taps.season[k], seasonTapRamp0 + k); };
-    return { read (taps.loop, loopLengthRamp), season (0), season (1), season (2), season (3) };
+    auto season = [&] (size_t k) {
+        return v[seasonTapGainRamp0 + k] * loopTapValue<false> (taps.season[k], loopLine, i, [&] { return v[seasonTapRamp0 + k]; });
+    };
+    return { season (0), season (1), season (2), season (3) };
 }
 
 void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& run) const noexcept
@@ -879,65 +887,138 @@ void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& ru
     }
 }
 
-template <bool allAhead>
 LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, const LoopTaps& taps, const LoopCoefficients& coefficients,
-                                                     int i, float diffused, float lfo1, float lfo2, float random, LoopWrites& writes) noexcept
+                                                     int i, float diffused, float lfo1, float lfo2, float random) noexcept
 {
-    auto write = [&] (DelayLine& line, int slot, float x) {
-        if constexpr (allAhead)
-            writes.values[static_cast<size_t> (slot)][static_cast<size_t> (i)] = x;
-        else
-            line.write (x);
-    };
-    auto allpass = [&] (Allpass& stage, int slot, float input, float z, float coefficient) {
+    auto allpass = [&] (Allpass& stage, float input, float z, float coefficient) {
         const auto step = allpassStep (input, z, coefficient);
-        write (stage.line, slot, step.written);
+        stage.line.write (step.written);
         return step.out;
     };
 
-    const auto P = seasonPolarityGain * sign2;
-    const auto seasonL = r * (seasonGain1 * in.s1 + seasonGain2 * P * in.s2);
-    const auto B = r * (in.s3 + sign3 * in.s4);
-
-    // Season taps blend into the recirculation, less as the decay grows.
-    const auto shape = v[decayShapeRamp];
-    const auto a = 0.08f - 0.08f * shape;
-    const auto z = (1.0f - a) * in.o + a * r * (0.7f * r * (in.s1 + P * in.s2) + 0.3f * B);
+    const auto o = loopTapValue<false> (taps.loop, loopLine, i, [&] { return v[loopLengthRamp]; });
+    const auto loopIn = loopInput (o, in.s1, in.s2, in.s3, in.s4, v[decayShapeRamp]);
     const auto k = static_cast<size_t> (i);
-    const auto h = onePole (dampingState, sanitize (z), coefficients.damping[k]);
+    const auto h = onePole (dampingState, sanitize (loopIn.z), coefficients.damping[k]);
     const auto l = onePole (bassState, h, coefficients.bass[k]);
-    const auto f = (h - l) * v[upperGainRamp] + l * v[lowerGainRamp];
-    const auto w = softClip (diffused + softClip (f));
+    const auto w = dampedSum (h, l, v[upperGainRamp], v[lowerGainRamp], diffused);
 
     const auto depth = v[modDepthRamp];
     auto allpassRead = [&] (size_t stage, float mod, float modSamples) {
-        return loopTapValue<allAhead> (taps.loopAllpass[stage], loopAllpasses[stage].line, i,
-                                       [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
+        return loopTapValue<false> (taps.loopAllpass[stage], loopAllpasses[stage].line, i,
+                                    [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
     };
-    constexpr auto loopSlot = LoopWrites::loopAllpass0;
-    const auto m1 = allpass (loopAllpasses[0], loopSlot, w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples),
-                             coefficients.loopAllpass0);
-    const auto z2 = loopTapValue<allAhead> (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
-    const auto m2 = allpass (loopAllpasses[1], loopSlot + 1, m1, z2, coefficients.loopAllpass1[k]);
-    const auto m3 = allpass (loopAllpasses[2], loopSlot + 2, m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples),
-                             coefficients.loopAllpass2[k]);
+    const auto m1 = allpass (loopAllpasses[0], w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples), coefficients.loopAllpass0);
+    const auto z2 = loopTapValue<false> (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
+    const auto m2 = allpass (loopAllpasses[1], m1, z2, coefficients.loopAllpass1[k]);
+    const auto m3 = allpass (loopAllpasses[2], m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples), coefficients.loopAllpass2[k]);
     const auto n = dcBlock (loopDc, softClip (m3));
-    write (loopLine, LoopWrites::loop, n);
+    loopLine.write (n);
 
-    const auto q1 = loopTapValue<allAhead> (taps.tailIn, tailLine, i, [&] { return v[tailLengthRamp0]; });
+    const auto q1 = loopTapValue<false> (taps.tailIn, tailLine, i, [&] { return v[tailLengthRamp0]; });
     const auto tailDamped = onePole (tailDampingState, q1, tailDampingCoef);
-    const auto c = softClip (n * v[tailSendRamp] + tailDamped * v[tailFeedbackRamp]);
+    const auto c = tailInput (n, tailDamped, v[tailSendRamp], v[tailFeedbackRamp]);
     auto tailRead = [&] (size_t stage, float mod, float modSamples) {
-        return loopTapValue<allAhead> (taps.tailAllpass[stage], tailAllpasses[stage].line, i,
-                                       [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
+        return loopTapValue<false> (taps.tailAllpass[stage], tailAllpasses[stage].line, i,
+                                    [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
     };
-    constexpr auto tailSlot = LoopWrites::tailAllpass0;
-    const auto c1 = allpass (tailAllpasses[0], tailSlot, c, tailRead (0, 0.17f * lfo1, tailModSamples), coefficients.tailAllpass0);
-    const auto c2 = allpass (tailAllpasses[1], tailSlot + 1, c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples), coefficients.tailAllpass1);
-    write (tailLine, LoopWrites::tail, dcBlock (tailDc, softClip (c2)));
+    const auto c1 = allpass (tailAllpasses[0], c, tailRead (0, 0.17f * lfo1, tailModSamples), coefficients.tailAllpass0);
+    const auto c2 = allpass (tailAllpasses[1], c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples), coefficients.tailAllpass1);
+    tailLine.write (dcBlock (tailDc, softClip (c2)));
 
-    return { seasonL, B, loopTapValue<allAhead> (taps.tailOut1, tailLine, i, [&] { return v[tailLengthRamp0 + 1]; }),
-             loopTapValue<allAhead> (taps.tailOut2, tailLine, i, [&] { return v[tailLengthRamp0 + 2]; }) };
+    return { loopIn.seasonL, loopIn.B, loopTapValue<false> (taps.tailOut1, tailLine, i, [&] { return v[tailLengthRamp0 + 1]; }),
+             loopTapValue<false> (taps.tailOut2, tailLine, i, [&] { return v[tailLengthRamp0 + 2]; }) };
+}
+
+void LiteReverbCore::runLoopAhead (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, LoopRun& out) noexcept
+{
+    if (CpuDispatch::runsX86_64_v3Builds())
+        runLoopAheadIn<8> (run, taps, coefficients, diffused, out);
+    else
+        runLoopAheadIn<4> (run, taps, coefficients, diffused, out);
+}
+
+template <int Width>
+void LiteReverbCore::runLoopAheadIn (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused,
+                                     LoopRun& out) noexcept
+{
+    using ReverbLanes::forEachBatch;
+    using ReverbLanes::load;
+    using ReverbLanes::splat;
+    using ReverbLanes::store;
+
+    const auto length = run.length;
+    std::array<std::array<float, runLength>, 9> scratch;
+    const auto* shape = rampSeries (run, decayShapeRamp, scratch[0]);
+    const auto* upperGain = rampSeries (run, upperGainRamp, scratch[1]);
+    const auto* lowerGain = rampSeries (run, lowerGainRamp, scratch[2]);
+    const auto* send = rampSeries (run, tailSendRamp, scratch[3]);
+    const auto* feedback = rampSeries (run, tailFeedbackRamp, scratch[4]);
+    std::array<const float*, 4> seasonGain;
+    for (size_t k = 0; k < seasonGain.size(); ++k)
+        seasonGain[k] = rampSeries (run, seasonTapGainRamp0 + k, scratch[5 + k]);
+
+    LoopWrites writes;
+    auto written = [&writes] (int line, int i) { return writes.values[static_cast<size_t> (line)].data() + i; };
+    std::array<float, runLength> z, h, l, clipped, tailDamped;
+    out.u1 = &taps.tailOut1;
+    out.u2 = &taps.tailOut2;
+
+    forEachBatch<Width> (length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        T s[4];
+        for (size_t k = 0; k < 4; ++k)
+            s[k] = load<T> (seasonGain[k] + i) * load<T> (taps.season[k].values.data() + i);
+        const auto in = loopInput (load<T> (taps.loop.values.data() + i), s[0], s[1], s[2], s[3], load<T> (shape + i));
+        store (out.s1.data() + i, s[0]);
+        store (out.s2.data() + i, s[1]);
+        store (out.s3.data() + i, s[2]);
+        store (out.s4.data() + i, s[3]);
+        store (out.seasonL.data() + i, in.seasonL);
+        store (out.B.data() + i, in.B);
+        store (z.data() + i, sanitize (in.z));
+    });
+
+    for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+    {
+        h[i] = onePole (dampingState, z[i], coefficients.damping[i]);
+        l[i] = onePole (bassState, h[i], coefficients.bass[i]);
+    }
+
+    forEachBatch<Width> (length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto w = dampedSum (load<T> (h.data() + i), load<T> (l.data() + i), load<T> (upperGain + i), load<T> (lowerGain + i), load<T> (diffused + i));
+        const auto* reads = taps.loopAllpass.data();
+        auto step = allpassStep (w, load<T> (reads[0].values.data() + i), splat<T> (coefficients.loopAllpass0));
+        store (written (LoopWrites::loopAllpass0, i), step.written);
+        step = allpassStep (step.out, load<T> (reads[1].values.data() + i), load<T> (coefficients.loopAllpass1.data() + i));
+        store (written (LoopWrites::loopAllpass0 + 1, i), step.written);
+        step = allpassStep (step.out, load<T> (reads[2].values.data() + i), load<T> (coefficients.loopAllpass2.data() + i));
+        store (written (LoopWrites::loopAllpass0 + 2, i), step.written);
+        store (clipped.data() + i, softClip (step.out));
+    });
+
+    for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+    {
+        writes.values[LoopWrites::loop][i] = dcBlock (loopDc, clipped[i]);
+        tailDamped[i] = onePole (tailDampingState, taps.tailIn.values[i], tailDampingCoef);
+    }
+
+    forEachBatch<Width> (length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto c = tailInput (load<T> (written (LoopWrites::loop, i)), load<T> (tailDamped.data() + i), load<T> (send + i), load<T> (feedback + i));
+        const auto* reads = taps.tailAllpass.data();
+        auto step = allpassStep (c, load<T> (reads[0].values.data() + i), splat<T> (coefficients.tailAllpass0));
+        store (written (LoopWrites::tailAllpass0, i), step.written);
+        step = allpassStep (step.out, load<T> (reads[1].values.data() + i), splat<T> (coefficients.tailAllpass1));
+        store (written (LoopWrites::tailAllpass0 + 1, i), step.written);
+        store (clipped.data() + i, softClip (step.out));
+    });
+
+    for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+        writes.values[LoopWrites::tail][i] = dcBlock (tailDc, clipped[i]);
+
+    finishLoopRun (writes, length);
 }
 
 void LiteReverbCore::finishLoopRun (const LoopWrites& writes, int length) noexcept
@@ -961,10 +1042,12 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
                           && std::all_of (outputTaps.begin(), outputTaps.end(), [] (const RunTap& tap) { return tap.ahead; });
     LoopCoefficients coefficients;
     prepareLoopCoefficients (coefficients, run);
-    LoopWrites writes;
 
     withAllAhead (allAhead, [&] (auto aheadTag) {
         constexpr bool ahead = decltype (aheadTag)::value;
+        LoopRun aheadRun;
+        if constexpr (ahead)
+            runLoopAhead (run, loopTaps, coefficients, diffused, aheadRun);
         auto v = run.base;
 
         for (int i = 0; i < run.length; ++i)
@@ -974,11 +1057,12 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
             float t[4];
             for (size_t k = 0; k < 4; ++k)
                 t[k] = v[tapGainRamp0 + k] * loopTapValue<ahead> (outputTaps[k], loopLine, i, [&] { return v[tapRamp0 + k]; });
-            const auto reads = readLoop<ahead> (v, loopTaps, i);
+            const auto sample = loopSample<ahead> (v, loopTaps, coefficients, aheadRun, i, diffused, m);
+            const auto& reads = sample.reads;
+            const auto& loop = sample.outputs;
             const auto P = seasonPolarityGain * sign2;
             const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
             const auto C = r * (reads.s3 - sign3 * reads.s4);
-            const auto loop = runLoop<ahead> (v, reads, loopTaps, coefficients, i, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i], writes);
 
             const auto attack = v[attackRamp];
             const auto earlyMix = v[earlyMixRamp];
@@ -992,9 +1076,6 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
             seasonLeft[i] = loop.seasonL;
             seasonRight[i] = seasonR;
         }
-
-        if constexpr (ahead)
-            finishLoopRun (writes, run.length);
     });
 }
 
@@ -1189,11 +1270,13 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         const auto allAhead = prepareLoopTaps (loopTaps, run, m) && tap1.ahead && tap3.ahead;
         LoopCoefficients coefficients;
         prepareLoopCoefficients (coefficients, run);
-        LoopWrites writes;
         std::array<float, runLength> wet;
 
         withAllAhead (allAhead, [&] (auto aheadTag) {
             constexpr bool ahead = decltype (aheadTag)::value;
+            LoopRun aheadRun;
+            if constexpr (ahead)
+                runLoopAhead (run, loopTaps, coefficients, diffused.data(), aheadRun);
             v = run.base;
 
             for (int i = 0; i < run.length; ++i)
@@ -1202,7 +1285,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
                 const auto k = static_cast<size_t> (i);
                 const auto t1 = v[tapGainRamp0] * loopTapValue<ahead> (tap1, loopLine, i, [&] { return v[tapRamp0]; });
                 const auto t3 = v[tapGainRamp0 + 2] * loopTapValue<ahead> (tap3, loopLine, i, [&] { return v[tapRamp0 + 2]; });
-                const auto loop = runLoop<ahead> (v, readLoop<ahead> (v, loopTaps, i), loopTaps, coefficients, i, diffused[k], m.lfo1[k], m.lfo2[k], m.random[k], writes);
+                const auto loop = loopSample<ahead> (v, loopTaps, coefficients, aheadRun, i, diffused.data(), m).outputs;
 
                 const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * early[k]
                                  + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
@@ -1211,9 +1294,6 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
                 const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], sanitize (mix), outputToneCoef);
                 wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], sanitize (toned), apertureCoef));
             }
-
-            if constexpr (ahead)
-                finishLoopRun (writes, run.length);
         });
 
         saturateWet (wet.data(), run.length);

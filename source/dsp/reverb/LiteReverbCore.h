@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/reverb/LiteReverbSettings.h"
+#include "dsp/reverb/ReverbLanes.h"
 #include "dsp/shared/LinearRamp.h"
 
 #include <algorithm>
@@ -230,15 +231,43 @@ private:
         std::array<float, runLength> lfo1, lfo2, lfo3, random;
     };
 
-    /** Loop feedback inputs and tail-extender outputs shared by both loops. */
+    /** The season taps' reads, each times its gain. */
     struct LoopReads
     {
-        float o, s1, s2, s3, s4;
+        float s1, s2, s3, s4;
     };
 
     struct LoopOutputs
     {
         float seasonL, B, u1, u2;
+    };
+
+    /** One sample of the loop for the output mix. */
+    struct LoopSample
+    {
+        LoopReads reads;
+        LoopOutputs outputs;
+    };
+
+    /** The loop's samples over a run that runLoopAhead() worked out. */
+    struct LoopRun
+    {
+        std::array<float, runLength> s1, s2, s3, s4, seasonL, B;
+        const RunTap* u1 = nullptr;
+        const RunTap* u2 = nullptr;
+
+        LoopSample at (int i) const noexcept
+        {
+            const auto k = static_cast<size_t> (i);
+            return { { s1[k], s2[k], s3[k], s4[k] }, { seasonL[k], B[k], u1->values[k], u2->values[k] } };
+        }
+    };
+
+    /** What the loop takes in at a sample, before the damping filters. */
+    template <typename T>
+    struct LoopInput
+    {
+        T seasonL, B, z;
     };
 
     static int quantiseSeed (float seed) noexcept;
@@ -277,7 +306,7 @@ private:
     {
         if constexpr (! allAhead)
             if (! tap.ahead)
-                return sanitize (line.read (delay()));
+                return ReverbLanes::sanitize (line.read (delay()));
 
         return tap.values[static_cast<size_t> (i)];
     }
@@ -285,13 +314,38 @@ private:
     bool prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;
     void prepareLoopCoefficients (LoopCoefficients& coefficients, const Run& run) const noexcept;
 
-    template <bool allAhead>
     LoopReads readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept;
-    /** One sample of the loop; with allAhead its writes go to writes, for finishLoopRun(). */
-    template <bool allAhead>
+    /** One sample of the loop, each read and write in its turn. */
     LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, const LoopTaps& taps, const LoopCoefficients& coefficients, int i,
-                         float diffused, float lfo1, float lfo2, float random, LoopWrites& writes) noexcept;
+                         float diffused, float lfo1, float lfo2, float random) noexcept;
+    /** runLoop() over the whole run when every tap reads ahead: the steps between the filters a
+        batch of samples at a time, the filters' recurrences sample by sample, and the lines take
+        the run's writes at its end. */
+    void runLoopAhead (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, LoopRun& out) noexcept;
+    template <int Width>
+    void runLoopAheadIn (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, LoopRun& out) noexcept;
+    /** Sample i of the loop: from the run worked out ahead, or run now in its turn. */
+    template <bool ahead>
+    LoopSample loopSample (const RampValues& v, const LoopTaps& taps, const LoopCoefficients& coefficients, const LoopRun& aheadRun, int i,
+                           const float* diffused, const Modulation& m) noexcept
+    {
+        if constexpr (ahead)
+            return aheadRun.at (i);
+
+        const auto k = static_cast<size_t> (i);
+        const auto reads = readLoop (v, taps, i);
+        return { reads, runLoop (v, reads, taps, coefficients, i, diffused[i], m.lfo1[k], m.lfo2[k], m.random[k]) };
+    }
     void finishLoopRun (const LoopWrites& writes, int length) noexcept;
+
+    // The steps of the loop between its filters, for one sample or a batch.
+    template <typename T>
+    LoopInput<T> loopInput (T o, T s1, T s2, T s3, T s4, T shape) const noexcept;
+    /** The damped loop signal, band gains applied, with the diffused input. */
+    template <typename T>
+    static T dampedSum (T h, T l, T upperGain, T lowerGain, T diffused) noexcept;
+    template <typename T>
+    static T tailInput (T n, T tailDamped, T send, T feedback) noexcept;
     /** Runs body (std::true_type {}) when every tap reads ahead and body (std::false_type {}) otherwise. */
     template <typename Body>
     static void withAllAhead (bool allAhead, Body&& body) noexcept
@@ -302,9 +356,6 @@ private:
             body (std::false_type {});
     }
 
-    static float sanitize (float x) noexcept;
-    static float flush (float x) noexcept;
-    static float softClip (float x) noexcept;
     // The input comes sanitized: a sanitized or soft-clipped stage output, a delay-line read, or
     // a value passed through sanitize() where it is made. flush() keeps -8 .. 8 within -8 .. 8.
     static float dcBlock (DcBlocker& state, float x) noexcept;
@@ -313,14 +364,16 @@ private:
     /** One sample through an allpass whose delay the modulation moves; the input comes sanitized. */
     static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
     static float modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept;
+    template <typename T>
     struct AllpassStep
     {
-        float out, written;
+        T out, written;
     };
     /** The allpass step after its line has been read: its output and what its line takes. The
         input x and the read z come sanitized (every caller's are: each is a stage's sanitized or
         soft-clipped output), and sanitize() changes nothing it has already sanitized. */
-    static AllpassStep allpassStep (float x, float z, float coefficient) noexcept;
+    template <typename T>
+    static AllpassStep<T> allpassStep (T x, T z, T coefficient) noexcept;
     static float allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept;
     /** processAllpass over a run of samples in place, with a coefficient per sample or one for all. */
     static void processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept;
