@@ -22,8 +22,9 @@ namespace
 constexpr float twoPi = 6.2831855f;
 constexpr float r = 0.70710677f; // single-precision 1/sqrt(2)
 
-/** a + (b - a) t with the difference rounded to single precision first. */
-float lerp (float a, float b, float t) noexcept
+/** a + (b - a) t with the difference rounded to single precision first; t a float or a batch. */
+template <typename T>
+T lerp (float a, float b, T t) noexcept
 {
     return a + (b - a) * t;
 }
@@ -845,7 +846,7 @@ T LiteReverbCore::tailInput (T n, T tailDamped, T send, T feedback) noexcept
 LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept
 {
     auto season = [&] (size_t k) {
-        return v[seasonTapGainRamp0 + k] * loopTapValue<false> (taps.season[k], loopLine, i, [&] { return v[seasonTapRamp0 + k]; });
+        return v[seasonTapGainRamp0 + k] * loopTapValue (taps.season[k], loopLine, i, [&] { return v[seasonTapRamp0 + k]; });
     };
     return { season (0), season (1), season (2), season (3) };
 }
@@ -896,7 +897,7 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
         return step.out;
     };
 
-    const auto o = loopTapValue<false> (taps.loop, loopLine, i, [&] { return v[loopLengthRamp]; });
+    const auto o = loopTapValue (taps.loop, loopLine, i, [&] { return v[loopLengthRamp]; });
     const auto loopIn = loopInput (o, in.s1, in.s2, in.s3, in.s4, v[decayShapeRamp]);
     const auto k = static_cast<size_t> (i);
     const auto h = onePole (dampingState, sanitize (loopIn.z), coefficients.damping[k]);
@@ -905,41 +906,33 @@ LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const 
 
     const auto depth = v[modDepthRamp];
     auto allpassRead = [&] (size_t stage, float mod, float modSamples) {
-        return loopTapValue<false> (taps.loopAllpass[stage], loopAllpasses[stage].line, i,
+        return loopTapValue (taps.loopAllpass[stage], loopAllpasses[stage].line, i,
                                     [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
     };
     const auto m1 = allpass (loopAllpasses[0], w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples), coefficients.loopAllpass0);
-    const auto z2 = loopTapValue<false> (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
+    const auto z2 = loopTapValue (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
     const auto m2 = allpass (loopAllpasses[1], m1, z2, coefficients.loopAllpass1[k]);
     const auto m3 = allpass (loopAllpasses[2], m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples), coefficients.loopAllpass2[k]);
     const auto n = dcBlock (loopDc, softClip (m3));
     loopLine.write (n);
 
-    const auto q1 = loopTapValue<false> (taps.tailIn, tailLine, i, [&] { return v[tailLengthRamp0]; });
+    const auto q1 = loopTapValue (taps.tailIn, tailLine, i, [&] { return v[tailLengthRamp0]; });
     const auto tailDamped = onePole (tailDampingState, q1, tailDampingCoef);
     const auto c = tailInput (n, tailDamped, v[tailSendRamp], v[tailFeedbackRamp]);
     auto tailRead = [&] (size_t stage, float mod, float modSamples) {
-        return loopTapValue<false> (taps.tailAllpass[stage], tailAllpasses[stage].line, i,
+        return loopTapValue (taps.tailAllpass[stage], tailAllpasses[stage].line, i,
                                     [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
     };
     const auto c1 = allpass (tailAllpasses[0], c, tailRead (0, 0.17f * lfo1, tailModSamples), coefficients.tailAllpass0);
     const auto c2 = allpass (tailAllpasses[1], c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples), coefficients.tailAllpass1);
     tailLine.write (dcBlock (tailDc, softClip (c2)));
 
-    return { loopIn.seasonL, loopIn.B, loopTapValue<false> (taps.tailOut1, tailLine, i, [&] { return v[tailLengthRamp0 + 1]; }),
-             loopTapValue<false> (taps.tailOut2, tailLine, i, [&] { return v[tailLengthRamp0 + 2]; }) };
-}
-
-void LiteReverbCore::runLoopAhead (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, LoopRun& out) noexcept
-{
-    if (CpuDispatch::runsX86_64_v3Builds())
-        runLoopAheadIn<8> (run, taps, coefficients, diffused, out);
-    else
-        runLoopAheadIn<4> (run, taps, coefficients, diffused, out);
+    return { loopIn.seasonL, loopIn.B, loopTapValue (taps.tailOut1, tailLine, i, [&] { return v[tailLengthRamp0 + 1]; }),
+             loopTapValue (taps.tailOut2, tailLine, i, [&] { return v[tailLengthRamp0 + 2]; }) };
 }
 
 template <int Width>
-void LiteReverbCore::runLoopAheadIn (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused,
+void LiteReverbCore::runLoopAhead (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused,
                                      LoopRun& out) noexcept
 {
     using ReverbLanes::forEachBatch;
@@ -961,8 +954,8 @@ void LiteReverbCore::runLoopAheadIn (const Run& run, const LoopTaps& taps, const
     LoopWrites writes;
     auto written = [&writes] (int line, int i) { return writes.values[static_cast<size_t> (line)].data() + i; };
     std::array<float, runLength> z, h, l, clipped, tailDamped;
-    out.u1 = &taps.tailOut1;
-    out.u2 = &taps.tailOut2;
+    out.u1 = taps.tailOut1.values;
+    out.u2 = taps.tailOut2.values;
 
     forEachBatch<Width> (length, [&] (auto lane, int i) {
         using T = decltype (lane);
@@ -1031,6 +1024,46 @@ void LiteReverbCore::finishLoopRun (const LoopWrites& writes, int length) noexce
     tailLine.writeRun (writes.values[LoopWrites::tail].data(), length);
 }
 
+void LiteReverbCore::runLoopInTurn (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, const Modulation& m,
+                                    const OutputTaps& outputTaps, LoopRun& out) noexcept
+{
+    auto v = run.base;
+
+    for (int i = 0; i < run.length; ++i)
+    {
+        run.at (i, v);
+        const auto k = static_cast<size_t> (i);
+        for (size_t t = 0; t < outputTaps.size(); ++t)
+            if (auto* tap = outputTaps[t]; tap != nullptr)
+                tap->values[k] = loopTapValue (*tap, loopLine, i, [&] { return v[tapRamp0 + t]; });
+
+        const auto reads = readLoop (v, taps, i);
+        const auto outputs = runLoop (v, reads, taps, coefficients, i, diffused[i], m.lfo1[k], m.lfo2[k], m.random[k]);
+        out.s1[k] = reads.s1;
+        out.s2[k] = reads.s2;
+        out.s3[k] = reads.s3;
+        out.s4[k] = reads.s4;
+        out.seasonL[k] = outputs.seasonL;
+        out.B[k] = outputs.B;
+        out.u1[k] = outputs.u1;
+        out.u2[k] = outputs.u2;
+    }
+}
+
+void LiteReverbCore::runLoopOver (const Run& run, bool allAhead, const LoopTaps& taps, const float* diffused, const Modulation& m,
+                                  const OutputTaps& outputTaps, LoopRun& out) noexcept
+{
+    LoopCoefficients coefficients;
+    prepareLoopCoefficients (coefficients, run);
+
+    if (! allAhead)
+        runLoopInTurn (run, taps, coefficients, diffused, m, outputTaps, out);
+    else if (CpuDispatch::runsX86_64_v3Builds())
+        runLoopAhead<8> (run, taps, coefficients, diffused, out);
+    else
+        runLoopAhead<4> (run, taps, coefficients, diffused, out);
+}
+
 void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
                                  float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept
 {
@@ -1040,42 +1073,56 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
     LoopTaps loopTaps;
     const auto allAhead = prepareLoopTaps (loopTaps, run, m)
                           && std::all_of (outputTaps.begin(), outputTaps.end(), [] (const RunTap& tap) { return tap.ahead; });
-    LoopCoefficients coefficients;
-    prepareLoopCoefficients (coefficients, run);
+    LoopRun loop;
+    runLoopOver (run, allAhead, loopTaps, diffused, m, { &outputTaps[0], &outputTaps[1], &outputTaps[2], &outputTaps[3] }, loop);
 
-    withAllAhead (allAhead, [&] (auto aheadTag) {
-        constexpr bool ahead = decltype (aheadTag)::value;
-        LoopRun aheadRun;
-        if constexpr (ahead)
-            runLoopAhead (run, loopTaps, coefficients, diffused, aheadRun);
-        auto v = run.base;
+    if (CpuDispatch::runsX86_64_v3Builds())
+        mixStereo<8> (run, outputTaps, loop, earlyLeft, earlyRight, mid, side, seasonLeft, seasonRight);
+    else
+        mixStereo<4> (run, outputTaps, loop, earlyLeft, earlyRight, mid, side, seasonLeft, seasonRight);
+}
 
-        for (int i = 0; i < run.length; ++i)
-        {
-            run.at (i, v);
+template <int Width>
+void LiteReverbCore::mixStereo (const Run& run, const std::array<RunTap, 4>& outputTaps, const LoopRun& loop, const float* earlyLeft,
+                                const float* earlyRight, float* mid, float* side, float* seasonLeft, float* seasonRight) const noexcept
+{
+    using ReverbLanes::load;
+    using ReverbLanes::store;
 
-            float t[4];
-            for (size_t k = 0; k < 4; ++k)
-                t[k] = v[tapGainRamp0 + k] * loopTapValue<ahead> (outputTaps[k], loopLine, i, [&] { return v[tapRamp0 + k]; });
-            const auto sample = loopSample<ahead> (v, loopTaps, coefficients, aheadRun, i, diffused, m);
-            const auto& reads = sample.reads;
-            const auto& loop = sample.outputs;
-            const auto P = seasonPolarityGain * sign2;
-            const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
-            const auto C = r * (reads.s3 - sign3 * reads.s4);
+    std::array<std::array<float, runLength>, 9> scratch;
+    std::array<const float*, 4> tapGain;
+    for (size_t k = 0; k < tapGain.size(); ++k)
+        tapGain[k] = rampSeries (run, tapGainRamp0 + k, scratch[k]);
+    const auto* attack = rampSeries (run, attackRamp, scratch[4]);
+    const auto* earlyMix = rampSeries (run, earlyMixRamp, scratch[5]);
+    const auto* tailMix = rampSeries (run, tailMixRamp, scratch[6]);
+    const auto* hadamard = rampSeries (run, hadamardRamp, scratch[7]);
+    const auto* voicing = rampSeries (run, voicingRamp, scratch[8]);
 
-            const auto attack = v[attackRamp];
-            const auto earlyMix = v[earlyMixRamp];
-            const auto tailMix = v[tailMixRamp];
-            const auto eL2 = earlyLeft[i], eR2 = earlyRight[i];
-            mid[i] = 0.54f * r * (t[0] + t[1]) + 0.28f * r * (t[2] + t[3]) + 0.12f * loop.seasonL + 0.06f * loop.B
-                     + 0.5f * lerp (0.72f, 0.44f, attack) * earlyMix * (eL2 + eR2) + (0.62f * loop.u1 + 0.38f * loop.u2) * tailMix;
-            side[i] = 0.58f * r * (t[0] - t[1]) + 0.26f * r * (t[2] - t[3]) + v[hadamardRamp] * (0.44f * seasonR + 0.26f * C)
-                      + (0.08f + 0.12f * v[voicingRamp]) * sign1 * C + 0.5f * lerp (0.9f, 0.62f, attack) * earlyMix * (eL2 - eR2)
-                      + 0.5f * (loop.u1 - sign4 * loop.u2) * (0.3f * tailMix);
-            seasonLeft[i] = loop.seasonL;
-            seasonRight[i] = seasonR;
-        }
+    ReverbLanes::forEachBatch<Width> (run.length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        T t[4];
+        for (size_t k = 0; k < 4; ++k)
+            t[k] = load<T> (tapGain[k] + i) * load<T> (outputTaps[k].values.data() + i);
+        const auto s1 = load<T> (loop.s1.data() + i), s2 = load<T> (loop.s2.data() + i);
+        const auto s3 = load<T> (loop.s3.data() + i), s4 = load<T> (loop.s4.data() + i);
+        const auto seasonL = load<T> (loop.seasonL.data() + i), B = load<T> (loop.B.data() + i);
+        const auto u1 = load<T> (loop.u1.data() + i), u2 = load<T> (loop.u2.data() + i);
+        const auto P = seasonPolarityGain * sign2;
+        const auto seasonR = r * (seasonGain1 * s1 - seasonGain2 * P * s2);
+        const auto C = r * (s3 - sign3 * s4);
+
+        const auto att = load<T> (attack + i);
+        const auto early = load<T> (earlyMix + i);
+        const auto tail = load<T> (tailMix + i);
+        const auto eL2 = load<T> (earlyLeft + i), eR2 = load<T> (earlyRight + i);
+        store (mid + i, 0.54f * r * (t[0] + t[1]) + 0.28f * r * (t[2] + t[3]) + 0.12f * seasonL + 0.06f * B
+                            + 0.5f * lerp (0.72f, 0.44f, att) * early * (eL2 + eR2) + (0.62f * u1 + 0.38f * u2) * tail);
+        store (side + i, 0.58f * r * (t[0] - t[1]) + 0.26f * r * (t[2] - t[3]) + load<T> (hadamard + i) * (0.44f * seasonR + 0.26f * C)
+                             + (0.08f + 0.12f * load<T> (voicing + i)) * sign1 * C + 0.5f * lerp (0.9f, 0.62f, att) * early * (eL2 - eR2)
+                             + 0.5f * (u1 - sign4 * u2) * (0.3f * tail));
+        store (seasonLeft + i, seasonL);
+        store (seasonRight + i, seasonR);
     });
 }
 
@@ -1268,33 +1315,24 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         prepareTap (tap3, loopLine, run, tapRamp0 + 2, 0);
         LoopTaps loopTaps;
         const auto allAhead = prepareLoopTaps (loopTaps, run, m) && tap1.ahead && tap3.ahead;
-        LoopCoefficients coefficients;
-        prepareLoopCoefficients (coefficients, run);
+        LoopRun loop;
+        runLoopOver (run, allAhead, loopTaps, diffused.data(), m, { &tap1, nullptr, &tap3, nullptr }, loop);
+
         std::array<float, runLength> wet;
+        v = run.base;
+        for (int i = 0; i < run.length; ++i)
+        {
+            run.at (i, v);
+            const auto k = static_cast<size_t> (i);
+            const auto t1 = v[tapGainRamp0] * tap1.values[k];
+            const auto t3 = v[tapGainRamp0 + 2] * tap3.values[k];
+            const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL[k] + 0.06f * loop.B[k] + v[earlyMixRamp] * early[k]
+                             + (0.62f * loop.u1[k] + 0.38f * loop.u2[k]) * v[tailMixRamp];
 
-        withAllAhead (allAhead, [&] (auto aheadTag) {
-            constexpr bool ahead = decltype (aheadTag)::value;
-            LoopRun aheadRun;
-            if constexpr (ahead)
-                runLoopAhead (run, loopTaps, coefficients, diffused.data(), aheadRun);
-            v = run.base;
-
-            for (int i = 0; i < run.length; ++i)
-            {
-                run.at (i, v);
-                const auto k = static_cast<size_t> (i);
-                const auto t1 = v[tapGainRamp0] * loopTapValue<ahead> (tap1, loopLine, i, [&] { return v[tapRamp0]; });
-                const auto t3 = v[tapGainRamp0 + 2] * loopTapValue<ahead> (tap3, loopLine, i, [&] { return v[tapRamp0 + 2]; });
-                const auto loop = loopSample<ahead> (v, loopTaps, coefficients, aheadRun, i, diffused.data(), m).outputs;
-
-                const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * early[k]
-                                 + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
-
-                const auto outputTone = v[outputToneRamp];
-                const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], sanitize (mix), outputToneCoef);
-                wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], sanitize (toned), apertureCoef));
-            }
-        });
+            const auto outputTone = v[outputToneRamp];
+            const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], sanitize (mix), outputToneCoef);
+            wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], sanitize (toned), apertureCoef));
+        }
 
         saturateWet (wet.data(), run.length);
 

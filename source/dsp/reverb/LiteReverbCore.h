@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 /** Coefficient a of the one-pole low-pass y += a (x - y) for a cutoff in Hz (20..20000),
@@ -242,26 +241,14 @@ private:
         float seasonL, B, u1, u2;
     };
 
-    /** One sample of the loop for the output mix. */
-    struct LoopSample
-    {
-        LoopReads reads;
-        LoopOutputs outputs;
-    };
-
-    /** The loop's samples over a run that runLoopAhead() worked out. */
+    /** The loop's reads and outputs over a run, for the output mix. */
     struct LoopRun
     {
-        std::array<float, runLength> s1, s2, s3, s4, seasonL, B;
-        const RunTap* u1 = nullptr;
-        const RunTap* u2 = nullptr;
-
-        LoopSample at (int i) const noexcept
-        {
-            const auto k = static_cast<size_t> (i);
-            return { { s1[k], s2[k], s3[k], s4[k] }, { seasonL[k], B[k], u1->values[k], u2->values[k] } };
-        }
+        std::array<float, runLength> s1, s2, s3, s4, seasonL, B, u1, u2;
     };
+
+    /** The loop's output taps; the mono mix reads two of them. */
+    using OutputTaps = std::array<RunTap*, 4>;
 
     /** What the loop takes in at a sample, before the damping filters. */
     template <typename T>
@@ -299,14 +286,12 @@ private:
     /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before the read. */
     static void prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept;
     static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept;
-    /** Sample i's read: the value read ahead, or the line read now at the delay worked out now;
-        with allAhead every tap of the run reads ahead. */
-    template <bool allAhead, typename Delay>
+    /** Sample i's read: the value read ahead, or the line read now at the delay worked out now. */
+    template <typename Delay>
     static float loopTapValue (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
     {
-        if constexpr (! allAhead)
-            if (! tap.ahead)
-                return ReverbLanes::sanitize (line.read (delay()));
+        if (! tap.ahead)
+            return ReverbLanes::sanitize (line.read (delay()));
 
         return tap.values[static_cast<size_t> (i)];
     }
@@ -321,21 +306,15 @@ private:
     /** runLoop() over the whole run when every tap reads ahead: the steps between the filters a
         batch of samples at a time, the filters' recurrences sample by sample, and the lines take
         the run's writes at its end. */
-    void runLoopAhead (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, LoopRun& out) noexcept;
     template <int Width>
-    void runLoopAheadIn (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, LoopRun& out) noexcept;
-    /** Sample i of the loop: from the run worked out ahead, or run now in its turn. */
-    template <bool ahead>
-    LoopSample loopSample (const RampValues& v, const LoopTaps& taps, const LoopCoefficients& coefficients, const LoopRun& aheadRun, int i,
-                           const float* diffused, const Modulation& m) noexcept
-    {
-        if constexpr (ahead)
-            return aheadRun.at (i);
-
-        const auto k = static_cast<size_t> (i);
-        const auto reads = readLoop (v, taps, i);
-        return { reads, runLoop (v, reads, taps, coefficients, i, diffused[i], m.lfo1[k], m.lfo2[k], m.random[k]) };
-    }
+    void runLoopAhead (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, LoopRun& out) noexcept;
+    /** runLoop() sample by sample over the run; the output taps that do not read ahead are read
+        in their turn too, into their values. */
+    void runLoopInTurn (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, const Modulation& m,
+                        const OutputTaps& outputTaps, LoopRun& out) noexcept;
+    /** The loop over the run: ahead when allAhead, otherwise in turn. */
+    void runLoopOver (const Run& run, bool allAhead, const LoopTaps& taps, const float* diffused, const Modulation& m, const OutputTaps& outputTaps,
+                      LoopRun& out) noexcept;
     void finishLoopRun (const LoopWrites& writes, int length) noexcept;
 
     // The steps of the loop between its filters, for one sample or a batch.
@@ -346,15 +325,11 @@ private:
     static T dampedSum (T h, T l, T upperGain, T lowerGain, T diffused) noexcept;
     template <typename T>
     static T tailInput (T n, T tailDamped, T send, T feedback) noexcept;
-    /** Runs body (std::true_type {}) when every tap reads ahead and body (std::false_type {}) otherwise. */
-    template <typename Body>
-    static void withAllAhead (bool allAhead, Body&& body) noexcept
-    {
-        if (allAhead)
-            body (std::true_type {});
-        else
-            body (std::false_type {});
-    }
+    /** loopStereo()'s mix of the loop's taps and outputs with the early reflections, a batch of
+        Width samples at a time. */
+    template <int Width>
+    void mixStereo (const Run& run, const std::array<RunTap, 4>& outputTaps, const LoopRun& loop, const float* earlyLeft, const float* earlyRight,
+                    float* mid, float* side, float* seasonLeft, float* seasonRight) const noexcept;
 
     // The input comes sanitized: a sanitized or soft-clipped stage output, a delay-line read, or
     // a value passed through sanitize() where it is made. flush() keeps -8 .. 8 within -8 .. 8.
