@@ -499,7 +499,9 @@ float LiteReverbCore::dcBlock (DcBlocker& state, float x) noexcept
 
 float LiteReverbCore::onePole (float& state, float input, float coefficient) noexcept
 {
-    state = flush (sanitize (state + (input - state) * coefficient));
+    // With a coefficient of 0 .. 0.999 the step lands between the state and the input, both within
+    // -8 .. 8, so it needs no sanitize (sanitize would at most flush a denormal, as flush() does).
+    state = flush (state + (input - state) * coefficient);
     return state;
 }
 

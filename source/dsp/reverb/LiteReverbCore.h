@@ -334,6 +334,7 @@ private:
     // The input comes sanitized: a sanitized or soft-clipped stage output, a delay-line read, or
     // a value passed through sanitize() where it is made. flush() keeps -8 .. 8 within -8 .. 8.
     static float dcBlock (DcBlocker& state, float x) noexcept;
+    /** The coefficient lies within 0 .. 0.999 (every caller's does). */
     static float onePole (float& state, float input, float coefficient) noexcept;
     static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
     /** One sample through an allpass whose delay the modulation moves; the input comes sanitized. */
