@@ -278,6 +278,11 @@ private:
     /** Side network, tone and output mix; side is used as scratch. */
     void outputStereo (const Run& run, const float* lfo3, const float* mid, float* side, const float* seasonLeft,
                        const float* seasonRight, float* left, float* right) noexcept;
+    /** outputStereo()'s mix of the side network's output into the wet and dry signals, a batch of
+        Width samples at a time between its filters. */
+    template <int Width>
+    void mixOutput (const Run& run, const float* mid, const float* s1, const float* a3, const float* seasonLeft, const float* seasonRight, float* left,
+                    float* right) noexcept;
 
     /** The ramp's value at each sample of the run where it glides, nullptr where it holds run.base's. */
     static const float* glidingSeries (const Run& run, size_t ramp) noexcept;

@@ -3,6 +3,7 @@
 #include "dsp/shared/FloatBatch.h"
 #include "dsp/shared/LaneClamp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -49,6 +50,18 @@ template <typename Batch>
 inline Batch sanitize (Batch x) noexcept
 {
     return FloatBatch::clampedOrZero (x, -8.0f, 8.0f);
+}
+
+/** x < lo ? lo : std::min (hi, x). */
+inline float clamp (float x, float lo, float hi) noexcept
+{
+    return x < lo ? lo : std::min (hi, x);
+}
+
+template <typename Batch>
+inline Batch clamp (Batch x, float lo, float hi) noexcept
+{
+    return FloatBatch::clamp (x, lo, hi);
 }
 
 /** Rounds magnitudes below about 3.7e-9 to zero; needs strict IEEE single precision. */
