@@ -107,16 +107,16 @@ void LiteReverbCore::DelayLine::clear() noexcept
     writeIndex = 0;
 }
 
-void LiteReverbCore::DelayLine::readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept
+void LiteReverbCore::DelayLine::readRun (int writeAt, const float* delays, float* out, int n) const noexcept
 {
     // Eight lanes in the x86-64-v3 build, four in the baseline one, whose registers hold four.
     const auto batched = CpuDispatch::runsX86_64_v3Builds() ? readBatches<8> (writeAt, delays, out, n) : readBatches<4> (writeAt, delays, out, n);
     for (int i = batched; i < n; ++i)
-        out[i] = sanitize (readAt (writeAt[i], delays[i]));
+        out[i] = sanitize (readAt (wrapped (writeAt + i), delays[i]));
 }
 
 template <int Width>
-int LiteReverbCore::DelayLine::readBatches (const int* writeAt, const float* delays, float* out, int n) const noexcept
+int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, float* out, int n) const noexcept
 {
     using namespace FloatBatch;
     int i = 0;
@@ -127,8 +127,8 @@ int LiteReverbCore::DelayLine::readBatches (const int* writeAt, const float* del
         const auto sizeF = splat<Width> (static_cast<float> (size));
         const auto d = load<Width> (delays + i);
         const auto limited = d < 1.0f ? splat<Width> (1.0f) : (d < static_cast<float> (size - 3) ? d : splat<Width> (static_cast<float> (size - 3)));
-        IntsOf<Width> at;
-        std::memcpy (&at, writeAt + i, sizeof (at));
+        auto at = splat<Width> (writeAt + i) + ramp<Width>();
+        at = at >= size ? at - size : at;
         auto p = toFloats (at) - limited;
         p = p < 0.0f ? p + sizeF : p;
         p = p >= sizeF ? p - sizeF : p;
@@ -643,9 +643,10 @@ void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* 
     BlockSine::compute (lfo3, lfo3, run.length);
 }
 
-void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* diffused, int* earlyWriteIndex) noexcept
+void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* diffused, int& earlyWriteAt) noexcept
 {
     auto v = run.base;
+    earlyWriteAt = earlyLine.wrapped (earlyLine.writeIndex + 1);
 
     for (int i = 0; i < run.length; ++i)
     {
@@ -654,7 +655,6 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
         const auto x = dcBlock (inputDc, sanitize (input[i])) * v[inputDriveRamp];
         predelayLine.write (x);
         earlyLine.write (x);
-        earlyWriteIndex[i] = earlyLine.writeIndex;
 
         auto p = x;
         const auto predelay = v[predelayRamp];
@@ -697,14 +697,14 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
     }
 }
 
-void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWriteIndex, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
+void LiteReverbCore::earlyReflectionsStereo (const Run& run, int earlyWriteAt, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
 {
     // The early line holds the whole run already: its five taps are read first.
     std::array<std::array<float, runLength>, 5> taps;
     for (size_t k = 0; k < taps.size(); ++k)
     {
         std::array<float, runLength> scratch;
-        earlyLine.readRun (earlyWriteIndex, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+        earlyLine.readRun (earlyWriteAt, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
     }
 
     // The taps' mix for the whole run, then the allpass sample by sample.
@@ -773,14 +773,7 @@ void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float
     if (! tap.ahead)
         return;
 
-    std::array<int, runLength> writeAt;
-    for (int i = 0; i < length; ++i)
-    {
-        const auto at = line.writeIndex + writesFirst + i;
-        writeAt[static_cast<size_t> (i)] = at >= line.size ? at - line.size : at;
-    }
-
-    line.readRun (writeAt.data(), delays, tap.values.data(), length);
+    line.readRun (line.writeIndex + writesFirst, delays, tap.values.data(), length);
 }
 
 bool LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept
@@ -1296,13 +1289,13 @@ GALDREN_DISPATCHED void LiteReverbCore::processStereo (float* left, float* right
         modulate (run, m.lfo1.data(), m.lfo2.data(), m.lfo3.data(), m.random.data());
 
         std::array<float, runLength> input, diffused;
-        std::array<int, runLength> earlyWriteIndex;
+        int earlyWriteAt = 0;
         for (int i = 0; i < run.length; ++i)
             input[static_cast<size_t> (i)] = (l[i] + r[i]) * 0.5f;
-        diffuseInput (run, input.data(), diffused.data(), earlyWriteIndex.data());
+        diffuseInput (run, input.data(), diffused.data(), earlyWriteAt);
 
         std::array<float, runLength> earlyLeft, earlyRight;
-        earlyReflectionsStereo (run, earlyWriteIndex.data(), m.lfo3.data(), earlyLeft.data(), earlyRight.data());
+        earlyReflectionsStereo (run, earlyWriteAt, m.lfo3.data(), earlyLeft.data(), earlyRight.data());
 
         std::array<float, runLength> mid, side, seasonLeft, seasonRight;
         loopStereo (run, diffused.data(), m, earlyLeft.data(), earlyRight.data(), mid.data(), side.data(), seasonLeft.data(), seasonRight.data());
@@ -1342,15 +1335,15 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         modulate (run, m.lfo1.data(), m.lfo2.data(), m.lfo3.data(), m.random.data());
 
         std::array<float, runLength> diffused;
-        std::array<int, runLength> earlyWriteIndex;
-        diffuseInput (run, out, diffused.data(), earlyWriteIndex.data());
+        int earlyWriteAt = 0;
+        diffuseInput (run, out, diffused.data(), earlyWriteAt);
 
         // The early line holds the whole run already: the four taps used are read first.
         std::array<std::array<float, runLength>, 5> taps;
         for (const size_t k : { 0, 1, 3, 4 })
         {
             std::array<float, runLength> scratch;
-            earlyLine.readRun (earlyWriteIndex.data(), rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+            earlyLine.readRun (earlyWriteAt, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
         }
 
         auto v = run.base;

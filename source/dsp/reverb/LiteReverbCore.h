@@ -92,11 +92,13 @@ private:
 
         float limitDelay (float delay) const noexcept { return delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay); }
 
-        /** out[i] = sanitize (readAt (writeAt[i], delays[i])) for i < n, several at a time. */
-        void readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept;
+        /** out[i] = sanitize (readAt (w, delays[i])) for i < n, several at a time, with w the write
+            index writeAt + i wrapped once into the line (n is at most the line's size). */
+        void readRun (int writeAt, const float* delays, float* out, int n) const noexcept;
         /** readRun over the whole batches of Width; the samples done. */
         template <int Width>
-        int readBatches (const int* writeAt, const float* delays, float* out, int n) const noexcept;
+        int readBatches (int writeAt, const float* delays, float* out, int n) const noexcept;
+        int wrapped (int index) const noexcept { return index >= size ? index - size : index; }
 
         /** write() of each of the n values in turn. */
         void writeRun (const float* values, int n) noexcept;
@@ -270,9 +272,9 @@ private:
     // The stages of a run, in order; each takes what the ones before it left in the arrays.
     void modulate (const Run& run, float* lfo1, float* lfo2, float* lfo3, float* random) noexcept;
     /** DC block, drive, predelay, bandwidth and the input allpasses; records the early line's
-        write index after each sample. */
-    void diffuseInput (const Run& run, const float* input, float* diffused, int* earlyWriteIndex) noexcept;
-    void earlyReflectionsStereo (const Run& run, const int* earlyWriteIndex, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept;
+        write index after the run's first sample. */
+    void diffuseInput (const Run& run, const float* input, float* diffused, int& earlyWriteAt) noexcept;
+    void earlyReflectionsStereo (const Run& run, int earlyWriteAt, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept;
     void loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
                      float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept;
     /** Side network, tone and output mix; side is used as scratch. */
