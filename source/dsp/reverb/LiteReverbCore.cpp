@@ -240,6 +240,7 @@ void LiteReverbCore::clear() noexcept
         ramps[tailLengthRamp0 + i].setCurrentAndTargetValue (tailDelaySamples[i]);
 
     targetsInitialised = true;
+    heldFor = nullptr;
 }
 
 //==============================================================================
@@ -481,6 +482,7 @@ void LiteReverbCore::updateTargets() noexcept
     apertureCoef = onePoleCoefficient (2500.0f + 3000.0f * clamp (s.aperture, 0.0f, 1.0f), fs);
 
     targetsInitialised = true;
+    heldFor = nullptr;
 }
 
 //==============================================================================
@@ -1235,11 +1237,16 @@ void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s
 }
 
 //==============================================================================
-LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) const noexcept
+LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) noexcept
 {
-    // A ramp that is not gliding returns its target on every step, so it is read once here.
     MovingRamps moving;
+    if (heldFor == &advanced)
+    {
+        v = heldValues;
+        return moving;
+    }
 
+    // A ramp that is not gliding returns its target on every step, so it is read once here.
     for (size_t k = 0; k < ramps.size(); ++k)
     {
         if (advanced[k] && ramps[k].isSmoothing())
@@ -1247,6 +1254,10 @@ LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std
         else
             v[k] = advanced[k] ? ramps[k].getTargetValue() : ramps[k].getCurrentValue();
     }
+
+    // The other table may advance ramps that this one only reads.
+    heldFor = moving.count == 0 ? &advanced : nullptr;
+    heldValues = v;
 
     return moving;
 }

@@ -265,7 +265,9 @@ private:
     void setLengthTarget (LinearRamp& ramp, float length) noexcept;
     float msToSamples (float ms) const noexcept;
 
-    MovingRamps beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) const noexcept;
+    /** The ramps' values for a block; once no ramp glides, the same as the block before until the
+        targets or the ramps change. */
+    MovingRamps beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) noexcept;
     /** Steps the gliding ramps over the run's samples. */
     void beginRun (Run& run, int length) noexcept;
 
@@ -403,6 +405,10 @@ private:
 
     std::array<LinearRamp, numRamps> ramps;
     bool targetsInitialised = false;
+    // What beginBlock() found for the table heldFor while no ramp glided; nullptr when that may
+    // have changed since.
+    RampValues heldValues {};
+    const std::array<bool, numRamps>* heldFor = nullptr;
 
     DcBlocker inputDc;
     DelayLine predelayLine, earlyLine;
