@@ -517,9 +517,30 @@ float LiteReverbCore::processAllpass (Allpass& allpass, float input, float c) no
     return out;
 }
 
-float LiteReverbCore::processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept
+void LiteReverbCore::processModulatedAllpassRun (Allpass& allpass, float* x, const float* mods, float depth, float coefficient, int numSamples) noexcept
 {
-    return allpassWithRead (allpass, input, sanitize (allpass.line.read (modulatedDelay (allpass, mod, depth))), coefficient);
+    std::array<float, runLength> delays;
+    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+        delays[i] = modulatedDelay (allpass, mods[i], depth);
+
+    RunTap tap;
+    prepareTap (tap, allpass.line, delays.data(), numSamples, 0);
+    if (! tap.ahead)
+    {
+        for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+            x[i] = allpassWithRead (allpass, x[i], sanitize (allpass.line.read (delays[i])), coefficient);
+        return;
+    }
+
+    // No read of the run sees its writes: the steps a batch at a time, the writes at the end.
+    std::array<float, runLength> written;
+    ReverbLanes::forEachBatch (numSamples, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto step = allpassStep (ReverbLanes::load<T> (x + i), ReverbLanes::load<T> (tap.values.data() + i), ReverbLanes::splat<T> (coefficient));
+        ReverbLanes::store (x + i, step.out);
+        ReverbLanes::store (written.data() + i, step.written);
+    });
+    allpass.line.writeRun (written.data(), numSamples);
 }
 
 float LiteReverbCore::modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept
@@ -726,13 +747,15 @@ void LiteReverbCore::earlyReflectionsStereo (const Run& run, int earlyWriteAt, c
         right[i] = att * ((g[0] - 0.1f * ev) * e[1] + g[2] * e[2] - earlyPolarityGain * sign1 * g[3] * e[3] + 0.42f * g[1] * e[0] + 0.85f * g[4] * e[4]);
     }
 
+    std::array<float, runLength> diffused;
+    for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
+        diffused[i] = sanitize ((left[i] - right[i]) * 0.5f);
+    processModulatedAllpassRun (earlyModAllpass, diffused.data(), lfo3, earlyModApModSamples, earlyModAllpass.coefficient, run.length);
+
     for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
     {
-        const auto eL = left[i], eR = right[i];
-        const auto ed = processModulatedAllpass (earlyModAllpass, sanitize ((eL - eR) * 0.5f), lfo3[i], earlyModApModSamples,
-                                                 earlyModAllpass.coefficient);
-        earlyLeft[i] = eL + 0.4f * ed;
-        earlyRight[i] = eR - 0.4f * ed;
+        earlyLeft[i] = left[i] + 0.4f * diffused[i];
+        earlyRight[i] = right[i] - 0.4f * diffused[i];
     }
 }
 
@@ -1126,14 +1149,17 @@ void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const floa
     processAllpassRun (sideAllpass, side, scaledCoefficient (sideAllpass, sideApScale), run.length);
     const auto* s1 = side;
 
-    auto v = run.base;
-    std::array<float, runLength> a3;
-    for (int i = 0; i < run.length; ++i)
+    std::array<float, runLength> depthScratch, a3, mods {};
+    const auto* depth = rampSeries (run, modDepthRamp, depthScratch);
+    const auto length = static_cast<size_t> (run.length);
+    for (size_t i = 0; i < length; ++i)
     {
-        run.at (i, v);
-        const auto sm = processModulatedAllpass (sideModAllpass, s1[i], 0.22f * v[modDepthRamp] * lfo3[i], sideModApModSamples, sideModAllpass.coefficient);
-        a3[static_cast<size_t> (i)] = 0.26f * sm + 0.74f * s1[i];
+        mods[i] = 0.22f * depth[i] * lfo3[i];
+        a3[i] = s1[i];
     }
+    processModulatedAllpassRun (sideModAllpass, a3.data(), mods.data(), sideModApModSamples, sideModAllpass.coefficient, run.length);
+    for (size_t i = 0; i < length; ++i)
+        a3[i] = 0.26f * a3[i] + 0.74f * s1[i];
     processAllpassRun (sideAllpass2, a3.data(), scaledCoefficient (sideAllpass2, sideAp2Scale), run.length);
 
     if (CpuDispatch::runsX86_64_v3Builds())
@@ -1365,9 +1391,9 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
             const auto read = [&] (size_t k) { return taps[k][static_cast<size_t> (i)]; };
             const auto e1 = read (0), e2 = read (1), e4 = read (3), e5 = read (4);
             const auto e = lerp (1.18f, 0.78f, v[attackRamp]) * (0.55f * e1 + 0.35f * e2 + earlyGain[3] * e4 + 0.12f * e5);
-            early[static_cast<size_t> (i)] = processModulatedAllpass (earlyModAllpass, sanitize (e), m.lfo3[static_cast<size_t> (i)], earlyModApModSamples,
-                                                                      earlyModAllpass.coefficient);
+            early[static_cast<size_t> (i)] = sanitize (e);
         }
+        processModulatedAllpassRun (earlyModAllpass, early.data(), m.lfo3.data(), earlyModApModSamples, earlyModAllpass.coefficient, run.length);
 
         RunTap tap1, tap3;
         prepareTap (tap1, loopLine, run, tapRamp0, 0);

@@ -346,8 +346,9 @@ private:
     /** The coefficient lies within 0 .. 0.999 (every caller's does). */
     static float onePole (float& state, float input, float coefficient) noexcept;
     static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
-    /** One sample through an allpass whose delay the modulation moves; the input comes sanitized. */
-    static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
+    /** A run through an allpass whose delay the modulation moves (mods[i] times depth), in place;
+        the input comes sanitized. */
+    static void processModulatedAllpassRun (Allpass& allpass, float* x, const float* mods, float depth, float coefficient, int numSamples) noexcept;
     static float modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept;
     template <typename T>
     struct AllpassStep

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FloatBatch.h"
 #include "dsp/shared/LaneClamp.h"
 
@@ -107,5 +108,16 @@ inline void forEachBatch (int numSamples, Body&& body) noexcept
         body (FloatBatch::FloatsOf<Width> {}, i);
     for (; i < numSamples; ++i)
         body (0.0f, i);
+}
+
+/** forEachBatch with eight lanes in the x86-64-v3 build and four in the baseline one, whose
+    registers hold four. */
+template <typename Body>
+inline void forEachBatch (int numSamples, Body&& body) noexcept
+{
+    if (CpuDispatch::runsX86_64_v3Builds())
+        forEachBatch<8> (numSamples, body);
+    else
+        forEachBatch<4> (numSamples, body);
 }
 } // namespace ReverbLanes
