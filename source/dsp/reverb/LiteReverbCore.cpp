@@ -133,14 +133,32 @@ int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, fl
         p = p < 0.0f ? p + sizeF : p;
         p = p >= sizeF ? p - sizeF : p;
 
-        const auto whole = truncate (p);
-        const auto f = p - toFloats (whole);
-        const auto next = whole + 1;
-        const auto a = gather (samples.data(), whole);
-        const auto b = gather (samples.data(), next < size ? next : splat<Width> (0));
-        store (out + i, clampedOrZero (a + (b - a) * f, -8.0f, 8.0f));
+        store (out + i, interpolate (p));
     }
     return i;
+}
+
+template <typename Batch>
+Batch LiteReverbCore::DelayLine::interpolate (Batch p) const noexcept
+{
+    using namespace FloatBatch;
+    constexpr auto width = widthOf<Batch>;
+    const auto whole = truncate (p);
+    const auto f = p - toFloats (whole);
+    Batch a, b;
+    // Positions that run on without reaching the end are two loads.
+    if (isRamp (whole) && whole[width - 1] + 1 < size)
+    {
+        a = load<width> (samples.data() + whole[0]);
+        b = load<width> (samples.data() + whole[0] + 1);
+    }
+    else
+    {
+        const auto next = whole + 1;
+        a = gather (samples.data(), whole);
+        b = gather (samples.data(), next < size ? next : splat<width> (0));
+    }
+    return clampedOrZero (a + (b - a) * f, -8.0f, 8.0f);
 }
 
 void LiteReverbCore::DelayLine::writeRun (const float* values, int n) noexcept
@@ -591,11 +609,7 @@ int LiteReverbCore::allpassBatches (Allpass& allpass, float delay, float* x, int
         auto p = toFloats (w) - delay;
         p = p < 0.0f ? p + sizeF : p;
         p = p >= sizeF ? p - sizeF : p;
-        const auto index = truncate (p);
-        const auto next = index + 1 < line.size ? index + 1 : splat<Width> (static_cast<std::int32_t> (0));
-        const auto a = gather (line.samples.data(), index);
-        const auto b = gather (line.samples.data(), next);
-        const auto z = clampedOrZero (a + (b - a) * (p - toFloats (index)), -8.0f, 8.0f);
+        const auto z = line.interpolate (p);
 
         const auto in = clampedOrZero (load<Width> (x + i), -8.0f, 8.0f);
         const auto c = perSample ? load<Width> (coefficients + i) : splat<Width> (coefficients[0]);

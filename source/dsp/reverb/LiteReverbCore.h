@@ -98,6 +98,9 @@ private:
         /** readRun over the whole batches of Width; the samples done. */
         template <int Width>
         int readBatches (int writeAt, const float* delays, float* out, int n) const noexcept;
+        /** readAt's interpolation at positions p within the line, sanitized, a batch at a time. */
+        template <typename Batch>
+        Batch interpolate (Batch p) const noexcept;
         int wrapped (int index) const noexcept { return index >= size ? index - size : index; }
 
         /** write() of each of the n values in turn. */
