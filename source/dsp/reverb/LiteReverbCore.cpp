@@ -647,14 +647,19 @@ void LiteReverbCore::saturateWet (float* x, int numSamples) noexcept
 //==============================================================================
 void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* lfo3, float* random) noexcept
 {
-    auto v = run.base;
+    // The phase steps for the whole run first, then the phases sample by sample.
     const auto fs = static_cast<float> (sampleRate);
-    std::array<float, runLength> angle1;
-
-    for (int i = 0; i < run.length; ++i)
+    const auto length = static_cast<size_t> (run.length);
+    std::array<float, runLength> rateScratch, step1, step2, angle1;
+    const auto* rate = rampSeries (run, modRateRamp, rateScratch);
+    for (size_t i = 0; i < length; ++i)
     {
-        run.at (i, v);
+        step1[i] = lerp (0.07f, 0.85f, rate[i]) / fs;
+        step2[i] = (0.11f + 1.1f * rate[i]) / fs;
+    }
 
+    for (size_t i = 0; i < length; ++i)
+    {
         if (++randomCounter >= randomPeriod)
         {
             randomCounter = 0;
@@ -665,10 +670,9 @@ void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* 
         randomValue += (randomTarget - randomValue) * 0.00025f;
         random[i] = randomValue;
 
-        const auto rate = v[modRateRamp];
-        phase1 = wrapPhase (phase1 + lerp (0.07f, 0.85f, rate) / fs);
-        phase2 = wrapPhase (phase2 + (0.11f + 1.1f * rate) / fs);
-        angle1[static_cast<size_t> (i)] = twoPi * phase1;
+        phase1 = wrapPhase (phase1 + step1[i]);
+        phase2 = wrapPhase (phase2 + step2[i]);
+        angle1[i] = twoPi * phase1;
         lfo2[i] = twoPi * phase2 + 0.65f * randomValue;
     }
 
