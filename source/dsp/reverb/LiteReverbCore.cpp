@@ -13,20 +13,25 @@
 #include <cmath>
 #include <cstring>
 
+using ReverbLanes::flush;
+using ReverbLanes::sanitize;
+using ReverbLanes::softClip;
+
 namespace
 {
 constexpr float twoPi = 6.2831855f;
 constexpr float r = 0.70710677f; // single-precision 1/sqrt(2)
 
-/** a + (b - a) t with the difference rounded to single precision first. */
-float lerp (float a, float b, float t) noexcept
+/** a + (b - a) t with the difference rounded to single precision first; t a float or a batch. */
+template <typename T>
+T lerp (float a, float b, T t) noexcept
 {
     return a + (b - a) * t;
 }
 
 float clampf (float x, float lo, float hi) noexcept
 {
-    return x < lo ? lo : std::min (hi, x);
+    return ReverbLanes::clamp (x, lo, hi);
 }
 
 float wrapPhase (float phase) noexcept
@@ -106,16 +111,16 @@ void LiteReverbCore::DelayLine::clear() noexcept
     writeIndex = 0;
 }
 
-void LiteReverbCore::DelayLine::readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept
+void LiteReverbCore::DelayLine::readRun (int writeAt, const float* delays, float* out, int n) const noexcept
 {
     // Eight lanes in the x86-64-v3 build, four in the baseline one, whose registers hold four.
     const auto batched = CpuDispatch::runsX86_64_v3Builds() ? readBatches<8> (writeAt, delays, out, n) : readBatches<4> (writeAt, delays, out, n);
     for (int i = batched; i < n; ++i)
-        out[i] = sanitize (readAt (writeAt[i], delays[i]));
+        out[i] = sanitize (readAt (wrapped (writeAt + i), delays[i]));
 }
 
 template <int Width>
-int LiteReverbCore::DelayLine::readBatches (const int* writeAt, const float* delays, float* out, int n) const noexcept
+int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, float* out, int n) const noexcept
 {
     using namespace FloatBatch;
     int i = 0;
@@ -126,20 +131,38 @@ int LiteReverbCore::DelayLine::readBatches (const int* writeAt, const float* del
         const auto sizeF = splat<Width> (static_cast<float> (size));
         const auto d = load<Width> (delays + i);
         const auto limited = d < 1.0f ? splat<Width> (1.0f) : (d < static_cast<float> (size - 3) ? d : splat<Width> (static_cast<float> (size - 3)));
-        IntsOf<Width> at;
-        std::memcpy (&at, writeAt + i, sizeof (at));
+        auto at = splat<Width> (writeAt + i) + ramp<Width>();
+        at = at >= size ? at - size : at;
         auto p = toFloats (at) - limited;
         p = p < 0.0f ? p + sizeF : p;
         p = p >= sizeF ? p - sizeF : p;
 
-        const auto whole = truncate (p);
-        const auto f = p - toFloats (whole);
-        const auto next = whole + 1;
-        const auto a = gather (samples.data(), whole);
-        const auto b = gather (samples.data(), next < size ? next : splat<Width> (0));
-        store (out + i, clampedOrZero (a + (b - a) * f, -8.0f, 8.0f));
+        store (out + i, interpolate (p));
     }
     return i;
+}
+
+template <typename Batch>
+Batch LiteReverbCore::DelayLine::interpolate (Batch p) const noexcept
+{
+    using namespace FloatBatch;
+    constexpr auto width = widthOf<Batch>;
+    const auto whole = truncate (p);
+    const auto f = p - toFloats (whole);
+    Batch a, b;
+    // Positions that run on without reaching the end are two loads.
+    if (isRamp (whole) && whole[width - 1] + 1 < size)
+    {
+        a = load<width> (samples.data() + whole[0]);
+        b = load<width> (samples.data() + whole[0] + 1);
+    }
+    else
+    {
+        const auto next = whole + 1;
+        a = gather (samples.data(), whole);
+        b = gather (samples.data(), next < size ? next : splat<width> (0));
+    }
+    return clampedOrZero (a + (b - a) * f, -8.0f, 8.0f);
 }
 
 void LiteReverbCore::DelayLine::writeRun (const float* values, int n) noexcept
@@ -239,6 +262,7 @@ void LiteReverbCore::clear() noexcept
         ramps[tailLengthRamp0 + i].setCurrentAndTargetValue (tailDelaySamples[i]);
 
     targetsInitialised = true;
+    heldFor = nullptr;
 }
 
 //==============================================================================
@@ -480,31 +504,10 @@ void LiteReverbCore::updateTargets() noexcept
     apertureCoef = onePoleCoefficient (2500.0f + 3000.0f * clampf (s.aperture, 0.0f, 1.0f), fs);
 
     targetsInitialised = true;
+    heldFor = nullptr;
 }
 
 //==============================================================================
-float LiteReverbCore::sanitize (float x) noexcept
-{
-    return laneClampedOrZero (x, -8.0f, 8.0f);
-}
-
-float LiteReverbCore::flush (float x) noexcept
-{
-    // Rounds magnitudes below about 3.7e-9 to zero; needs strict IEEE single precision.
-    return (x + 0.1f) - 0.1f;
-}
-
-float LiteReverbCore::softClip (float x) noexcept
-{
-    auto y = laneClampedOrZero (x, -6.0f, 6.0f);
-    if (std::abs (y) > 1.5f)
-    {
-        const auto e = std::abs (y) - 1.5f;
-        y = std::copysign (1.5f + e / (1.0f + 0.35f * e), y);
-    }
-    return y;
-}
-
 float LiteReverbCore::dcBlock (DcBlocker& state, float x) noexcept
 {
     // The states are finite: they are only ever stored sanitized (or cleared).
@@ -516,7 +519,9 @@ float LiteReverbCore::dcBlock (DcBlocker& state, float x) noexcept
 
 float LiteReverbCore::onePole (float& state, float input, float coefficient) noexcept
 {
-    state = flush (sanitize (state + (input - state) * coefficient));
+    // With a coefficient of 0 .. 0.999 the step lands between the state and the input, both within
+    // -8 .. 8, so it needs no sanitize (sanitize would at most flush a denormal, as flush() does).
+    state = flush (state + (input - state) * coefficient);
     return state;
 }
 
@@ -534,9 +539,30 @@ float LiteReverbCore::processAllpass (Allpass& allpass, float input, float c) no
     return out;
 }
 
-float LiteReverbCore::processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept
+void LiteReverbCore::processModulatedAllpassRun (Allpass& allpass, float* x, const float* mods, float depth, float coefficient, int numSamples) noexcept
 {
-    return allpassWithRead (allpass, input, sanitize (allpass.line.read (modulatedDelay (allpass, mod, depth))), coefficient);
+    std::array<float, runLength> delays;
+    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+        delays[i] = modulatedDelay (allpass, mods[i], depth);
+
+    RunTap tap;
+    prepareTap (tap, allpass.line, delays.data(), numSamples, 0);
+    if (! tap.ahead)
+    {
+        for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+            x[i] = allpassWithRead (allpass, x[i], sanitize (allpass.line.read (delays[i])), coefficient);
+        return;
+    }
+
+    // No read of the run sees its writes: the steps a batch at a time, the writes at the end.
+    std::array<float, runLength> written;
+    ReverbLanes::forEachBatch (numSamples, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto step = allpassStep (ReverbLanes::load<T> (x + i), ReverbLanes::load<T> (tap.values.data() + i), ReverbLanes::splat<T> (coefficient));
+        ReverbLanes::store (x + i, step.out);
+        ReverbLanes::store (written.data() + i, step.written);
+    });
+    allpass.line.writeRun (written.data(), numSamples);
 }
 
 float LiteReverbCore::modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept
@@ -544,7 +570,8 @@ float LiteReverbCore::modulatedDelay (const Allpass& allpass, float mod, float d
     return std::max (1.0f, mod * depth + allpass.delaySamples);
 }
 
-LiteReverbCore::AllpassStep LiteReverbCore::allpassStep (float x, float z, float coefficient) noexcept
+template <typename T>
+LiteReverbCore::AllpassStep<T> LiteReverbCore::allpassStep (T x, T z, T coefficient) noexcept
 {
     const auto out = sanitize (z - coefficient * x);
     return { out, sanitize (coefficient * out + x) };
@@ -586,11 +613,7 @@ int LiteReverbCore::allpassBatches (Allpass& allpass, float delay, float* x, int
         auto p = toFloats (w) - delay;
         p = p < 0.0f ? p + sizeF : p;
         p = p >= sizeF ? p - sizeF : p;
-        const auto index = truncate (p);
-        const auto next = index + 1 < line.size ? index + 1 : splat<Width> (static_cast<std::int32_t> (0));
-        const auto a = gather (line.samples.data(), index);
-        const auto b = gather (line.samples.data(), next);
-        const auto z = clampedOrZero (a + (b - a) * (p - toFloats (index)), -8.0f, 8.0f);
+        const auto z = line.interpolate (p);
 
         const auto in = clampedOrZero (load<Width> (x + i), -8.0f, 8.0f);
         const auto c = perSample ? load<Width> (coefficients + i) : splat<Width> (coefficients[0]);
@@ -628,14 +651,19 @@ void LiteReverbCore::saturateWet (float* x, int numSamples) noexcept
 //==============================================================================
 void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* lfo3, float* random) noexcept
 {
-    auto v = run.base;
+    // The phase steps for the whole run first, then the phases sample by sample.
     const auto fs = static_cast<float> (sampleRate);
-    std::array<float, runLength> angle1;
-
-    for (int i = 0; i < run.length; ++i)
+    const auto length = static_cast<size_t> (run.length);
+    std::array<float, runLength> rateScratch, step1, step2, angle1;
+    const auto* rate = rampSeries (run, modRateRamp, rateScratch);
+    for (size_t i = 0; i < length; ++i)
     {
-        run.at (i, v);
+        step1[i] = lerp (0.07f, 0.85f, rate[i]) / fs;
+        step2[i] = (0.11f + 1.1f * rate[i]) / fs;
+    }
 
+    for (size_t i = 0; i < length; ++i)
+    {
         if (++randomCounter >= randomPeriod)
         {
             randomCounter = 0;
@@ -646,10 +674,9 @@ void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* 
         randomValue += (randomTarget - randomValue) * 0.00025f;
         random[i] = randomValue;
 
-        const auto rate = v[modRateRamp];
-        phase1 = wrapPhase (phase1 + lerp (0.07f, 0.85f, rate) / fs);
-        phase2 = wrapPhase (phase2 + (0.11f + 1.1f * rate) / fs);
-        angle1[static_cast<size_t> (i)] = twoPi * phase1;
+        phase1 = wrapPhase (phase1 + step1[i]);
+        phase2 = wrapPhase (phase2 + step2[i]);
+        angle1[i] = twoPi * phase1;
         lfo2[i] = twoPi * phase2 + 0.65f * randomValue;
     }
 
@@ -661,9 +688,10 @@ void LiteReverbCore::modulate (const Run& run, float* lfo1, float* lfo2, float* 
     BlockSine::compute (lfo3, lfo3, run.length);
 }
 
-void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* diffused, int* earlyWriteIndex) noexcept
+void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* diffused, int& earlyWriteAt) noexcept
 {
     auto v = run.base;
+    earlyWriteAt = earlyLine.wrapped (earlyLine.writeIndex + 1);
 
     for (int i = 0; i < run.length; ++i)
     {
@@ -672,7 +700,6 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
         const auto x = dcBlock (inputDc, sanitize (input[i])) * v[inputDriveRamp];
         predelayLine.write (x);
         earlyLine.write (x);
-        earlyWriteIndex[i] = earlyLine.writeIndex;
 
         auto p = x;
         const auto predelay = v[predelayRamp];
@@ -715,14 +742,14 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
     }
 }
 
-void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWriteIndex, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
+void LiteReverbCore::earlyReflectionsStereo (const Run& run, int earlyWriteAt, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
 {
     // The early line holds the whole run already: its five taps are read first.
     std::array<std::array<float, runLength>, 5> taps;
     for (size_t k = 0; k < taps.size(); ++k)
     {
         std::array<float, runLength> scratch;
-        earlyLine.readRun (earlyWriteIndex, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+        earlyLine.readRun (earlyWriteAt, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
     }
 
     // The taps' mix for the whole run, then the allpass sample by sample.
@@ -742,13 +769,15 @@ void LiteReverbCore::earlyReflectionsStereo (const Run& run, const int* earlyWri
         right[i] = att * ((g[0] - 0.1f * ev) * e[1] + g[2] * e[2] - earlyPolarityGain * sign1 * g[3] * e[3] + 0.42f * g[1] * e[0] + 0.85f * g[4] * e[4]);
     }
 
+    std::array<float, runLength> diffused;
+    for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
+        diffused[i] = sanitize ((left[i] - right[i]) * 0.5f);
+    processModulatedAllpassRun (earlyModAllpass, diffused.data(), lfo3, earlyModApModSamples, earlyModAllpass.coefficient, run.length);
+
     for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
     {
-        const auto eL = left[i], eR = right[i];
-        const auto ed = processModulatedAllpass (earlyModAllpass, sanitize ((eL - eR) * 0.5f), lfo3[i], earlyModApModSamples,
-                                                 earlyModAllpass.coefficient);
-        earlyLeft[i] = eL + 0.4f * ed;
-        earlyRight[i] = eR - 0.4f * ed;
+        earlyLeft[i] = left[i] + 0.4f * diffused[i];
+        earlyRight[i] = right[i] - 0.4f * diffused[i];
     }
 }
 
@@ -791,14 +820,7 @@ void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float
     if (! tap.ahead)
         return;
 
-    std::array<int, runLength> writeAt;
-    for (int i = 0; i < length; ++i)
-    {
-        const auto at = line.writeIndex + writesFirst + i;
-        writeAt[static_cast<size_t> (i)] = at >= line.size ? at - line.size : at;
-    }
-
-    line.readRun (writeAt.data(), delays, tap.values.data(), length);
+    line.readRun (line.writeIndex + writesFirst, delays, tap.values.data(), length);
 }
 
 bool LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept
@@ -834,12 +856,37 @@ bool LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modu
            && aheadAll (taps.loopAllpass) && aheadAll (taps.tailAllpass);
 }
 
-template <bool allAhead>
+template <typename T>
+LiteReverbCore::LoopInput<T> LiteReverbCore::loopInput (T o, T s1, T s2, T s3, T s4, T shape) const noexcept
+{
+    const auto P = seasonPolarityGain * sign2;
+    const auto seasonL = r * (seasonGain1 * s1 + seasonGain2 * P * s2);
+    const auto B = r * (s3 + sign3 * s4);
+
+    // Season taps blend into the recirculation, less as the decay grows.
+    const auto a = 0.08f - 0.08f * shape;
+    return { seasonL, B, (1.0f - a) * o + a * r * (0.7f * r * (s1 + P * s2) + 0.3f * B) };
+}
+
+template <typename T>
+T LiteReverbCore::dampedSum (T h, T l, T upperGain, T lowerGain, T diffused) noexcept
+{
+    const auto f = (h - l) * upperGain + l * lowerGain;
+    return softClip (diffused + softClip (f));
+}
+
+template <typename T>
+T LiteReverbCore::tailInput (T n, T tailDamped, T send, T feedback) noexcept
+{
+    return softClip (n * send + tailDamped * feedback);
+}
+
 LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept
 {
-    auto read = [&] (const RunTap& tap, size_t ramp) { return loopTapValue<allAhead> (tap, loopLine, i, [&] { return v[ramp]; }); };
-    auto season = [&] (size_t k) { return v[seasonTapGainRamp0 + k] * read (taps.season[k], seasonTapRamp0 + k); };
-    return { read (taps.loop, loopLengthRamp), season (0), season (1), season (2), season (3) };
+    auto season = [&] (size_t k) {
+        return v[seasonTapGainRamp0 + k] * loopTapValue (taps.season[k], loopLine, i, [&] { return v[seasonTapRamp0 + k]; });
+    };
+    return { season (0), season (1), season (2), season (3) };
 }
 
 void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& run) const noexcept
@@ -879,65 +926,130 @@ void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& ru
     }
 }
 
-template <bool allAhead>
 LiteReverbCore::LoopOutputs LiteReverbCore::runLoop (const RampValues& v, const LoopReads& in, const LoopTaps& taps, const LoopCoefficients& coefficients,
-                                                     int i, float diffused, float lfo1, float lfo2, float random, LoopWrites& writes) noexcept
+                                                     int i, float diffused, float lfo1, float lfo2, float random) noexcept
 {
-    auto write = [&] (DelayLine& line, int slot, float x) {
-        if constexpr (allAhead)
-            writes.values[static_cast<size_t> (slot)][static_cast<size_t> (i)] = x;
-        else
-            line.write (x);
-    };
-    auto allpass = [&] (Allpass& stage, int slot, float input, float z, float coefficient) {
+    auto allpass = [&] (Allpass& stage, float input, float z, float coefficient) {
         const auto step = allpassStep (input, z, coefficient);
-        write (stage.line, slot, step.written);
+        stage.line.write (step.written);
         return step.out;
     };
 
-    const auto P = seasonPolarityGain * sign2;
-    const auto seasonL = r * (seasonGain1 * in.s1 + seasonGain2 * P * in.s2);
-    const auto B = r * (in.s3 + sign3 * in.s4);
-
-    // Season taps blend into the recirculation, less as the decay grows.
-    const auto shape = v[decayShapeRamp];
-    const auto a = 0.08f - 0.08f * shape;
-    const auto z = (1.0f - a) * in.o + a * r * (0.7f * r * (in.s1 + P * in.s2) + 0.3f * B);
+    const auto o = loopTapValue (taps.loop, loopLine, i, [&] { return v[loopLengthRamp]; });
+    const auto loopIn = loopInput (o, in.s1, in.s2, in.s3, in.s4, v[decayShapeRamp]);
     const auto k = static_cast<size_t> (i);
-    const auto h = onePole (dampingState, sanitize (z), coefficients.damping[k]);
+    const auto h = onePole (dampingState, sanitize (loopIn.z), coefficients.damping[k]);
     const auto l = onePole (bassState, h, coefficients.bass[k]);
-    const auto f = (h - l) * v[upperGainRamp] + l * v[lowerGainRamp];
-    const auto w = softClip (diffused + softClip (f));
+    const auto w = dampedSum (h, l, v[upperGainRamp], v[lowerGainRamp], diffused);
 
     const auto depth = v[modDepthRamp];
     auto allpassRead = [&] (size_t stage, float mod, float modSamples) {
-        return loopTapValue<allAhead> (taps.loopAllpass[stage], loopAllpasses[stage].line, i,
-                                       [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
+        return loopTapValue (taps.loopAllpass[stage], loopAllpasses[stage].line, i,
+                                    [&] { return modulatedDelay (loopAllpasses[stage], mod, modSamples); });
     };
-    constexpr auto loopSlot = LoopWrites::loopAllpass0;
-    const auto m1 = allpass (loopAllpasses[0], loopSlot, w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples),
-                             coefficients.loopAllpass0);
-    const auto z2 = loopTapValue<allAhead> (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
-    const auto m2 = allpass (loopAllpasses[1], loopSlot + 1, m1, z2, coefficients.loopAllpass1[k]);
-    const auto m3 = allpass (loopAllpasses[2], loopSlot + 2, m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples),
-                             coefficients.loopAllpass2[k]);
+    const auto m1 = allpass (loopAllpasses[0], w, allpassRead (0, (lfo1 + 0.18f * random) * depth, loopAp1ModSamples), coefficients.loopAllpass0);
+    const auto z2 = loopTapValue (taps.loopAllpass[1], loopAllpasses[1].line, i, [&] { return loopAllpasses[1].delaySamples; });
+    const auto m2 = allpass (loopAllpasses[1], m1, z2, coefficients.loopAllpass1[k]);
+    const auto m3 = allpass (loopAllpasses[2], m2, allpassRead (2, (0.63f * lfo2 - 0.11f * random) * depth, loopAp3ModSamples), coefficients.loopAllpass2[k]);
     const auto n = dcBlock (loopDc, softClip (m3));
-    write (loopLine, LoopWrites::loop, n);
+    loopLine.write (n);
 
-    const auto q1 = loopTapValue<allAhead> (taps.tailIn, tailLine, i, [&] { return v[tailLengthRamp0]; });
+    const auto q1 = loopTapValue (taps.tailIn, tailLine, i, [&] { return v[tailLengthRamp0]; });
     const auto tailDamped = onePole (tailDampingState, q1, tailDampingCoef);
-    const auto c = softClip (n * v[tailSendRamp] + tailDamped * v[tailFeedbackRamp]);
+    const auto c = tailInput (n, tailDamped, v[tailSendRamp], v[tailFeedbackRamp]);
     auto tailRead = [&] (size_t stage, float mod, float modSamples) {
-        return loopTapValue<allAhead> (taps.tailAllpass[stage], tailAllpasses[stage].line, i,
-                                       [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
+        return loopTapValue (taps.tailAllpass[stage], tailAllpasses[stage].line, i,
+                                    [&] { return modulatedDelay (tailAllpasses[stage], mod, modSamples); });
     };
-    constexpr auto tailSlot = LoopWrites::tailAllpass0;
-    const auto c1 = allpass (tailAllpasses[0], tailSlot, c, tailRead (0, 0.17f * lfo1, tailModSamples), coefficients.tailAllpass0);
-    const auto c2 = allpass (tailAllpasses[1], tailSlot + 1, c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples), coefficients.tailAllpass1);
-    write (tailLine, LoopWrites::tail, dcBlock (tailDc, softClip (c2)));
+    const auto c1 = allpass (tailAllpasses[0], c, tailRead (0, 0.17f * lfo1, tailModSamples), coefficients.tailAllpass0);
+    const auto c2 = allpass (tailAllpasses[1], c1, tailRead (1, 0.11f * lfo2, 0.75f * tailModSamples), coefficients.tailAllpass1);
+    tailLine.write (dcBlock (tailDc, softClip (c2)));
 
-    return { seasonL, B, loopTapValue<allAhead> (taps.tailOut1, tailLine, i, [&] { return v[tailLengthRamp0 + 1]; }),
-             loopTapValue<allAhead> (taps.tailOut2, tailLine, i, [&] { return v[tailLengthRamp0 + 2]; }) };
+    return { loopIn.seasonL, loopIn.B, loopTapValue (taps.tailOut1, tailLine, i, [&] { return v[tailLengthRamp0 + 1]; }),
+             loopTapValue (taps.tailOut2, tailLine, i, [&] { return v[tailLengthRamp0 + 2]; }) };
+}
+
+template <int Width>
+void LiteReverbCore::runLoopAhead (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused,
+                                     LoopRun& out) noexcept
+{
+    using ReverbLanes::forEachBatch;
+    using ReverbLanes::load;
+    using ReverbLanes::splat;
+    using ReverbLanes::store;
+
+    const auto length = run.length;
+    std::array<std::array<float, runLength>, 9> scratch;
+    const auto* shape = rampSeries (run, decayShapeRamp, scratch[0]);
+    const auto* upperGain = rampSeries (run, upperGainRamp, scratch[1]);
+    const auto* lowerGain = rampSeries (run, lowerGainRamp, scratch[2]);
+    const auto* send = rampSeries (run, tailSendRamp, scratch[3]);
+    const auto* feedback = rampSeries (run, tailFeedbackRamp, scratch[4]);
+    std::array<const float*, 4> seasonGain;
+    for (size_t k = 0; k < seasonGain.size(); ++k)
+        seasonGain[k] = rampSeries (run, seasonTapGainRamp0 + k, scratch[5 + k]);
+
+    LoopWrites writes;
+    auto written = [&writes] (int line, int i) { return writes.values[static_cast<size_t> (line)].data() + i; };
+    std::array<float, runLength> z, h, l, clipped, tailDamped;
+    out.u1 = taps.tailOut1.values;
+    out.u2 = taps.tailOut2.values;
+
+    forEachBatch<Width> (length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        T s[4];
+        for (size_t k = 0; k < 4; ++k)
+            s[k] = load<T> (seasonGain[k] + i) * load<T> (taps.season[k].values.data() + i);
+        const auto in = loopInput (load<T> (taps.loop.values.data() + i), s[0], s[1], s[2], s[3], load<T> (shape + i));
+        store (out.s1.data() + i, s[0]);
+        store (out.s2.data() + i, s[1]);
+        store (out.s3.data() + i, s[2]);
+        store (out.s4.data() + i, s[3]);
+        store (out.seasonL.data() + i, in.seasonL);
+        store (out.B.data() + i, in.B);
+        store (z.data() + i, sanitize (in.z));
+    });
+
+    for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+    {
+        h[i] = onePole (dampingState, z[i], coefficients.damping[i]);
+        l[i] = onePole (bassState, h[i], coefficients.bass[i]);
+    }
+
+    forEachBatch<Width> (length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto w = dampedSum (load<T> (h.data() + i), load<T> (l.data() + i), load<T> (upperGain + i), load<T> (lowerGain + i), load<T> (diffused + i));
+        const auto* reads = taps.loopAllpass.data();
+        auto step = allpassStep (w, load<T> (reads[0].values.data() + i), splat<T> (coefficients.loopAllpass0));
+        store (written (LoopWrites::loopAllpass0, i), step.written);
+        step = allpassStep (step.out, load<T> (reads[1].values.data() + i), load<T> (coefficients.loopAllpass1.data() + i));
+        store (written (LoopWrites::loopAllpass0 + 1, i), step.written);
+        step = allpassStep (step.out, load<T> (reads[2].values.data() + i), load<T> (coefficients.loopAllpass2.data() + i));
+        store (written (LoopWrites::loopAllpass0 + 2, i), step.written);
+        store (clipped.data() + i, softClip (step.out));
+    });
+
+    for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+    {
+        writes.values[LoopWrites::loop][i] = dcBlock (loopDc, clipped[i]);
+        tailDamped[i] = onePole (tailDampingState, taps.tailIn.values[i], tailDampingCoef);
+    }
+
+    forEachBatch<Width> (length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto c = tailInput (load<T> (written (LoopWrites::loop, i)), load<T> (tailDamped.data() + i), load<T> (send + i), load<T> (feedback + i));
+        const auto* reads = taps.tailAllpass.data();
+        auto step = allpassStep (c, load<T> (reads[0].values.data() + i), splat<T> (coefficients.tailAllpass0));
+        store (written (LoopWrites::tailAllpass0, i), step.written);
+        step = allpassStep (step.out, load<T> (reads[1].values.data() + i), splat<T> (coefficients.tailAllpass1));
+        store (written (LoopWrites::tailAllpass0 + 1, i), step.written);
+        store (clipped.data() + i, softClip (step.out));
+    });
+
+    for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+        writes.values[LoopWrites::tail][i] = dcBlock (tailDc, clipped[i]);
+
+    finishLoopRun (writes, length);
 }
 
 void LiteReverbCore::finishLoopRun (const LoopWrites& writes, int length) noexcept
@@ -950,6 +1062,46 @@ void LiteReverbCore::finishLoopRun (const LoopWrites& writes, int length) noexce
     tailLine.writeRun (writes.values[LoopWrites::tail].data(), length);
 }
 
+void LiteReverbCore::runLoopInTurn (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, const Modulation& m,
+                                    const OutputTaps& outputTaps, LoopRun& out) noexcept
+{
+    auto v = run.base;
+
+    for (int i = 0; i < run.length; ++i)
+    {
+        run.at (i, v);
+        const auto k = static_cast<size_t> (i);
+        for (size_t t = 0; t < outputTaps.size(); ++t)
+            if (auto* tap = outputTaps[t]; tap != nullptr)
+                tap->values[k] = loopTapValue (*tap, loopLine, i, [&] { return v[tapRamp0 + t]; });
+
+        const auto reads = readLoop (v, taps, i);
+        const auto outputs = runLoop (v, reads, taps, coefficients, i, diffused[i], m.lfo1[k], m.lfo2[k], m.random[k]);
+        out.s1[k] = reads.s1;
+        out.s2[k] = reads.s2;
+        out.s3[k] = reads.s3;
+        out.s4[k] = reads.s4;
+        out.seasonL[k] = outputs.seasonL;
+        out.B[k] = outputs.B;
+        out.u1[k] = outputs.u1;
+        out.u2[k] = outputs.u2;
+    }
+}
+
+void LiteReverbCore::runLoopOver (const Run& run, bool allAhead, const LoopTaps& taps, const float* diffused, const Modulation& m,
+                                  const OutputTaps& outputTaps, LoopRun& out) noexcept
+{
+    LoopCoefficients coefficients;
+    prepareLoopCoefficients (coefficients, run);
+
+    if (! allAhead)
+        runLoopInTurn (run, taps, coefficients, diffused, m, outputTaps, out);
+    else if (CpuDispatch::runsX86_64_v3Builds())
+        runLoopAhead<8> (run, taps, coefficients, diffused, out);
+    else
+        runLoopAhead<4> (run, taps, coefficients, diffused, out);
+}
+
 void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
                                  float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept
 {
@@ -959,42 +1111,56 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
     LoopTaps loopTaps;
     const auto allAhead = prepareLoopTaps (loopTaps, run, m)
                           && std::all_of (outputTaps.begin(), outputTaps.end(), [] (const RunTap& tap) { return tap.ahead; });
-    LoopCoefficients coefficients;
-    prepareLoopCoefficients (coefficients, run);
-    LoopWrites writes;
+    LoopRun loop;
+    runLoopOver (run, allAhead, loopTaps, diffused, m, { &outputTaps[0], &outputTaps[1], &outputTaps[2], &outputTaps[3] }, loop);
 
-    withAllAhead (allAhead, [&] (auto aheadTag) {
-        constexpr bool ahead = decltype (aheadTag)::value;
-        auto v = run.base;
+    if (CpuDispatch::runsX86_64_v3Builds())
+        mixStereo<8> (run, outputTaps, loop, earlyLeft, earlyRight, mid, side, seasonLeft, seasonRight);
+    else
+        mixStereo<4> (run, outputTaps, loop, earlyLeft, earlyRight, mid, side, seasonLeft, seasonRight);
+}
 
-        for (int i = 0; i < run.length; ++i)
-        {
-            run.at (i, v);
+template <int Width>
+void LiteReverbCore::mixStereo (const Run& run, const std::array<RunTap, 4>& outputTaps, const LoopRun& loop, const float* earlyLeft,
+                                const float* earlyRight, float* mid, float* side, float* seasonLeft, float* seasonRight) const noexcept
+{
+    using ReverbLanes::load;
+    using ReverbLanes::store;
 
-            float t[4];
-            for (size_t k = 0; k < 4; ++k)
-                t[k] = v[tapGainRamp0 + k] * loopTapValue<ahead> (outputTaps[k], loopLine, i, [&] { return v[tapRamp0 + k]; });
-            const auto reads = readLoop<ahead> (v, loopTaps, i);
-            const auto P = seasonPolarityGain * sign2;
-            const auto seasonR = r * (seasonGain1 * reads.s1 - seasonGain2 * P * reads.s2);
-            const auto C = r * (reads.s3 - sign3 * reads.s4);
-            const auto loop = runLoop<ahead> (v, reads, loopTaps, coefficients, i, diffused[i], m.lfo1[i], m.lfo2[i], m.random[i], writes);
+    std::array<std::array<float, runLength>, 9> scratch;
+    std::array<const float*, 4> tapGain;
+    for (size_t k = 0; k < tapGain.size(); ++k)
+        tapGain[k] = rampSeries (run, tapGainRamp0 + k, scratch[k]);
+    const auto* attack = rampSeries (run, attackRamp, scratch[4]);
+    const auto* earlyMix = rampSeries (run, earlyMixRamp, scratch[5]);
+    const auto* tailMix = rampSeries (run, tailMixRamp, scratch[6]);
+    const auto* hadamard = rampSeries (run, hadamardRamp, scratch[7]);
+    const auto* voicing = rampSeries (run, voicingRamp, scratch[8]);
 
-            const auto attack = v[attackRamp];
-            const auto earlyMix = v[earlyMixRamp];
-            const auto tailMix = v[tailMixRamp];
-            const auto eL2 = earlyLeft[i], eR2 = earlyRight[i];
-            mid[i] = 0.54f * r * (t[0] + t[1]) + 0.28f * r * (t[2] + t[3]) + 0.12f * loop.seasonL + 0.06f * loop.B
-                     + 0.5f * lerp (0.72f, 0.44f, attack) * earlyMix * (eL2 + eR2) + (0.62f * loop.u1 + 0.38f * loop.u2) * tailMix;
-            side[i] = 0.58f * r * (t[0] - t[1]) + 0.26f * r * (t[2] - t[3]) + v[hadamardRamp] * (0.44f * seasonR + 0.26f * C)
-                      + (0.08f + 0.12f * v[voicingRamp]) * sign1 * C + 0.5f * lerp (0.9f, 0.62f, attack) * earlyMix * (eL2 - eR2)
-                      + 0.5f * (loop.u1 - sign4 * loop.u2) * (0.3f * tailMix);
-            seasonLeft[i] = loop.seasonL;
-            seasonRight[i] = seasonR;
-        }
+    ReverbLanes::forEachBatch<Width> (run.length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        T t[4];
+        for (size_t k = 0; k < 4; ++k)
+            t[k] = load<T> (tapGain[k] + i) * load<T> (outputTaps[k].values.data() + i);
+        const auto s1 = load<T> (loop.s1.data() + i), s2 = load<T> (loop.s2.data() + i);
+        const auto s3 = load<T> (loop.s3.data() + i), s4 = load<T> (loop.s4.data() + i);
+        const auto seasonL = load<T> (loop.seasonL.data() + i), B = load<T> (loop.B.data() + i);
+        const auto u1 = load<T> (loop.u1.data() + i), u2 = load<T> (loop.u2.data() + i);
+        const auto P = seasonPolarityGain * sign2;
+        const auto seasonR = r * (seasonGain1 * s1 - seasonGain2 * P * s2);
+        const auto C = r * (s3 - sign3 * s4);
 
-        if constexpr (ahead)
-            finishLoopRun (writes, run.length);
+        const auto att = load<T> (attack + i);
+        const auto early = load<T> (earlyMix + i);
+        const auto tail = load<T> (tailMix + i);
+        const auto eL2 = load<T> (earlyLeft + i), eR2 = load<T> (earlyRight + i);
+        store (mid + i, 0.54f * r * (t[0] + t[1]) + 0.28f * r * (t[2] + t[3]) + 0.12f * seasonL + 0.06f * B
+                            + 0.5f * lerp (0.72f, 0.44f, att) * early * (eL2 + eR2) + (0.62f * u1 + 0.38f * u2) * tail);
+        store (side + i, 0.58f * r * (t[0] - t[1]) + 0.26f * r * (t[2] - t[3]) + load<T> (hadamard + i) * (0.44f * seasonR + 0.26f * C)
+                             + (0.08f + 0.12f * load<T> (voicing + i)) * sign1 * C + 0.5f * lerp (0.9f, 0.62f, att) * early * (eL2 - eR2)
+                             + 0.5f * (u1 - sign4 * u2) * (0.3f * tail));
+        store (seasonLeft + i, seasonL);
+        store (seasonRight + i, seasonR);
     });
 }
 
@@ -1005,65 +1171,132 @@ void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const floa
     processAllpassRun (sideAllpass, side, scaledCoefficient (sideAllpass, sideApScale), run.length);
     const auto* s1 = side;
 
-    auto v = run.base;
-    std::array<float, runLength> a3;
-    for (int i = 0; i < run.length; ++i)
+    std::array<float, runLength> depthScratch, a3, mods {};
+    const auto* depth = rampSeries (run, modDepthRamp, depthScratch);
+    const auto length = static_cast<size_t> (run.length);
+    for (size_t i = 0; i < length; ++i)
     {
-        run.at (i, v);
-        const auto sm = processModulatedAllpass (sideModAllpass, s1[i], 0.22f * v[modDepthRamp] * lfo3[i], sideModApModSamples, sideModAllpass.coefficient);
-        a3[static_cast<size_t> (i)] = 0.26f * sm + 0.74f * s1[i];
+        mods[i] = 0.22f * depth[i] * lfo3[i];
+        a3[i] = s1[i];
     }
+    processModulatedAllpassRun (sideModAllpass, a3.data(), mods.data(), sideModApModSamples, sideModAllpass.coefficient, run.length);
+    for (size_t i = 0; i < length; ++i)
+        a3[i] = 0.26f * a3[i] + 0.74f * s1[i];
     processAllpassRun (sideAllpass2, a3.data(), scaledCoefficient (sideAllpass2, sideAp2Scale), run.length);
 
-    v = run.base;
-    std::array<std::array<float, runLength>, 2> wet;
-    for (int i = 0; i < run.length; ++i)
-    {
-        run.at (i, v);
+    if (CpuDispatch::runsX86_64_v3Builds())
+        mixOutput<8> (run, mid, side, a3.data(), seasonLeft, seasonRight, left, right);
+    else
+        mixOutput<4> (run, mid, side, a3.data(), seasonLeft, seasonRight, left, right);
+}
 
-        const auto voicing = v[voicingRamp];
-        const auto width = v[widthRamp];
-        const auto sideTone = v[sideToneRamp];
-        const auto sideMix = s1[i] + voicing * ((0.32f * a3[static_cast<size_t> (i)] + 0.68f * s1[i]) - s1[i]);
-        const auto lp = onePole (sideToneState, sanitize (sideMix), sideToneCoef);
-        const auto qo = (0.35f + width * 0.65f * 0.5f) * v[outputPolarityRamp];
-        const auto sideOut = (1.0f - sideTone) * sideMix + sideTone * lp + 0.05f * qo * seasonRight[i];
-        const auto midOut = mid[i] + 0.018f * qo * seasonLeft[i];
+template <int Width>
+void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s1, const float* a3, const float* seasonLeft, const float* seasonRight,
+                                float* left, float* right) noexcept
+{
+    using ReverbLanes::forEachBatch;
+    using ReverbLanes::load;
+    using ReverbLanes::store;
+
+    std::array<std::array<float, runLength>, 8> scratch;
+    const auto* voicing = rampSeries (run, voicingRamp, scratch[0]);
+    const auto* width = rampSeries (run, widthRamp, scratch[1]);
+    const auto* sideTone = rampSeries (run, sideToneRamp, scratch[2]);
+    const auto* polarity = rampSeries (run, outputPolarityRamp, scratch[3]);
+    const auto* outputTone = rampSeries (run, outputToneRamp, scratch[4]);
+    const auto* aperture = rampSeries (run, apertureRamp, scratch[5]);
+    const auto* wetGain = rampSeries (run, wetGainRamp, scratch[6]);
+    const auto* dryGain = rampSeries (run, dryGainRamp, scratch[7]);
+
+    // Each filter sample by sample; what lies between them a batch at a time.
+    const auto length = static_cast<size_t> (run.length);
+    std::array<float, runLength> sideMix, filterIn, lowPassed;
+    std::array<std::array<float, runLength>, 2> wet, stereoIn, toneIn, tone;
+    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto s = load<T> (s1 + i);
+        const auto mixed = s + load<T> (voicing + i) * ((0.32f * load<T> (a3 + i) + 0.68f * s) - s);
+        store (sideMix.data() + i, mixed);
+        store (filterIn.data() + i, sanitize (mixed));
+    });
+
+    for (size_t i = 0; i < length; ++i)
+        lowPassed[i] = onePole (sideToneState, filterIn[i], sideToneCoef);
+
+    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto w = load<T> (width + i);
+        const auto toneAmount = load<T> (sideTone + i);
+        const auto qo = (0.35f + w * 0.65f * 0.5f) * load<T> (polarity + i);
+        const auto sideOut = (1.0f - toneAmount) * load<T> (sideMix.data() + i) + toneAmount * load<T> (lowPassed.data() + i)
+                             + 0.05f * qo * load<T> (seasonRight + i);
+        const auto midOut = load<T> (mid + i) + 0.018f * qo * load<T> (seasonLeft + i);
 
         const auto L = midOut + sideOut;
         const auto R = midOut - sideOut;
-        const auto wc = clampf (width, 0.0f, 2.0f);
+        const auto wc = ReverbLanes::clamp (w, 0.0f, 2.0f);
         const auto alpha = (wc + 1.0f) * 0.5f, beta = (1.0f - wc) * 0.5f;
-        const float stereo[2] { beta * R + alpha * L, beta * L + alpha * R };
-
-        const auto outputTone = v[outputToneRamp];
-        const auto aperture = v[apertureRamp];
+        const T stereo[2] { beta * R + alpha * L, beta * L + alpha * R };
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            const auto toned = (1.0f - outputTone) * stereo[ch] + outputTone * onePole (outputToneState[ch], sanitize (stereo[ch]), outputToneCoef);
-            wet[ch][static_cast<size_t> (i)] = toned + 0.18f * aperture * (toned - onePole (apertureState[ch], sanitize (toned), apertureCoef));
+            store (stereoIn[ch].data() + i, stereo[ch]);
+            store (toneIn[ch].data() + i, sanitize (stereo[ch]));
         }
-    }
+    });
+
+    // tone takes toneIn through the filters of both channels with these states.
+    auto filterBoth = [&] (std::array<float, 2>& states, float coefficient) {
+        for (size_t i = 0; i < length; ++i)
+            for (size_t ch = 0; ch < 2; ++ch)
+                tone[ch][i] = onePole (states[ch], toneIn[ch][i], coefficient);
+    };
+    filterBoth (outputToneState, outputToneCoef);
+
+    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto amount = load<T> (outputTone + i);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto toned = (1.0f - amount) * load<T> (stereoIn[ch].data() + i) + amount * load<T> (tone[ch].data() + i);
+            store (stereoIn[ch].data() + i, toned);
+            store (toneIn[ch].data() + i, sanitize (toned));
+        }
+    });
+
+    filterBoth (apertureState, apertureCoef);
+
+    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto amount = load<T> (aperture + i);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto toned = load<T> (stereoIn[ch].data() + i);
+            store (wet[ch].data() + i, toned + 0.18f * amount * (toned - load<T> (tone[ch].data() + i)));
+        }
+    });
 
     for (auto& channel : wet)
         saturateWet (channel.data(), run.length);
 
-    v = run.base;
-    for (int i = 0; i < run.length; ++i)
-    {
-        run.at (i, v);
-        const auto k = static_cast<size_t> (i);
-        left[i] = v[wetGainRamp] * wet[0][k] + v[dryGainRamp] * left[i];
-        right[i] = v[wetGainRamp] * wet[1][k] + v[dryGainRamp] * right[i];
-    }
+    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
+        using T = decltype (lane);
+        const auto wg = load<T> (wetGain + i), dg = load<T> (dryGain + i);
+        store (left + i, wg * load<T> (wet[0].data() + i) + dg * load<T> (left + i));
+        store (right + i, wg * load<T> (wet[1].data() + i) + dg * load<T> (right + i));
+    });
 }
 
 //==============================================================================
-LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) const noexcept
+LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) noexcept
 {
-    // A ramp that is not gliding returns its target on every step, so it is read once here.
     MovingRamps moving;
+    if (heldFor == &advanced)
+    {
+        v = heldValues;
+        return moving;
+    }
 
+    // A ramp that is not gliding returns its target on every step, so it is read once here.
     for (size_t k = 0; k < ramps.size(); ++k)
     {
         if (advanced[k] && ramps[k].isSmoothing())
@@ -1071,6 +1304,10 @@ LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std
         else
             v[k] = advanced[k] ? ramps[k].getTargetValue() : ramps[k].getCurrentValue();
     }
+
+    // The other table may advance ramps that this one only reads.
+    heldFor = moving.count == 0 ? &advanced : nullptr;
+    heldValues = v;
 
     return moving;
 }
@@ -1113,13 +1350,13 @@ GALDREN_DISPATCHED void LiteReverbCore::processStereo (float* left, float* right
         modulate (run, m.lfo1.data(), m.lfo2.data(), m.lfo3.data(), m.random.data());
 
         std::array<float, runLength> input, diffused;
-        std::array<int, runLength> earlyWriteIndex;
+        int earlyWriteAt = 0;
         for (int i = 0; i < run.length; ++i)
             input[static_cast<size_t> (i)] = (l[i] + r[i]) * 0.5f;
-        diffuseInput (run, input.data(), diffused.data(), earlyWriteIndex.data());
+        diffuseInput (run, input.data(), diffused.data(), earlyWriteAt);
 
         std::array<float, runLength> earlyLeft, earlyRight;
-        earlyReflectionsStereo (run, earlyWriteIndex.data(), m.lfo3.data(), earlyLeft.data(), earlyRight.data());
+        earlyReflectionsStereo (run, earlyWriteAt, m.lfo3.data(), earlyLeft.data(), earlyRight.data());
 
         std::array<float, runLength> mid, side, seasonLeft, seasonRight;
         loopStereo (run, diffused.data(), m, earlyLeft.data(), earlyRight.data(), mid.data(), side.data(), seasonLeft.data(), seasonRight.data());
@@ -1159,15 +1396,15 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         modulate (run, m.lfo1.data(), m.lfo2.data(), m.lfo3.data(), m.random.data());
 
         std::array<float, runLength> diffused;
-        std::array<int, runLength> earlyWriteIndex;
-        diffuseInput (run, out, diffused.data(), earlyWriteIndex.data());
+        int earlyWriteAt = 0;
+        diffuseInput (run, out, diffused.data(), earlyWriteAt);
 
         // The early line holds the whole run already: the four taps used are read first.
         std::array<std::array<float, runLength>, 5> taps;
         for (const size_t k : { 0, 1, 3, 4 })
         {
             std::array<float, runLength> scratch;
-            earlyLine.readRun (earlyWriteIndex.data(), rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+            earlyLine.readRun (earlyWriteAt, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
         }
 
         auto v = run.base;
@@ -1178,43 +1415,33 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
             const auto read = [&] (size_t k) { return taps[k][static_cast<size_t> (i)]; };
             const auto e1 = read (0), e2 = read (1), e4 = read (3), e5 = read (4);
             const auto e = lerp (1.18f, 0.78f, v[attackRamp]) * (0.55f * e1 + 0.35f * e2 + earlyGain[3] * e4 + 0.12f * e5);
-            early[static_cast<size_t> (i)] = processModulatedAllpass (earlyModAllpass, sanitize (e), m.lfo3[static_cast<size_t> (i)], earlyModApModSamples,
-                                                                      earlyModAllpass.coefficient);
+            early[static_cast<size_t> (i)] = sanitize (e);
         }
+        processModulatedAllpassRun (earlyModAllpass, early.data(), m.lfo3.data(), earlyModApModSamples, earlyModAllpass.coefficient, run.length);
 
         RunTap tap1, tap3;
         prepareTap (tap1, loopLine, run, tapRamp0, 0);
         prepareTap (tap3, loopLine, run, tapRamp0 + 2, 0);
         LoopTaps loopTaps;
         const auto allAhead = prepareLoopTaps (loopTaps, run, m) && tap1.ahead && tap3.ahead;
-        LoopCoefficients coefficients;
-        prepareLoopCoefficients (coefficients, run);
-        LoopWrites writes;
+        LoopRun loop;
+        runLoopOver (run, allAhead, loopTaps, diffused.data(), m, { &tap1, nullptr, &tap3, nullptr }, loop);
+
         std::array<float, runLength> wet;
+        v = run.base;
+        for (int i = 0; i < run.length; ++i)
+        {
+            run.at (i, v);
+            const auto k = static_cast<size_t> (i);
+            const auto t1 = v[tapGainRamp0] * tap1.values[k];
+            const auto t3 = v[tapGainRamp0 + 2] * tap3.values[k];
+            const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL[k] + 0.06f * loop.B[k] + v[earlyMixRamp] * early[k]
+                             + (0.62f * loop.u1[k] + 0.38f * loop.u2[k]) * v[tailMixRamp];
 
-        withAllAhead (allAhead, [&] (auto aheadTag) {
-            constexpr bool ahead = decltype (aheadTag)::value;
-            v = run.base;
-
-            for (int i = 0; i < run.length; ++i)
-            {
-                run.at (i, v);
-                const auto k = static_cast<size_t> (i);
-                const auto t1 = v[tapGainRamp0] * loopTapValue<ahead> (tap1, loopLine, i, [&] { return v[tapRamp0]; });
-                const auto t3 = v[tapGainRamp0 + 2] * loopTapValue<ahead> (tap3, loopLine, i, [&] { return v[tapRamp0 + 2]; });
-                const auto loop = runLoop<ahead> (v, readLoop<ahead> (v, loopTaps, i), loopTaps, coefficients, i, diffused[k], m.lfo1[k], m.lfo2[k], m.random[k], writes);
-
-                const auto mix = 0.64f * t1 + 0.24f * t3 + 0.12f * loop.seasonL + 0.06f * loop.B + v[earlyMixRamp] * early[k]
-                                 + (0.62f * loop.u1 + 0.38f * loop.u2) * v[tailMixRamp];
-
-                const auto outputTone = v[outputToneRamp];
-                const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], sanitize (mix), outputToneCoef);
-                wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], sanitize (toned), apertureCoef));
-            }
-
-            if constexpr (ahead)
-                finishLoopRun (writes, run.length);
-        });
+            const auto outputTone = v[outputToneRamp];
+            const auto toned = (1.0f - outputTone) * mix + outputTone * onePole (outputToneState[0], sanitize (mix), outputToneCoef);
+            wet[k] = toned + 0.18f * v[apertureRamp] * (toned - onePole (apertureState[0], sanitize (toned), apertureCoef));
+        }
 
         saturateWet (wet.data(), run.length);
 

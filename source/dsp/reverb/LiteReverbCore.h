@@ -1,12 +1,12 @@
 #pragma once
 
 #include "dsp/reverb/LiteReverbSettings.h"
+#include "dsp/reverb/ReverbLanes.h"
 #include "dsp/shared/LinearRamp.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 /** Coefficient a of the one-pole low-pass y += a (x - y) for a cutoff in Hz (20..20000),
@@ -92,11 +92,16 @@ private:
 
         float limitDelay (float delay) const noexcept { return delay < 1.0f ? 1.0f : std::min (static_cast<float> (size - 3), delay); }
 
-        /** out[i] = sanitize (readAt (writeAt[i], delays[i])) for i < n, several at a time. */
-        void readRun (const int* writeAt, const float* delays, float* out, int n) const noexcept;
+        /** out[i] = sanitize (readAt (w, delays[i])) for i < n, several at a time, with w the write
+            index writeAt + i wrapped once into the line (n is at most the line's size). */
+        void readRun (int writeAt, const float* delays, float* out, int n) const noexcept;
         /** readRun over the whole batches of Width; the samples done. */
         template <int Width>
-        int readBatches (const int* writeAt, const float* delays, float* out, int n) const noexcept;
+        int readBatches (int writeAt, const float* delays, float* out, int n) const noexcept;
+        /** readAt's interpolation at positions p within the line, sanitized, a batch at a time. */
+        template <typename Batch>
+        Batch interpolate (Batch p) const noexcept;
+        int wrapped (int index) const noexcept { return index >= size ? index - size : index; }
 
         /** write() of each of the n values in turn. */
         void writeRun (const float* values, int n) noexcept;
@@ -230,15 +235,31 @@ private:
         std::array<float, runLength> lfo1, lfo2, lfo3, random;
     };
 
-    /** Loop feedback inputs and tail-extender outputs shared by both loops. */
+    /** The season taps' reads, each times its gain. */
     struct LoopReads
     {
-        float o, s1, s2, s3, s4;
+        float s1, s2, s3, s4;
     };
 
     struct LoopOutputs
     {
         float seasonL, B, u1, u2;
+    };
+
+    /** The loop's reads and outputs over a run, for the output mix. */
+    struct LoopRun
+    {
+        std::array<float, runLength> s1, s2, s3, s4, seasonL, B, u1, u2;
+    };
+
+    /** The loop's output taps; the mono mix reads two of them. */
+    using OutputTaps = std::array<RunTap*, 4>;
+
+    /** What the loop takes in at a sample, before the damping filters. */
+    template <typename T>
+    struct LoopInput
+    {
+        T seasonL, B, z;
     };
 
     static int quantiseSeed (float seed) noexcept;
@@ -247,21 +268,28 @@ private:
     void setLengthTarget (LinearRamp& ramp, float length) noexcept;
     float msToSamples (float ms) const noexcept;
 
-    MovingRamps beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) const noexcept;
+    /** The ramps' values for a block; once no ramp glides, the same as the block before until the
+        targets or the ramps change. */
+    MovingRamps beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) noexcept;
     /** Steps the gliding ramps over the run's samples. */
     void beginRun (Run& run, int length) noexcept;
 
     // The stages of a run, in order; each takes what the ones before it left in the arrays.
     void modulate (const Run& run, float* lfo1, float* lfo2, float* lfo3, float* random) noexcept;
     /** DC block, drive, predelay, bandwidth and the input allpasses; records the early line's
-        write index after each sample. */
-    void diffuseInput (const Run& run, const float* input, float* diffused, int* earlyWriteIndex) noexcept;
-    void earlyReflectionsStereo (const Run& run, const int* earlyWriteIndex, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept;
+        write index after the run's first sample. */
+    void diffuseInput (const Run& run, const float* input, float* diffused, int& earlyWriteAt) noexcept;
+    void earlyReflectionsStereo (const Run& run, int earlyWriteAt, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept;
     void loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
                      float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept;
     /** Side network, tone and output mix; side is used as scratch. */
     void outputStereo (const Run& run, const float* lfo3, const float* mid, float* side, const float* seasonLeft,
                        const float* seasonRight, float* left, float* right) noexcept;
+    /** outputStereo()'s mix of the side network's output into the wet and dry signals, a batch of
+        Width samples at a time between its filters. */
+    template <int Width>
+    void mixOutput (const Run& run, const float* mid, const float* s1, const float* a3, const float* seasonLeft, const float* seasonRight, float* left,
+                    float* right) noexcept;
 
     /** The ramp's value at each sample of the run where it glides, nullptr where it holds run.base's. */
     static const float* glidingSeries (const Run& run, size_t ramp) noexcept;
@@ -270,14 +298,12 @@ private:
     /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before the read. */
     static void prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept;
     static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept;
-    /** Sample i's read: the value read ahead, or the line read now at the delay worked out now;
-        with allAhead every tap of the run reads ahead. */
-    template <bool allAhead, typename Delay>
+    /** Sample i's read: the value read ahead, or the line read now at the delay worked out now. */
+    template <typename Delay>
     static float loopTapValue (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
     {
-        if constexpr (! allAhead)
-            if (! tap.ahead)
-                return sanitize (line.read (delay()));
+        if (! tap.ahead)
+            return ReverbLanes::sanitize (line.read (delay()));
 
         return tap.values[static_cast<size_t> (i)];
     }
@@ -285,42 +311,58 @@ private:
     bool prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;
     void prepareLoopCoefficients (LoopCoefficients& coefficients, const Run& run) const noexcept;
 
-    template <bool allAhead>
     LoopReads readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept;
-    /** One sample of the loop; with allAhead its writes go to writes, for finishLoopRun(). */
-    template <bool allAhead>
+    /** One sample of the loop, each read and write in its turn. */
     LoopOutputs runLoop (const RampValues& v, const LoopReads& reads, const LoopTaps& taps, const LoopCoefficients& coefficients, int i,
-                         float diffused, float lfo1, float lfo2, float random, LoopWrites& writes) noexcept;
+                         float diffused, float lfo1, float lfo2, float random) noexcept;
+    /** runLoop() over the whole run when every tap reads ahead: the steps between the filters a
+        batch of samples at a time, the filters' recurrences sample by sample, and the lines take
+        the run's writes at its end. */
+    template <int Width>
+    void runLoopAhead (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, LoopRun& out) noexcept;
+    /** runLoop() sample by sample over the run; the output taps that do not read ahead are read
+        in their turn too, into their values. */
+    void runLoopInTurn (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, const Modulation& m,
+                        const OutputTaps& outputTaps, LoopRun& out) noexcept;
+    /** The loop over the run: ahead when allAhead, otherwise in turn. */
+    void runLoopOver (const Run& run, bool allAhead, const LoopTaps& taps, const float* diffused, const Modulation& m, const OutputTaps& outputTaps,
+                      LoopRun& out) noexcept;
     void finishLoopRun (const LoopWrites& writes, int length) noexcept;
-    /** Runs body (std::true_type {}) when every tap reads ahead and body (std::false_type {}) otherwise. */
-    template <typename Body>
-    static void withAllAhead (bool allAhead, Body&& body) noexcept
-    {
-        if (allAhead)
-            body (std::true_type {});
-        else
-            body (std::false_type {});
-    }
 
-    static float sanitize (float x) noexcept;
-    static float flush (float x) noexcept;
-    static float softClip (float x) noexcept;
+    // The steps of the loop between its filters, for one sample or a batch.
+    template <typename T>
+    LoopInput<T> loopInput (T o, T s1, T s2, T s3, T s4, T shape) const noexcept;
+    /** The damped loop signal, band gains applied, with the diffused input. */
+    template <typename T>
+    static T dampedSum (T h, T l, T upperGain, T lowerGain, T diffused) noexcept;
+    template <typename T>
+    static T tailInput (T n, T tailDamped, T send, T feedback) noexcept;
+    /** loopStereo()'s mix of the loop's taps and outputs with the early reflections, a batch of
+        Width samples at a time. */
+    template <int Width>
+    void mixStereo (const Run& run, const std::array<RunTap, 4>& outputTaps, const LoopRun& loop, const float* earlyLeft, const float* earlyRight,
+                    float* mid, float* side, float* seasonLeft, float* seasonRight) const noexcept;
+
     // The input comes sanitized: a sanitized or soft-clipped stage output, a delay-line read, or
     // a value passed through sanitize() where it is made. flush() keeps -8 .. 8 within -8 .. 8.
     static float dcBlock (DcBlocker& state, float x) noexcept;
+    /** The coefficient lies within 0 .. 0.999 (every caller's does). */
     static float onePole (float& state, float input, float coefficient) noexcept;
     static float processAllpass (Allpass& allpass, float input, float coefficient) noexcept;
-    /** One sample through an allpass whose delay the modulation moves; the input comes sanitized. */
-    static float processModulatedAllpass (Allpass& allpass, float input, float mod, float depth, float coefficient) noexcept;
+    /** A run through an allpass whose delay the modulation moves (mods[i] times depth), in place;
+        the input comes sanitized. */
+    static void processModulatedAllpassRun (Allpass& allpass, float* x, const float* mods, float depth, float coefficient, int numSamples) noexcept;
     static float modulatedDelay (const Allpass& allpass, float mod, float depth) noexcept;
+    template <typename T>
     struct AllpassStep
     {
-        float out, written;
+        T out, written;
     };
     /** The allpass step after its line has been read: its output and what its line takes. The
         input x and the read z come sanitized (every caller's are: each is a stage's sanitized or
         soft-clipped output), and sanitize() changes nothing it has already sanitized. */
-    static AllpassStep allpassStep (float x, float z, float coefficient) noexcept;
+    template <typename T>
+    static AllpassStep<T> allpassStep (T x, T z, T coefficient) noexcept;
     static float allpassWithRead (Allpass& allpass, float input, float z, float coefficient) noexcept;
     /** processAllpass over a run of samples in place, with a coefficient per sample or one for all. */
     static void processAllpassRun (Allpass& allpass, float* x, const float* coefficients, int numSamples) noexcept;
@@ -367,6 +409,10 @@ private:
 
     std::array<LinearRamp, numRamps> ramps;
     bool targetsInitialised = false;
+    // What beginBlock() found for the table heldFor while no ramp glided; nullptr when that may
+    // have changed since.
+    RampValues heldValues {};
+    const std::array<bool, numRamps>* heldFor = nullptr;
 
     DcBlocker inputDc;
     DelayLine predelayLine, earlyLine;

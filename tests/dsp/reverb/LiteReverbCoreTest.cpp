@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -297,6 +299,79 @@ TEST (LiteReverbCore, ProcessingAndSettingsAllocateNothing)
 }
 
 //==============================================================================
+// A block reuses the ramp values of the block before while nothing glides. Mono blocks read
+// ramps that they do not advance (the diffusion ramps), so mono and stereo blocks taking turns
+// while the settings glide must give what a core that reads every ramp afresh gives.
+TEST (LiteReverbCore, MonoAndStereoBlocksInTurnReadTheRampsAsTheyStand)
+{
+    LiteReverbSettings first, second;
+    second.earlyDiffusion = 0.9f;
+    second.lateDiffusion = 0.95f;
+    second.width = 1.8f;
+    second.voicing = 0.9f;
+    first.earlyDiffusion = 0.1f;
+    first.lateDiffusion = 0.05f;
+
+    auto held = makeCore (first), afresh = makeCore (first);
+    const int n = 24000, block = 64;
+    auto left = testsignals::noise (n, 21), right = testsignals::noise (n, 22);
+    auto leftAfresh = left, rightAfresh = right;
+
+    for (int i = 0, count = 0; i + block <= n; i += block, ++count)
+    {
+        if (count % 40 == 0)
+        {
+            const auto& settings = (count / 40) % 2 == 0 ? second : first;
+            held->setSettings (settings);
+            afresh->setSettings (settings);
+        }
+
+        // The same targets again restart nothing, but leave no values held.
+        afresh->updateTargets();
+        // Stereo and mono in turns of three and two blocks.
+        const auto stereo = count % 5 < 3;
+        for (auto [core, l, r] : { std::tuple (held.get(), &left, &right), std::tuple (afresh.get(), &leftAfresh, &rightAfresh) })
+        {
+            if (stereo)
+                core->processStereo (&(*l)[(size_t) i], &(*r)[(size_t) i], block);
+            else
+                core->processMono (&(*l)[(size_t) i], block);
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_EQ (left[(size_t) i], leftAfresh[(size_t) i]) << "sample " << i;
+        ASSERT_EQ (right[(size_t) i], rightAfresh[(size_t) i]) << "sample " << i;
+    }
+}
+
+// Blocks of one layout in a row reuse the ramp values while nothing glides; new settings must
+// still reach the next block.
+TEST (LiteReverbCore, NewSettingsReachTheBlocksThatFollow)
+{
+    LiteReverbSettings settings;
+    settings.wet = 0.0f;
+    settings.dry = 1.0f;
+    auto core = makeCore (settings);
+
+    const int n = 9600, block = 64;
+    const auto inL = testsignals::noise (n, 23), inR = testsignals::noise (n, 24);
+    auto left = inL, right = inR;
+    auto process = [&] (int from, int to) {
+        for (int i = from; i + block <= to; i += block)
+            core->processStereo (&left[(size_t) i], &right[(size_t) i], block);
+    };
+    process (0, n / 2);
+    EXPECT_TRUE (std::equal (left.begin(), left.begin() + n / 2, inL.begin()));
+
+    settings.dry = 0.0f;
+    core->setSettings (settings);
+    process (n / 2, n);
+    // Dry and wet are both 0 once the 20 ms glide is over.
+    EXPECT_EQ (testsignals::peak (&left[(size_t) n - 1920], 1920), 0.0f);
+}
+
 struct BlockSizeCase
 {
     std::string name;
