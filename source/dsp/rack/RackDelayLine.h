@@ -73,34 +73,47 @@ public:
         neighbours and weights as juce::dsp::DelayLine's Lagrange3rd. */
     float readLagrange (float delay) const noexcept
     {
-        const auto whole = static_cast<int> (std::floor (delay));
-        const auto frac = delay - static_cast<float> (whole) + 1.0f;
+        const auto taps = LagrangeTaps::at (delay);
         // Unless the four neighbours straddle the start of the buffer, they lie side by side.
-        const auto oldest = writeIndex - (whole + 2);
-        float v1, v2, v3, v4;
-
+        const auto oldest = writeIndex - (taps.whole + 2);
         if (oldest >= 0)
         {
             const auto* side = buffer.data() + oldest;
-            v1 = side[3];
-            v2 = side[2];
-            v3 = side[1];
-            v4 = side[0];
-        }
-        else
-        {
-            v1 = read (whole - 1);
-            v2 = read (whole);
-            v3 = read (whole + 1);
-            v4 = read (whole + 2);
+            return taps.mix (side[3], side[2], side[1], side[0]);
         }
 
-        const auto d1 = frac - 1.0f, d2 = frac - 2.0f, d3 = frac - 3.0f;
-        const auto c1 = -d1 * d2 * d3 / 6.0f;
-        const auto c2 = d2 * d3 * 0.5f;
-        const auto c3 = -d1 * d3 * 0.5f;
-        const auto c4 = d1 * d2 / 6.0f;
-        return v1 * c1 + frac * (v2 * c2 + v3 * c3 + v4 * c4);
+        return taps.mix (read (taps.whole - 1), read (taps.whole), read (taps.whole + 1), read (taps.whole + 2));
+    }
+
+    /** A fixed Lagrange delay over a block, in place: for each sample, y = readLagrange (delay),
+        then the sample goes in and comes out as y, or as itself where y is not finite. */
+    void lagrangeBlock (float* samples, int numSamples, float delay) noexcept
+    {
+        const auto taps = LagrangeTaps::at (delay);
+        auto* data = buffer.data();
+        const auto next = [this] (int index) { return index + 1 == size ? 0 : index + 1; };
+
+        // The window of four neighbours slides one sample per push: its newest one is the only
+        // read, and it lies at least one push back, so every push before it has landed.
+        auto newest = indexOf (taps.whole - 1);
+        auto v4 = data[indexOf (taps.whole + 2)], v3 = data[indexOf (taps.whole + 1)], v2 = data[indexOf (taps.whole)];
+        auto to = writeIndex;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto v1 = data[newest];
+            const auto x = samples[i];
+            const auto y = taps.mix (v1, v2, v3, v4);
+            data[to] = x;
+            samples[i] = std::isfinite (y) ? y : x;
+            v4 = v3;
+            v3 = v2;
+            v2 = v1;
+            newest = next (newest);
+            to = next (to);
+        }
+
+        wraps = std::min (wraps + (writeIndex + numSamples) / size, 2);
+        writeIndex = to;
     }
 
     void clear() noexcept
@@ -115,6 +128,29 @@ public:
     }
 
 private:
+    /** The neighbours and weights of a Lagrange read at one delay. */
+    struct LagrangeTaps
+    {
+        int whole = 0;
+        float frac = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f;
+
+        static LagrangeTaps at (float delay) noexcept
+        {
+            LagrangeTaps taps;
+            taps.whole = static_cast<int> (std::floor (delay));
+            taps.frac = delay - static_cast<float> (taps.whole) + 1.0f;
+            const auto d1 = taps.frac - 1.0f, d2 = taps.frac - 2.0f, d3 = taps.frac - 3.0f;
+            taps.c1 = -d1 * d2 * d3 / 6.0f;
+            taps.c2 = d2 * d3 * 0.5f;
+            taps.c3 = -d1 * d3 * 0.5f;
+            taps.c4 = d1 * d2 / 6.0f;
+            return taps;
+        }
+
+        /** v1 is the newest neighbour (whole - 1 pushes back), v4 the oldest. */
+        float mix (float v1, float v2, float v3, float v4) const noexcept { return v1 * c1 + frac * (v2 * c2 + v3 * c3 + v4 * c4); }
+    };
+
     int indexOf (int samplesAgo) const noexcept
     {
         const auto index = writeIndex - samplesAgo;

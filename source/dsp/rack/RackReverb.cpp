@@ -292,16 +292,7 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
             auto& line = predelayLines[static_cast<size_t> (ch)];
             auto* wet = wetBuffer.getWritePointer (ch);
             if (delay > 0.5f)
-            {
-                const auto d = std::clamp (delay, 2.0f, longest);
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto x = wet[i];
-                    const auto y = line.readLagrange (d);
-                    line.push (x);
-                    wet[i] = std::isfinite (y) ? y : x;
-                }
-            }
+                line.lagrangeBlock (wet, numSamples, std::clamp (delay, 2.0f, longest));
             else
                 for (int i = 0; i < numSamples; ++i)
                     line.push (wet[i]);

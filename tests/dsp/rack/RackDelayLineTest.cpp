@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 TEST (RackDelayLine, LagrangeReadMatchesJuceDelayLine)
 {
     RackDelayLine line;
@@ -19,6 +23,46 @@ TEST (RackDelayLine, LagrangeReadMatchesJuceDelayLine)
         ASSERT_NEAR (line.readLagrange (delay), reference.popSample (0, delay), 1.0e-6f) << i;
         line.push (input[i]);
         reference.pushSample (0, input[i]);
+    }
+}
+
+TEST (RackDelayLine, LagrangeBlockMatchesReadsThenPushesBitForBit)
+{
+    // Delays from the shortest to the longest, blocks shorter and longer than the delay, across
+    // several wraps of the buffer, with a non-finite input that must come out as itself.
+    struct Case
+    {
+        float delay;
+        int block;
+    };
+    for (const auto c : { Case { 2.0f, 1 }, Case { 2.3f, 7 }, Case { 3.75f, 16 }, Case { 17.5f, 64 }, Case { 63.01f, 13 },
+                          Case { 99.0f, 128 }, Case { 99.99f, 300 } })
+    {
+        RackDelayLine blockLine, sampleLine;
+        blockLine.prepare (100);
+        sampleLine.prepare (100);
+
+        auto input = testsignals::sine (48000.0, 777.0, 1500, 0.8f);
+        input[700] = std::numeric_limits<float>::quiet_NaN();
+        auto expected = input;
+        for (auto& x : expected)
+        {
+            const auto y = sampleLine.readLagrange (c.delay);
+            sampleLine.push (x);
+            x = std::isfinite (y) ? y : x;
+        }
+
+        auto actual = input;
+        for (size_t start = 0; start < actual.size(); start += (size_t) c.block)
+            blockLine.lagrangeBlock (actual.data() + start, (int) std::min (actual.size() - start, (size_t) c.block), c.delay);
+
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            if (std::isnan (expected[i]))
+                ASSERT_TRUE (std::isnan (actual[i])) << c.delay << " " << c.block << " " << i;
+            else
+                ASSERT_EQ (actual[i], expected[i]) << c.delay << " " << c.block << " " << i;
+        }
     }
 }
 
