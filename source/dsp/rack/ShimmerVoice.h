@@ -78,11 +78,14 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
     // In runs: the heads and their window angles sample by sample, then the sines of the run,
     // then the windowed mix.
     constexpr int runLength = 64;
-    float headA[runLength], headB[runLength], sinA[runLength], sinB[runLength];
+    // Both heads' window angles side by side, so that one sine call covers the run.
+    float headA[runLength], headB[runLength], sines[2 * runLength];
     for (int start = 0; start < n; start += runLength)
     {
         const auto length = std::min (runLength, n - start);
         auto* x = samples + start;
+        auto* sinA = sines;
+        auto* sinB = sines + length;
         for (int i = 0; i < length; ++i)
         {
             a = wrap (a + increment);
@@ -98,8 +101,7 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
             sinB[i] = juce::MathConstants<float>::pi * b;
         }
 
-        BlockSine::compute (sinA, sinA, length);
-        BlockSine::compute (sinB, sinB, length);
+        BlockSine::compute (sines, sines, 2 * length);
         for (int i = 0; i < length; ++i)
         {
             const auto wA = sinA[i] * sinA[i], wB = sinB[i] * sinB[i];
