@@ -1,5 +1,6 @@
 #include "RackReverb.h"
 #include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,32 @@ float finiteOrZero (float x) noexcept
 float clamp01 (float x) noexcept
 {
     return std::clamp (x, 0.0f, 1.0f);
+}
+
+/** gain * (wet[i] held to -96 .. 96) for the batches of the block until one holds a
+    non-finite sample, with the gain start + slope * i held to 0 .. 1; the index it stopped at.
+    lastGood ends as the last sample it held. */
+template <int Width>
+int gateBatches (float* wet, int n, float start, float slope, float& lastGood) noexcept
+{
+    using namespace FloatBatch;
+    int i = 0;
+    for (; i + Width <= n; i += Width)
+    {
+        const auto w = load<Width> (wet + i);
+        // x - x is 0 for a finite x and NaN otherwise; a NaN survives the sum.
+        auto zeros = w - w;
+        if constexpr (Width == 8)
+            zeros += __builtin_shufflevector (zeros, zeros, 4, 5, 6, 7, 0, 1, 2, 3);
+        if (! (zeros[0] + zeros[1] + zeros[2] + zeros[3] == 0.0f))
+            break;
+
+        const auto held = clamp (w, -96.0f, 96.0f);
+        const auto gain = clamp (splat<Width> (start) + splat<Width> (slope) * toFloats (splat<Width> (i) + ramp<Width>()), 0.0f, 1.0f);
+        store (wet + i, gain * held);
+        lastGood = held[Width - 1];
+    }
+    return i;
 }
 
 /** Clamps with the lower bound winning when the bounds cross. */
@@ -659,7 +686,10 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     {
         auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
         auto lastGood = lastGoodWet[ch];
-        gateBlock.forEachClamped (n, [&] (int i, float gate) {
+        const auto batched = CpuDispatch::runsX86_64_v3Builds() ? gateBatches<8> (wet, n, gateBlock.start, gateBlock.slope, lastGood)
+                                                                : gateBatches<4> (wet, n, gateBlock.start, gateBlock.slope, lastGood);
+        for (int i = batched; i < n; ++i)
+        {
             auto w = wet[i];
             if (std::isfinite (w))
                 lastGood = w = std::clamp (w, -96.0f, 96.0f);
@@ -668,8 +698,8 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
                 w = lastGood;
                 faulty = true;
             }
-            wet[i] = gate * w;
-        });
+            wet[i] = clamp01 (gateBlock.at (i)) * w;
+        }
         lastGoodWet[ch] = lastGood;
     }
 
