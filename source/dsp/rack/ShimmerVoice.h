@@ -2,6 +2,8 @@
 
 #include "dsp/rack/RackDelayLine.h"
 #include "dsp/shared/BlockSine.h"
+#include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FloatBatch.h"
 #include "dsp/shared/TptStateVariableFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -33,6 +35,29 @@ public:
     void process (float* samples, int n) noexcept;
 
 private:
+    /** The heads faded by their sin^2 windows and normalised, for a float or a FloatBatch of
+        consecutive samples: each lane takes the float's operations in the same order. */
+    template <typename T>
+    static T windowed (T sinA, T sinB, T headA, T headB, float gain) noexcept
+    {
+        const auto wA = sinA * sinA, wB = sinB * sinB;
+        const auto sum = wA + wB;
+        const auto norm = 1.0f / (sum < 1.0e-4f ? T {} + 1.0e-4f : sum); // std::max (sum, 1e-4)
+        return (wA * headA + wB * headB) * norm * gain;
+    }
+
+    /** windowed() over the batches of a run; the index it stopped at. */
+    template <int Width>
+    static int windowedBatches (const float* sinA, const float* sinB, const float* headA, const float* headB, float* out, int n,
+                                float gain) noexcept
+    {
+        using namespace FloatBatch;
+        int i = 0;
+        for (; i + Width <= n; i += Width)
+            store (out + i, windowed (load<Width> (sinA + i), load<Width> (sinB + i), load<Width> (headA + i), load<Width> (headB + i), gain));
+        return i;
+    }
+
     RackDelayLine line;
     TptStateVariableFilter inputHighPass, outputLowPass;
     double sampleRate = 44100.0;
@@ -102,12 +127,11 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
         }
 
         BlockSine::compute (sines, sines, 2 * length);
-        for (int i = 0; i < length; ++i)
-        {
-            const auto wA = sinA[i] * sinA[i], wB = sinB[i] * sinB[i];
-            const auto norm = 1.0f / std::max (wA + wB, 1.0e-4f);
-            x[i] = (wA * headA[i] + wB * headB[i]) * norm * gain;
-        }
+        // Eight lanes in the x86-64-v3 build, four in the baseline one, whose registers hold four.
+        const auto batched = CpuDispatch::runsX86_64_v3Builds() ? windowedBatches<8> (sinA, sinB, headA, headB, x, length, gain)
+                                                                : windowedBatches<4> (sinA, sinB, headA, headB, x, length, gain);
+        for (int i = batched; i < length; ++i)
+            x[i] = windowed (sinA[i], sinB[i], headA[i], headB[i], gain);
     }
     phaseA = a;
     phaseB = b;
