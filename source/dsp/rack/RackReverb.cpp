@@ -47,6 +47,26 @@ int gateBatches (float* wet, int n, float start, float slope, float& lastGood) n
     return i;
 }
 
+/** wet[i] + bloomed[i] into wet, 0 where the sum is not finite (which sets faulty), for the
+    batches of the block; the index it stopped at. */
+template <int Width>
+int sumFiniteBatches (float* wet, const float* bloomed, int n, bool& faulty) noexcept
+{
+    using namespace FloatBatch;
+    int i = 0;
+    IntsOf<Width> bad {};
+    for (; i + Width <= n; i += Width)
+    {
+        const auto x = load<Width> (wet + i) + load<Width> (bloomed + i);
+        const auto finite = isFinite (x);
+        bad |= ~finite;
+        store (wet + i, finite ? x : FloatsOf<Width> {});
+    }
+    for (int k = 0; k < Width; ++k)
+        faulty = faulty || bad[k] != 0;
+    return i;
+}
+
 /** Clamps with the lower bound winning when the bounds cross. */
 float clampLowerWins (float x, float lo, float hi) noexcept
 {
@@ -647,22 +667,22 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     {
         auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
         const auto* bloomed = bloomBuffer.getReadPointer (static_cast<int> (ch));
+        const auto batched = CpuDispatch::runsX86_64_v3Builds() ? sumFiniteBatches<8> (wet, bloomed, n, faulty)
+                                                                : sumFiniteBatches<4> (wet, bloomed, n, faulty);
+        for (int i = batched; i < n; ++i)
+        {
+            const auto x = wet[i] + bloomed[i];
+            faulty = faulty || ! std::isfinite (x);
+            wet[i] = std::isfinite (x) ? x : 0.0f;
+        }
+
+        if (audibleLengthDebug)
+            continue;
+
         auto in = highPassIn[ch], out = highPassOut[ch], low = lowPassState[ch];
         for (int i = 0; i < n; ++i)
         {
-            auto x = wet[i] + bloomed[i];
-            if (! std::isfinite (x))
-            {
-                x = 0.0f;
-                faulty = true;
-            }
-
-            if (audibleLengthDebug)
-            {
-                wet[i] = x;
-                continue;
-            }
-
+            const auto x = wet[i];
             const auto y = finiteOrZero ((out + x - in) * highPassCoef);
             in = x;
             out = y;
