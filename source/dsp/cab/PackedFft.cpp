@@ -1,15 +1,16 @@
 #include "dsp/cab/PackedFft.h"
 
 #include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FftwPlanners.h"
 
 #include <fftw3.h>
 #include <juce_core/juce_core.h>
 
 namespace
 {
-/** Serialises every FFTW planner call in the process, JUCE's included, from start-up on. */
+// From start-up on.
 const bool plannerMadeThreadSafe = [] {
-    fftwf_make_planner_thread_safe();
+    makeFftwPlannersThreadSafe();
     return true;
 }();
 

@@ -1,6 +1,7 @@
 #include "DifferenceFunction.h"
 
 #include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/FftwPlanners.h"
 
 #include <fftw3.h>
 
@@ -8,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <mutex>
 
 namespace
 {
@@ -21,7 +21,6 @@ struct Fftw<double>
 {
     using Plan = fftw_plan;
     using Complex = fftw_complex;
-    static void makePlannerThreadSafe() { fftw_make_planner_thread_safe(); }
     static Plan forward (int n, double* in, Complex* out) { return fftw_plan_dft_r2c_1d (n, in, out, FFTW_ESTIMATE); }
     static Plan inverse (int n, Complex* in, double* out) { return fftw_plan_dft_c2r_1d (n, in, out, FFTW_ESTIMATE); }
     static void execute (Plan plan) noexcept { fftw_execute (plan); }
@@ -33,7 +32,6 @@ struct Fftw<float>
 {
     using Plan = fftwf_plan;
     using Complex = fftwf_complex;
-    static void makePlannerThreadSafe() { fftwf_make_planner_thread_safe(); }
     static Plan forward (int n, float* in, Complex* out) { return fftwf_plan_dft_r2c_1d (n, in, out, FFTW_ESTIMATE); }
     static Plan inverse (int n, Complex* in, float* out) { return fftwf_plan_dft_c2r_1d (n, in, out, FFTW_ESTIMATE); }
     static void execute (Plan plan) noexcept { fftwf_execute (plan); }
@@ -78,8 +76,7 @@ template <typename Real>
 void DifferenceFunction<Real>::prepare (int newMaxCount)
 {
     // Several tuners may prepare at once on different threads.
-    static std::once_flag plannerMadeThreadSafe;
-    std::call_once (plannerMadeThreadSafe, [] { Fftw<Real>::makePlannerThreadSafe(); });
+    makeFftwPlannersThreadSafe();
 
     // a window and its largest lag must fit without the circular correlation wrapping round
     maxCount = std::max (0, newMaxCount);

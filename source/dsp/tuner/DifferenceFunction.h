@@ -6,8 +6,8 @@
 /** YIN's difference function d[tau] = sum over j < count - tau of (x[j] - x[j + tau])^2.
 
     It is computed as the two energy sums (the window's energy less the samples the lag leaves
-    out at either end) minus twice the autocorrelation, which comes from FFTW's real transforms in Real precision: O(N log N)
-    instead of O(N * tauMax). In double the results match the direct sum to float rounding; in
+    out at either end) minus twice the autocorrelation, which comes from FFTW's real transforms
+    in Real precision: O(N log N) instead of O(N * tauMax). In double the results match the direct sum to float rounding; in
     float the autocorrelation is right to about 1e-6 of the window's energy, enough for a
     curve that only guides a search, at about half the work. Windows longer than prepared for
     fall back to the direct sum. prepare() allocates and plans (not on the audio thread);

@@ -1,11 +1,12 @@
 #include "MagnitudeSpectrum.h"
 
+#include "dsp/shared/FftwPlanners.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <mutex>
 
 struct MagnitudeSpectrum::Plan
 {
@@ -25,8 +26,7 @@ MagnitudeSpectrum::~MagnitudeSpectrum() = default;
 void MagnitudeSpectrum::prepare (int newSize)
 {
     // Several tuners may prepare at once on different threads.
-    static std::once_flag plannerMadeThreadSafe;
-    std::call_once (plannerMadeThreadSafe, [] { fftwf_make_planner_thread_safe(); });
+    makeFftwPlannersThreadSafe();
 
     size = newSize;
     in.assign ((size_t) size, 0.0f);

@@ -14,8 +14,8 @@
     window decimated to 5.5 kHz or more (HalfbandDecimator). Each minimum that curve shows is
     settled downhill into the full-rate minimum it leads to, where n is taken at single lags
     (LagProbe); a minimum only a few decimated lags wide (a high note's) may lie well below the
-    curve there, so it is settled with more room. At lower rates the curve is the full-rate one. prepare() allocates; the rest
-    does not for windows up to the prepared length. */
+    curve there, so it is settled with more room. At lower rates the curve is the full-rate one.
+    prepare() allocates; the rest does not for windows up to the prepared length. */
 class PeriodSearch
 {
 public:

@@ -239,7 +239,7 @@ GALDREN_DISPATCHED void TunerEngine::analyseWindow() noexcept
     const auto f = estimated.frequencyHz;
     const auto conf = estimated.confidence;
 
-    if (! (f > 0.0f && conf > gate && level >= levelGate))
+    if (! (f > 0.0f && conf > gate))
     {
         publishNoDetection (conf, level, fast);
         return;

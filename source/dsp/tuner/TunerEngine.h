@@ -8,7 +8,7 @@
 #include "TunerResult.h"
 
 #include <juce_core/juce_core.h>
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
