@@ -266,7 +266,7 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     if (inputPosition == 0)
     {
         runScheduled();
-        head.sumProducts (tail.get(), nullptr, 1, head.size());
+        head.sumProducts (tail.get(), 1, head.size());
     }
 
     std::memmove (input.get() + inputPosition, in, count * sizeof (float));

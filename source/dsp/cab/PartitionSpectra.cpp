@@ -8,11 +8,9 @@
 
 namespace
 {
-/** out = acc (fromZero: zeros) + the sum over j from count - 1 down to 0 of the products of
-    the packed spectra a + j stride and b + j stride, over bins binBegin ..< binEnd of spectra of
-    fftSize points. */
-template <bool fromZero>
-void addProducts (float* out, const float* acc, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
+/** out = the sum over j from count - 1 down to 0 of the products of the packed spectra
+    a + j stride and b + j stride, over bins binBegin ..< binEnd of spectra of fftSize points. */
+void addProducts (float* out, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
 {
     using namespace FloatBatch;
     const auto half = fftSize / 2;
@@ -21,8 +19,8 @@ void addProducts (float* out, const float* acc, const float* a, const float* b, 
 
     for (; k + size <= complexEnd; k += size)
     {
-        auto re = fromZero ? splat (0.0f) : load (acc + k);
-        auto im = fromZero ? splat (0.0f) : load (acc + half + k);
+        auto re = splat (0.0f);
+        auto im = splat (0.0f);
 
         const auto add = [&] (size_t offset) {
             const auto ar = load (a + offset), ai = load (a + half + offset), br = load (b + offset), bi = load (b + half + offset);
@@ -48,8 +46,8 @@ void addProducts (float* out, const float* acc, const float* a, const float* b, 
 
     for (; k < complexEnd; ++k)
     {
-        auto re = fromZero ? 0.0f : acc[k];
-        auto im = fromZero ? 0.0f : acc[half + k];
+        auto re = 0.0f;
+        auto im = 0.0f;
 
         for (auto offset = count * stride + k; offset > k;)
         {
@@ -64,7 +62,7 @@ void addProducts (float* out, const float* acc, const float* a, const float* b, 
 
     if (binEnd > half)
     {
-        auto last = fromZero ? 0.0f : acc[fftSize];
+        auto last = 0.0f;
 
         for (auto offset = count * stride + fftSize; offset > fftSize;)
         {
@@ -74,14 +72,6 @@ void addProducts (float* out, const float* acc, const float* a, const float* b, 
 
         out[fftSize] = last;
     }
-}
-
-void addProducts (float* out, const float* acc, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
-{
-    if (acc == nullptr)
-        addProducts<true> (out, acc, a, b, stride, count, binBegin, binEnd, fftSize);
-    else
-        addProducts<false> (out, acc, a, b, stride, count, binBegin, binEnd, fftSize);
 }
 } // namespace
 
@@ -117,23 +107,20 @@ void PartitionSpectra::takeInputsFrom (const PartitionSpectra& other) noexcept
     newest = other.newest;
 }
 
-GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, const float* acc, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept
+GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept
 {
     if (first < last)
     {
-        addProducts (out, acc, input (first), response (first), stride, last - first, binBegin, binEnd, fftSize);
+        addProducts (out, input (first), response (first), stride, last - first, binBegin, binEnd, fftSize);
         return;
     }
 
-    // No products: acc, or zeros.
+    // No products: zeros.
     const auto half = fftSize / 2;
 
     for (auto k = binBegin; k < std::min (binEnd, half); ++k)
-    {
-        out[k] = acc != nullptr ? acc[k] : 0.0f;
-        out[half + k] = acc != nullptr ? acc[half + k] : 0.0f;
-    }
+        out[k] = out[half + k] = 0.0f;
 
     if (binEnd > half)
-        out[fftSize] = acc != nullptr ? acc[fftSize] : 0.0f;
+        out[fftSize] = 0.0f;
 }

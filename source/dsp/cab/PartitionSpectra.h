@@ -48,13 +48,12 @@ public:
     /** The bins of a packed spectrum: fftSize / 2 + 1, the last one its final float. */
     size_t bins() const noexcept { return fftSize / 2 + 1; }
 
-    /** out = acc + the sum over partitions j from last - 1 down to first of input (j) x
-        response (j), each bin's in that order, over bins binBegin ..< binEnd; acc null: zeros.
-        out may be acc. */
-    void sumProducts (float* out, const float* acc, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept;
+    /** out = the sum over partitions j from last - 1 down to first of input (j) x response (j),
+        each bin's in that order, over bins binBegin ..< binEnd. */
+    void sumProducts (float* out, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept;
 
     /** The same over every bin. */
-    void sumProducts (float* out, const float* acc, size_t first, size_t last) const noexcept { sumProducts (out, acc, first, last, 0, bins()); }
+    void sumProducts (float* out, size_t first, size_t last) const noexcept { sumProducts (out, first, last, 0, bins()); }
 
     /** out = acc + input (0) x response (0), as sumProducts gives it, inline and without its
         set-up for many partitions: the head makes this sum for every part of a block. */

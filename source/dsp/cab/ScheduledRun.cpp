@@ -48,5 +48,5 @@ void ScheduledRun::sumShare (size_t slot) noexcept
     const auto binBegin = share * half / shares / 8 * 8;
     const auto binEnd = share + 1 == shares ? spectra.bins() : (share + 1) * half / shares / 8 * 8;
 
-    spectra.sumProducts (products.get(), nullptr, 0, spectra.size(), binBegin, binEnd);
+    spectra.sumProducts (products.get(), 0, spectra.size(), binBegin, binEnd);
 }
