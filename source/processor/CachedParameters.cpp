@@ -82,7 +82,7 @@ void CachedParameters::bind (juce::AudioProcessorValueTreeState& tree)
     for (size_t i = 0; i < ParameterSnapshot::developerReverbFields.size(); ++i)
         pointers[(size_t) firstDeveloperReverb + i] = tree.getRawParameterValue (ParameterSnapshot::developerReverbFields[i].id);
 
-    static_assert (tabBypassSfx - tabBypassPedals == 3 && chorusRackOn == numIndices - 1);
+    static_assert (chorusRackOn == numIndices - 1);
     static const std::atomic<float> missing { 0.0f };
     auto source = rackSources.begin();
     const auto take = [this, &source] (int first, int last) {

@@ -86,8 +86,8 @@ public:
 
     const std::atomic<float>* developerReverb (size_t field) const noexcept { return pointers[(size_t) firstDeveloperReverb + field]; }
 
-    /** What the rack refresh reads: the four tab bypass switches and every rack id. */
-    static constexpr size_t numRackReadings = 4 + (size_t) (numIndices - delayRackSync);
+    /** What the rack refresh reads: the tab bypass switches and every rack id. */
+    static constexpr size_t numRackReadings = (size_t) (tabBypassSfx - tabBypassPedals + 1 + numIndices - delayRackSync);
 
     /** The raw values the rack refresh reads, in index order (0 for a missing id); after bind(). */
     std::array<float, numRackReadings> rackReadings() const noexcept;

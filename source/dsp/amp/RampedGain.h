@@ -16,11 +16,11 @@ public:
     void snapToTarget() noexcept { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
 
     void setGainLinear (float gain) noexcept { ramp.setTargetValue (gain); }
-    /** JUCE's 10^(db / 20), 0 at or below -100 dB; the power is taken only when db changes. */
+    /** BlockOps::decibelsToGain (db); the power is taken only when db changes. */
     void setGainDecibels (float db) noexcept
     {
         if (decibels.changed ({db}))
-            decibelGain = juce::Decibels::decibelsToGain (db, -100.0f);
+            decibelGain = BlockOps::decibelsToGain (db);
         setGainLinear (decibelGain);
     }
 
