@@ -733,10 +733,10 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     // The equal-power gains move only while the mix or the restart fade ramps.
     const auto mixAngle = [&] (int i) { return clamp01 (clamp01 (mixBlock.at (i)) * restartBlock.at (i)) * juce::MathConstants<float>::halfPi; };
     const auto gainsMoving = mixBlock.slope != 0.0f || restartBlock.slope != 0.0f;
-    if (steadyMixAngle.changed ({ mixAngle (0) }))
+    if (const auto angle = mixAngle (0); steadyMixAngle.changed ({ angle }))
     {
-        steadyDryGain = std::cos (mixAngle (0));
-        steadyWetGain = std::sin (mixAngle (0));
+        steadyDryGain = std::cos (angle);
+        steadyWetGain = std::sin (angle);
     }
     const auto steadyDry = steadyDryGain;
     const auto steadyWet = steadyWetGain;

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "dsp/rack/RackDelayLine.h"
+#include "dsp/reverb/ReverbLanes.h"
 #include "dsp/shared/BlockSine.h"
-#include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/FloatBatch.h"
 #include "dsp/shared/TptStateVariableFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -42,20 +41,8 @@ private:
     {
         const auto wA = sinA * sinA, wB = sinB * sinB;
         const auto sum = wA + wB;
-        const auto norm = 1.0f / (sum < 1.0e-4f ? T {} + 1.0e-4f : sum); // std::max (sum, 1e-4)
+        const auto norm = 1.0f / (sum < 1.0e-4f ? ReverbLanes::splat<T> (1.0e-4f) : sum); // std::max (sum, 1e-4)
         return (wA * headA + wB * headB) * norm * gain;
-    }
-
-    /** windowed() over the batches of a run; the index it stopped at. */
-    template <int Width>
-    static int windowedBatches (const float* sinA, const float* sinB, const float* headA, const float* headB, float* out, int n,
-                                float gain) noexcept
-    {
-        using namespace FloatBatch;
-        int i = 0;
-        for (; i + Width <= n; i += Width)
-            store (out + i, windowed (load<Width> (sinA + i), load<Width> (sinB + i), load<Width> (headA + i), load<Width> (headB + i), gain));
-        return i;
     }
 
     RackDelayLine line;
@@ -127,11 +114,11 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
         }
 
         BlockSine::compute (sines, sines, 2 * length);
-        // Eight lanes in the x86-64-v3 build, four in the baseline one, whose registers hold four.
-        const auto batched = CpuDispatch::runsX86_64_v3Builds() ? windowedBatches<8> (sinA, sinB, headA, headB, x, length, gain)
-                                                                : windowedBatches<4> (sinA, sinB, headA, headB, x, length, gain);
-        for (int i = batched; i < length; ++i)
-            x[i] = windowed (sinA[i], sinB[i], headA[i], headB[i], gain);
+        ReverbLanes::forEachBatch (length, [&] (auto lanes, int i) {
+            using T = decltype (lanes);
+            using ReverbLanes::load;
+            ReverbLanes::store (x + i, windowed (load<T> (sinA + i), load<T> (sinB + i), load<T> (headA + i), load<T> (headB + i), gain));
+        });
     }
     phaseA = a;
     phaseB = b;
