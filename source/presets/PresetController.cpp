@@ -36,7 +36,7 @@ void run (const std::function<void()>& hook)
 void sortByLabel (std::vector<Controller::PopupRow>& rows)
 {
     std::stable_sort (rows.begin(), rows.end(), [] (const Controller::PopupRow& a, const Controller::PopupRow& b) {
-        return a.label.compareNatural (b.label) < 0;
+        return comparePresetNames (a.label, b.label) < 0;
     });
 }
 } // namespace
@@ -142,8 +142,9 @@ void Controller::selectPreset (const juce::String& requested)
     if (id.isEmpty() || tryLoadPreset (id))
         return;
 
+    // Where the file system tells case apart, "factory/default" is not "Factory/Default".
     for (const juce::String fallback : { "Factory/Default", "Default" })
-        if (! id.equalsIgnoreCase (fallback) && tryLoadPreset (fallback))
+        if (id != fallback && tryLoadPreset (fallback))
             return;
 
     const auto listed = catalogue.navigationOrder;
@@ -307,8 +308,11 @@ std::vector<Controller::PopupRow> Controller::buildPopupRows() const
 {
     std::vector<PopupRow> rows;
 
-    const auto entryRow = [this] (const Entry& entry) {
-        return PopupRow { PopupRow::presetEntry, entry.id, popupRowLabel (entry), entry.id.equalsIgnoreCase (currentId) };
+    // One entry at most is ticked: the one previous and next step from.
+    const auto currentIndex = catalogue.indexOf (currentId);
+    const auto currentEntryId = currentIndex >= 0 ? catalogue.navigationOrder[(size_t) currentIndex].id : juce::String();
+    const auto entryRow = [this, &currentEntryId] (const Entry& entry) {
+        return PopupRow { PopupRow::presetEntry, entry.id, popupRowLabel (entry), entry.id == currentEntryId };
     };
 
     // A section holds every folder whose name matches ignoring case: a case-sensitive file

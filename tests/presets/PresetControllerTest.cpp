@@ -131,6 +131,44 @@ TEST (PresetController, PreviousAndNextWrapRoundAndStartFromTheFirstForAnUnliste
     }
 }
 
+// Where the file system tells case apart, "Bad Name" and "bad name" are two presets, listed in
+// one fixed order. The current preset is the one of exactly its id (of its id in another case
+// only when no listed id is exact): the popup ticks that one alone, and previous and next step
+// from it.
+TEST (PresetController, NamesThatDifferOnlyInCaseAreTwoPresets)
+{
+    const struct
+    {
+        const char* current;
+        bool next;
+        const char* loads;
+        const char* ticked;
+    } cases[] = {
+        { "User/bad name", false, "User/Bad Name", "User/bad name" },
+        { "User/bad name", true, "User/Mine", "User/bad name" },
+        { "User/Bad Name", false, "Factory/Default", "User/Bad Name" },
+        { "User/Bad Name", true, "User/bad name", "User/Bad Name" },
+        { "user/BAD NAME", true, "User/bad name", "User/Bad Name" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + (c.next ? " next" : " previous"));
+        ControllerFixture fixture ({ "Factory/Default", "User/bad name", "User/Bad Name", "User/Mine" });
+        EXPECT_EQ (fixture.navigationIds().joinIntoString (", "), "Factory/Default, User/Bad Name, User/bad name, User/Mine");
+        fixture.controller->setCurrentPreset (c.current, false);
+
+        juce::StringArray ticked;
+        for (const auto& row : fixture.controller->buildPopupRows())
+            if (row.current)
+                ticked.add (row.id);
+        EXPECT_EQ (ticked.joinIntoString (", "), c.ticked);
+
+        c.next ? fixture.controller->nextPreset() : fixture.controller->previousPreset();
+        EXPECT_EQ (fixture.store.calls.joinIntoString (", "), juce::String ("load ") + c.loads);
+    }
+}
+
 TEST (PresetController, SelectionFallsBackToTheDefaultsThenTheList)
 {
     const juce::StringArray all { "Zed/x", "Factory/Default", "Factory/Clean 2", "User/Mine" };
