@@ -512,10 +512,10 @@ void GaldrenAudioProcessorEditor::syncPresetBarFromProcessor()
     if (id.isEmpty())
         id = "Factory/Default";
     const auto modified = processor.isPresetModified();
-    if (id == lastPresetId && modified == lastPresetModified)
+    // Against what the bar shows, not a copy of the last values handed over: loads and rescans
+    // change the bar too.
+    if (id == presetController->getCurrentId() && modified == presetController->isModified())
         return;
-    lastPresetId = id;
-    lastPresetModified = modified;
     presetController->setCurrentPreset (id, modified);
 }
 

@@ -168,8 +168,6 @@ private:
     std::unique_ptr<Amp7170DevPanel> devPanel;
     bool devPanelEnabled = false;
 
-    juce::String lastPresetId { "Factory/Default" };
-    bool lastPresetModified = false;
     int activeTab = 1;
 
     TabButton pedalsTab, ampsTab, cabsTab, sfxTab;

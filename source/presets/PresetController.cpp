@@ -88,7 +88,6 @@ bool Controller::isFactory (const juce::String& id) const
 void Controller::reloadList()
 {
     scanPresets();
-    modified = false;
     refreshDisplay();
 }
 

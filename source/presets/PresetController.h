@@ -127,7 +127,8 @@ public:
     //==============================================================================
     // List and selection
 
-    /** Rescans the folder, clears the modified mark and shows the current preset. */
+    /** Rescans the folder and shows the current preset. The modified mark stays: it is the
+        processor's, which a rescan does not change. */
     void reloadList();
 
     /** Shows id (trimmed) as the current preset, with " *" when modified; loads nothing. */

@@ -99,7 +99,7 @@ TEST (PresetController, NamesCarryTheirFolderOnlyWhenAnotherPresetSharesThem)
     EXPECT_EQ (fixture.controller->getCurrentId(), "User/Mine");
 
     fixture.controller->reloadList();
-    EXPECT_EQ (fixture.shownText(), "Mine") << "a reload clears the modified mark";
+    EXPECT_EQ (fixture.shownText(), "Mine *") << "a reload keeps the modified mark";
 }
 
 TEST (PresetController, PreviousAndNextWrapRoundAndStartFromTheFirstForAnUnlistedPreset)
