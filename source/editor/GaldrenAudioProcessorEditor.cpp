@@ -694,8 +694,12 @@ void GaldrenAudioProcessorEditor::toggleInfoCard()
     repaint();
 }
 
-bool GaldrenAudioProcessorEditor::isModalDialogOpen() const
+bool GaldrenAudioProcessorEditor::isDialogOrMenuOpen() const
 {
+    // A menu's call-out box (or a chooser's window) is modal in JUCE's sense; the keys it leaves
+    // unused still climb from it to its parent, this editor.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+        return true;
     for (auto* child : getChildren())
         if (dynamic_cast<huxDSP::presets::ModalOverlay*> (child) != nullptr)
             return true;
@@ -704,8 +708,8 @@ bool GaldrenAudioProcessorEditor::isModalDialogOpen() const
 
 bool GaldrenAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Behind a modal dialog no shortcut acts, whichever component has the focus.
-    if (isModalDialogOpen())
+    // While a dialog or a menu is open no shortcut acts, whichever component has the focus.
+    if (isDialogOrMenuOpen())
         return true;
 
     const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());

@@ -150,7 +150,7 @@ private:
     void setupHeaderKnob (InteractiveSlider& knob, juce::Label& label, const juce::String& caption);
     void wireKnobHover (InteractiveSlider& knob);
     std::unique_ptr<SliderValueFlash> makeValueFlash (InteractiveSlider& knob, juce::Label& label, const juce::String& caption, const char* parameterId);
-    bool isModalDialogOpen() const;
+    bool isDialogOrMenuOpen() const;
     bool readSwitch (const char* parameterId) const;
     void flipSwitchInOneGesture (const char* parameterId);
 

@@ -420,7 +420,12 @@ void Controller::showSaveDialog()
         if (const auto parts = splitPresetId (currentId, options.idSeparator); parts.has_value() && parts->folder.equalsIgnoreCase ("User"))
             defaultText = parts->name;
 
-    showNamePrompt (dialogs, "Save Preset", "Enter a name for the new preset", defaultText, [this] (const juce::String& text) { savePresetAs (text); }, {});
+    // A name that cleans to nothing keeps the prompt open, the typed text and the keys in its
+    // field: closing it would hand what the player types next to the editor's shortcuts.
+    const auto refusalFor = [] (const juce::String& text) {
+        return sanitisePresetName (text).isEmpty() ? juce::String ("Enter a preset name to continue.") : juce::String();
+    };
+    showNamePrompt (dialogs, "Save Preset", "Enter a name for the new preset", defaultText, [this] (const juce::String& text) { savePresetAs (text); }, {}, refusalFor);
 }
 
 void Controller::savePresetAs (const juce::String& typedName)
@@ -428,10 +433,7 @@ void Controller::savePresetAs (const juce::String& typedName)
     const auto cleaned = sanitisePresetName (typedName);
 
     if (cleaned.isEmpty())
-    {
-        showOk (dialogs, "Invalid Name", "Enter a preset name to continue.", {});
         return;
-    }
 
     PendingSave pending { "User" + options.idSeparator + cleaned, {} };
     pending.file = provider.getFileForPreset (pending.id);

@@ -168,12 +168,13 @@ public:
         juce::File file;
     };
 
-    /** Asks for a name (the current user preset's, else "My Preset") and saves under it. */
+    /** Asks for a name (the current user preset's, else "My Preset") and saves under it; the
+        prompt refuses a name that cleans to nothing and stays open. */
     void showSaveDialog();
 
     /** Cleans a typed name and saves the current sound as "User/<name>", asking before it
         replaces the file of that name (which, where the file system ignores case, is also the
-        file of the name in another case). */
+        file of the name in another case). A name that cleans to nothing saves nothing. */
     void savePresetAs (const juce::String& typedName);
 
     /** Writes the pending save; on success reloads the list and selects the new preset, else

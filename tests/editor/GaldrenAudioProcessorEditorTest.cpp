@@ -64,6 +64,20 @@ protected:
     void SetUp() override { open(); }
 };
 
+/** Writes the processor's state as each of the preset files (paths under the preset root). */
+::testing::AssertionResult writePresetFiles (GaldrenAudioProcessor& processor, const juce::StringArray& relativePaths)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    for (const auto& path : relativePaths)
+    {
+        const auto file = PresetFolders::presetRootFolder().getChildFile (path);
+        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (state.getData(), state.getSize()))
+            return ::testing::AssertionFailure() << "cannot write " << file.getFullPathName();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 /** Whether exactly the view of tabIndex is showing. */
 ::testing::AssertionResult showsOnly (GaldrenAudioProcessorEditor& editor, int tabIndex)
 {
@@ -508,19 +522,12 @@ TEST_F (HeadlessEditor, ListsThePresetsOnceTheDefaultPresetAppears)
     ASSERT_FALSE (root.getChildFile ("Factory/Default.hux").exists());
     ASSERT_EQ (controller.getNavigationOrder().size(), 1u) << "the default preset alone, as a fallback";
 
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    for (const auto* name : { "Factory/Default.hux", "User/Crunch.hux" })
-    {
-        const auto file = root.getChildFile (name);
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithData (state.getData(), state.getSize()));
-    }
+    ASSERT_TRUE (writePresetFiles (processor, { "Factory/Default.hux", "User/Crunch.hux" }));
     tick();
     const auto listed = controller.getNavigationOrder().size();
     EXPECT_EQ (listed, 2u);
 
-    ASSERT_TRUE (root.getChildFile ("User/Later.hux").replaceWithData (state.getData(), state.getSize()));
+    ASSERT_TRUE (writePresetFiles (processor, { "User/Later.hux" }));
     for (int i = 0; i < 3; ++i)
         tick();
     EXPECT_EQ (controller.getNavigationOrder().size(), listed) << "no rescans after the first find";
@@ -554,14 +561,7 @@ TEST (GaldrenAudioProcessorEditorPresetMark, ShowsTheProcessorsModifiedFlagWithT
     juce::MemoryBlock edited;
     {
         GaldrenAudioProcessor before;
-        juce::MemoryBlock clean;
-        before.getStateInformation (clean);
-        for (const auto* name : { "Factory/Default.hux", "User/Crunch.hux" })
-        {
-            const auto file = root.getChildFile (name);
-            ASSERT_TRUE (file.getParentDirectory().createDirectory());
-            ASSERT_TRUE (file.replaceWithData (clean.getData(), clean.getSize()));
-        }
+        ASSERT_TRUE (writePresetFiles (before, { "Factory/Default.hux", "User/Crunch.hux" }));
         before.markPresetClean ("User/Crunch");
         before.valueTreeState.getParameter ("inputGain")->setValueNotifyingHost (0.9f);
         before.getStateInformation (edited);
