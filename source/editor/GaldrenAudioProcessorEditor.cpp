@@ -512,10 +512,10 @@ void GaldrenAudioProcessorEditor::syncPresetBarFromProcessor()
     if (id.isEmpty())
         id = "Factory/Default";
     const auto modified = processor.isPresetModified();
-    if (id == lastPresetId && modified == lastPresetModified)
+    // Against what the bar shows, not a copy of the last values handed over: loads and rescans
+    // change the bar too.
+    if (id == presetController->getCurrentId() && modified == presetController->isModified())
         return;
-    lastPresetId = id;
-    lastPresetModified = modified;
     presetController->setCurrentPreset (id, modified);
 }
 
@@ -694,8 +694,12 @@ void GaldrenAudioProcessorEditor::toggleInfoCard()
     repaint();
 }
 
-bool GaldrenAudioProcessorEditor::isModalDialogOpen() const
+bool GaldrenAudioProcessorEditor::isDialogOrMenuOpen() const
 {
+    // A menu's call-out box (or a chooser's window) is modal in JUCE's sense; the keys it leaves
+    // unused still climb from it to its parent, this editor.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+        return true;
     for (auto* child : getChildren())
         if (dynamic_cast<huxDSP::presets::ModalOverlay*> (child) != nullptr)
             return true;
@@ -704,8 +708,8 @@ bool GaldrenAudioProcessorEditor::isModalDialogOpen() const
 
 bool GaldrenAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Behind a modal dialog no shortcut acts, whichever component has the focus.
-    if (isModalDialogOpen())
+    // While a dialog or a menu is open no shortcut acts, whichever component has the focus.
+    if (isDialogOrMenuOpen())
         return true;
 
     const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());

@@ -150,7 +150,7 @@ private:
     void setupHeaderKnob (InteractiveSlider& knob, juce::Label& label, const juce::String& caption);
     void wireKnobHover (InteractiveSlider& knob);
     std::unique_ptr<SliderValueFlash> makeValueFlash (InteractiveSlider& knob, juce::Label& label, const juce::String& caption, const char* parameterId);
-    bool isModalDialogOpen() const;
+    bool isDialogOrMenuOpen() const;
     bool readSwitch (const char* parameterId) const;
     void flipSwitchInOneGesture (const char* parameterId);
 
@@ -168,8 +168,6 @@ private:
     std::unique_ptr<Amp7170DevPanel> devPanel;
     bool devPanelEnabled = false;
 
-    juce::String lastPresetId { "Factory/Default" };
-    bool lastPresetModified = false;
     int activeTab = 1;
 
     TabButton pedalsTab, ampsTab, cabsTab, sfxTab;
