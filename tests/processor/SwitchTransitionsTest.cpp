@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 using namespace processorrunner;
 
@@ -188,38 +189,63 @@ TEST (AmpChannelSwitch, SilenceBetweenTheChannelsIsTheSameAtEveryBlockSize)
 //==============================================================================
 namespace
 {
-class HostBypass : public ::testing::TestWithParam<Layout>
+struct HostBypassCase
+{
+    Layout layout;
+    int prepared, called; // the block size the host prepares for, and the one it calls with
+};
+
+void PrintTo (const HostBypassCase& c, std::ostream* os)
+{
+    *os << c.layout.name << ", prepared " << c.prepared << ", called with " << c.called;
+}
+
+std::vector<HostBypassCase> hostBypassCases()
+{
+    std::vector<HostBypassCase> cases;
+
+    for (const auto& layout : layouts)
+        for (const auto& [prepared, called] : { std::pair { 48, 48 }, std::pair { 128, 512 } })
+            cases.push_back ({ layout, prepared, called });
+
+    return cases;
+}
+
+class HostBypass : public ::testing::TestWithParam<HostBypassCase>
 {
 };
 } // namespace
 
-// The host bypasses the processor and brings it back: each way the output crossfades within a
-// few milliseconds, so no sample steps further than the signals themselves do, and in between
-// the dry input passes untouched. Both switches fall where the dry and the processed tone lie
-// furthest apart.
+// The host bypasses the processor and brings it back: each way the output crossfades over 5 ms,
+// so no sample steps further than the signals themselves do, and from the end of the fade on the
+// dry input passes untouched, to every output (a mono input to both, as the processed path spreads
+// it), however long the host's blocks are. Both switches fall where the dry and the processed tone
+// lie furthest apart.
 TEST_P (HostBypass, FadesToTheDryInputAndBackWithoutAStep)
 {
-    constexpr int blockSize = 48, period = 480; // a tenth of the tone's period
-    const auto& layout = GetParam();
-    const auto tone = testsignals::sine (sampleRate, sampleRate / period, (int) samplesOf (2.0), 0.3f);
+    constexpr int period = 480; // ten blocks of 48
+    const auto& [layout, prepared, called] = GetParam();
+    const auto tone = testsignals::sine (sampleRate, sampleRate / period, (int) samplesOf (2.5), 0.3f);
     const Channels input ((size_t) layout.ins, tone);
-    const auto dryOf = [&] (size_t c) { return c < input.size() ? input[c] : std::vector<float> (tone.size()); };
+    const auto dryOf = [&] (size_t c) { return input[std::min (c, input.size() - 1)]; };
 
-    auto reference = defaultPresetProcessor (layout, blockSize);
-    const auto processed = render (*reference, input, blockSize);
+    auto reference = defaultPresetProcessor (layout, prepared);
+    const auto processed = render (*reference, input, called);
 
-    // The block in a period where the two lie furthest apart; bypassed for whole periods, the
-    // processor comes back at the same phase.
-    auto from = samplesOf (1.0);
+    // The host block where the two lie furthest apart, among blocks that start at every phase
+    // that blocks do; bypassed for whole periods, the processor comes back at the same phase.
+    const auto cycle = (size_t) std::lcm (period, called);
+    const auto first = (samplesOf (1.0) + cycle - 1) / cycle * cycle;
+    auto from = first;
     auto widest = 0.0f;
-    for (auto at = from; at < samplesOf (1.0) + period; at += blockSize)
+    for (auto at = first; at < first + cycle; at += (size_t) called)
         for (size_t c = 0; c < processed.size(); ++c)
             if (const auto apart = std::abs (processed[c][at] - dryOf (c)[at]); apart > widest)
                 std::tie (widest, from) = std::pair { apart, at };
-    const auto to = from + 50 * period;
+    const auto to = from + (samplesOf (0.5) + cycle - 1) / cycle * cycle;
 
-    auto processor = defaultPresetProcessor (layout, blockSize);
-    const auto output = render (*processor, input, blockSize, [=] (int start) { return (size_t) start >= from && (size_t) start < to; });
+    auto processor = defaultPresetProcessor (layout, prepared);
+    const auto output = render (*processor, input, called, [=] (int start) { return (size_t) start >= from && (size_t) start < to; });
 
     for (size_t c = 0; c < output.size(); ++c)
     {
@@ -229,17 +255,20 @@ TEST_P (HostBypass, FadesToTheDryInputAndBackWithoutAStep)
         const auto steady = std::max (largestStep (processed[c], samplesOf (0.5), from), largestStep (dry, samplesOf (0.5), from));
 
         for (const auto at : { from, to })
-            EXPECT_LE (largestStep (out, at - blockSize, at + samplesOf (0.02)), steady * std::pow (10.0f, 3.0f / 20.0f)) << "at " << at;
+            EXPECT_LE (largestStep (out, at - (size_t) called, at + samplesOf (0.02)), steady * std::pow (10.0f, 3.0f / 20.0f)) << "at " << at;
 
-        const auto passed = from + samplesOf (0.005) + blockSize;
-        EXPECT_TRUE (std::equal (out.begin() + (std::ptrdiff_t) passed, out.begin() + (std::ptrdiff_t) to, dry.begin() + (std::ptrdiff_t) passed));
+        const auto faded = from + samplesOf (0.005);
+        EXPECT_TRUE (std::equal (out.begin() + (std::ptrdiff_t) faded, out.begin() + (std::ptrdiff_t) to, dry.begin() + (std::ptrdiff_t) faded));
         // Back to the processed tone once the chain has left behind where it stopped.
         const auto back = to + samplesOf (0.2);
         EXPECT_LT (maxDifference ({ out.begin() + (std::ptrdiff_t) back, out.end() }, { processed[c].begin() + (std::ptrdiff_t) back, processed[c].end() }), 0.01f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryLayout, HostBypass, ::testing::ValuesIn (layouts), [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (EveryLayout, HostBypass, ::testing::ValuesIn (hostBypassCases()), [] (const auto& info) {
+    const auto& c = info.param;
+    return std::string (c.layout.name) + "Prepared" + std::to_string (c.prepared) + "CalledWith" + std::to_string (c.called);
+});
 
 //==============================================================================
 // Switching into MO copies the left side's state over the right's in the audio thread: it may not
