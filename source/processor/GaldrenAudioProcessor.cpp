@@ -326,6 +326,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples) noexcept
 {
     rightChainStopped = true;
+    chainRight.advanceCabHandOvers (numSamples);
     juce::dsp::AudioBlock<float> block;
     chainLeft.process (monoContext (chainBuffer, 0, numSamples, block), snapshot);
     cabinetEq.process (chainBuffer, numSamples, 1);

@@ -40,22 +40,38 @@ struct Move
     float value;
 };
 
+/** Whether the cab slots take up newly chosen responses between the host blocks, as an open
+    editor's timer has them do. */
+enum class CabService
+{
+    none,
+    everyBlock
+};
+
 /** Renders the input in host blocks, making each move between the blocks at its sample. */
-Channels renderWithMoves (GaldrenAudioProcessor& processor, const Channels& input, int blockSize, std::initializer_list<Move> moves)
+Channels renderWithMoves (GaldrenAudioProcessor& processor, const Channels& input, int blockSize, const std::vector<Move>& moves, CabService cabService = CabService::none)
 {
     Channels output (input.size());
     size_t start = 0;
 
     const auto renderUpTo = [&] (size_t end) {
-        Channels part;
-        for (const auto& channel : input)
-            part.emplace_back (channel.begin() + (std::ptrdiff_t) start, channel.begin() + (std::ptrdiff_t) end);
+        while (start < end)
+        {
+            const auto stop = cabService == CabService::everyBlock ? std::min (end, start + (size_t) blockSize) : end;
+            Channels part;
+            for (const auto& channel : input)
+                part.emplace_back (channel.begin() + (std::ptrdiff_t) start, channel.begin() + (std::ptrdiff_t) stop);
 
-        const auto rendered = render (processor, part, blockSize);
-        output.resize (rendered.size());
-        for (size_t c = 0; c < rendered.size(); ++c)
-            output[c].insert (output[c].end(), rendered[c].begin(), rendered[c].end());
-        start = end;
+            const auto rendered = render (processor, part, blockSize);
+            output.resize (rendered.size());
+            for (size_t c = 0; c < rendered.size(); ++c)
+                output[c].insert (output[c].end(), rendered[c].begin(), rendered[c].end());
+
+            if (cabService == CabService::everyBlock)
+                processor.decayMetersWhenIdle();
+
+            start = stop;
+        }
     };
 
     for (const auto& move : moves)
@@ -158,6 +174,66 @@ TEST_P (MonoStereoSwitch, SwitchesWithoutAStepAndIdenticalInputsComeOutAlike)
 }
 
 INSTANTIATE_TEST_SUITE_P (MoSt, MonoStereoSwitch, ::testing::ValuesIn (monoStereoCases), [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+struct CabChangeCase
+{
+    const char* name;
+    int blockSize;
+    std::vector<double> changes; // seconds; ST runs from 1 s to 2.5 s
+};
+
+void PrintTo (const CabChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const CabChangeCase cabChangeCases[] = {
+    { "OneChange", 256, { 1.5 } },
+    { "ChangesInARow", 256, { 1.5, 1.6, 1.7 } },
+    // The left side's crossfade to the new cab still runs at the switch back.
+    { "ChangeJustBeforeTheSwitch", 64, { 2.5 - 128.0 / sampleRate } },
+};
+
+class MonoStereoSwitchAfterCabChanges : public ::testing::TestWithParam<CabChangeCase>
+{
+};
+} // namespace
+
+// While ST runs only the left side's cabs play, but a cab chosen meanwhile is the right side's
+// too: back in MO, both sides play it alike, and the switch does not step.
+TEST_P (MonoStereoSwitchAfterCabChanges, BothSidesPlayTheNewCabAlike)
+{
+    const auto& [name, blockSize, changes] = GetParam();
+    auto processor = defaultPresetProcessor (layouts[2], blockSize);
+    const auto note = heldNote (4.0);
+    const auto toSt = samplesOf (1.0), toMo = samplesOf (2.5);
+
+    std::vector<Move> moves { { toSt, "monoStereoMode", 1.0f } };
+    auto cab = (int) processor->valueTreeState.getRawParameterValue ("cab1Index")->load();
+    for (const auto seconds : changes)
+    {
+        cab = (cab + 6) % 24 + 1; // a different cab each time
+        moves.push_back ({ samplesOf (seconds), "cab1Index", (float) cab });
+    }
+    moves.push_back ({ toMo, "monoStereoMode", 0.0f });
+
+    const auto output = renderWithMoves (*processor, { note, note }, blockSize, moves, CabService::everyBlock);
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        const auto steady = largestStep (output[c], samplesOf (0.5), toSt);
+        EXPECT_LE (largestStep (output[c], toMo - (size_t) blockSize, toMo + samplesOf (0.05)), steady * std::pow (10.0f, 3.0f / 20.0f));
+    }
+
+    const std::vector<float> left (output[0].begin() + (std::ptrdiff_t) toMo, output[0].end());
+    const std::vector<float> right (output[1].begin() + (std::ptrdiff_t) toMo, output[1].end());
+    EXPECT_LE (maxDifference (left, right), 1.0e-6f * testsignals::peak (left.data(), (int) left.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P (InSt, MonoStereoSwitchAfterCabChanges, ::testing::ValuesIn (cabChangeCases), [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 // Switching the amp channel fades out, hands over and fades in; the hand-over must not wait for
