@@ -348,29 +348,41 @@ INSTANTIATE_TEST_SUITE_P (EveryLayout, HostBypass, ::testing::ValuesIn (hostBypa
 
 //==============================================================================
 // Switching into MO copies the left side's state over the right's in the audio thread: it may not
-// allocate, nor may the host's bypass fades.
+// allocate, nor may the host's bypass fades, nor the cabs' crossfades to newly chosen responses,
+// in host blocks of the prepared size or longer ones.
 TEST (MonoStereoAndBypassSwitches, AllocateNothing)
 {
     constexpr int blockSize = 256;
-    auto processor = defaultPresetProcessor (layouts[2], blockSize);
     const auto note = heldNote ((double) (40 * blockSize) / sampleRate);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    std::size_t allocations = 0;
 
-    for (int block = 0; block < 40; ++block)
+    for (const auto prepared : { blockSize, blockSize / 4 })
     {
-        setPlain (*processor, "monoStereoMode", (block / 4) % 2 == 0 ? 0.0f : 1.0f);
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, note.data() + block * blockSize, blockSize);
+        SCOPED_TRACE ("prepared " + std::to_string (prepared));
+        auto processor = defaultPresetProcessor (layouts[2], prepared);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        std::size_t allocations = 0;
 
-        ScopedAllocationCount count;
-        if ((block / 6) % 2 == 1)
-            processor->processBlockBypassed (buffer, midi);
-        else
-            processor->processBlock (buffer, midi);
-        allocations += count.count();
+        for (int block = 0; block < 40; ++block)
+        {
+            setPlain (*processor, "monoStereoMode", (block / 4) % 2 == 0 ? 0.0f : 1.0f);
+            if (block % 5 == 2)
+                setPlain (*processor, "cab1Index", (float) (block / 5 + 2));
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, note.data() + block * blockSize, blockSize);
+
+            {
+                ScopedAllocationCount count;
+                if ((block / 6) % 2 == 1)
+                    processor->processBlockBypassed (buffer, midi);
+                else
+                    processor->processBlock (buffer, midi);
+                allocations += count.count();
+            }
+
+            processor->decayMetersWhenIdle(); // the editor's timer: the cab slots load what was chosen
+        }
+
+        EXPECT_EQ (allocations, 0u);
     }
-
-    EXPECT_EQ (allocations, 0u);
 }

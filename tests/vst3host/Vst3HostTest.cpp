@@ -356,15 +356,21 @@ struct HostBlocks
     int called;
 };
 
-/** The first channel of a stereo render of a tone through the plug-in, its bypass switch on for
-    the blocks that start within [bypassFrom, bypassTo). */
-std::vector<float> renderTone (juce::AudioPluginInstance& plugin, const std::vector<float>& tone, HostBlocks blocks, size_t bypassFrom = 0, size_t bypassTo = 0)
+struct RenderedTone
+{
+    std::vector<float> left;
+    std::size_t allocations = 0; // on the calling thread, in every call but the first
+};
+
+/** A stereo render of a tone through the plug-in, its bypass switch on for the blocks that start
+    within [bypassFrom, bypassTo). */
+RenderedTone renderTone (juce::AudioPluginInstance& plugin, const std::vector<float>& tone, HostBlocks blocks, size_t bypassFrom = 0, size_t bypassTo = 0)
 {
     plugin.setPlayConfigDetails (2, 2, 48000.0, blocks.prepared);
     plugin.prepareToPlay (48000.0, blocks.prepared);
     juce::AudioBuffer<float> buffer (2, blocks.called);
     juce::MidiBuffer midi;
-    std::vector<float> out;
+    RenderedTone out;
 
     for (size_t start = 0; start + (size_t) blocks.called <= tone.size(); start += (size_t) blocks.called)
     {
@@ -372,8 +378,12 @@ std::vector<float> renderTone (juce::AudioPluginInstance& plugin, const std::vec
         for (int channel = 0; channel < 2; ++channel)
             buffer.copyFrom (channel, 0, tone.data() + start, blocks.called);
 
+        // The host side's own buffers grow on its first block; that one is not counted.
+        ScopedAllocationCount count;
         plugin.processBlock (buffer, midi);
-        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blocks.called);
+        out.allocations += start > 0 ? count.count() : 0;
+
+        out.left.insert (out.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blocks.called);
     }
 
     plugin.releaseResources();
@@ -408,7 +418,7 @@ TEST (HostedVst3, BypassSwitchCrossfadesBothWays)
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->setBusesLayout (makeLayout (Set::stereo(), Set::stereo())));
-    const auto processed = renderTone (*plugin, tone, { blockSize, blockSize });
+    const auto processed = renderTone (*plugin, tone, { blockSize, blockSize }).left;
 
     size_t from = 48000;
     for (auto at = from; at < 48000 + period; at += blockSize)
@@ -416,7 +426,7 @@ TEST (HostedVst3, BypassSwitchCrossfadesBothWays)
             from = at;
     const auto to = from + 50 * period;
 
-    const auto output = renderTone (*plugin, tone, { blockSize, blockSize }, from, to);
+    const auto output = renderTone (*plugin, tone, { blockSize, blockSize }, from, to).left;
     const auto steady = std::max (largestStep (processed, 24000, from), largestStep (tone, 24000, from));
     ASSERT_GT (std::abs (processed[from] - tone[from]), 4.0f * steady);
 
@@ -428,7 +438,8 @@ TEST (HostedVst3, BypassSwitchCrossfadesBothWays)
 }
 
 // VST3 forbids calls longer than the block size the host prepared for, yet hosts make them, above
-// all when rendering offline. Such a call sounds as the calls of the prepared size it spans would.
+// all when rendering offline. Such a call sounds as the calls of the prepared size it spans would,
+// and allocates nothing.
 TEST (HostedVst3, CallsLongerThanPreparedSoundAsCallsOfThePreparedSize)
 {
     const auto tone = sineTone (48 * 512, 480);
@@ -439,7 +450,9 @@ TEST (HostedVst3, CallsLongerThanPreparedSoundAsCallsOfThePreparedSize)
     // Both renders follow an earlier one, so that they start from the same state.
     renderTone (*plugin, tone, { 128, 128 });
     const auto expected = renderTone (*plugin, tone, { 128, 128 });
-    EXPECT_EQ (renderTone (*plugin, tone, { 128, 512 }), expected);
+    const auto longer = renderTone (*plugin, tone, { 128, 512 });
+    EXPECT_EQ (longer.left, expected.left);
+    EXPECT_EQ (longer.allocations, 0u);
 }
 
 // The same calls under valgrind: the plug-in neither writes nor reads outside its memory.
