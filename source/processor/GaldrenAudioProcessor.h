@@ -206,7 +206,9 @@ private:
     void restoreState (const void* data, int sizeInBytes);
 
     /** One host block, bypassed by the host or not. */
-    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
+    /** A piece of a host block: processed, or passed through while the bypass rests on the dry side. */
+    void processPiece (juce::AudioBuffer<float>& piece, int hostBlockLength) noexcept;
     void processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept;
 
     using Param = CachedParameters;

@@ -1000,6 +1000,12 @@ void AmpChain::updateCabSlots()
     cabSlot2.update();
 }
 
+void AmpChain::advanceCabHandOvers (int numSamples) noexcept
+{
+    cabSlot1.advanceHandOver (numSamples);
+    cabSlot2.advanceHandOver (numSamples);
+}
+
 void AmpChain::resetCabSlots (int cab1Index, int cab2Index)
 {
     cabSlot1.resetToIndex (cab1Index);

@@ -62,6 +62,10 @@ public:
     /** Loads changed selections into the standby engines; message thread. */
     void updateCabSlots();
 
+    /** For a chain that stands while another plays for it: its cab slots take up the responses
+        they were handed as if they played, so that they keep up with the selection. Audio thread. */
+    void advanceCabHandOvers (int numSamples) noexcept;
+
     /** Loads the selected responses into both engines of each slot and fades them in; while no block runs. */
     void resetCabSlots (int cab1Index, int cab2Index);
 
