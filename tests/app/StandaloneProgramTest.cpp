@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace juce::galdren_standalone;
 
 namespace
@@ -226,6 +228,18 @@ TEST_F (StandaloneProgram, WithoutADisplayComesBackWhenTheJackServerReturns)
     ASSERT_EQ (runTool ({ "jack_rec", "-f", output.getFullPathName(), "-d", "1", "GALDREN:out_1" }).exitCode, 0);
     EXPECT_GT (readWav (output).peak, 0.01f);
 
-    EXPECT_TRUE (program->isRunning());
+    // Quitting while the server is away again (Ctrl+C) ends the attempts, and the program keeps
+    // the set-up it waited for.
+    jack.stop();
+    ASSERT_TRUE (pollUntil ([&] { return logFile().loadFileAsString().indexOf ("is not running") != logFile().loadFileAsString().lastIndexOf ("is not running"); }));
+    ::kill (program->getPid(), SIGINT);
+    const auto exitCode = program->waitForExit (5000);
+    ASSERT_TRUE (exitCode.has_value()) << "still running 5 s after Ctrl+C";
+    EXPECT_EQ (*exitCode, 0);
+
+    const auto saved = readSettings()->getXmlValue (settingsKeys::audioSetup);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "system");
 }
 } // namespace

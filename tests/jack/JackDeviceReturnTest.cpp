@@ -2,14 +2,14 @@
 // (a crash, a restart with other settings): the program waits, says so, and comes back by
 // itself to the same ports, with what the server now runs at.
 
+#include "jack/JackHolder.h"
 #include "support/JackServer.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 #include "support/WavFiles.h"
 
-#include "standalone/AudioDevicePreferences.h"
-#include "standalone/HuxStandalonePluginHolder.h"
 #include "standalone/RecordingFiles.h"
+#include "standalone/StandaloneBanner.h"
 #include "standalone/StandaloneSettingsComponent.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +33,8 @@ protected:
     {
         ASSERT_TRUE (jack.isReady()) << "jackd (Debian's jackd2) must run its dummy driver here";
 
-        setPreferredDriverType (&settings, "JACK");
-        juce::AudioDeviceManager::AudioDeviceSetup setup;
-        setup.bufferSize = 128;
-        setup.inputChannels.setBit (0);
-        setup.useDefaultInputChannels = false;
-
-        holder = std::make_unique<HuxStandalonePluginHolder> (&settings, &setup);
-        ASSERT_EQ (restoreAudioDeviceSetup (holder->deviceManager, &settings, 2), "");
-        ASSERT_EQ (holder->deviceManager.getCurrentAudioDeviceType(), "JACK");
+        holder = makeHolderOnJack (settings);
+        ASSERT_FALSE (HasFailure());
         ASSERT_TRUE (soundRuns());
 
         holder->shouldMuteInput = false;
@@ -93,10 +86,13 @@ protected:
 
 TEST_F (JackDeviceReturn, ServerStopsDuringATakeAndReturnsToTheSamePorts)
 {
+    StandaloneContent::Banner banner (holder->shouldMuteInput, holder->recorder.isRecording, holder->deviceReconnector.missingDevice);
     ASSERT_EQ (holder->recorder.startRecording (folder()), "");
     ASSERT_TRUE (soundRuns());
 
     ASSERT_TRUE (stopServer());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return banner.getDeviceNotice() == juce::String (juce::CharPointer_UTF8 ("Waiting for system (JACK) to return\xe2\x80\xa6")); }))
+        << banner.getDeviceNotice();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! (bool) holder->recorder.isRecording.getValue(); }));
     for (auto dry : { true, false })
     {
@@ -116,6 +112,7 @@ TEST_F (JackDeviceReturn, ServerStopsDuringATakeAndReturnsToTheSamePorts)
     EXPECT_EQ (programConnections(), connectionsBefore);
     EXPECT_FALSE (holder->muteInput.load());
     EXPECT_FALSE (holder->deviceReconnector.isTimerRunning());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return banner.getDeviceNotice().isEmpty(); }));
 }
 
 TEST_F (JackDeviceReturn, ServerReturnsWithAnotherBufferSizeThatTheSettingsShow)
