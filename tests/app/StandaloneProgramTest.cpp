@@ -82,7 +82,8 @@ protected:
         const juce::String display = std::getenv ("DISPLAY");
         unsetenv ("DISPLAY");
         auto program = start();
-        setenv ("DISPLAY", display.toRawUTF8(), 1);
+        if (display.isNotEmpty())
+            setenv ("DISPLAY", display.toRawUTF8(), 1);
         return program;
     }
 
