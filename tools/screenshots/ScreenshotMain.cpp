@@ -25,11 +25,12 @@ namespace
 using namespace juce::galdren_standalone;
 
 /** A silent sound card with the usual channels, so that the settings show what a user sees
-    without the machine's own devices ever being opened. It never calls back. */
+    without the machine's own devices ever being opened. It never calls back; it can go away as
+    an unplugged card does, and a card plugged in again may insist on its own buffer size. */
 class ScreenshotDevice : public juce::AudioIODevice
 {
 public:
-    ScreenshotDevice() : juce::AudioIODevice ("Sound card", "ALSA") {}
+    explicit ScreenshotDevice (int fixedBufferSize) : juce::AudioIODevice ("Sound card", "ALSA"), fixedSize (fixedBufferSize) {}
 
     juce::StringArray getOutputChannelNames() override { return { "Output 1", "Output 2" }; }
     juce::StringArray getInputChannelNames() override { return { "Input 1", "Input 2" }; }
@@ -42,15 +43,38 @@ public:
         activeInputs = inputs;
         activeOutputs = outputs;
         sampleRate = rate > 0 ? rate : 48000.0;
-        bufferSize = size > 0 ? size : 128;
+        bufferSize = fixedSize > 0 ? fixedSize : (size > 0 ? size : 128);
+        opened = true;
         return {};
     }
 
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return false; }
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (opened && newCallback != nullptr)
+        {
+            newCallback->audioDeviceAboutToStart (this);
+            callback = newCallback;
+        }
+    }
+
+    void stop() override
+    {
+        if (auto* previous = std::exchange (callback, nullptr))
+            previous->audioDeviceStopped();
+    }
+
+    /** Goes away as an unplugged card: its callback hears that it stopped. */
+    void goAway() { close(); }
+
+    bool isPlaying() override { return callback != nullptr; }
     juce::String getLastError() override { return {}; }
     int getCurrentBufferSizeSamples() override { return bufferSize; }
     double getCurrentSampleRate() override { return sampleRate; }
@@ -61,6 +85,9 @@ public:
     int getInputLatencyInSamples() override { return 0; }
 
 private:
+    const int fixedSize;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    bool opened = false;
     juce::BigInteger activeInputs, activeOutputs;
     double sampleRate = 48000.0;
     int bufferSize = 128;
@@ -72,11 +99,14 @@ public:
     ScreenshotDeviceType() : juce::AudioIODeviceType ("ALSA") {}
 
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Sound card" }; }
+    juce::StringArray getDeviceNames (bool) const override { return plugged ? juce::StringArray { "Sound card" } : juce::StringArray(); }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
     bool hasSeparateInputsAndOutputs() const override { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new ScreenshotDevice(); }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return plugged ? new ScreenshotDevice (fixedBufferSize) : nullptr; }
+
+    bool plugged = true;
+    int fixedBufferSize = 0; // above 0: the card runs at this size whatever is asked
 };
 
 struct Shot
@@ -105,9 +135,48 @@ std::function<void (HuxStandaloneWindow&)> showTab (int tabIndex, std::optional<
     };
 }
 
+/** Dispatches the window's messages until the condition holds (5 s at most). */
+void dispatchUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** The sound card is unplugged while the program plays; then, when `returnAtBufferSize` is
+    above 0, plugged in again running at that size, and the program's next attempt finds it. */
+std::function<void (HuxStandaloneWindow&)> unplugTheSoundCard (int returnAtBufferSize, bool openSettings)
+{
+    return [=] (HuxStandaloneWindow& window) {
+        auto& holder = *window.pluginHolder;
+        auto& type = dynamic_cast<ScreenshotDeviceType&> (*holder.deviceManager.getCurrentDeviceTypeObject());
+        holder.shouldMuteInput = false;
+        dispatchUntil ([] { return ! juce::dispatchNextMessageOnSystemQueue (true); }); // the program plays a while
+
+        type.plugged = false;
+        dynamic_cast<ScreenshotDevice&> (*holder.deviceManager.getCurrentAudioDevice()).goAway();
+        dispatchUntil ([&] { return window.getContent().getBanner().getDeviceNotice().isNotEmpty(); });
+
+        if (returnAtBufferSize > 0)
+        {
+            type.plugged = true;
+            type.fixedBufferSize = returnAtBufferSize;
+            holder.deviceReconnector.timerCallback();
+            dispatchUntil ([&] { return window.getContent().getBanner().getDeviceNotice().isEmpty(); });
+        }
+
+        if (openSettings)
+            window.getContent().openAudioSettings();
+    };
+}
+
 const Shot shots[] = {
     { "standalone-window.png", [] (HuxStandaloneWindow&) {} },
     { "standalone-settings.png", [] (HuxStandaloneWindow& window) { window.getContent().openAudioSettings(); } },
+    { "standalone-device-missing.png", unplugTheSoundCard (0, false) },
+    { "standalone-settings-device-missing.png", unplugTheSoundCard (0, true) },
+    { "standalone-settings-device-returned.png", unplugTheSoundCard (256, true) },
     { "editor-pedals.png", showTab (0) },
     { "editor-amps-glean.png", showTab (1, 0.0f) },
     { "editor-amps-7170.png", showTab (1, 1.0f) },
