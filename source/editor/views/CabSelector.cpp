@@ -3,6 +3,7 @@
 #include "editor/views/cab/CabSelectorLookAndFeel.h"
 #include "editor/views/cab/ChosenIrFiles.h"
 #include "editor/views/cab/NormaliseSpaces.h"
+#include "editor/views/cab/UserIrChooserFolder.h"
 #include "processor/FactoryIRs.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "ui/lookandfeel/HoverFades.h"
@@ -344,7 +345,11 @@ void CabSelector::chooseUserIrs()
     scanner.cancel();
 
     // JUCE's own dialog: the native ones on Linux cannot pick files and folders in one go.
-    fileChooser = std::make_unique<juce::FileChooser> ("Select IR files or a folder (.wav/.aif/.aiff)", juce::File(), "*.wav;*.aif;*.aiff", false, false);
+    fileChooser = std::make_unique<juce::FileChooser> ("Select IR files or a folder (.wav/.aif/.aiff)",
+                                                       UserIrChooserFolder::startFolder (processor.getUserIRPaths()),
+                                                       "*.wav;*.aif;*.aiff",
+                                                       false,
+                                                       false);
 
     const juce::Component::SafePointer<CabSelector> safeThis (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::canSelectMultipleItems,
@@ -357,6 +362,7 @@ void CabSelector::chooseUserIrs()
 
 void CabSelector::handleChosenIrFiles (const juce::Array<juce::File>& results)
 {
+    UserIrChooserFolder::remember (results);
     auto chosen = collectChosenIrFiles (results);
 
     if (chosen.paths.isEmpty())

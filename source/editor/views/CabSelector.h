@@ -72,7 +72,8 @@ public:
     /** What showIrMenu shows. */
     huxDSP::presets::SharedMenuRequest makeIrMenuRequest();
 
-    /** Stops a running scan and opens the file chooser. */
+    /** Stops a running scan and opens the file chooser in the folder of the user bank, else the
+        last one chosen from, else the documents folder (UserIrChooserFolder). */
     void chooseUserIrs();
 
     /** The chooser's completion: collects the chosen files and starts a scan of them. */

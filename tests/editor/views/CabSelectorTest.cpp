@@ -317,6 +317,66 @@ TEST_F (CabSelectors, TheMenuListsTheCurrentModesResponses)
     EXPECT_EQ (request.items[3 + 6].text, getFactoryIRs()[6].name);
 }
 
+/** The first component of type T in root or beneath it. */
+template <typename T>
+T* findDescendant (juce::Component& root)
+{
+    if (auto* found = dynamic_cast<T*> (&root))
+        return found;
+    for (auto* child : root.getChildren())
+        if (auto* found = findDescendant<T> (*child))
+            return found;
+    return nullptr;
+}
+
+TEST_F (CabSelectors, TheChooserOpensInTheBanksFolderElseTheLastOneChosenElseTheDocuments)
+{
+    const auto documents = home.getFolder().getChildFile ("Documents");
+    documents.createDirectory();
+    const auto chosenFolder = irs.getChildFile ("chosen");
+    const auto bankFolder = irs.getChildFile ("bank");
+
+    // The folder the chooser shows when it opens.
+    const auto openChooser = [this] {
+        cab1.chooseUserIrs();
+        auto* dialog = juce::Component::getCurrentlyModalComponent();
+        auto* browser = dialog != nullptr ? findDescendant<juce::FileBrowserComponent> (*dialog) : nullptr;
+        return browser != nullptr ? browser->getRoot() : juce::File();
+    };
+
+    struct Step
+    {
+        const char* label;
+        std::function<void()> act;
+        juce::File expected;
+    };
+    const Step steps[] = {
+        { "nothing chosen yet", [] {}, documents },
+        { "a file chosen: its folder is the bank's", [&] { choose (cab1, { ir ("chosen/a.wav") }); }, chosenFolder },
+        { "a bank from elsewhere, as a preset loads it", [&] { publish ({ "b" }); }, bankFolder },
+        { "an empty bank: the folder last chosen", [&] { processor.setUserIRBank ({}); }, chosenFolder },
+        { "a bank whose folder has gone", [&] { publish ({ "b" }); bankFolder.deleteRecursively(); }, chosenFolder },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.label);
+        step.act();
+        EXPECT_EQ (openChooser().getFullPathName(), step.expected.getFullPathName());
+    }
+
+    // The last folder is kept with the settings, for the next run.
+    processor.setUserIRBank ({});
+    CabSelector later{ processor, "cab2Index", "CAB 2" };
+    later.chooseUserIrs();
+    auto* dialog = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (dialog, nullptr);
+    auto* browser = findDescendant<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), chosenFolder);
+    EXPECT_TRUE (home.getFolder().getChildFile (".config/GALDREN/Editor.settings").existsAsFile());
+}
+
 /** The selectors in a window, as the editor shows them. */
 class FocusedCabSelectorWindow : public CabSelectors
 {
