@@ -148,14 +148,16 @@ void CabSelector::refreshFromProcessor()
 
     irMode = IrMode::factory;
     clearComboText();
+    comboBox->setSelectedId (juce::jmin (parameterFactoryId (cabNumber == 2 ? 7 : 1), getNumFactoryIrs()), juce::sendNotificationSync);
+}
 
-    auto wanted = cabNumber == 2 ? 7 : 1;
-
+int CabSelector::parameterFactoryId (int fallback) const
+{
     if (const auto* raw = processor.valueTreeState.getRawParameterValue (parameterId))
         if (const auto value = juce::roundToInt (raw->load()); value >= 1 && value <= getNumFactoryIrs())
-            wanted = value;
+            return value;
 
-    comboBox->setSelectedId (juce::jmin (wanted, getNumFactoryIrs()), juce::sendNotificationSync);
+    return fallback;
 }
 
 void CabSelector::selectFactoryIr (int id)
@@ -185,16 +187,25 @@ void CabSelector::setIrMode (IrMode mode)
         return;
     }
 
+    // The cab-index parameter kept its factory response through user mode, and the processor
+    // goes back to it: the box shows it (its selection was cleared for the user text).
     irMode = IrMode::factory;
     processor.selectCabFactoryIR (cabNumber);
     clearComboText();
+    comboBox->setSelectedId (parameterFactoryId (1), juce::sendNotificationSync);
+}
 
-    auto id = comboBox->getSelectedId();
+void CabSelector::returnBothCabsToFactory()
+{
+    setIrMode (IrMode::factory);
 
-    if (id < 1 || id > getNumFactoryIrs())
-        id = 1;
+    if (processor.getCabUserIRIndex (otherCabNumber()) < 1)
+        return;
 
-    comboBox->setSelectedId (id, juce::sendNotificationSync);
+    processor.selectCabFactoryIR (otherCabNumber());
+
+    if (onOtherCabChanged)
+        onOtherCabChanged();
 }
 
 void CabSelector::selectPrevious()
@@ -298,9 +309,9 @@ huxDSP::presets::SharedMenuRequest CabSelector::makeIrMenuRequest()
     };
 
     request.items.push_back ({ "Select User IRs", false, false, true, withSelector ([] (CabSelector& s) { s.chooseUserIrs(); }) });
-    request.items.push_back ({ "Reload Factory IRs", false, false, irMode == IrMode::factory, withSelector ([] (CabSelector& s) {
+    request.items.push_back ({ "Reload Factory IRs", false, false, true, withSelector ([] (CabSelector& s) {
                                    s.comboBox->repaint();
-                                   s.setIrMode (IrMode::factory); }) });
+                                   s.returnBothCabsToFactory(); }) });
     request.items.push_back ({ {}, false, true, true, {} });
 
     if (irMode == IrMode::user)
@@ -390,7 +401,7 @@ void CabSelector::onUserIrScanFinished (UserIrScanner::Result& result)
     }
 
     // The bank is shared: the other cabinet's position may name another file in the new one.
-    const auto otherCab = cabNumber == 2 ? 1 : 2;
+    const auto otherCab = otherCabNumber();
     const auto otherIndex = processor.getCabUserIRIndex (otherCab);
     const auto oldPaths = processor.getUserIRPaths();
     const auto otherPath = otherIndex >= 1 && otherIndex <= oldPaths.size() ? oldPaths[otherIndex - 1] : juce::String();
@@ -410,6 +421,6 @@ void CabSelector::onUserIrScanFinished (UserIrScanner::Result& result)
     setIrMode (IrMode::user);
     fileChooser.reset();
 
-    if (onUserBankReplaced)
-        onUserBankReplaced();
+    if (onOtherCabChanged)
+        onOtherCabChanged();
 }

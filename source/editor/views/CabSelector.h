@@ -17,12 +17,13 @@ class GaldrenAudioProcessor;
     parameter (one item per factory response, as the parameter attachment maps item positions
     onto the parameter's range). In user mode it shows "User: " and the name of an entry of the
     user bank, which both cabinets share. A click on the box opens the shared menu: choose user
-    files, reload the factory responses, or pick a response of the current mode.
+    files, take both cabinets back to their factory responses, or pick a response of the current
+    mode.
 
     User files are collected from the choice on the message thread, read on a background scan
     (UserIrScanner) and, when anything loaded, published as the new bank; the other cabinet then
     stays on its file when the new bank has it, else goes back to its factory response, and the
-    owner hears onUserBankReplaced. Message thread, except the scan.
+    owner hears onOtherCabChanged. Message thread, except the scan.
 */
 class CabSelector : public juce::Component
 {
@@ -52,6 +53,9 @@ public:
 
     /** Enters user mode (only with a non-empty bank) or factory mode with the current selections. */
     void setIrMode (IrMode mode);
+
+    /** "Reload Factory IRs": this cabinet and the other back to their factory responses. */
+    void returnBothCabsToFactory();
 
     /** The arrows: the previous or next response of the current mode, wrapping round. */
     void selectPrevious();
@@ -90,8 +94,9 @@ public:
     /** True while the impulse-response menu is open: the selector then keeps its combo box lit. */
     bool menuOpen = false;
 
-    /** Runs after a scan replaced the user bank, which both cabinets share. */
-    std::function<void()> onUserBankReplaced;
+    /** Runs after this selector changed what the other cabinet plays: a scan replaced the user
+        bank, which both cabinets share, or both went back to their factory responses. */
+    std::function<void()> onOtherCabChanged;
 
     juce::ComboBox& getComboBox() noexcept;
     juce::TextButton& getPreviousButton() noexcept { return previousButton; }
@@ -101,7 +106,10 @@ public:
 
 private:
     void onUserIrScanFinished (UserIrScanner::Result& result);
+    int otherCabNumber() const noexcept { return cabNumber == 2 ? 1 : 2; }
     void clearComboText();
+    /** The factory id the cab-index parameter holds, or fallback when it holds none in range. */
+    int parameterFactoryId (int fallback) const;
     void setUserComboText (int index);
     void setMenuOpen (bool open);
 

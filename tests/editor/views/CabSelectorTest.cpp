@@ -25,7 +25,7 @@ protected:
         irs.createDirectory();
         for (auto* selector : { &cab1, &cab2 })
             selector->setBounds (0, 0, 384, 44);
-        cab1.onUserBankReplaced = [this] { ++bankReplacements; };
+        cab1.onOtherCabChanged = [this] { ++bankReplacements; };
         cab1.getScanner().afterPostingForTests = [this] { ++postedScans; };
     }
 
@@ -263,7 +263,7 @@ TEST_F (CabSelectors, DestroyingASelectorMidScanIsSafeAndAppliesNothing)
     std::atomic<bool> read{ false };
     {
         CabSelector doomed{ processor, "cab1Index", "CAB 1" };
-        doomed.onUserBankReplaced = [this] { ++bankReplacements; };
+        doomed.onOtherCabChanged = [this] { ++bankReplacements; };
         holdScanUntilCancelled (doomed, read);
         doomed.handleChosenIrFiles ({ ir ("late/late.wav") });
         waitFor (read);
@@ -286,8 +286,8 @@ TEST_F (CabSelectors, TheMenuListsTheCurrentModesResponses)
     const Case cases[] = {
         { "factory 3", [&] { cab1.selectFactoryIr (3); }, factoryItems, 3 + 2, true },
         { "factory 12", [&] { cab1.selectFactoryIr (12); }, factoryItems, 12 + 2, true },
-        { "user 1", [&] { publish ({ "a", "b", "c", "d" }); cab1.selectUserIr (1); }, 7, 3, false },
-        { "user 4", [&] { cab1.selectUserIr (4); }, 7, 6, false },
+        { "user 1", [&] { publish ({ "a", "b", "c", "d" }); cab1.selectUserIr (1); }, 7, 3, true },
+        { "user 4", [&] { cab1.selectUserIr (4); }, 7, 6, true },
     };
 
     for (const auto& c : cases)
