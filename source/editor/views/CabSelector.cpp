@@ -4,6 +4,8 @@
 #include "editor/views/cab/ChosenIrFiles.h"
 #include "editor/views/cab/NormaliseSpaces.h"
 #include "editor/views/cab/UserIrChooserFolder.h"
+#include "editor/views/cab/UserIrNotice.h"
+#include "presets/ModalDialogs.h"
 #include "processor/FactoryIRs.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "ui/lookandfeel/HoverFades.h"
@@ -376,27 +378,38 @@ void CabSelector::handleChosenIrFiles (const juce::Array<juce::File>& results)
     UserIrChooserFolder::remember (results);
     auto chosen = collectChosenIrFiles (results);
 
-    if (chosen.paths.isEmpty())
+    if (chosen.paths.isEmpty() && chosen.preferredPath.isEmpty())
     {
         fileChooser.reset();
+
+        if (! results.isEmpty())
+        {
+            const auto notice = UserIrNotice::nothingToLoad (results);
+            showNotice (notice.title, notice.message);
+        }
         return;
     }
 
     const juce::Component::SafePointer<CabSelector> safeThis (this);
-    scanner.start (std::move (chosen.paths), std::move (chosen.preferredPath), [safeThis] (std::shared_ptr<UserIrScanner::Result> result) {
+    scanner.start (std::move (chosen.paths), chosen.preferredPath, [safeThis, chosenPath = chosen.preferredPath] (std::shared_ptr<UserIrScanner::Result> result) {
         if (auto* selector = safeThis.getComponent())
-            selector->onUserIrScanFinished (*result); });
+            selector->onUserIrScanFinished (*result, chosenPath); });
 }
 
-void CabSelector::onUserIrScanFinished (UserIrScanner::Result& result)
+void CabSelector::onUserIrScanFinished (UserIrScanner::Result& result, const juce::String& chosenPath)
 {
     // A result that a newer choice overtook changes nothing, the newer chooser included.
     if (! scanner.isCurrent (result))
         return;
 
-    if (result.irs.empty())
+    fileChooser.reset();
+    const auto notice = UserIrNotice::afterScan (result, chosenPath);
+
+    // A file the player did not pick never replaces the one that was picked.
+    if (result.irs.empty() || result.preferredRefusal.has_value())
     {
-        fileChooser.reset();
+        if (notice.has_value())
+            showNotice (notice->title, notice->message);
         return;
     }
 
@@ -419,8 +432,24 @@ void CabSelector::onUserIrScanFinished (UserIrScanner::Result& result)
 
     userIrIndex = juce::jlimit (1, numLoaded, result.preferredPosition);
     setIrMode (IrMode::user);
-    fileChooser.reset();
 
     if (onOtherCabChanged)
         onOtherCabChanged();
+
+    if (notice.has_value())
+        showNotice (notice->title, notice->message);
+}
+
+void CabSelector::showNotice (const juce::String& title, const juce::String& message)
+{
+    auto* host = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    juce::Component* const hostComponent = host != nullptr ? host : getTopLevelComponent();
+
+    if (notices == nullptr || noticeHost.getComponent() != hostComponent)
+    {
+        notices = std::make_unique<huxDSP::presets::ModalDialogOwner> (*hostComponent);
+        noticeHost = hostComponent;
+    }
+
+    huxDSP::presets::showOk (*notices, title, message, {});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/views/cab/UserIrScanner.h"
+#include "presets/ModalDialogOwner.h"
 #include "presets/SharedMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,9 +22,11 @@ class GaldrenAudioProcessor;
     mode.
 
     User files are collected from the choice on the message thread, read on a background scan
-    (UserIrScanner) and, when anything loaded, published as the new bank; the other cabinet then
-    stays on its file when the new bank has it, else goes back to its factory response, and the
-    owner hears onOtherCabChanged. Message thread, except the scan.
+    (UserIrScanner) and, when the chosen file (or, for a folder, anything) loaded, published as
+    the new bank; the other cabinet then stays on its file when the new bank has it, else goes
+    back to its factory response, and the owner hears onOtherCabChanged. When the chosen file
+    was not loaded, nothing changes. Either way a notice over the editor (the modal dialog
+    style) names the files that were not loaded and why. Message thread, except the scan.
 */
 class CabSelector : public juce::Component
 {
@@ -105,7 +108,8 @@ public:
     const juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
 
 private:
-    void onUserIrScanFinished (UserIrScanner::Result& result);
+    void onUserIrScanFinished (UserIrScanner::Result& result, const juce::String& chosenPath);
+    void showNotice (const juce::String& title, const juce::String& message);
     int otherCabNumber() const noexcept { return cabNumber == 2 ? 1 : 2; }
     void clearComboText();
     /** The factory id the cab-index parameter holds, or fallback when it holds none in range. */
@@ -128,6 +132,9 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Component::SafePointer<juce::CallOutBox> menuBox;
     UserIrScanner scanner;
+    // The notices lie over the editor (or the top-level component without one).
+    juce::Component::SafePointer<juce::Component> noticeHost;
+    std::unique_ptr<huxDSP::presets::ModalDialogOwner> notices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CabSelector)
 };
