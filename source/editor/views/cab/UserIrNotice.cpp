@@ -60,9 +60,9 @@ juce::String UserIrNotice::describe (UserIrRefusal refusal, const UserIrFileLimi
         case UserIrRefusal::silent:
             return "silent";
         case UserIrRefusal::tooManyFiles:
-            return "over the " + juce::String (limits.maxFiles) + " files one load takes";
+            return "over the limit of " + juce::String (limits.maxFiles) + " files";
         case UserIrRefusal::tooMuchAudio:
-            return "over the " + number ((double) limits.maxTotalBytes / (1024.0 * 1024.0)) + " MB of samples one load takes";
+            return "over the limit of " + number ((double) limits.maxTotalBytes / (1024.0 * 1024.0)) + " MB of samples";
     }
 
     return {};
