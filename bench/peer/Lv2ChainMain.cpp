@@ -262,9 +262,6 @@ public:
     bool isValid() const noexcept { return instance != nullptr; }
     void activate() { lilv_instance_activate (instance); }
 
-    int inputChannels() const noexcept { return (int) std::min<size_t> (audioInputs.size(), 2); }
-    int outputChannels() const noexcept { return (int) std::min<size_t> (audioOutputs.size(), 2); }
-
     /** Connects the first two audio inputs to left and right of one stage, the first two outputs
         to those of the next; the others keep their scratch buffers. */
     void connectAudio (float* inLeft, float* inRight, float* outLeft, float* outRight)
@@ -333,21 +330,21 @@ private:
     LV2_URID sequenceType = 0, chunkType = 0;
 };
 
-/** The plug-ins in a row, with a pair of buffers between each two: stage k's buffers feed
+/** length plug-ins in a row, with a pair of buffers between each two: stage k's buffers feed
     plug-in k, which writes stage k + 1's. */
 class Chain
 {
 public:
-    Chain (uint32_t blockSize, size_t plugins)
+    Chain (uint32_t blockSize, size_t length)
         : block (blockSize),
-          left (plugins + 1, std::vector<float> (blockSize)),
-          right (plugins + 1, std::vector<float> (blockSize)),
+          left (length + 1, std::vector<float> (blockSize)),
+          right (length + 1, std::vector<float> (blockSize)),
           scratchIn (blockSize),
           scratchOut (blockSize)
     {
     }
 
-    /** Adds the next plug-in; empty when it cannot be instantiated. */
+    /** Adds the next of the length plug-ins; returns what went wrong, or nothing. */
     std::string add (const LilvPlugin& description, double sampleRate, HostFeatures& host, const PortClasses& classes)
     {
         auto plugin = std::make_unique<ChainPlugin> (description, sampleRate, host, classes, scratchIn.data(), scratchOut.data());
@@ -363,14 +360,14 @@ public:
     void process (const float* input)
     {
         std::copy (input, input + block, left[0].data());
-        auto channels = 1;
+        auto stereo = false;
         for (size_t stage = 0; stage < plugins.size(); ++stage)
         {
             auto& plugin = *plugins[stage];
-            if (channels == 1 && plugin.inputChannels() == 2)
+            if (! stereo && plugin.audioInputCount() >= 2)
                 std::copy (left[stage].begin(), left[stage].end(), right[stage].begin());
             plugin.run (block);
-            channels = plugin.outputChannels() == 2 ? 2 : 1;
+            stereo = plugin.audioOutputCount() >= 2;
         }
     }
 
