@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/HeaderDecorations.h"
 #include "editor/LevelMeter.h"
 #include "ui/lookandfeel/InteractiveSlider.h"
 #include "ui/lookandfeel/SliderValueFlash.h"
@@ -56,9 +57,6 @@ public:
     /** A transparent area over the whole editor, just under an overlay: a press on it (that
         is, beside the overlay) runs its callback and reaches nothing below. */
     class OverlayClickCatcher;
-
-    /** The tab dot, the logo, the TUNER icon and the bar highlight over the header (HeaderDecorations.h). */
-    class HeaderDecorations;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -135,6 +133,8 @@ private:
     void checkBusLayoutChange();
     void pollForDefaultPreset();
     void stepAnimations (juce::uint32 nowMs);
+    bool stepPresetBarHighlight (juce::uint32 nowMs);
+    HeaderDecorations::Description describeHeaderDecorations() const;
     void updateChannelView();
     void refreshCabEq();
     void updateDevPanelVisibility();
@@ -158,9 +158,8 @@ private:
     int lastInputChannels = -1, lastOutputChannels = -1;
     GaldrenAudioProcessor& processor;
 
-    juce::Image backgroundImage, backgroundCache, logoImage;
+    juce::Image backgroundImage, backgroundCache;
     juce::TextButton logoButton;
-    juce::Image tunerIcon;
     juce::TextButton tunerButton { "TUNER" };
     bool rememberedTunerMute = true;
     std::unique_ptr<TunerSession> tunerSession; // its panel is the tuner overlay
@@ -192,7 +191,7 @@ private:
     juce::SharedResourcePointer<WidgetAnimationStep> widgetAnimations; // one for every open editor
     juce::uint32 barClickMs = 0; // 0: no highlight
     std::unique_ptr<PresetBarLNF> presetBarLnf;
-    std::unique_ptr<HeaderDecorations> headerDecorations;
+    std::unique_ptr<HeaderDecorations> headerDecorations; // the tab dot, the logo, the TUNER icon and the bar highlight
 
     /** Set by parameterChanged on any thread, taken whole by the next tick. */
     std::atomic<juce::uint32> pendingWork { 0 };
