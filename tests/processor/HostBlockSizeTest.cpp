@@ -70,7 +70,8 @@ std::vector<Setting> settings()
 }
 
 // Settings that run the rack's chorus, delay, reverb or shimmer, which still advance some of
-// their ramps, counts and settings once per host block: these cases are instantiated disabled.
+// their ramps, counts and settings once per host block: their cases are instantiated disabled
+// (run them with --gtest_also_run_disabled_tests).
 const std::set<std::string> followsTheHostBlocks = {
     "Chorus",
     "Shimmer",
@@ -92,21 +93,22 @@ const std::set<std::string> followsTheHostBlocks = {
     "PresetWashyReverb",
 };
 
-std::vector<Case> cases()
+/** Every setting at every rate, those in followsTheHostBlocks or the others. */
+std::vector<Case> cases (bool followingTheHostBlocks)
 {
     std::vector<Case> all;
 
     for (const auto& setting : settings())
-        for (const auto rate : { 44100.0, 48000.0, 96000.0 })
-            all.push_back ({ setting, rate });
+        if ((followsTheHostBlocks.count (setting.name) > 0) == followingTheHostBlocks)
+            for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+                all.push_back ({ setting, rate });
 
     return all;
 }
 
 std::string caseName (const testing::TestParamInfo<Case>& info)
 {
-    const auto& c = info.param;
-    return (followsTheHostBlocks.count (c.setting.name) > 0 ? "DISABLED_" : "") + c.setting.name + "_" + std::to_string ((int) c.sampleRate) + "Hz";
+    return info.param.setting.name + "_" + std::to_string ((int) info.param.sampleRate) + "Hz";
 }
 
 std::vector<float> guitarDi (double sampleRate)
@@ -169,4 +171,5 @@ TEST_P (HostBlockSize, EveryBlockSizeRendersAsBlocksOf128)
 }
 
 // A long sweep: labelled "slow" (tests/CMakeLists.txt).
-INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSize, ::testing::ValuesIn (cases()), caseName);
+INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSize, ::testing::ValuesIn (cases (false)), caseName);
+INSTANTIATE_TEST_SUITE_P (DISABLED_Slow, HostBlockSize, ::testing::ValuesIn (cases (true)), caseName);
