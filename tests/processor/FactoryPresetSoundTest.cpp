@@ -42,45 +42,11 @@ std::vector<float> heldNote()
     return note;
 }
 
-/** Single notes, chords and palm-muted chugs, plucks peaking near -6 dBFS, each damped over
-    its last 5 ms as a player's hand does. */
-std::vector<float> riff()
-{
-    struct Pluck
-    {
-        double start, seconds;
-        std::vector<double> hz;
-    };
-    const Pluck plucks[] = {
-        { 0.0, 0.25, { 82.41 } },         { 0.25, 0.25, { 82.41 } },      { 0.5, 0.25, { 98.0 } },          { 0.75, 0.25, { 110.0 } },
-        { 1.0, 0.5, { 82.41, 123.47 } },  { 1.5, 0.5, { 110.0, 164.81 } }, { 2.0, 0.25, { 146.83 } },        { 2.25, 0.25, { 130.81 } },
-        { 2.5, 0.25, { 98.0 } },          { 2.75, 0.25, { 92.5 } },       { 3.0, 0.5, { 98.0, 146.83 } },   { 3.5, 0.25, { 196.0 } },
-        { 3.75, 0.25, { 329.63 } },       { 4.0, 0.125, { 82.41 } },      { 4.125, 0.125, { 82.41 } },      { 4.25, 0.125, { 82.41 } },
-        { 4.375, 0.125, { 82.41 } },      { 4.5, 1.5, { 82.41, 123.47, 164.81 } },
-    };
-
-    std::vector<float> out ((size_t) samples (riffSeconds), 0.0f);
-    unsigned seed = 11;
-    for (const auto& pluck : plucks)
-    {
-        const auto amplitude = 0.5f / (float) pluck.hz.size();
-        for (auto hz : pluck.hz)
-        {
-            const auto note = testsignals::pluckedString (sampleRate, hz, samples (pluck.seconds), amplitude, seed++);
-            const auto start = (size_t) samples (pluck.start);
-            const auto damp = (size_t) samples (0.005);
-            for (size_t i = 0; i < note.size() && start + i < out.size(); ++i)
-                out[start + i] += note[i] * std::min (1.0f, (float) (note.size() - i) / (float) damp);
-        }
-    }
-    return out;
-}
-
 const std::vector<float>& diSignal()
 {
     static const auto signal = [] {
         auto di = heldNote();
-        const auto notes = riff();
+        const auto notes = testsignals::guitarRiff (sampleRate);
         di.insert (di.end(), notes.begin(), notes.end());
         di.resize (di.size() + (size_t) samples (tailSeconds), 0.0f);
         return di;
@@ -180,4 +146,4 @@ INSTANTIATE_TEST_SUITE_P (Embedded,
                                   names.push_back (preset.sourceFileName);
                               return names;
                           }()),
-                          [] (const auto& info) { return info.param.upToLastOccurrenceOf (".", false, false).retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789").toStdString(); });
+                          [] (const auto& info) { return processorrunner::identifierOf (info.param); });

@@ -99,7 +99,8 @@ private:
     void updateVoicingFilters (const ParameterSnapshot& p) noexcept;
     void designFixedFilters() noexcept;
     void clearFilterStates() noexcept;
-    void clearInitialisedFlags() noexcept;
+    /** What the first call after prepare or reset sets up again: the snapped ramps, the grids. */
+    void clearFirstCallState() noexcept;
     void invalidateCaches() noexcept;
     void applyMidFilter (float* x, int n, bool toneRamping) noexcept;
     /** The resonance, presence and cut peaks for the 6L6 blend r (0 EL84 .. 1 6L6); designed
