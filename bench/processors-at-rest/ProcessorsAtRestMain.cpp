@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@
 
 namespace
 {
-constexpr int settleMs = 3000;
+constexpr int settleCheckMs = 2000;
 
 struct ThreadCounts
 {
@@ -79,8 +80,20 @@ int main (int argc, char** argv)
         std::map<juce::String, ThreadCounts> before;
         long long ticksBefore = 0;
         juce::uint32 startMs = 0;
+        std::function<void()> measure, waitUntilSettled;
 
-        juce::Timer::callAfterDelay (settleMs, [&] {
+        // Start-up (the presets that each instance installs) is over once two seconds pass with
+        // the process using less than a tenth of a core.
+        waitUntilSettled = [&] {
+            juce::Timer::callAfterDelay (settleCheckMs, [&, ticks = readProcessTicks()] {
+                if ((readProcessTicks() - ticks) * 5 < sysconf (_SC_CLK_TCK))
+                    measure();
+                else
+                    waitUntilSettled();
+            });
+        };
+
+        measure = [&] {
             before = readThreads();
             ticksBefore = readProcessTicks();
             startMs = juce::Time::getMillisecondCounter();
@@ -108,8 +121,9 @@ int main (int argc, char** argv)
                 std::printf ("wake-ups: %.1f /s for the whole process\n%s", total, lines.toRawUTF8());
                 juce::MessageManager::getInstance()->stopDispatchLoop();
             });
-        });
+        };
 
+        waitUntilSettled();
         juce::MessageManager::getInstance()->runDispatchLoop();
     }
 
