@@ -294,6 +294,22 @@ TEST_F (HeadlessEditor, ParameterChangesFromAnotherThreadAllocateNothingAndShowA
         EXPECT_TRUE (n.shown (*editor)) << n.id;
 }
 
+// The editor ticks on the process's one tick, right after its processor: a change made on a
+// host's thread, which the processor takes up on the tick, shows on the preset bar in that tick.
+TEST_F (HeadlessEditor, TicksRightAfterItsProcessorOnTheProcessTick)
+{
+    juce::SharedResourcePointer<ProcessTick> processTick;
+    ASSERT_EQ (processTick->getNumSubscriptions(), 2);
+    processTick->tickNow(); // the presets installed and listed
+    dispatchPendingMessages();
+    ASSERT_FALSE (editor->getPresetController().isModified());
+
+    std::thread host ([this] { setPlain ("gleanBass", 8.0f); });
+    host.join();
+    processTick->tickNow();
+    EXPECT_TRUE (editor->getPresetController().isModified());
+}
+
 // The developer card reads the processor's values only while it shows: switched off, on another
 // tab or with the glean channel chosen, it wakes nobody.
 TEST_F (HeadlessEditor, TheDeveloperCardFollowsTheProcessorOnlyWhileItShows)
