@@ -199,13 +199,13 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     updateTabBypassIndicators();
     sfxView->updateDelayTimeKnob();
 
-    startTimer (16);
+    tick.emplace ([this] { timerCallback(); });
     setSize (editorWidth, editorHeight);
 }
 
 GaldrenAudioProcessorEditor::~GaldrenAudioProcessorEditor()
 {
-    stopTimer();
+    tick.reset();
 
     // A tuner left open goes with the window: its thread stops and the output is not left muted.
     tunerSession.reset();

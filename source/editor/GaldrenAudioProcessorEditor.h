@@ -2,6 +2,7 @@
 
 #include "editor/HeaderDecorations.h"
 #include "editor/LevelMeter.h"
+#include "processor/ProcessTick.h"
 #include "ui/lookandfeel/InteractiveSlider.h"
 #include "ui/lookandfeel/SliderValueFlash.h"
 #include "ui/lookandfeel/TabButton.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class GaldrenAudioProcessor;
 class InfoCard;
@@ -31,15 +33,15 @@ class Controller;
     below it one of four tab views (pedals, amps, cabs, effects). Over everything it can show the
     tuner and the 7170 developer card.
 
-    Its 16 ms timer is the user interface's one clock: it steps the widget kit's animations on
-    the UiClock, lets the processor service its cab slots and idle meters, keeps the preset bar
-    in step with the processor and repaints the meters. Parameter notifications, which may come
-    from any thread, only set bits that the next tick turns into view updates. Message thread.
+    Its tick, on the process's 16 ms ProcessTick right after its processor's, is the user
+    interface's one clock: it steps the widget kit's animations on the UiClock, lets the
+    processor service its cab slots and idle meters, keeps the preset bar in step with the
+    processor and repaints the meters. Parameter notifications, which may come from any thread,
+    only set bits that the next tick turns into view updates. Message thread.
 */
 class GaldrenAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::AudioProcessorValueTreeState::Listener,
-                                    private juce::ChangeListener,
-                                    private juce::Timer
+                                    private juce::ChangeListener
 {
 public:
     explicit GaldrenAudioProcessorEditor (GaldrenAudioProcessor&);
@@ -63,8 +65,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** The timer's tick; public so that tests can step the editor on a fake clock. */
-    void timerCallback() override;
+    /** The editor's tick; public so that tests can step the editor on a fake clock. */
+    void timerCallback();
 
     /** Any thread: marks the work the parameter's change asks for, which the next tick does. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -195,6 +197,8 @@ private:
 
     /** Set by parameterChanged on any thread, taken whole by the next tick. */
     std::atomic<juce::uint32> pendingWork { 0 };
+
+    std::optional<ProcessTick::Subscription> tick; // from the end of construction to the start of destruction
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GaldrenAudioProcessorEditor)
 };

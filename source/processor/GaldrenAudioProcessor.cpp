@@ -85,12 +85,12 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
     cabinetEq.setParameterSource (eqParameters);
 
     markPresetClean (PresetDocument::defaultPath);
-    startTimer (16);
+    tick.emplace ([this] { timerCallback(); });
 }
 
 GaldrenAudioProcessor::~GaldrenAudioProcessor()
 {
-    stopTimer();
+    tick.reset();
 
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))

@@ -1,5 +1,6 @@
 #include "editor/GaldrenAudioProcessorEditor.h"
 
+#include "editor/Amp7170DevPanel.h"
 #include "editor/InfoCard.h"
 #include "editor/views/CabSelector.h"
 #include "editor/views/CabView.h"
@@ -307,6 +308,42 @@ TEST_F (HeadlessEditor, ParameterChangesFromAnotherThreadAllocateNothingAndShowA
     tick();
     for (const auto& n : notifications)
         EXPECT_TRUE (n.shown (*editor)) << n.id;
+}
+
+// The editor ticks on the process's one tick, right after its processor: a change made on a
+// host's thread, which the processor takes up on the tick, shows on the preset bar in that tick.
+TEST_F (HeadlessEditor, TicksRightAfterItsProcessorOnTheProcessTick)
+{
+    juce::SharedResourcePointer<ProcessTick> processTick;
+    ASSERT_EQ (processTick->getNumSubscriptions(), 2);
+    processTick->tickNow(); // the presets installed and listed
+    dispatchPendingMessages();
+    ASSERT_FALSE (editor->getPresetController().isModified());
+
+    std::thread host ([this] { setPlain ("gleanBass", 8.0f); });
+    host.join();
+    processTick->tickNow();
+    EXPECT_TRUE (editor->getPresetController().isModified());
+}
+
+// The developer card reads the processor's values only while it shows: switched off, on another
+// tab or with the glean channel chosen, it wakes nobody.
+TEST_F (HeadlessEditor, TheDeveloperCardFollowsTheProcessorOnlyWhileItShows)
+{
+    const auto& card = dynamic_cast<const GaldrenAudioProcessorEditor::Amp7170DevPanel&> (editor->getDevPanel());
+    EXPECT_FALSE (card.isFollowingTheProcessor()) << "switched off";
+
+    ASSERT_TRUE (editor->keyPressed (juce::KeyPress ('g', {}, 'g')));
+    EXPECT_TRUE (card.isFollowingTheProcessor()) << "shown";
+
+    editor->setActiveTab (cabs);
+    EXPECT_FALSE (card.isFollowingTheProcessor()) << "on the cabs tab";
+    editor->setActiveTab (amps);
+    EXPECT_TRUE (card.isFollowingTheProcessor()) << "back on the amps tab";
+
+    setPlain ("channelSwitch", 0.0f);
+    tick();
+    EXPECT_FALSE (card.isFollowingTheProcessor()) << "on the glean channel";
 }
 
 // A window closed while a host thread still changes parameters: nothing pending reaches the
