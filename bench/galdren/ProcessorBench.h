@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PluckedRiff.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstddef>
@@ -77,9 +79,6 @@ struct BenchResult
     double tunerCpuPercent = 0.0; // the analysis thread's CPU time over the audio it analysed, x 100
     std::int64_t tunerPushedSamples = 0, tunerDroppedSamples = 0;
 };
-
-/** Sixteen plucked notes (Karplus-Strong) looped for the given length, peaking near -8 dBFS. */
-std::vector<float> makePluckedRiff (double sampleRate, double seconds);
 
 /** Renders the whole input through a freshly made processor after one untimed second of it, in
     calls as settings.calls has them (the last ones that would run past the input left out),
