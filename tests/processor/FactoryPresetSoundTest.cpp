@@ -1,9 +1,10 @@
-// Every factory preset plays a guitar DI right: no clipping, a loudness near the default
-// preset's, and a held note that its gate lets ring. Peak, RMS and crest are recorded as test
-// properties (see --gtest_output=xml).
+// Every factory preset plays a guitar DI right: no clipping, also with hot input, a loudness
+// near the default preset's, and a held note that its gate lets ring. Peak, RMS and crest are
+// recorded as test properties (see --gtest_output=xml).
 
 #include "ProcessorRunner.h"
 #include "processor/FactoryPresetInstaller.h"
+#include "support/PluckedRiff.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,85 @@ const std::vector<float>& diSignal()
     return signal;
 }
 
+/** Hot input: each part peaks at -6 dBFS, as a guitar with strong pickups does. */
+constexpr float hotPeak = 0.5f;
+
+std::vector<float> scaledToPeak (std::vector<float> part)
+{
+    const auto gain = hotPeak / testsignals::peak (part.data(), (int) part.size());
+    for (auto& x : part)
+        x *= gain;
+    return part;
+}
+
+/** The low E, A and D strings plucked in turn, two seconds each: twelve harmonics falling off
+    as 1 / k ^ rollOff (about 1 for a bridge pickup, 2 for a neck pickup's rounder tone), the
+    higher ones dying away sooner. */
+std::vector<float> pluckedLowStrings (double rollOff)
+{
+    std::vector<float> out;
+    for (const auto hz : { 82.4, 110.0, 146.8 })
+    {
+        std::vector<float> note ((size_t) samples (2.0));
+        for (size_t i = 0; i < note.size(); ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            auto sum = 0.0;
+            for (int k = 1; k <= 12; ++k)
+                sum += std::exp (-(1.0 + 0.5 * k) * t) * std::pow (k, -rollOff) * std::sin (juce::MathConstants<double>::twoPi * k * hz * t);
+            note[i] = (float) sum;
+        }
+        const auto scaled = scaledToPeak (note);
+        out.insert (out.end(), scaled.begin(), scaled.end());
+    }
+    return out;
+}
+
+/** Open E major, A power chord and G major, each strummed down over 30 ms and left to ring for
+    two seconds. */
+std::vector<float> strummedChords()
+{
+    const std::vector<std::vector<double>> chords { { 82.41, 123.47, 164.81, 207.65, 246.94, 329.63 }, { 110.0, 164.81, 220.0 }, { 98.0, 123.47, 146.83, 196.0, 246.94, 392.0 } };
+    std::vector<float> out;
+    unsigned seed = 21;
+    for (const auto& chord : chords)
+    {
+        std::vector<float> strum ((size_t) samples (2.0), 0.0f);
+        const auto stagger = (size_t) samples (0.03) / chord.size();
+        for (size_t string = 0; string < chord.size(); ++string)
+        {
+            const auto note = testsignals::pluckedString (sampleRate, chord[string], (int) (strum.size() - string * stagger), 0.5f, seed++);
+            for (size_t i = 0; i < note.size(); ++i)
+                strum[string * stagger + i] += note[i];
+        }
+        const auto scaled = scaledToPeak (strum);
+        out.insert (out.end(), scaled.begin(), scaled.end());
+    }
+    return out;
+}
+
+struct HotInput
+{
+    const char* name;
+    std::vector<float> samples;
+};
+
+const std::vector<HotInput>& hotInputs()
+{
+    static const std::vector<HotInput> inputs { { "benchmarkRiff", scaledToPeak (makePluckedRiff (sampleRate, 4.0)) },
+                                                { "lowStringsBridgePickup", pluckedLowStrings (1.0) },
+                                                { "lowStringsNeckPickup", pluckedLowStrings (2.0) },
+                                                { "strummedChords", strummedChords() } };
+    return inputs;
+}
+
+constexpr processorrunner::Layout monoToStereo { "MonoToStereo", 1, 2, 0 }, stereoMO { "StereoMO", 2, 2, 0 };
+
 using Changes = std::initializer_list<std::pair<const char*, float>>;
 
-/** The DI, or its first seconds, through a processor holding the preset with some plain values
-    changed; mono in, stereo out. */
-processorrunner::Channels render (const juce::String& fileName, Changes changes = {}, double seconds = heldSeconds + riffSeconds + tailSeconds)
+/** The input through a processor holding the preset with some plain values changed, in the
+    layout given. */
+processorrunner::Channels renderPreset (const juce::String& fileName, const std::vector<float>& input, const processorrunner::Layout& layout, Changes changes = {})
 {
     const auto preset = processorrunner::findFactoryPreset (fileName);
     GaldrenAudioProcessor processor;
@@ -66,10 +141,17 @@ processorrunner::Channels render (const juce::String& fileName, Changes changes 
     for (const auto& [id, value] : changes)
         processorrunner::setPlain (processor, id, value);
 
-    processorrunner::prepare (processor, { "MonoToStereo", 1, 2, 0 }, sampleRate, blockSize);
+    processorrunner::prepare (processor, layout, sampleRate, blockSize);
+    return processorrunner::render (processor, input, blockSize);
+}
+
+/** The DI, or its first seconds, through a processor holding the preset with some plain values
+    changed; mono in, stereo out. */
+processorrunner::Channels render (const juce::String& fileName, Changes changes = {}, double seconds = heldSeconds + riffSeconds + tailSeconds)
+{
     const auto& di = diSignal();
     const auto length = std::min (di.size(), (size_t) samples (seconds));
-    return processorrunner::render (processor, std::vector<float> (di.begin(), di.begin() + (long) length), blockSize);
+    return renderPreset (fileName, std::vector<float> (di.begin(), di.begin() + (long) length), monoToStereo, changes);
 }
 
 float peakOf (const processorrunner::Channels& out)
@@ -115,6 +197,22 @@ TEST_P (FactoryPresetSound, PlaysTheDiWithoutClippingNearTheDefaultLevelAndLetsA
     const auto held = rmsDbOf (render (GetParam(), { { "tabBypassSfx", 1.0f } }, 2.5), 2.0, 2.5);
     const auto ungated = rmsDbOf (render (GetParam(), { { "tabBypassSfx", 1.0f }, { "gateThreshold", 0.0f } }, 2.5), 2.0, 2.5);
     EXPECT_GT (held, ungated - 1.0f) << "the gate cuts a held note of " << heldNoteRmsDb << " dBFS RMS";
+}
+
+// Hot but ordinary input (each part peaking at -6 dBFS) stays at or below -1 dBFS in every
+// factory preset, with a mono or a stereo input: many run without their limiter, and the
+// standalone program's sound card clips at full scale.
+TEST_P (FactoryPresetSound, StaysBelowMinus1DbfsWithHotInput)
+{
+    for (const auto& layout : { monoToStereo, stereoMO })
+    {
+        for (const auto& input : hotInputs())
+        {
+            const auto peakDb = toDb (peakOf (renderPreset (GetParam(), input.samples, layout)));
+            RecordProperty (std::string ("peakDb") + layout.name + input.name, juce::String (peakDb, 2).toStdString());
+            EXPECT_LE (peakDb, -1.0f) << input.name << ", " << layout.name;
+        }
+    }
 }
 
 // Whatever rings on (reverb, bloom, room, echoes), a minute after the playing stops the output lies
