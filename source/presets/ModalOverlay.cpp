@@ -11,6 +11,12 @@ ModalOverlay::ModalOverlay()
     setMouseClickGrabsKeyboardFocus (false);
     // Tab moves the focus among the dialog's own controls, never to the host's underneath.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+ModalOverlay::~ModalOverlay()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
 void ModalOverlay::setDialog (std::unique_ptr<HuxDialogBase> newDialog, const juce::Component& host, juce::Component* newFocusTarget)
@@ -43,8 +49,38 @@ void ModalOverlay::parentHierarchyChanged()
         return;
 
     setBounds (parent->getLocalBounds());
-    toFront (true);
-    if (auto* target = focusTarget.getComponent(); target != nullptr && target->isShowing())
+    toFront (false);
+    focusDialog();
+}
+
+void ModalOverlay::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // The focus can only be taken while the window has it. When the window gets it back (after
+    // the file chooser, or another program, had it as the dialog opened), it returns to the
+    // component that had it before, underneath: the front dialog takes it from there.
+    auto* host = getParentComponent();
+    if (focusedComponent == nullptr || host == nullptr || isParentOf (focusedComponent)
+        || ! (focusedComponent == host || host->isParentOf (focusedComponent)) || ! isFrontOverlay())
+        return;
+
+    focusDialog();
+}
+
+bool ModalOverlay::isFrontOverlay()
+{
+    const auto& siblings = getParentComponent()->getChildren();
+    for (auto i = siblings.indexOf (this) + 1; i < siblings.size(); ++i)
+        if (dynamic_cast<ModalOverlay*> (siblings[i]) != nullptr)
+            return false;
+
+    return true;
+}
+
+void ModalOverlay::focusDialog()
+{
+    // Without a target, the overlay hands the focus to the first of its components that wants it.
+    auto* target = focusTarget != nullptr ? focusTarget.getComponent() : this;
+    if (target->isShowing())
         target->grabKeyboardFocus();
 }
 

@@ -54,4 +54,30 @@ TEST (FocusedNamePromptWindow, TypingReplacesTheSelectedNameAndReturnConfirmsItT
     EXPECT_EQ (host.keysReceived[0].getTextCharacter(), 't');
     window.clearContentComponent();
 }
+// A dialog that opens while its window cannot take the keyboard (minimised while a long scan
+// runs, say) takes it when the window gets it back, so that Return answers it and no key reaches
+// what lies underneath.
+TEST (FocusedNamePromptWindow, ADialogOpenedWhileItsWindowIsMinimisedTakesTheKeyboardWhenTheWindowGetsItBack)
+{
+    DialogTestHost host;
+    juce::DocumentWindow window ("Dialogs", juce::Colours::black, 0, true);
+    window.setContentNonOwned (&host, true);
+    ASSERT_TRUE (showAsActiveWindow (window));
+    host.grabKeyboardFocus();
+
+    window.setMinimised (true);
+    ASSERT_TRUE (pumpMessagesUntil ([&window] { return window.isMinimised() && juce::Component::getCurrentlyFocusedComponent() == nullptr; }));
+
+    std::vector<juce::String> answers;
+    openRecordingDialog (host, DialogKind::notice, answers);
+    window.setMinimised (false);
+    ASSERT_TRUE (showAsActiveWindow (window));
+    ASSERT_TRUE (pumpMessagesUntil ([&host] { return host.dialogs.getFrontDialog()->hasKeyboardFocus (true); }));
+
+    press (host, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpMessagesUntil ([&host] { return host.dialogs.getNumOpen() == 0; }));
+    EXPECT_EQ (answers, std::vector<juce::String> { "ok" });
+    EXPECT_TRUE (host.keysReceived.empty());
+    window.clearContentComponent();
+}
 } // namespace
