@@ -4,11 +4,10 @@
 #include "../reverb/CombAllpassReverb.h"
 #include "../shared/BallisticsEnvelope.h"
 #include "../shared/Biquad.h"
-#include "../shared/ExactInputs.h"
+#include "../shared/LastInputs.h"
 #include "../shared/LinearRamp.h"
 #include "BoostPedal.h"
 #include "CompressorPedal.h"
-#include "DesignCache.h"
 #include "NoiseGate.h"
 #include "OverdrivePedal.h"
 #include "PowerSag.h"
@@ -35,7 +34,7 @@ struct AmpChainState
 
     // Input stage
     Biquad inputHighPassGleanBlock, inputHighPassGleanSwitched, inputHighPass7170Block, inputHighPass7170Switched;
-    DesignCache<1> inputHighPass7170BlockCache, inputHighPass7170SwitchedCache;
+    DesignInputs<1> inputHighPass7170BlockCache, inputHighPass7170SwitchedCache;
     RampedGain inputGain;
     NoiseGate gate;
     CompressorPedal compressor;
@@ -60,10 +59,10 @@ struct AmpChainState
     Biquad brightShelf;
     ToneStackA toneStackA;
     Biquad djentCut, midBoost7170;
-    DesignCache<1> midBoost7170Cache;
+    DesignInputs<1> midBoost7170Cache;
     RampedGain stage1Gain7170, stage2Gain7170, stage3Gain7170;
     Biquad preampHighPass, preampLowPass;
-    DesignCache<1> preampHighPassCache, preampLowPassCache;
+    DesignInputs<1> preampHighPassCache, preampLowPassCache;
     RampedGain preBloomGain, postBloomGain;
     ToneStackB toneStackB;
     RampedGain inverterGain;
@@ -72,11 +71,11 @@ struct AmpChainState
     BallisticsEnvelope ampEnvelope;
     RampedGain powerStageGain;
     Biquad gleanPowerShelf, gleanPowerPeak;
-    DesignCache<1> gleanPowerCache;
+    DesignInputs<1> gleanPowerCache;
     Biquad resonancePeak, presencePeak, cutPeak, highPeak, dynamicHighPass;
-    DesignCache<1> highPeakCache, depthPeakCache;
-    ExactInputs<4> powerEqInputs;
-    ExactInputs<1> dynamicHighPassInputs;
+    DesignInputs<1> highPeakCache, depthPeakCache;
+    LastInputs<4> powerEqInputs;
+    LastInputs<1> dynamicHighPassInputs;
     PowerSag sag;
     RampedGain powerTrim;
     LinearRamp bright, brightDrive7170, s4Stage, inputHighPassSwitch, djent, sagAmount, powerAmp6L6;

@@ -167,7 +167,8 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     tailRunning = false;
     appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
     seenWindowMs = seenLowCut = seenHighCut = -1.0f;
-    lastHighPassHz = lastLowPassHz = -1.0f;
+    highPassCutoff.invalidate();
+    lowPassCutoff.invalidate();
 }
 
 void RackReverb::reset() noexcept
@@ -193,7 +194,8 @@ void RackReverb::reset() noexcept
     lineSwitchRequested = false;
     appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
     seenWindowMs = seenLowCut = seenHighCut = -1.0f;
-    lastHighPassHz = lastLowPassHz = -1.0f;
+    highPassCutoff.invalidate();
+    lowPassCutoff.invalidate();
 }
 
 void RackReverb::updateSettings (const ParameterSnapshot& p) noexcept
@@ -581,16 +583,10 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     core.setSettings (coreSettings);
 
     const auto fs = static_cast<float> (sampleRate);
-    if (std::abs (hpEff - lastHighPassHz) > 4.0f)
-    {
+    if (highPassCutoff.changed ({ hpEff }))
         highPassCoef = std::exp (-juce::MathConstants<float>::twoPi * hpEff / fs);
-        lastHighPassHz = hpEff;
-    }
-    if (std::abs (lpEff - lastLowPassHz) > 8.0f)
-    {
+    if (lowPassCutoff.changed ({ lpEff }))
         lowPassCoef = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * lpEff / fs);
-        lastLowPassHz = lpEff;
-    }
 
     // Retune only after the filters have been still for a while, and only once faded out.
     const auto changed = std::abs (shimmerWindowMs - appliedWindowMs) > 0.25f || std::abs (lowCut - appliedLowCut) > 4.0f
