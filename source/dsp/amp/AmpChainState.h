@@ -21,9 +21,11 @@
 #include <cstdint>
 
 /** What an AmpChain carries from one sample to the next, apart from its cab slots: every
-    stage's settings and state, the ramps, the caches and the channel it plays. Plain values of
-    fixed size, so that one chain takes over another's whole state by assignment without
-    allocating (AmpChain::takeOverFrom). */
+    stage's settings and state, the ramps, the caches and the channel it plays. Plain values, but
+    for the vectors of the room's lines, the cab delays' lines and the amp envelope's states,
+    which prepare() sizes alike in both chains. So when the right chain rejoins the left after
+    mono, it takes over the left one's whole state by assignment (AmpChain::takeOverFrom): the
+    lines' samples are copied into vectors of their own size, without allocating. */
 struct AmpChainState
 {
     enum Channel : uint8_t
