@@ -1,9 +1,11 @@
 // Real-time cost of the whole processor, rendered offline: one result line per run.
 //
 //   galdren_bench [--scenario defaults|all-on|automation|ir-switch|peer-like] [--rate HZ] [--block N]
-//                 [--layout stereo|mono|mono-stereo] [--input MONO.wav | --seconds S]
-//                 [--set ID=VALUE[,ID=VALUE...]]... [--output RENDER.wav]
+//                 [--calls block|N|random[:SEED]] [--layout stereo|mono|mono-stereo]
+//                 [--input MONO.wav | --seconds S] [--set ID=VALUE[,ID=VALUE...]]... [--output RENDER.wav]
 //
+// --block is the size the processor is prepared for; --calls how many samples each call brings:
+// that size (the default), N up to it, or a seeded random number from 1 to it per call.
 // --set gives parameters plain values (as the editor shows them) on top of the scenario's.
 // Without --input the built-in plucked-string riff is rendered (60 s unless --seconds says).
 // A WAV whose rate differs from --rate is refused rather than resampled, so both sides of a
@@ -93,6 +95,13 @@ int main (int argc, char** argv)
             settings.sampleRate = std::atof (value.c_str());
         else if (option == "--block")
             settings.blockSize = std::atoi (value.c_str());
+        else if (option == "--calls")
+        {
+            const auto calls = callsFromName (value);
+            if (! calls)
+                return fail ("--calls takes block, a number of samples, random or random:SEED, not " + value);
+            settings.calls = *calls;
+        }
         else if (option == "--seconds")
             seconds = std::atof (value.c_str());
         else if (option == "--input")
@@ -110,6 +119,9 @@ int main (int argc, char** argv)
 
     if (! (settings.sampleRate >= 8000.0 && settings.sampleRate <= 384000.0) || settings.blockSize < 1 || ! (seconds > 0.0))
         return fail ("rate, block and seconds must be positive (rate 8000 to 384000 Hz)");
+
+    if (settings.calls.kind == BenchCalls::Kind::fixed && settings.calls.length > settings.blockSize)
+        return fail ("calls may not be longer than the block the processor is prepared for");
 
     std::vector<float> input;
 

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -288,6 +289,37 @@ private:
     std::unique_ptr<ServiceThread> service;
 };
 
+/** The length of each call, one after another: at most the block size. */
+class CallLengths
+{
+public:
+    CallLengths (const BenchCalls& callsToMake, int blockSize)
+        : calls (callsToMake), block (blockSize), random (callsToMake.seed), lengths (1, blockSize)
+    {
+    }
+
+    int next()
+    {
+        switch (calls.kind)
+        {
+            case BenchCalls::Kind::fixed:
+                return juce::jlimit (1, block, calls.length);
+            case BenchCalls::Kind::random:
+                return lengths (random);
+            case BenchCalls::Kind::block:
+                break;
+        }
+
+        return block;
+    }
+
+private:
+    BenchCalls calls;
+    int block;
+    std::mt19937 random;
+    std::uniform_int_distribution<int> lengths;
+};
+
 juce::AudioProcessor::BusesLayout busesFor (BenchLayout layout)
 {
     const auto mono = juce::AudioChannelSet::mono();
@@ -340,6 +372,49 @@ std::optional<BenchLayout> layoutFromName (const std::string& name)
     return std::nullopt;
 }
 
+std::optional<BenchCalls> callsFromName (const std::string& name)
+{
+    const auto wholeNumber = [] (const std::string& text) -> std::optional<long> {
+        char* end = nullptr;
+        const auto value = std::strtol (text.c_str(), &end, 10);
+        return ! text.empty() && *end == '\0' && value >= 0 && value <= std::numeric_limits<int>::max() ? std::optional<long> (value) : std::nullopt;
+    };
+
+    if (name == "block")
+        return BenchCalls {};
+
+    if (name == "random")
+        return BenchCalls { BenchCalls::Kind::random, 0, 1 };
+
+    if (name.rfind ("random:", 0) == 0)
+    {
+        if (const auto seed = wholeNumber (name.substr (7)))
+            return BenchCalls { BenchCalls::Kind::random, 0, (unsigned) *seed };
+
+        return std::nullopt;
+    }
+
+    if (const auto length = wholeNumber (name); length && *length >= 1)
+        return BenchCalls { BenchCalls::Kind::fixed, (int) *length, 1 };
+
+    return std::nullopt;
+}
+
+std::string nameOf (const BenchCalls& calls)
+{
+    switch (calls.kind)
+    {
+        case BenchCalls::Kind::fixed:
+            return std::to_string (calls.length);
+        case BenchCalls::Kind::random:
+            return "random:" + std::to_string (calls.seed);
+        case BenchCalls::Kind::block:
+            break;
+    }
+
+    return "block";
+}
+
 const char* nameOf (BenchScenario scenario)
 {
     switch (scenario)
@@ -388,32 +463,6 @@ bool addParameterValues (BenchSettings& settings, const std::string& list)
     return true;
 }
 
-std::vector<float> makePluckedRiff (double sampleRate, double seconds)
-{
-    // E2 E2 G2 A2 E2 E2 D3 C3 B2 A2 G2 A2 E2 B2 E3 G3, a quarter second each.
-    const double notes[] = { 82.41, 82.41, 98.0, 110.0, 82.41, 82.41, 146.83, 130.81, 123.47, 110.0, 98.0, 110.0, 82.41, 123.47, 164.81, 196.0 };
-    const auto noteLength = (size_t) std::lround (0.25 * sampleRate);
-    std::vector<float> out ((size_t) std::lround (seconds * sampleRate));
-    std::mt19937 rng (1);
-    std::uniform_real_distribution<float> noise (-0.4f, 0.4f); // about -8 dBFS peaks after the first periods
-
-    for (size_t start = 0, note = 0; start < out.size(); start += noteLength, note = (note + 1) % std::size (notes))
-    {
-        std::vector<float> line ((size_t) std::max (2L, std::lround (sampleRate / notes[note])));
-
-        for (auto& s : line)
-            s = noise (rng);
-
-        for (size_t i = start, j = 0; i < std::min (out.size(), start + noteLength); ++i, j = (j + 1) % line.size())
-        {
-            out[i] = line[j];
-            line[j] = 0.996f * 0.5f * (line[j] + line[(j + 1) % line.size()]);
-        }
-    }
-
-    return out;
-}
-
 BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<float>& input, juce::AudioBuffer<float>* renderedOutput)
 {
     const auto blockSize = std::max (1, settings.blockSize);
@@ -447,35 +496,54 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     ScenarioEvents events (processor, settings.scenario, rate);
 
     const auto totalSamples = (int) input.size();
-    const auto render = [&] (int position) {
-        for (int channel = 0; channel < ins; ++channel)
-            buffer.copyFrom (channel, 0, input.data() + position, blockSize);
+    // Never larger than the block it was made with, so the buffer is never reallocated.
+    const auto fill = [&] (int position, int length) {
+        buffer.setSize (buffer.getNumChannels(), length, false, false, true);
 
-        processor.processBlock (buffer, midi);
-        events.afterBlock (blockSize);
+        for (int channel = 0; channel < ins; ++channel)
+            buffer.copyFrom (channel, 0, input.data() + position, length);
     };
 
     // Untimed pre-roll: first blocks, ramps and the reverb's tail settle.
     if (totalSamples >= blockSize)
-        for (int done = 0; done < (int) (prerollSeconds * rate); done += blockSize)
-            render (done % (totalSamples - blockSize + 1));
+    {
+        CallLengths prerollCalls (settings.calls, blockSize);
 
-    const auto numBlocks = totalSamples / blockSize;
-    std::vector<double> blockMicroseconds;
-    blockMicroseconds.reserve ((size_t) numBlocks);
+        for (int done = 0; done < (int) (prerollSeconds * rate);)
+        {
+            const auto length = prerollCalls.next();
+            fill (done % (totalSamples - blockSize + 1), length);
+            processor.processBlock (buffer, midi);
+            events.afterBlock (length);
+            done += length;
+        }
+    }
+
+    std::vector<int> callLengths;
+    CallLengths calls (settings.calls, blockSize);
+    auto renderedSamples = 0;
+
+    for (auto length = calls.next(); renderedSamples + length <= totalSamples; length = calls.next())
+    {
+        callLengths.push_back (length);
+        renderedSamples += length;
+    }
+
+    std::vector<double> callMicroseconds;
+    callMicroseconds.reserve (callLengths.size());
 
     if (renderedOutput != nullptr)
-        renderedOutput->setSize (outs, numBlocks * blockSize);
+        renderedOutput->setSize (outs, renderedSamples);
 
     BenchResult result;
     const auto tunerStart = threadRunNanoseconds ("TunerEngine");
     const auto droppedStart = processor.getTunerDroppedSamples();
     const auto cpuStart = processCpuSeconds();
 
-    for (int block = 0; block < numBlocks; ++block)
+    for (int call = 0, position = 0; call < (int) callLengths.size(); position += callLengths[(size_t) call], ++call)
     {
-        for (int channel = 0; channel < ins; ++channel)
-            buffer.copyFrom (channel, 0, input.data() + (size_t) block * (size_t) blockSize, blockSize);
+        const auto length = callLengths[(size_t) call];
+        fill (position, length);
 
         {
             ScopedAllocationCount allocations;
@@ -483,37 +551,37 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
             processor.processBlock (buffer, midi);
             const auto end = std::chrono::steady_clock::now();
             result.allocations += allocations.count();
-            blockMicroseconds.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+            callMicroseconds.push_back (std::chrono::duration<double, std::micro> (end - start).count());
         }
 
         for (int channel = 0; channel < outs; ++channel)
         {
             const auto* samples = buffer.getReadPointer (channel);
-            result.nonFinite += std::count_if (samples, samples + blockSize, [] (float x) { return ! std::isfinite (x); });
+            result.nonFinite += std::count_if (samples, samples + length, [] (float x) { return ! std::isfinite (x); });
 
             if (renderedOutput != nullptr)
-                renderedOutput->copyFrom (channel, block * blockSize, samples, blockSize);
+                renderedOutput->copyFrom (channel, position, samples, length);
         }
 
-        events.afterBlock (blockSize);
+        events.afterBlock (length);
     }
 
     const auto cpuSeconds = processCpuSeconds() - cpuStart;
     const auto tunerEnd = threadRunNanoseconds ("TunerEngine");
-    const auto audioSeconds = (double) numBlocks * blockSize / rate;
+    const auto audioSeconds = (double) renderedSamples / rate;
 
-    std::sort (blockMicroseconds.begin(), blockMicroseconds.end());
+    std::sort (callMicroseconds.begin(), callMicroseconds.end());
     result.cpuPercent = audioSeconds > 0.0 ? 100.0 * cpuSeconds / audioSeconds : 0.0;
-    result.p50Us = percentile (blockMicroseconds, 0.5);
-    result.p99Us = percentile (blockMicroseconds, 0.99);
-    result.p999Us = percentile (blockMicroseconds, 0.999);
-    result.maxUs = blockMicroseconds.empty() ? 0.0 : blockMicroseconds.back();
+    result.p50Us = percentile (callMicroseconds, 0.5);
+    result.p99Us = percentile (callMicroseconds, 0.99);
+    result.p999Us = percentile (callMicroseconds, 0.999);
+    result.maxUs = callMicroseconds.empty() ? 0.0 : callMicroseconds.back();
 
     result.tunerRan = processor.isTunerRunning() && tunerStart >= 0 && tunerEnd >= tunerStart;
 
     if (result.tunerRan)
     {
-        result.tunerPushedSamples = (std::int64_t) numBlocks * blockSize;
+        result.tunerPushedSamples = renderedSamples;
         result.tunerDroppedSamples = processor.getTunerDroppedSamples() - droppedStart;
 
         // Per second of audio the thread took: offline the render may outrun it, and its queue
@@ -530,6 +598,7 @@ std::string formatResultLine (const BenchSettings& settings, const BenchResult& 
 {
     return std::string ("galdren scenario=") + nameOf (settings.scenario)
            + " block=" + std::to_string (settings.blockSize)
+           + " calls=" + nameOf (settings.calls)
            + " cpu_pct=" + fixed (r.cpuPercent, 3)
            + " p50_us=" + fixed (r.p50Us, 2)
            + " p99_us=" + fixed (r.p99Us, 2)

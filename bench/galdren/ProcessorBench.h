@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PluckedRiff.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstddef>
@@ -30,12 +32,33 @@ std::optional<BenchScenario> scenarioFromName (const std::string& name);
 std::optional<BenchLayout> layoutFromName (const std::string& name);
 const char* nameOf (BenchScenario scenario);
 
+/** How many samples each processBlock call brings: the prepared block size, a fixed number up to
+    it, or seeded random numbers from 1 to it (as hosts that split their cycles call). */
+struct BenchCalls
+{
+    enum class Kind
+    {
+        block,
+        fixed,
+        random
+    };
+
+    Kind kind = Kind::block;
+    int length = 0;    // fixed
+    unsigned seed = 1; // random
+};
+
+/** "block", a number of samples, "random" or "random:SEED". */
+std::optional<BenchCalls> callsFromName (const std::string& name);
+std::string nameOf (const BenchCalls& calls);
+
 struct BenchSettings
 {
     BenchScenario scenario = BenchScenario::defaults;
     double sampleRate = 48000.0;
-    int blockSize = 128;
+    int blockSize = 128; // the size the processor is prepared for
     BenchLayout layout = BenchLayout::stereo;
+    BenchCalls calls;
 
     /** Plain parameter values set after the scenario's own, before prepare: (id, value). */
     std::vector<std::pair<std::string, float>> parameterValues;
@@ -57,16 +80,14 @@ struct BenchResult
     std::int64_t tunerPushedSamples = 0, tunerDroppedSamples = 0;
 };
 
-/** Sixteen plucked notes (Karplus-Strong) looped for the given length, peaking near -8 dBFS. */
-std::vector<float> makePluckedRiff (double sampleRate, double seconds);
-
-/** Renders the whole input through a freshly made processor after one untimed second of it,
+/** Renders the whole input through a freshly made processor after one untimed second of it, in
+    calls as settings.calls has them (the last ones that would run past the input left out),
     timing each processBlock call and counting the heap allocations made inside it. The timed
     render is copied into renderedOutput when one is given (sized here, before the timing).
     Throws std::invalid_argument for a parameter id the processor does not have. */
 BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<float>& input, juce::AudioBuffer<float>* renderedOutput = nullptr);
 
-/** "galdren scenario=... block=... cpu_pct=... p50_us=... p99_us=... p999_us=... max_us=... allocations=... nonfinite=..." */
+/** "galdren scenario=... block=... calls=... cpu_pct=... p50_us=... p99_us=... p999_us=... max_us=... allocations=... nonfinite=..." */
 std::string formatResultLine (const BenchSettings& settings, const BenchResult& result);
 
 /** The tuner thread's own cost, for runs in which the tuner ran. */

@@ -89,7 +89,6 @@ GaldrenAudioProcessorEditor::Amp7170DevPanel::Amp7170DevPanel (GaldrenAudioProce
     addChoiceRow ("Treble Mode", trebleModes, reader (p.trebleMode), voicingSetter (p.trebleMode), choiceText (trebleModes));
 
     refreshRows();
-    startTimer (refreshMs);
 }
 
 GaldrenAudioProcessorEditor::Amp7170DevPanel::~Amp7170DevPanel()
@@ -204,6 +203,19 @@ void GaldrenAudioProcessorEditor::Amp7170DevPanel::refreshRows()
 void GaldrenAudioProcessorEditor::Amp7170DevPanel::timerCallback()
 {
     refreshRows();
+}
+
+void GaldrenAudioProcessorEditor::Amp7170DevPanel::visibilityChanged()
+{
+    if (isVisible())
+    {
+        refreshRows();
+        startTimer (refreshMs);
+    }
+    else
+    {
+        stopTimer();
+    }
 }
 
 void GaldrenAudioProcessorEditor::Amp7170DevPanel::resized()

@@ -16,8 +16,9 @@
     so the next audio block takes it. The cab EQ text flag raises no dirty flag: it sends the
     processor's change message, which the editor passes to the cab EQ card.
 
-    The card reads the values back every 50 ms, so it follows changes made elsewhere; that
-    refresh writes nothing. Rows are laid out sliders first, then on/off rows, then choices.
+    While it shows, the card reads the values back every 50 ms, so it follows changes made
+    elsewhere; that refresh writes nothing. Hidden, it reads nothing, and it reads them at once
+    when it shows again. Rows are laid out sliders first, then on/off rows, then choices.
     Message thread.
 */
 class GaldrenAudioProcessorEditor::Amp7170DevPanel : public juce::Component,
@@ -30,8 +31,12 @@ public:
     /** Writes every row's control and value text from the processor, without writing back. */
     void refreshRows();
 
+    /** Whether the card follows the processor's values on its 50 ms refresh (only while it shows). */
+    bool isFollowingTheProcessor() const noexcept { return isTimerRunning(); }
+
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
     /** What every row has: its two labels and how it reads, writes and shows its value. */

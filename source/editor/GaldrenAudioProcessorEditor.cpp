@@ -1,7 +1,6 @@
 #include "editor/GaldrenAudioProcessorEditor.h"
 
 #include "editor/Amp7170DevPanel.h"
-#include "editor/HeaderDecorations.h"
 #include "editor/InfoCard.h"
 #include "editor/MasterKnobLookAndFeel.h"
 #include "editor/OverlayClickCatcher.h"
@@ -36,6 +35,7 @@ constexpr const char* tabBypassIds[] = { "tabBypassPedals", "tabBypassAmp", "tab
 constexpr const char* lastTabProperty = "uiLastTab";
 constexpr const char* shortcutsProperty = "uiShortcutsEnabled";
 constexpr int infoCardWidth = 240, infoCardHeight = 312;
+constexpr int barHighlightMs = 300;
 
 /** The source rectangle of a picture cropped to the target's aspect ratio, centred. */
 juce::Rectangle<int> centredCrop (int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
@@ -84,8 +84,6 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     sfxTab.setName ("sfx");
 
     backgroundImage = loadEmbeddedImage ("GAL_Z0_BG_png");
-    logoImage = loadEmbeddedImage ("huxDSP_SPLASH_png");
-    tunerIcon = loadEmbeddedImage ("TUNER_ICON_png");
 
     masterKnobLnf = std::make_unique<MasterKnobLookAndFeel>();
 
@@ -160,7 +158,9 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     monoStereoButton.onClick = [this] { monoStereoClicked(); };
 
     // Over the header's controls, under the overlays that later come to the front.
-    headerDecorations = std::make_unique<HeaderDecorations> (*this);
+    headerDecorations = std::make_unique<HeaderDecorations> (loadEmbeddedImage ("huxDSP_SPLASH_png"),
+                                                             loadEmbeddedImage ("TUNER_ICON_png"),
+                                                             [this] { return describeHeaderDecorations(); });
     addAndMakeVisible (*headerDecorations);
 
     auto& tree = processor.valueTreeState;
@@ -199,13 +199,13 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     updateTabBypassIndicators();
     sfxView->updateDelayTimeKnob();
 
-    startTimer (16);
+    tick.emplace ([this] { timerCallback(); });
     setSize (editorWidth, editorHeight);
 }
 
 GaldrenAudioProcessorEditor::~GaldrenAudioProcessorEditor()
 {
-    stopTimer();
+    tick.reset();
 
     // A tuner left open goes with the window: its thread stops and the output is not left muted.
     tunerSession.reset();
@@ -324,6 +324,47 @@ void GaldrenAudioProcessorEditor::startPresetBarClickFlash()
     // 0 means no highlight: a click at the clock's very first millisecond counts as 1.
     barClickMs = juce::jmax<juce::uint32> (1, UiClock::nowMs());
     repaint (presetController->getBar().getBounds());
+}
+
+bool GaldrenAudioProcessorEditor::stepPresetBarHighlight (juce::uint32 nowMs)
+{
+    // It ends on the clock, painted or not (a minimised window paints nothing); the repaint
+    // of the tick that ends it takes it away.
+    if (barClickMs == 0)
+        return false;
+    if (UiClock::elapsedMs (barClickMs, nowMs) >= barHighlightMs)
+        barClickMs = 0;
+    return true;
+}
+
+HeaderDecorations::Description GaldrenAudioProcessorEditor::describeHeaderDecorations() const
+{
+    const auto local = [this] (const juce::Component& part) { return headerDecorations->getLocalArea (this, part.getBounds()); };
+    HeaderDecorations::Description description;
+
+    description.presetBar = local (presetController->getBar());
+    if (barClickMs != 0)
+    {
+        const auto elapsed = UiClock::elapsedMs (barClickMs, UiClock::nowMs());
+        if (elapsed < barHighlightMs)
+            description.presetBarHighlight = juce::jlimit (0.0f, 1.0f, 1.0f - (float) elapsed / (float) barHighlightMs) * 0.3f;
+    }
+
+    const auto tab = local (*tabButtons[(size_t) activeTab]);
+    description.tabDot = { (float) (tab.getX() + tab.getWidth() / 2 - 4), (float) (tab.getY() - 16), 8.0f, 8.0f };
+
+    description.logo = local (logoButton);
+    const auto hover = getHoverAmount (logoButton, logoButton.isMouseOver (true));
+    if (hover > 0.001f)
+        description.logoShade = hover * 0.8f;
+
+    // The open info card lies over the TUNER button.
+    if (infoCard == nullptr)
+    {
+        const auto centre = local (tunerButton).toFloat().getCentre();
+        description.tunerIcon = { centre.x - 12.0f, centre.y - 12.0f, 24.0f, 24.0f };
+    }
+    return description;
 }
 
 //==============================================================================
@@ -475,12 +516,13 @@ void GaldrenAudioProcessorEditor::timerCallback()
     // Hidden or minimised, the window shows nothing: it is painted whole when it comes back.
     // Whether it shows is a round trip to the window system, asked only when there is something
     // to paint: at 60 Hz it would leave the input events it reads waiting in the client's queue.
-    const auto somethingToPaint = inputLevelMeter.needsRepaint() || outputLevelMeter.needsRepaint() || barClickMs != 0;
+    const auto barHighlightMoves = stepPresetBarHighlight (now);
+    const auto somethingToPaint = inputLevelMeter.needsRepaint() || outputLevelMeter.needsRepaint() || barHighlightMoves;
     if (! somethingToPaint || ! isShowing())
         return;
     inputLevelMeter.refresh();
     outputLevelMeter.refresh();
-    if (barClickMs != 0)
+    if (barHighlightMoves)
         repaint (presetController->getBar().getBounds());
 }
 
@@ -512,10 +554,10 @@ void GaldrenAudioProcessorEditor::syncPresetBarFromProcessor()
     if (id.isEmpty())
         id = "Factory/Default";
     const auto modified = processor.isPresetModified();
-    if (id == lastPresetId && modified == lastPresetModified)
+    // Against what the bar shows, not a copy of the last values handed over: loads and rescans
+    // change the bar too.
+    if (id == presetController->getCurrentId() && modified == presetController->isModified())
         return;
-    lastPresetId = id;
-    lastPresetModified = modified;
     presetController->setCurrentPreset (id, modified);
 }
 
@@ -694,8 +736,12 @@ void GaldrenAudioProcessorEditor::toggleInfoCard()
     repaint();
 }
 
-bool GaldrenAudioProcessorEditor::isModalDialogOpen() const
+bool GaldrenAudioProcessorEditor::isDialogOrMenuOpen() const
 {
+    // A menu's call-out box (or a chooser's window) is modal in JUCE's sense; the keys it leaves
+    // unused still climb from it to its parent, this editor.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+        return true;
     for (auto* child : getChildren())
         if (dynamic_cast<huxDSP::presets::ModalOverlay*> (child) != nullptr)
             return true;
@@ -704,8 +750,8 @@ bool GaldrenAudioProcessorEditor::isModalDialogOpen() const
 
 bool GaldrenAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Behind a modal dialog no shortcut acts, whichever component has the focus.
-    if (isModalDialogOpen())
+    // While a dialog or a menu is open no shortcut acts, whichever component has the focus.
+    if (isDialogOrMenuOpen())
         return true;
 
     const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "editor/HeaderDecorations.h"
 #include "editor/LevelMeter.h"
+#include "processor/ProcessTick.h"
 #include "ui/lookandfeel/InteractiveSlider.h"
 #include "ui/lookandfeel/SliderValueFlash.h"
 #include "ui/lookandfeel/TabButton.h"
@@ -11,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class GaldrenAudioProcessor;
 class InfoCard;
@@ -30,15 +33,15 @@ class Controller;
     below it one of four tab views (pedals, amps, cabs, effects). Over everything it can show the
     tuner and the 7170 developer card.
 
-    Its 16 ms timer is the user interface's one clock: it steps the widget kit's animations on
-    the UiClock, lets the processor service its cab slots and idle meters, keeps the preset bar
-    in step with the processor and repaints the meters. Parameter notifications, which may come
-    from any thread, only set bits that the next tick turns into view updates. Message thread.
+    Its tick, on the process's 16 ms ProcessTick right after its processor's, is the user
+    interface's one clock: it steps the widget kit's animations on the UiClock, lets the
+    processor service its cab slots and idle meters, keeps the preset bar in step with the
+    processor and repaints the meters. Parameter notifications, which may come from any thread,
+    only set bits that the next tick turns into view updates. Message thread.
 */
 class GaldrenAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::AudioProcessorValueTreeState::Listener,
-                                    private juce::ChangeListener,
-                                    private juce::Timer
+                                    private juce::ChangeListener
 {
 public:
     explicit GaldrenAudioProcessorEditor (GaldrenAudioProcessor&);
@@ -57,16 +60,13 @@ public:
         is, beside the overlay) runs its callback and reaches nothing below. */
     class OverlayClickCatcher;
 
-    /** The tab dot, the logo, the TUNER icon and the bar highlight over the header (HeaderDecorations.h). */
-    class HeaderDecorations;
-
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** The timer's tick; public so that tests can step the editor on a fake clock. */
-    void timerCallback() override;
+    /** The editor's tick; public so that tests can step the editor on a fake clock. */
+    void timerCallback();
 
     /** Any thread: marks the work the parameter's change asks for, which the next tick does. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -135,6 +135,8 @@ private:
     void checkBusLayoutChange();
     void pollForDefaultPreset();
     void stepAnimations (juce::uint32 nowMs);
+    bool stepPresetBarHighlight (juce::uint32 nowMs);
+    HeaderDecorations::Description describeHeaderDecorations() const;
     void updateChannelView();
     void refreshCabEq();
     void updateDevPanelVisibility();
@@ -150,7 +152,7 @@ private:
     void setupHeaderKnob (InteractiveSlider& knob, juce::Label& label, const juce::String& caption);
     void wireKnobHover (InteractiveSlider& knob);
     std::unique_ptr<SliderValueFlash> makeValueFlash (InteractiveSlider& knob, juce::Label& label, const juce::String& caption, const char* parameterId);
-    bool isModalDialogOpen() const;
+    bool isDialogOrMenuOpen() const;
     bool readSwitch (const char* parameterId) const;
     void flipSwitchInOneGesture (const char* parameterId);
 
@@ -158,9 +160,8 @@ private:
     int lastInputChannels = -1, lastOutputChannels = -1;
     GaldrenAudioProcessor& processor;
 
-    juce::Image backgroundImage, backgroundCache, logoImage;
+    juce::Image backgroundImage, backgroundCache;
     juce::TextButton logoButton;
-    juce::Image tunerIcon;
     juce::TextButton tunerButton { "TUNER" };
     bool rememberedTunerMute = true;
     std::unique_ptr<TunerSession> tunerSession; // its panel is the tuner overlay
@@ -168,8 +169,6 @@ private:
     std::unique_ptr<Amp7170DevPanel> devPanel;
     bool devPanelEnabled = false;
 
-    juce::String lastPresetId { "Factory/Default" };
-    bool lastPresetModified = false;
     int activeTab = 1;
 
     TabButton pedalsTab, ampsTab, cabsTab, sfxTab;
@@ -194,10 +193,12 @@ private:
     juce::SharedResourcePointer<WidgetAnimationStep> widgetAnimations; // one for every open editor
     juce::uint32 barClickMs = 0; // 0: no highlight
     std::unique_ptr<PresetBarLNF> presetBarLnf;
-    std::unique_ptr<HeaderDecorations> headerDecorations;
+    std::unique_ptr<HeaderDecorations> headerDecorations; // the tab dot, the logo, the TUNER icon and the bar highlight
 
     /** Set by parameterChanged on any thread, taken whole by the next tick. */
     std::atomic<juce::uint32> pendingWork { 0 };
+
+    std::optional<ProcessTick::Subscription> tick; // from the end of construction to the start of destruction
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GaldrenAudioProcessorEditor)
 };

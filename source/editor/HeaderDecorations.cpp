@@ -1,83 +1,58 @@
 #include "editor/HeaderDecorations.h"
 
-#include "presets/PresetBar.h"
-#include "presets/PresetController.h"
-#include "ui/lookandfeel/HoverFades.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/lookandfeel/UiClock.h"
 
-namespace
-{
-constexpr int barHighlightMs = 300;
-} // namespace
-
-GaldrenAudioProcessorEditor::HeaderDecorations::HeaderDecorations (GaldrenAudioProcessorEditor& owner)
-    : editor (owner)
+HeaderDecorations::HeaderDecorations (juce::Image logo, juce::Image tunerIcon, std::function<Description()> describeWhatToDraw)
+    : logoImage (std::move (logo)),
+      tunerIconImage (std::move (tunerIcon)),
+      describe (std::move (describeWhatToDraw))
 {
     setInterceptsMouseClicks (false, false);
 }
 
-GaldrenAudioProcessorEditor::HeaderDecorations::~HeaderDecorations() = default;
+HeaderDecorations::~HeaderDecorations() = default;
 
-void GaldrenAudioProcessorEditor::HeaderDecorations::paint (juce::Graphics& g)
+void HeaderDecorations::paint (juce::Graphics& g)
 {
-    paintBarHighlight (g);
-    paintSelectedTabDot (g);
-    paintLogo (g);
-    paintTunerIcon (g);
-}
-
-void GaldrenAudioProcessorEditor::HeaderDecorations::paintBarHighlight (juce::Graphics& g)
-{
-    if (editor.barClickMs == 0)
-        return;
-
-    const auto elapsed = UiClock::elapsedMs (editor.barClickMs, UiClock::nowMs());
-    if (elapsed >= barHighlightMs)
-    {
-        editor.barClickMs = 0;
-        return;
-    }
-
-    const auto alpha = juce::jlimit (0.0f, 1.0f, 1.0f - (float) elapsed / (float) barHighlightMs) * 0.3f;
-    g.setColour (Palette::flashFill.withAlpha (alpha));
-    g.fillRoundedRectangle (getLocalArea (&editor, editor.presetController->getBar().getBounds()).toFloat(), 12.0f);
-}
-
-void GaldrenAudioProcessorEditor::HeaderDecorations::paintSelectedTabDot (juce::Graphics& g) const
-{
-    const auto tab = getLocalArea (&editor, editor.tabButtons[(size_t) editor.activeTab]->getBounds());
+    const auto description = describe();
+    paintPresetBarHighlight (g, description);
     g.setColour (juce::Colours::white);
-    g.fillEllipse ((float) (tab.getX() + tab.getWidth() / 2 - 4), (float) (tab.getY() - 16), 8.0f, 8.0f);
+    g.fillEllipse (description.tabDot);
+    paintLogo (g, description);
+    paintTunerIcon (g, description);
 }
 
-void GaldrenAudioProcessorEditor::HeaderDecorations::paintLogo (juce::Graphics& g) const
+void HeaderDecorations::paintPresetBarHighlight (juce::Graphics& g, const Description& description) const
 {
-    const auto& button = editor.logoButton;
-    const auto bounds = getLocalArea (&editor, button.getBounds());
-    if (editor.logoImage.isValid())
+    if (description.presetBarHighlight <= 0.0f)
+        return;
+    g.setColour (Palette::flashFill.withAlpha (description.presetBarHighlight));
+    g.fillRoundedRectangle (description.presetBar.toFloat(), 12.0f);
+}
+
+void HeaderDecorations::paintLogo (juce::Graphics& g, const Description& description) const
+{
+    if (logoImage.isValid())
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (bounds);
+        g.reduceClipRegion (description.logo);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (editor.logoImage, bounds.toFloat());
+        g.drawImage (logoImage, description.logo.toFloat());
     }
 
-    const auto hover = getHoverAmount (button, button.isMouseOver (true));
-    if (hover > 0.001f)
+    if (description.logoShade > 0.0f)
     {
-        g.setColour (Palette::darkShade.withAlpha (hover * 0.8f));
-        g.fillRect (bounds);
+        g.setColour (Palette::darkShade.withAlpha (description.logoShade));
+        g.fillRect (description.logo);
     }
 }
 
-void GaldrenAudioProcessorEditor::HeaderDecorations::paintTunerIcon (juce::Graphics& g) const
+void HeaderDecorations::paintTunerIcon (juce::Graphics& g, const Description& description) const
 {
-    if (! editor.tunerIcon.isValid() || editor.infoCard != nullptr)
+    if (! tunerIconImage.isValid() || description.tunerIcon.isEmpty())
         return;
 
-    const auto centre = getLocalArea (&editor, editor.tunerButton.getBounds()).toFloat().getCentre();
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (editor.tunerIcon, juce::Rectangle<float> (centre.x - 12.0f, centre.y - 12.0f, 24.0f, 24.0f));
+    g.drawImage (tunerIconImage, description.tunerIcon);
 }

@@ -125,10 +125,13 @@ void InfoCard::resized()
 
 void InfoCard::paint (juce::Graphics& g)
 {
+    // An opaque body: the header's controls under the card must not show through its text.
+    // Under it, the panel's inner shadows would not show either.
     auto style = makeDefaultPanelStyle();
     style.cornerRadius = 16.0f;
-    style.shadowA.offsetY = 15.0f;
-    style.shadowB.offsetY = 4.0f;
+    style.gradientTop = style.gradientTop.withAlpha (1.0f);
+    style.gradientBottom = style.gradientBottom.withAlpha (1.0f);
+    style.shadowA.colour = style.shadowB.colour = juce::Colours::transparentBlack;
     drawShadowedPanel (g, getLocalBounds().toFloat(), style);
 
     const auto width = getWidth();

@@ -61,10 +61,27 @@ juce::String HuxNamePrompt::getMessage() const
 
 void HuxNamePrompt::confirm()
 {
-    answer ([callback = onConfirm, text = editor.getText().trim()] {
+    const auto text = editor.getText().trim();
+
+    if (const auto refusal = refusalFor ? refusalFor (text) : juce::String(); refusal.isNotEmpty())
+    {
+        showRefusal (refusal);
+        return;
+    }
+
+    answer ([callback = onConfirm, text] {
         if (callback)
             callback (text);
     });
+}
+
+void HuxNamePrompt::showRefusal (const juce::String& refusal)
+{
+    messageLabel.setText (refusal, juce::dontSendNotification);
+    messageLabel.setColour (juce::Label::textColourId, DialogColours::accent);
+    // The text stays as typed, to be mended in place.
+    if (editor.isShowing())
+        editor.grabKeyboardFocus();
 }
 
 void HuxNamePrompt::setFieldFocused (bool focused)

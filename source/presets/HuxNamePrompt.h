@@ -8,8 +8,8 @@ namespace huxDSP::presets
 /** Asks for a name: title, message, a one-line text field holding the default text, "CONFIRM"
     and "CANCEL". The field takes the keyboard focus once the prompt is shown, with its whole
     text selected, so typing replaces it. CONFIRM and Return in the field hand the text, trimmed
-    of blanks at both ends, to onConfirm (also an empty one: judging it is the caller's job);
-    CANCEL and Escape in the field answer onCancel. Message thread.
+    of blanks at both ends, to onConfirm (also an empty one: judging it is the caller's job,
+    through refusalFor); CANCEL and Escape in the field answer onCancel. Message thread.
 */
 class HuxNamePrompt : public HuxDialogBase
 {
@@ -20,6 +20,12 @@ public:
     std::function<void (const juce::String&)> onConfirm;
     std::function<void()> onCancel;
 
+    /** When set, asked about the trimmed text before onConfirm: an empty answer lets it through;
+        any other is no answer to the prompt but shown in place of its message, while the
+        prompt stays open with the text and the keyboard focus in its field. */
+    std::function<juce::String (const juce::String& text)> refusalFor;
+
+    /** The message, or the refusal shown in its place. */
     juce::String getMessage() const;
 
     void parentHierarchyChanged() override;
@@ -47,6 +53,7 @@ private:
     };
 
     void confirm();
+    void showRefusal (const juce::String& refusal);
     void setFieldFocused (bool);
 
     bool focusRequested = false;

@@ -14,13 +14,16 @@
 namespace huxDSP::presets
 {
 /** "CONFIRM" and "CANCEL" under a text field that holds defaultText, fully selected. onConfirm
-    gets the text trimmed of blanks at both ends, also when that is empty. */
+    gets the text trimmed of blanks at both ends, also when that is empty, unless refusalFor
+    (when set) answers that text with a reason: the prompt then shows the reason in place of
+    its message and stays open, the text and the keyboard in its field. */
 void showNamePrompt (ModalDialogOwner& owner,
                      const juce::String& title,
                      const juce::String& message,
                      const juce::String& defaultText,
                      std::function<void (const juce::String&)> onConfirm,
-                     std::function<void()> onCancel);
+                     std::function<void()> onCancel,
+                     std::function<juce::String (const juce::String&)> refusalFor = {});
 
 /** "OK" and "CANCEL". */
 void showConfirm (ModalDialogOwner& owner,

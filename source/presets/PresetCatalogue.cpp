@@ -13,7 +13,7 @@ const PresetEntry defaultEntry { "Factory/Default", "Default", true };
 void sortNaturally (std::vector<PresetEntry>& entries, juce::String PresetEntry::*key)
 {
     std::stable_sort (entries.begin(), entries.end(), [key] (const PresetEntry& a, const PresetEntry& b) {
-        return (a.*key).compareNatural (b.*key) < 0;
+        return comparePresetNames (a.*key, b.*key) < 0;
     });
 }
 
@@ -139,10 +139,15 @@ const std::vector<PresetEntry>* PresetCatalogue::findGroup (const juce::String& 
 
 int PresetCatalogue::indexOf (const juce::String& id) const
 {
-    for (size_t i = 0; i < navigationOrder.size(); ++i)
-        if (navigationOrder[i].id.equalsIgnoreCase (id))
-            return (int) i;
+    const auto position = [this] (auto matches) {
+        const auto found = std::find_if (navigationOrder.begin(), navigationOrder.end(), matches);
+        return found != navigationOrder.end() ? (int) (found - navigationOrder.begin()) : -1;
+    };
 
-    return -1;
+    // "Bad Name" and "bad name" are two presets where the file system tells case apart.
+    if (const auto exact = position ([&id] (const PresetEntry& entry) { return entry.id == id; }); exact >= 0)
+        return exact;
+
+    return position ([&id] (const PresetEntry& entry) { return entry.id.equalsIgnoreCase (id); });
 }
 } // namespace huxDSP::presets

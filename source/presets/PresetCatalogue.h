@@ -39,7 +39,8 @@ public:
     /** The group of the first folder equal to name ignoring case, or null. */
     const std::vector<PresetEntry>* findGroup (const juce::String& name) const;
 
-    /** Position of id in the navigation order, ignoring case; -1 when absent. */
+    /** Position of id in the navigation order: of the entry with exactly this id, else of the
+        first whose id differs from it only in case; -1 when there is neither. */
     int indexOf (const juce::String& id) const;
 
     std::map<juce::String, std::vector<PresetEntry>> folderGroups; // keyed by folder name as found

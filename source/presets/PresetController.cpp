@@ -36,7 +36,7 @@ void run (const std::function<void()>& hook)
 void sortByLabel (std::vector<Controller::PopupRow>& rows)
 {
     std::stable_sort (rows.begin(), rows.end(), [] (const Controller::PopupRow& a, const Controller::PopupRow& b) {
-        return a.label.compareNatural (b.label) < 0;
+        return comparePresetNames (a.label, b.label) < 0;
     });
 }
 } // namespace
@@ -88,7 +88,6 @@ bool Controller::isFactory (const juce::String& id) const
 void Controller::reloadList()
 {
     scanPresets();
-    modified = false;
     refreshDisplay();
 }
 
@@ -142,8 +141,9 @@ void Controller::selectPreset (const juce::String& requested)
     if (id.isEmpty() || tryLoadPreset (id))
         return;
 
+    // Where the file system tells case apart, "factory/default" is not "Factory/Default".
     for (const juce::String fallback : { "Factory/Default", "Default" })
-        if (! id.equalsIgnoreCase (fallback) && tryLoadPreset (fallback))
+        if (id != fallback && tryLoadPreset (fallback))
             return;
 
     const auto listed = catalogue.navigationOrder;
@@ -307,8 +307,11 @@ std::vector<Controller::PopupRow> Controller::buildPopupRows() const
 {
     std::vector<PopupRow> rows;
 
-    const auto entryRow = [this] (const Entry& entry) {
-        return PopupRow { PopupRow::presetEntry, entry.id, popupRowLabel (entry), entry.id.equalsIgnoreCase (currentId) };
+    // One entry at most is ticked: the one previous and next step from.
+    const auto currentIndex = catalogue.indexOf (currentId);
+    const auto currentEntryId = currentIndex >= 0 ? catalogue.navigationOrder[(size_t) currentIndex].id : juce::String();
+    const auto entryRow = [this, &currentEntryId] (const Entry& entry) {
+        return PopupRow { PopupRow::presetEntry, entry.id, popupRowLabel (entry), entry.id == currentEntryId };
     };
 
     // A section holds every folder whose name matches ignoring case: a case-sensitive file
@@ -417,7 +420,12 @@ void Controller::showSaveDialog()
         if (const auto parts = splitPresetId (currentId, options.idSeparator); parts.has_value() && parts->folder.equalsIgnoreCase ("User"))
             defaultText = parts->name;
 
-    showNamePrompt (dialogs, "Save Preset", "Enter a name for the new preset", defaultText, [this] (const juce::String& text) { savePresetAs (text); }, {});
+    // A name that cleans to nothing keeps the prompt open, the typed text and the keys in its
+    // field: closing it would hand what the player types next to the editor's shortcuts.
+    const auto refusalFor = [] (const juce::String& text) {
+        return sanitisePresetName (text).isEmpty() ? juce::String ("Enter a preset name to continue.") : juce::String();
+    };
+    showNamePrompt (dialogs, "Save Preset", "Enter a name for the new preset", defaultText, [this] (const juce::String& text) { savePresetAs (text); }, {}, refusalFor);
 }
 
 void Controller::savePresetAs (const juce::String& typedName)
@@ -425,10 +433,7 @@ void Controller::savePresetAs (const juce::String& typedName)
     const auto cleaned = sanitisePresetName (typedName);
 
     if (cleaned.isEmpty())
-    {
-        showOk (dialogs, "Invalid Name", "Enter a preset name to continue.", {});
         return;
-    }
 
     PendingSave pending { "User" + options.idSeparator + cleaned, {} };
     pending.file = provider.getFileForPreset (pending.id);

@@ -127,7 +127,8 @@ public:
     //==============================================================================
     // List and selection
 
-    /** Rescans the folder, clears the modified mark and shows the current preset. */
+    /** Rescans the folder and shows the current preset. The modified mark stays: it is the
+        processor's, which a rescan does not change. */
     void reloadList();
 
     /** Shows id (trimmed) as the current preset, with " *" when modified; loads nothing. */
@@ -167,12 +168,13 @@ public:
         juce::File file;
     };
 
-    /** Asks for a name (the current user preset's, else "My Preset") and saves under it. */
+    /** Asks for a name (the current user preset's, else "My Preset") and saves under it; the
+        prompt refuses a name that cleans to nothing and stays open. */
     void showSaveDialog();
 
     /** Cleans a typed name and saves the current sound as "User/<name>", asking before it
         replaces the file of that name (which, where the file system ignores case, is also the
-        file of the name in another case). */
+        file of the name in another case). A name that cleans to nothing saves nothing. */
     void savePresetAs (const juce::String& typedName);
 
     /** Writes the pending save; on success reloads the list and selects the new preset, else

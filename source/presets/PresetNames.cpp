@@ -111,4 +111,10 @@ int compareFolderNames (const juce::String& a, const juce::String& b)
 {
     return a.toLowerCase().compareNatural (b.toLowerCase());
 }
+
+int comparePresetNames (const juce::String& a, const juce::String& b)
+{
+    const auto caseless = a.compareNatural (b);
+    return caseless != 0 ? caseless : a.compare (b);
+}
 } // namespace huxDSP::presets

@@ -26,4 +26,9 @@ juce::String sanitisePresetName (const juce::String& text);
 
 /** Natural order of the lower-cased folder names, digits by value: below 0 when a comes first. */
 int compareFolderNames (const juce::String& a, const juce::String& b);
+
+/** Natural order of preset names ignoring case, digits by value; two names that differ only in
+    case (two presets where the file system tells case apart) keep one fixed order between them.
+    Below 0 when a comes first. */
+int comparePresetNames (const juce::String& a, const juce::String& b);
 } // namespace huxDSP::presets

@@ -85,12 +85,12 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
     cabinetEq.setParameterSource (eqParameters);
 
     markPresetClean (PresetDocument::defaultPath);
-    startTimer (16);
+    tick.emplace ([this] { timerCallback(); });
 }
 
 GaldrenAudioProcessor::~GaldrenAudioProcessor()
 {
-    stopTimer();
+    tick.reset();
 
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -193,31 +193,24 @@ void GaldrenAudioProcessor::releaseResources()
 }
 
 //==============================================================================
-void GaldrenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void GaldrenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    processHostBlock (buffer, midi, false);
+    processHostBlock (buffer, false);
 }
 
-void GaldrenAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void GaldrenAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    processHostBlock (buffer, midi, true);
+    processHostBlock (buffer, true);
 }
 
-void GaldrenAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+void GaldrenAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     hostBypass.setBypassed (bypassed);
-
-    if (hostBypass.isResting())
-    {
-        juce::AudioProcessor::processBlockBypassed (buffer, midi);
-        return;
-    }
-
     const auto numSamples = buffer.getNumSamples();
 
     if (preparedBlockSize < 1 || numSamples <= preparedBlockSize)
     {
-        processBlockInternal (buffer, numSamples);
+        processPiece (buffer, numSamples);
         return;
     }
 
@@ -237,8 +230,17 @@ void GaldrenAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     for (int offset = 0; offset < numSamples; offset += preparedBlockSize)
     {
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, offset, juce::jmin (preparedBlockSize, numSamples - offset));
-        processBlockInternal (piece, offset == 0 ? numSamples : 0);
+        processPiece (piece, offset == 0 ? numSamples : 0);
     }
+}
+
+void GaldrenAudioProcessor::processPiece (juce::AudioBuffer<float>& piece, int hostBlockLength) noexcept
+{
+    // The bypass fade may end in any piece of a host block: the pieces after it are dry.
+    if (hostBypass.isResting())
+        BypassCrossfade::passDry (piece, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    else
+        processBlockInternal (piece, hostBlockLength);
 }
 
 void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept
@@ -277,7 +279,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     for (int channel = ins; channel < outs; ++channel)
         buffer.clear (channel, 0, n);
 
-    hostBypass.keepDry (buffer, outs, n);
+    hostBypass.keepDry (buffer, ins, outs, n);
 
     setUnmudTargets();
 
@@ -324,6 +326,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples) noexcept
 {
     rightChainStopped = true;
+    chainRight.advanceCabHandOvers (numSamples);
     juce::dsp::AudioBlock<float> block;
     chainLeft.process (monoContext (chainBuffer, 0, numSamples, block), snapshot);
     cabinetEq.process (chainBuffer, numSamples, 1);

@@ -4,6 +4,7 @@
 #include "ParameterSnapshot.h"
 #include "PeakMeter.h"
 #include "PresetDocument.h"
+#include "ProcessTick.h"
 #include "TunerControl.h"
 #include "UnmudActivity.h"
 #include "dsp/amp/AmpChain.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 /** The plug-in's audio processor: buses, parameters, change tracking, the per-block parameter
     snapshot and the orchestration of one audio block through the signal engine.
@@ -29,14 +31,14 @@
     Parameter changes arrive on any thread and only raise atomic dirty groups; the audio
     thread takes the groups once per host block and refreshes the snapshot from them. Work for
     the message thread is posted only from the message thread; other threads raise a flag that
-    the processor's 16 ms timer serves. The editor reads the meters and the tuner result and
-    calls the tuner, meter and user-IR operations on the message thread.
+    the process's 16 ms tick serves (ProcessTick: one tick for every instance and editor of the
+    process). The editor reads the meters and the tuner result and calls the tuner, meter and
+    user-IR operations on the message thread.
 */
 class GaldrenAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
                               public juce::ChangeBroadcaster,
-                              public juce::AsyncUpdater,
-                              public juce::Timer
+                              public juce::AsyncUpdater
 {
 public:
     GaldrenAudioProcessor();
@@ -67,7 +69,11 @@ public:
     /** Sorts a change into its dirty group (the value is not used). Any thread. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
-    void timerCallback() override;
+
+    /** The processor's part of each process tick: the first one installs the presets (and loads
+        the default one unless the host restored a state), every one takes up the async update
+        that other threads asked for. Public so that tests can step it. */
+    void timerCallback();
 
     /** Raises eqDirty; the editor calls it after a state change. */
     void markEqDirty() noexcept;
@@ -199,14 +205,16 @@ private:
 
     /** Asks for handleAsyncUpdate: posted at once on the message thread; from any other thread
         (a host's audio or automation thread, where posting would allocate and lock) a flag
-        that the 16 ms timer serves. */
+        that the next process tick serves. */
     void requestAsyncUpdate();
 
     /** The part of setStateInformation that depends on the block's contents. */
     void restoreState (const void* data, int sizeInBytes);
 
     /** One host block, bypassed by the host or not. */
-    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
+    /** A piece of a host block: processed, or passed through while the bypass rests on the dry side. */
+    void processPiece (juce::AudioBuffer<float>& piece, int hostBlockLength) noexcept;
     void processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept;
 
     using Param = CachedParameters;
@@ -299,6 +307,8 @@ private:
     bool tempoSmootherReady = false;
 
     std::atomic<int> refreshCountdown { 0 };
+
+    std::optional<ProcessTick::Subscription> tick; // from the end of construction to the start of destruction
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GaldrenAudioProcessor)
 };

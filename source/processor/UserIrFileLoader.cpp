@@ -20,22 +20,32 @@ std::unique_ptr<juce::AudioFormatReader> createReader (const juce::File& file, c
     return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (new juce::MemoryInputStream (bytes, false), true));
 }
 
-/** The header must describe audio that fits in the file: JUCE's readers trust the declared size. */
-bool hasPlausibleHeader (const juce::AudioFormatReader& reader, size_t fileBytes, double maxSeconds)
+/** Why the header does not describe audio of at most maxSeconds that fits in the file (JUCE's
+    readers trust the declared size); nothing when it does. */
+std::optional<UserIrRefusal> checkHeader (const juce::AudioFormatReader& reader, size_t fileBytes, double maxSeconds)
 {
     const auto bytesPerSample = (juce::int64) (reader.bitsPerSample + 7) / 8;
 
     if (! std::isfinite (reader.sampleRate) || reader.sampleRate <= 0.0 || reader.numChannels == 0
         || reader.lengthInSamples <= 0 || bytesPerSample <= 0)
-        return false;
+        return UserIrRefusal::damaged;
 
     if ((double) reader.lengthInSamples / reader.sampleRate > maxSeconds)
-        return false;
+        return UserIrRefusal::tooLong;
 
     // Each factor is bounded by the file size, so the product cannot overflow.
     const auto declaredBytes = reader.lengthInSamples * (juce::int64) reader.numChannels * bytesPerSample;
-    return reader.lengthInSamples <= (juce::int64) fileBytes && (juce::int64) reader.numChannels <= (juce::int64) fileBytes
-        && declaredBytes <= (juce::int64) fileBytes;
+
+    if (reader.lengthInSamples <= (juce::int64) fileBytes && (juce::int64) reader.numChannels <= (juce::int64) fileBytes
+        && declaredBytes <= (juce::int64) fileBytes)
+        return std::nullopt;
+
+    return UserIrRefusal::damaged;
+}
+
+UserIrFileLoader::Outcome refused (UserIrRefusal why)
+{
+    return { std::nullopt, why };
 }
 } // namespace
 
@@ -44,34 +54,38 @@ bool UserIrFileLoader::hasAcceptedExtension (const juce::File& file)
     return file.hasFileExtension ("wav;aif;aiff");
 }
 
-std::optional<UserIrFile> UserIrFileLoader::loadFile (const juce::File& file, const Limits& limits)
+UserIrFileLoader::Outcome UserIrFileLoader::loadFile (const juce::File& file, const Limits& limits)
 {
     juce::int64 bytesRead = 0;
     return loadFile (file, limits, limits.maxFileBytes, bytesRead);
 }
 
-std::optional<UserIrFile> UserIrFileLoader::loadFile (const juce::File& file, const Limits& limits, juce::int64 maxBytes, juce::int64& bytesRead)
+UserIrFileLoader::Outcome UserIrFileLoader::loadFile (const juce::File& file, const Limits& limits, juce::int64 maxBytes, juce::int64& bytesRead)
 {
     if (! hasAcceptedExtension (file))
-        return std::nullopt;
+        return refused (UserIrRefusal::notAudio);
 
-    const auto bytes = SmallFileReader::read (file, juce::jmin (maxBytes, limits.maxFileBytes));
+    const auto byteLimit = juce::jmin (maxBytes, limits.maxFileBytes);
+    const auto bytes = SmallFileReader::read (file, byteLimit);
 
     if (! bytes.has_value())
-        return std::nullopt;
+        return refused (file.getSize() > byteLimit ? UserIrRefusal::tooLarge : UserIrRefusal::unreadable);
 
     bytesRead = (juce::int64) bytes->getSize();
 
     const auto reader = createReader (file, *bytes);
 
-    if (reader == nullptr || ! hasPlausibleHeader (*reader, bytes->getSize(), limits.maxSeconds))
-        return std::nullopt;
+    if (reader == nullptr)
+        return refused (UserIrRefusal::notAudio);
+
+    if (const auto headerFault = checkHeader (*reader, bytes->getSize(), limits.maxSeconds))
+        return refused (*headerFault);
 
     const auto length = (int) reader->lengthInSamples;
     juce::AudioBuffer<float> read ((int) reader->numChannels, length);
 
     if (! reader->read (&read, 0, length, 0, true, true))
-        return std::nullopt;
+        return refused (UserIrRefusal::damaged);
 
     UserIrFile ir;
     ir.samples.setSize (1, length);
@@ -96,12 +110,12 @@ std::optional<UserIrFile> UserIrFileLoader::loadFile (const juce::File& file, co
     }
 
     if (silent)
-        return std::nullopt;
+        return refused (UserIrRefusal::silent);
 
     ir.sampleRate = reader->sampleRate;
     ir.name = file.getFileNameWithoutExtension();
     ir.path = file.getFullPathName();
-    return ir;
+    return { std::move (ir), {} };
 }
 
 UserIrFileLoader::Result UserIrFileLoader::loadFiles (const juce::StringArray& paths, const Limits& limits)
@@ -124,17 +138,17 @@ UserIrFileLoader::Result UserIrFileLoader::loadFiles (const juce::StringArray& p
             break;
 
         juce::int64 bytesRead = 0;
-        auto ir = loadFile (juce::File (trimmed), limits, limits.maxTotalBytes - totalBytes, bytesRead);
+        auto outcome = loadFile (juce::File (trimmed), limits, limits.maxTotalBytes - totalBytes, bytesRead);
         totalBytes += bytesRead;
 
-        if (! ir.has_value())
+        if (! outcome.ir.has_value())
         {
             failed.insert (trimmed);
             continue;
         }
 
-        result.loadedPaths.add (ir->path);
-        result.irs.push_back (std::move (*ir));
+        result.loadedPaths.add (outcome.ir->path);
+        result.irs.push_back (std::move (*outcome.ir));
     }
 
     return result;

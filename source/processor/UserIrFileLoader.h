@@ -19,6 +19,19 @@ struct UserIrFileLimits
     juce::int64 maxTotalBytes = 256 * 1024 * 1024;
 };
 
+/** Why a user impulse-response file was left out. */
+enum class UserIrRefusal
+{
+    unreadable,   // missing, not a regular file, or not readable
+    tooLarge,     // larger on disk than the size limit
+    notAudio,     // not a .wav, .aif or .aiff file that the readers understand
+    damaged,      // its header promises audio that the file does not hold
+    tooLong,      // longer than the length limit
+    silent,       // every sample is 0
+    tooManyFiles, // the load already holds as many files as one load takes
+    tooMuchAudio  // the load already holds as many samples as one load takes
+};
+
 /** Reads the user impulse responses that a saved state or preset names. The paths come from
     outside (a host project, a preset someone sent), so every file passes the editor loader's
     limits before anything large is allocated: only regular ".wav", ".aif" and ".aiff" files, at
@@ -42,12 +55,19 @@ public:
     /** Loads the files that pass the limits, in order; the others are left out without a message. */
     static Result loadFiles (const juce::StringArray& paths, const Limits& limits = {});
 
-    /** One file, or nothing when it breaks a limit for a single file. */
-    static std::optional<UserIrFile> loadFile (const juce::File& file, const Limits& limits = {});
+    /** One file's impulse response, or why it has none. */
+    struct Outcome
+    {
+        std::optional<UserIrFile> ir;
+        UserIrRefusal refusal = UserIrRefusal::unreadable; // when ir is empty
+    };
+
+    /** One file, or why not when it breaks a limit for a single file. */
+    static Outcome loadFile (const juce::File& file, const Limits& limits = {});
 
     static bool hasAcceptedExtension (const juce::File& file);
 
 private:
     /** One file of at most maxBytes bytes; bytesRead is how many it took. */
-    static std::optional<UserIrFile> loadFile (const juce::File& file, const Limits& limits, juce::int64 maxBytes, juce::int64& bytesRead);
+    static Outcome loadFile (const juce::File& file, const Limits& limits, juce::int64 maxBytes, juce::int64& bytesRead);
 };

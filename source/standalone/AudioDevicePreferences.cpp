@@ -154,11 +154,13 @@ String restoreAudioDeviceSetup (AudioDeviceManager& deviceManager, PropertySet* 
         setup = deviceManager.getAudioDeviceSetup();
     }
 
-    auto* device = deviceManager.getCurrentAudioDevice();
+    auto* device = getOpenAudioDevice (deviceManager);
     if (device == nullptr)
         return {};
 
-    if (const auto bufferSize = chooseBufferSize (*device, setup.bufferSize); bufferSize != setup.bufferSize)
+    // A driver may change its size without telling the manager (JACK): a device that already
+    // runs at the wanted size is not restarted, which would drop its connections.
+    if (const auto bufferSize = chooseBufferSize (*device, setup.bufferSize); bufferSize != setup.bufferSize && bufferSize != device->getCurrentBufferSizeSamples())
     {
         setup.bufferSize = bufferSize;
         const auto error = deviceManager.setAudioDeviceSetup (setup, true);
@@ -166,7 +168,7 @@ String restoreAudioDeviceSetup (AudioDeviceManager& deviceManager, PropertySet* 
             return error;
 
         setup = deviceManager.getAudioDeviceSetup();
-        device = deviceManager.getCurrentAudioDevice();
+        device = getOpenAudioDevice (deviceManager);
         if (device == nullptr)
             return {};
     }
@@ -201,7 +203,7 @@ String restoreAudioDeviceSetup (AudioDeviceManager& deviceManager, PropertySet* 
     }
 
     // The device may have refused the channel; fall back once to the remembered one.
-    device = deviceManager.getCurrentAudioDevice();
+    device = getOpenAudioDevice (deviceManager);
     if (device == nullptr)
         return {};
 
@@ -215,6 +217,12 @@ String restoreAudioDeviceSetup (AudioDeviceManager& deviceManager, PropertySet* 
     fallback.useDefaultInputChannels = false;
     storeLastInputChannelName (deviceManager, settings, openInputNames[channel]);
     return deviceManager.setAudioDeviceSetup (fallback, true);
+}
+
+AudioIODevice* getOpenAudioDevice (const AudioDeviceManager& deviceManager)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() ? device : nullptr;
 }
 
 String findAsioDeviceTypeName (AudioDeviceManager& deviceManager)

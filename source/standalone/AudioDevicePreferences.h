@@ -11,6 +11,10 @@ namespace juce::galdren_standalone
 /** Applies the rules; returns the device manager's error text, empty on success. The settings may be null. */
 String restoreAudioDeviceSetup (AudioDeviceManager&, PropertySet* settings, int numOutputChannels);
 
+/** The manager's device while it is open, else null: a device that stopped by itself (a JACK
+    server that went away) stays with the manager, closed. */
+AudioIODevice* getOpenAudioDevice (const AudioDeviceManager&);
+
 /** The first available device type whose name contains "ASIO", or empty. */
 String findAsioDeviceTypeName (AudioDeviceManager&);
 

@@ -183,6 +183,11 @@ void HuxStandalonePluginHolder::audioDeviceStopped()
     recorder.endTakeForLostDevice();
 }
 
+void HuxStandalonePluginHolder::audioDeviceError (const String&)
+{
+    deviceReconnector.deviceFailed();
+}
+
 void HuxStandalonePluginHolder::valueChanged (Value& value)
 {
     muteInput = (bool) value.getValue();

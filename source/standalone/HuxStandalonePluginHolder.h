@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceReconnector.h"
 #include "TakeRecorder.h"
 #include "processor/GaldrenAudioProcessor.h"
 
@@ -11,12 +12,12 @@
 namespace juce::galdren_standalone
 {
 /** Everything that makes sound in the standalone program: the processor, the audio device
-    manager and the player that runs the processor on the device, the input mute switch and the
-    take recorder. Keeps the processor's state ("filterState") and the device state in the
-    settings, which it does not own.
+    manager and the player that runs the processor on the device, the input mute switch, the
+    take recorder and the reconnector that brings a device back after it went away. Keeps the
+    processor's state ("filterState") and the device state in the settings, which it does not own.
 
     The device callback runs on the audio device's thread; everything else on the message thread.
-    Only `muteInput` and the recorder's atomics cross between them. */
+    Only `muteInput`, the recorder's atomics and a device's error report cross between them. */
 class HuxStandalonePluginHolder : private AudioIODeviceCallback,
                                   private Value::Listener
 {
@@ -57,6 +58,7 @@ public:
     Value shouldMuteInput;
 
     TakeRecorder recorder { deviceManager, shouldMuteInput };
+    DeviceReconnector deviceReconnector { deviceManager };
 
 private:
     void createPlugin();
@@ -71,6 +73,7 @@ private:
                                            const AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (AudioIODevice*) override;
     void audioDeviceStopped() override;
+    void audioDeviceError (const String& message) override;
     void valueChanged (Value&) override;
 
     std::unique_ptr<AudioDeviceManager::AudioDeviceSetup> options;

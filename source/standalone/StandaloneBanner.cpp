@@ -13,6 +13,10 @@ constexpr int blinkMs = 500;
 constexpr int fadeMs = 150;
 constexpr int holdMs = 1500;
 const char* const mutedWarning = "Check your audio settings before unmuting.";
+const char* const noDeviceBadge = "NO AUDIO DEVICE";
+constexpr int badgePadding = 12;
+constexpr int badgeHeight = 24;
+constexpr int badgeGap = 12;
 
 float progress (uint32 since, int durationMs)
 {
@@ -20,8 +24,8 @@ float progress (uint32 since, int durationMs)
 }
 } // namespace
 
-StandaloneContent::Banner::Banner (const Value& shouldMuteInput, const Value& isRecording)
-    : muteValue (shouldMuteInput), recordingValue (isRecording)
+StandaloneContent::Banner::Banner (const Value& shouldMuteInput, const Value& isRecording, const Value& missingDevice)
+    : muteValue (shouldMuteInput), recordingValue (isRecording), missingDeviceValue (missingDevice)
 {
     addAndMakeVisible (messageLabel);
     messageLabel.setText (mutedWarning, dontSendNotification);
@@ -57,6 +61,7 @@ StandaloneContent::Banner::Banner (const Value& shouldMuteInput, const Value& is
 
     muteValue.addListener (this);
     recordingValue.addListener (this);
+    missingDeviceValue.addListener (this);
     updateWarningLabel();
     updateTimerState();
 }
@@ -65,6 +70,7 @@ StandaloneContent::Banner::~Banner()
 {
     muteValue.removeListener (this);
     recordingValue.removeListener (this);
+    missingDeviceValue.removeListener (this);
 
     for (auto* button : { &muteButton, &recordButton, &settingsButton })
         button->setLookAndFeel (nullptr);
@@ -87,6 +93,39 @@ void StandaloneContent::Banner::paint (Graphics& g)
     g.fillAll (StandalonePalette::bannerBackground);
     g.setColour (StandalonePalette::buttonFill);
     g.fillRect (0, getHeight() - 1, getWidth(), 1);
+
+    paintDeviceNotice (g);
+}
+
+String StandaloneContent::Banner::getDeviceNotice() const
+{
+    const auto device = missingDeviceValue.toString();
+    return device.isEmpty() ? String() : "Waiting for " + device + " to return" + String (CharPointer_UTF8 ("\xe2\x80\xa6"));
+}
+
+/** In the message line: a tag in the danger colour of the buttons, lower than a button so that
+    it does not read as one, then the device. */
+void StandaloneContent::Banner::paintDeviceNotice (Graphics& g)
+{
+    const auto notice = getDeviceNotice();
+    if (notice.isEmpty())
+        return;
+
+    auto area = messageLabel.getBounds();
+    const auto badgeFont = getMontserratBoldFont (13.0f);
+    const auto badgeWidth = jmin (area.getWidth(), roundToInt (badgeFont.getStringWidthFloat (noDeviceBadge)) + 2 * badgePadding);
+    const auto badge = area.removeFromLeft (badgeWidth).withSizeKeepingCentre (badgeWidth, badgeHeight);
+
+    g.setColour (StandalonePalette::danger);
+    g.fillRoundedRectangle (badge.toFloat(), (float) badgeHeight * 0.5f);
+    g.setColour (Colours::white);
+    g.setFont (badgeFont);
+    g.drawText (noDeviceBadge, badge, Justification::centred, false);
+
+    area.removeFromLeft (badgeGap);
+    g.setColour (StandalonePalette::text);
+    g.setFont (getMontserratBoldFont (15.0f));
+    g.drawText (notice, area, Justification::centredLeft, true);
 }
 
 void StandaloneContent::Banner::paintOverChildren (Graphics& g)
@@ -150,7 +189,11 @@ void StandaloneContent::Banner::updateRecordButton()
 
 void StandaloneContent::Banner::updateWarningLabel()
 {
-    if (messagePhase != 0)
+    if (missingDeviceValue.toString().isNotEmpty())
+    {
+        messageLabel.setVisible (false);
+    }
+    else if (messagePhase != 0)
     {
         messageLabel.setText (savedMessage, dontSendNotification);
         messageLabel.setAlpha (messageAlpha);

@@ -7,8 +7,10 @@ namespace juce::galdren_standalone
 {
 /** The 49-pixel bar above the editor: the input mute switch (LIVE/MUTED), REC/STOP with a
     blinking record indicator, SETTINGS and a message line that warns while the input is muted
-    and announces each saved take. It shows the holder's mute and recording values and reports
-    clicks through its three callbacks; it changes no audio state itself.
+    and announces each saved take. While the audio device is missing, the message line shows
+    the notice "NO AUDIO DEVICE" with the awaited device instead. It shows the holder's mute,
+    recording and missing-device values and reports clicks through its three callbacks; it
+    changes no audio state itself.
 
     Its timer runs only while the indicator blinks, the REC button's danger colours fade (150 ms)
     or a saved message shows (150 ms in, 1500 ms held, 150 ms out), on the UI clock. Message thread. */
@@ -17,13 +19,17 @@ class StandaloneContent::Banner : public Component,
                                   private Timer
 {
 public:
-    Banner (const Value& shouldMuteInput, const Value& isRecording);
+    /** `missingDevice` names the awaited device ("name (driver)"), empty while none is. */
+    Banner (const Value& shouldMuteInput, const Value& isRecording, const Value& missingDevice);
     ~Banner() override;
 
     std::function<void()> onSettings, onRecord;
     std::function<void (bool muted)> onMuteChanged;
 
     void showRecordingSaved (int takeNumber);
+
+    /** The text beside the notice while the device is missing, else empty. */
+    String getDeviceNotice() const;
 
     void parentHierarchyChanged() override;
     void paint (Graphics&) override;
@@ -48,9 +54,10 @@ private:
 
     bool isMuted() const { return (bool) muteValue.getValue(); }
     bool isTakeRunning() const { return (bool) recordingValue.getValue(); }
+    void paintDeviceNotice (Graphics&);
 
     ButtonLookAndFeel buttonLookAndFeel;
-    Value muteValue, recordingValue;
+    Value muteValue, recordingValue, missingDeviceValue;
 
     String savedMessage;
     int messagePhase = 0; // 0 none, 1 fading in, 2 holding, 3 fading out

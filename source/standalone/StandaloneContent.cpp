@@ -10,7 +10,7 @@ StandaloneContent::StandaloneContent (HuxStandaloneWindow& window)
     : owner (window)
 {
     auto& holder = *owner.pluginHolder;
-    banner = std::make_unique<Banner> (holder.shouldMuteInput, holder.recorder.isRecording);
+    banner = std::make_unique<Banner> (holder.shouldMuteInput, holder.recorder.isRecording, holder.deviceReconnector.missingDevice);
 
     auto& processor = *holder.processor;
     editor.reset (processor.hasEditor() ? processor.createEditorIfNeeded() : new GenericAudioProcessorEditor (processor));

@@ -17,7 +17,7 @@ constexpr int footerSpace = 112; // header, footer and margins around the select
 } // namespace
 
 StandaloneSettingsComponent::StandaloneSettingsComponent (HuxStandalonePluginHolder& owner, AudioDeviceManager& deviceManager, int maxOutputs)
-    : selector (deviceManager, maxOutputs, lookAndFeel, owner.settings),
+    : selector (deviceManager, maxOutputs, lookAndFeel, owner.settings, &owner.deviceReconnector),
       holder (owner)
 {
     muteValue.referTo (holder.shouldMuteInput);

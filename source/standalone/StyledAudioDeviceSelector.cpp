@@ -1,6 +1,7 @@
 #include "StyledAudioDeviceSelector.h"
 
 #include "AudioDevicePreferences.h"
+#include "DeviceReconnector.h"
 #include "HoverAnimator.h"
 #include "SettingsLookAndFeel.h"
 #include "StandalonePalette.h"
@@ -16,7 +17,13 @@ constexpr int toggleWidth = 144;
 constexpr int toggleHeight = 24;
 constexpr int secondColumnX = 201;
 constexpr int gridWidth = 396;
+constexpr int deviceLookIntervalMs = 500;
 const char* const channelIndexProperty = "channelIndex";
+
+String notRunning (const String& what)
+{
+    return what + " (not running)";
+}
 
 bool setupsDiffer (const AudioDeviceManager::AudioDeviceSetup& a, const AudioDeviceManager::AudioDeviceSetup& b)
 {
@@ -81,14 +88,19 @@ void StyledAudioDeviceSelector::ChannelGridContent::channelButtonClicked (Toggle
 }
 
 //==============================================================================
-StyledAudioDeviceSelector::StyledAudioDeviceSelector (AudioDeviceManager& manager, int maxOutputChannels, SettingsLookAndFeel& lnf, PropertySet* settingsToUse)
+StyledAudioDeviceSelector::StyledAudioDeviceSelector (AudioDeviceManager& manager,
+                                                      int maxOutputChannels,
+                                                      SettingsLookAndFeel& lnf,
+                                                      PropertySet* settingsToUse,
+                                                      DeviceReconnector* deviceReconnector)
     : inputMeter (manager),
       outputChannels (lnf, false, [this] (int channel, bool input) { channelToggled (channel, input); }),
       inputChannels (lnf, true, [this] (int channel, bool input) { channelToggled (channel, input); }),
       deviceManager (manager),
       maxOutputs (jmax (1, maxOutputChannels)),
       lookAndFeel (lnf),
-      settings (settingsToUse)
+      settings (settingsToUse),
+      reconnector (deviceReconnector)
 {
     setLookAndFeel (&lookAndFeel);
     setOpaque (false);
@@ -128,12 +140,17 @@ StyledAudioDeviceSelector::StyledAudioDeviceSelector (AudioDeviceManager& manage
 
     setSize (width, height);
     deviceManager.addChangeListener (this);
+    if (reconnector != nullptr)
+        reconnector->missingDevice.addListener (this);
     refreshDeviceSelector();
+    startTimer (deviceLookIntervalMs);
 }
 
 StyledAudioDeviceSelector::~StyledAudioDeviceSelector()
 {
     deviceManager.removeChangeListener (this);
+    if (reconnector != nullptr)
+        reconnector->missingDevice.removeListener (this);
 
     for (auto* grid : { &outputChannels, &inputChannels })
         for (auto* toggle : grid->toggles)
@@ -216,10 +233,17 @@ void StyledAudioDeviceSelector::refreshDeviceSelector()
 
     const ScopedValueSetter<bool> guard (refreshing, true);
 
-    if (auto* type = deviceManager.getCurrentDeviceTypeObject())
+    waitingForDevice = reconnector != nullptr && reconnector->checkDevice();
+
+    // Not while the manager still holds a device that stopped by itself (the reconnector closes
+    // it): a scan can leave JACK's library without a server while that device may still ask it
+    // about its ports.
+    auto* current = deviceManager.getCurrentAudioDevice();
+    if (auto* type = deviceManager.getCurrentDeviceTypeObject(); type != nullptr && (current == nullptr || current->isOpen()))
         type->scanForDevices();
 
-    applyDevicePreferences();
+    if (! waitingForDevice)
+        applyDevicePreferences();
     refreshChannelNames();
 
     const auto setup = deviceManager.getAudioDeviceSetup();
@@ -232,14 +256,15 @@ void StyledAudioDeviceSelector::refreshDeviceSelector()
     fillSampleRates();
     fillBufferSizes();
 
+    // Without a device the rows keep their labels beside their empty frames.
+    const auto deviceOpen = getOpenAudioDevice (deviceManager) != nullptr;
     const auto hasOutputs = ! outputChannels.toggles.isEmpty();
     const auto hasInputs = ! inputChannels.toggles.isEmpty();
     outputViewport.setVisible (hasOutputs);
-    outputChannelsLabel.setVisible (hasOutputs);
+    outputChannelsLabel.setVisible (hasOutputs || ! deviceOpen);
     inputViewport.setVisible (hasInputs);
-    inputChannelLabel.setVisible (hasInputs);
+    inputChannelLabel.setVisible (hasInputs || ! deviceOpen);
 
-    const auto deviceOpen = deviceManager.getCurrentAudioDevice() != nullptr;
     sampleRateBox.setEnabled (deviceOpen);
     bufferSizeBox.setEnabled (deviceOpen);
     testButton.setEnabled (deviceOpen);
@@ -252,6 +277,21 @@ void StyledAudioDeviceSelector::refreshDeviceSelector()
 void StyledAudioDeviceSelector::changeListenerCallback (ChangeBroadcaster*)
 {
     if (! applying)
+        refreshDeviceSelector();
+}
+
+void StyledAudioDeviceSelector::valueChanged (Value&)
+{
+    refreshDeviceSelector();
+}
+
+void StyledAudioDeviceSelector::timerCallback()
+{
+    auto* device = getOpenAudioDevice (deviceManager);
+    const auto rate = device != nullptr ? roundToInt (device->getCurrentSampleRate()) : 0;
+    const auto bufferSize = device != nullptr ? device->getCurrentBufferSizeSamples() : 0;
+
+    if (rate != shownSampleRate || bufferSize != shownBufferSize)
         refreshDeviceSelector();
 }
 
@@ -481,6 +521,18 @@ void StyledAudioDeviceSelector::fillDeviceList (ComboBox& box, bool isInput)
             box.addItem (names[i], i + 1);
 
     box.setTextWhenNothingSelected (names.isEmpty() ? "No device" : "");
+
+    // The awaited device is shown as such; the others stay there to be chosen.
+    if (waitingForDevice)
+    {
+        const auto& awaited = reconnector->getWantedSetup();
+        if (const auto& name = isInput && hasSeparateInputsAndOutputs() ? awaited.inputDeviceName : awaited.outputDeviceName; name.isNotEmpty())
+        {
+            box.setTextWhenNothingSelected (notRunning (name));
+            return;
+        }
+    }
+
     box.setSelectedId (names.indexOf (getCurrentDeviceName (isInput)) + 1, dontSendNotification);
 }
 
@@ -489,15 +541,21 @@ void StyledAudioDeviceSelector::fillSampleRates()
     sampleRateBox.clear (dontSendNotification);
     sampleRateBox.setTextWhenNothingSelected ("No sample rates");
 
-    auto* device = deviceManager.getCurrentAudioDevice();
+    auto* device = getOpenAudioDevice (deviceManager);
+    shownSampleRate = device != nullptr ? roundToInt (device->getCurrentSampleRate()) : 0;
+
     if (device == nullptr)
+    {
+        if (const auto awaited = waitingForDevice ? roundToInt (reconnector->getWantedSetup().sampleRate) : 0; awaited > 0)
+            sampleRateBox.setTextWhenNothingSelected (notRunning (String (awaited) + " Hz"));
         return;
+    }
 
     for (auto rate : device->getAvailableSampleRates())
         if (const auto id = roundToInt (rate); id != 0)
             sampleRateBox.addItem (String (id) + " Hz", id);
 
-    sampleRateBox.setSelectedId (roundToInt (device->getCurrentSampleRate()), dontSendNotification);
+    sampleRateBox.setSelectedId (shownSampleRate, dontSendNotification);
 }
 
 void StyledAudioDeviceSelector::fillBufferSizes()
@@ -505,15 +563,21 @@ void StyledAudioDeviceSelector::fillBufferSizes()
     bufferSizeBox.clear (dontSendNotification);
     bufferSizeBox.setTextWhenNothingSelected ("No buffer sizes");
 
-    auto* device = deviceManager.getCurrentAudioDevice();
+    auto* device = getOpenAudioDevice (deviceManager);
+    shownBufferSize = device != nullptr ? device->getCurrentBufferSizeSamples() : 0;
+
     if (device == nullptr)
+    {
+        if (const auto awaited = waitingForDevice ? reconnector->getWantedSetup().bufferSize : 0; awaited > 0)
+            bufferSizeBox.setTextWhenNothingSelected (notRunning (String (awaited) + " samples"));
         return;
+    }
 
     const auto sizes = getSupportedStandardBufferSizes (device->getAvailableBufferSizes());
     for (auto size : sizes)
         bufferSizeBox.addItem (String (size) + " samples", size);
 
-    const auto current = device->getCurrentBufferSizeSamples();
+    const auto current = shownBufferSize;
     if (sizes.contains (current))
         bufferSizeBox.setSelectedId (current, dontSendNotification);
     else if (current > 0)
@@ -522,7 +586,7 @@ void StyledAudioDeviceSelector::fillBufferSizes()
 
 void StyledAudioDeviceSelector::refreshChannelNames()
 {
-    auto* device = deviceManager.getCurrentAudioDevice();
+    auto* device = getOpenAudioDevice (deviceManager);
     outputChannels.setChannelNames (device != nullptr ? device->getOutputChannelNames() : StringArray());
     inputChannels.setChannelNames (device != nullptr ? device->getInputChannelNames() : StringArray());
 }

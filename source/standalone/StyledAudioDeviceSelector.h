@@ -8,6 +8,7 @@
 
 namespace juce::galdren_standalone
 {
+class DeviceReconnector;
 class SettingsLookAndFeel;
 
 /** The program's audio device selector inside the settings panel: driver type, output and input
@@ -16,13 +17,22 @@ class SettingsLookAndFeel;
     rules (restoreAudioDeviceSetup), and the driver choice and input channel are remembered in
     the settings. Guards keep a refresh from re-triggering itself through its own combo, grid and
     device-manager changes. 612 x 480 (the channel frames end 16 px inside the right edge) until
-    its parent sizes it; a refresh keeps the size it has. Message thread. */
+    its parent sizes it; a refresh keeps the size it has.
+
+    It shows the rate and buffer size the device runs at, also when a driver changes them
+    without telling (JACK's buffer size): it looks twice a second while it exists. While the
+    program waits for a device that went away, it applies no device rules (they would pick
+    another device) and shows the awaited set-up as not running, keeping its rows.
+    Message thread. */
 class StyledAudioDeviceSelector : public Component,
-                                  private ChangeListener
+                                  private ChangeListener,
+                                  private Value::Listener,
+                                  private Timer
 {
 public:
-    /** The device rules always keep exactly one input; `maxOutputs` (at least 1) limits the outputs. */
-    StyledAudioDeviceSelector (AudioDeviceManager&, int maxOutputs, SettingsLookAndFeel&, PropertySet* settings);
+    /** The device rules always keep exactly one input; `maxOutputs` (at least 1) limits the
+        outputs. The reconnector, when given, tells whether a device is awaited. */
+    StyledAudioDeviceSelector (AudioDeviceManager&, int maxOutputs, SettingsLookAndFeel&, PropertySet* settings, DeviceReconnector* reconnector = nullptr);
     ~StyledAudioDeviceSelector() override;
 
     void paint (Graphics&) override;
@@ -65,8 +75,13 @@ public:
     static constexpr int width = 612;
     static constexpr int height = 480;
 
+    /** Refreshes when the device's rate or buffer size differs from the one shown; a timer
+        runs it twice a second. */
+    void timerCallback() override;
+
 private:
     void changeListenerCallback (ChangeBroadcaster*) override;
+    void valueChanged (Value&) override;
 
     void applyDevicePreferences();
     void applySetup (const AudioDeviceManager::AudioDeviceSetup&);
@@ -93,9 +108,12 @@ private:
     const int maxOutputs;
     SettingsLookAndFeel& lookAndFeel;
     PropertySet* const settings;
+    DeviceReconnector* const reconnector;
     StandaloneAlert messageBox;
 
     bool refreshing = false, applying = false, restoring = false;
+    bool waitingForDevice = false; // as of the last refresh
+    int shownSampleRate = 0, shownBufferSize = 0;
 
     const Rectangle<int> outputFrame { 160, 136, 436, 144 };
     const Rectangle<int> inputFrame { 160, 328, 436, 144 };

@@ -38,7 +38,7 @@ String TakeRecorder::startRecording (const File& folder)
         return "Couldn't create the recordings folder.";
 
     auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr || ! device->isOpen())
+    if (device == nullptr || ! device->isOpen() || ! device->isPlaying())
         return "No active audio device is available.";
 
     const auto dryChannels = jmax (1, device->getActiveInputChannels().countNumberOfSetBits());

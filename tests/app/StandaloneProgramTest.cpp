@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace juce::galdren_standalone;
 
 namespace
@@ -69,10 +71,24 @@ protected:
 
     std::unique_ptr<ChildProgram> start()
     {
-        auto program = std::make_unique<ChildProgram> (juce::StringArray { GALDREN_PROGRAM }, home.getFolder().getChildFile ("program.log"));
+        auto program = std::make_unique<ChildProgram> (juce::StringArray { GALDREN_PROGRAM }, logFile());
         EXPECT_TRUE (program->started());
         return program;
     }
+
+    /** Starts the program as on a machine without a display: no window, only its audio. */
+    std::unique_ptr<ChildProgram> startWithoutDisplay()
+    {
+        const juce::String display = std::getenv ("DISPLAY");
+        unsetenv ("DISPLAY");
+        auto program = start();
+        if (display.isNotEmpty())
+            setenv ("DISPLAY", display.toRawUTF8(), 1);
+        return program;
+    }
+
+    /** What the program wrote on its standard output and error. */
+    juce::File logFile() const { return home.getFolder().getChildFile ("program.log"); }
 
     /** Closes the main window as a user does (alt+F4) and waits for a clean exit. */
     void closeWithAltF4 (ChildProgram& program)
@@ -175,5 +191,56 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     EXPECT_TRUE (readWav (recordingFiles::getTakeFile (folder, 2, false)).finished);
     EXPECT_GT (readWav (dry2).seconds(), 0.3);
     EXPECT_EQ (savedParameterValue (readSettings()->getValue (settingsKeys::filterState), ParameterIds::safeMode), 0.0);
+}
+
+// The JACK server stops while the program plays LIVE without a display, then starts again: the
+// program lives on, says so on standard error, and comes back to the same ports by itself, with
+// sound, within 5 s of the server's return.
+TEST_F (StandaloneProgram, WithoutADisplayComesBackWhenTheJackServerReturns)
+{
+    {
+        auto settings = readSettings();
+        settings->setValue (settingsKeys::preferredDriverType, "JACK");
+        settings->setValue (settingsKeys::shouldMuteInput, false);
+        ASSERT_TRUE (settings->save());
+    }
+
+    auto program = startWithoutDisplay();
+    ASSERT_TRUE (pollUntil ([] { return JackServer::connectionsOf ("GALDREN").size() == 3; })) << logFile().loadFileAsString();
+    const auto connections = JackServer::connectionsOf ("GALDREN").joinIntoString (", ");
+
+    jack.stop();
+    ASSERT_TRUE (pollUntil ([&] { return logFile().loadFileAsString().contains ("system (JACK) is not running"); })) << logFile().loadFileAsString();
+    EXPECT_TRUE (program->isRunning());
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (jack.start (48000, 256));
+    ASSERT_TRUE (pollUntil ([&] { return JackServer::connectionsOf ("GALDREN").joinIntoString (", ") == connections; })) << connections << "\n" << logFile().loadFileAsString();
+    const auto returnMs = juce::Time::getMillisecondCounterHiRes() - start;
+    RecordProperty ("returnMs", juce::roundToInt (returnMs));
+    EXPECT_LE (returnMs, 5000.0);
+    EXPECT_TRUE (logFile().loadFileAsString().contains ("system (JACK) runs again at 48000 Hz, 256 samples.")) << logFile().loadFileAsString();
+
+    // A metronome played into the input comes out of the amp, still LIVE.
+    ChildProgram metronome ({ "jack_metro", "-b", "600", "-D", "20" });
+    ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
+    ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
+    const auto output = home.getFolder().getChildFile ("output.wav");
+    ASSERT_EQ (runTool ({ "jack_rec", "-f", output.getFullPathName(), "-d", "1", "GALDREN:out_1" }).exitCode, 0);
+    EXPECT_GT (readWav (output).peak, 0.01f);
+
+    // Quitting while the server is away again (Ctrl+C) ends the attempts, and the program keeps
+    // the set-up it waited for.
+    jack.stop();
+    ASSERT_TRUE (pollUntil ([&] { return logFile().loadFileAsString().indexOf ("is not running") != logFile().loadFileAsString().lastIndexOf ("is not running"); }));
+    ::kill (program->getPid(), SIGINT);
+    const auto exitCode = program->waitForExit (5000);
+    ASSERT_TRUE (exitCode.has_value()) << "still running 5 s after Ctrl+C";
+    EXPECT_EQ (*exitCode, 0);
+
+    const auto saved = readSettings()->getXmlValue (settingsKeys::audioSetup);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "system");
 }
 } // namespace

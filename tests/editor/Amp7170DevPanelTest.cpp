@@ -181,9 +181,25 @@ TEST_F (DevCard, SlidersWriteTheirValueButARefreshWritesNothingBack)
     EXPECT_FALSE (processor.voicingDirty);
     EXPECT_EQ (valueLabelAt (174)->getText(), "150 Hz");
 
-    // The card follows changes made elsewhere on its own.
+    // Showing, the card follows changes made elsewhere on its own.
+    card.setVisible (true);
     processor.s2Gain = 3.25f;
     EXPECT_TRUE (pumpMessagesUntil ([&] { return valueLabelAt (54)->getText() == "3.25"; }));
     EXPECT_FALSE (processor.voicingDirty);
+}
+
+// Hidden, the card reads nothing and wakes nobody; it reads the values at once when it shows.
+TEST_F (DevCard, FollowsTheProcessorOnlyWhileItShows)
+{
+    ASSERT_FALSE (card.isVisible());
+    EXPECT_FALSE (card.isFollowingTheProcessor());
+
+    processor.s3Gain = 1.5f;
+    card.setVisible (true);
+    EXPECT_TRUE (card.isFollowingTheProcessor());
+    EXPECT_EQ (valueLabelAt (78)->getText(), "1.50");
+
+    card.setVisible (false);
+    EXPECT_FALSE (card.isFollowingTheProcessor());
 }
 } // namespace

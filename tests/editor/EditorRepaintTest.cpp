@@ -141,6 +141,23 @@ TEST (EditorRepaints, AtRestTheTicksSendTheWindowSystemNothing)
     }
 }
 
+// The preset bar's highlight ends on the clock, not when it is painted: a minimised window
+// paints nothing, and once the highlight is over its ticks again ask the window system nothing,
+// not even whether the window shows.
+TEST (EditorRepaints, AMinimisedWindowLetsTheBarHighlightEndOnTime)
+{
+    EditorWindowRig rig;
+    ASSERT_TRUE (rig.shown);
+    ASSERT_TRUE (rig.minimise());
+    rig.settle();
+
+    rig.editor.startPresetBarClickFlash();
+    rig.tick (20); // 320 ms, past the highlight's 300
+    const auto before = sentXRequests();
+    rig.tick (30);
+    EXPECT_EQ (sentXRequests() - before, 0u);
+}
+
 namespace
 {
 /** A transparent child that counts how often it is painted. */

@@ -1,6 +1,8 @@
 #include "editor/GaldrenAudioProcessorEditor.h"
 
+#include "editor/Amp7170DevPanel.h"
 #include "editor/InfoCard.h"
+#include "editor/views/CabSelector.h"
 #include "editor/views/CabView.h"
 #include "presets/DialogColours.h"
 #include "presets/ModalDialogs.h"
@@ -15,6 +17,7 @@
 #include "support/PixelChecks.h"
 #include "support/SyntheticMouse.h"
 #include "support/TemporaryHome.h"
+#include "support/UserIrFiles.h"
 #include "ui/lookandfeel/HoverFades.h"
 #include "ui/lookandfeel/UiClock.h"
 
@@ -61,6 +64,20 @@ class HeadlessEditor : public ::testing::Test,
 protected:
     void SetUp() override { open(); }
 };
+
+/** Writes the processor's state as each of the preset files (paths under the preset root). */
+::testing::AssertionResult writePresetFiles (GaldrenAudioProcessor& processor, const juce::StringArray& relativePaths)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    for (const auto& path : relativePaths)
+    {
+        const auto file = PresetFolders::presetRootFolder().getChildFile (path);
+        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (state.getData(), state.getSize()))
+            return ::testing::AssertionFailure() << "cannot write " << file.getFullPathName();
+    }
+    return ::testing::AssertionSuccess();
+}
 
 /** Whether exactly the view of tabIndex is showing. */
 ::testing::AssertionResult showsOnly (GaldrenAudioProcessorEditor& editor, int tabIndex)
@@ -293,6 +310,42 @@ TEST_F (HeadlessEditor, ParameterChangesFromAnotherThreadAllocateNothingAndShowA
         EXPECT_TRUE (n.shown (*editor)) << n.id;
 }
 
+// The editor ticks on the process's one tick, right after its processor: a change made on a
+// host's thread, which the processor takes up on the tick, shows on the preset bar in that tick.
+TEST_F (HeadlessEditor, TicksRightAfterItsProcessorOnTheProcessTick)
+{
+    juce::SharedResourcePointer<ProcessTick> processTick;
+    ASSERT_EQ (processTick->getNumSubscriptions(), 2);
+    processTick->tickNow(); // the presets installed and listed
+    dispatchPendingMessages();
+    ASSERT_FALSE (editor->getPresetController().isModified());
+
+    std::thread host ([this] { setPlain ("gleanBass", 8.0f); });
+    host.join();
+    processTick->tickNow();
+    EXPECT_TRUE (editor->getPresetController().isModified());
+}
+
+// The developer card reads the processor's values only while it shows: switched off, on another
+// tab or with the glean channel chosen, it wakes nobody.
+TEST_F (HeadlessEditor, TheDeveloperCardFollowsTheProcessorOnlyWhileItShows)
+{
+    const auto& card = dynamic_cast<const GaldrenAudioProcessorEditor::Amp7170DevPanel&> (editor->getDevPanel());
+    EXPECT_FALSE (card.isFollowingTheProcessor()) << "switched off";
+
+    ASSERT_TRUE (editor->keyPressed (juce::KeyPress ('g', {}, 'g')));
+    EXPECT_TRUE (card.isFollowingTheProcessor()) << "shown";
+
+    editor->setActiveTab (cabs);
+    EXPECT_FALSE (card.isFollowingTheProcessor()) << "on the cabs tab";
+    editor->setActiveTab (amps);
+    EXPECT_TRUE (card.isFollowingTheProcessor()) << "back on the amps tab";
+
+    setPlain ("channelSwitch", 0.0f);
+    tick();
+    EXPECT_FALSE (card.isFollowingTheProcessor()) << "on the glean channel";
+}
+
 // A window closed while a host thread still changes parameters: nothing pending reaches the
 // deleted editor, and the notifications stop reaching it.
 TEST_F (HeadlessEditor, ClosesWhileAnotherThreadChangesParameters)
@@ -506,19 +559,12 @@ TEST_F (HeadlessEditor, ListsThePresetsOnceTheDefaultPresetAppears)
     ASSERT_FALSE (root.getChildFile ("Factory/Default.hux").exists());
     ASSERT_EQ (controller.getNavigationOrder().size(), 1u) << "the default preset alone, as a fallback";
 
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    for (const auto* name : { "Factory/Default.hux", "User/Crunch.hux" })
-    {
-        const auto file = root.getChildFile (name);
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithData (state.getData(), state.getSize()));
-    }
+    ASSERT_TRUE (writePresetFiles (processor, { "Factory/Default.hux", "User/Crunch.hux" }));
     tick();
     const auto listed = controller.getNavigationOrder().size();
     EXPECT_EQ (listed, 2u);
 
-    ASSERT_TRUE (root.getChildFile ("User/Later.hux").replaceWithData (state.getData(), state.getSize()));
+    ASSERT_TRUE (writePresetFiles (processor, { "User/Later.hux" }));
     for (int i = 0; i < 3; ++i)
         tick();
     EXPECT_EQ (controller.getNavigationOrder().size(), listed) << "no rescans after the first find";
@@ -540,4 +586,65 @@ TEST_F (HeadlessEditor, PresetBarShowsTheProcessorsPresetAfterOneTick)
     processor.markPresetClean ("  ");
     tick();
     EXPECT_EQ (display.getButtonText(), editor->getPresetController().displayNameFor ("Factory/Default"));
+}
+
+// With the factory presets installed, the editor's first ticks rescan the preset list; the
+// bar's " *" still shows the processor's own modified flag through a restart with an edited
+// preset, a user IR choice, a save, rescans and a delete.
+TEST (GaldrenAudioProcessorEditorPresetMark, ShowsTheProcessorsModifiedFlagWithTheFactoryPresetsInstalled)
+{
+    EditorFixture fixture;
+    const auto root = PresetFolders::presetRootFolder();
+    juce::MemoryBlock edited;
+    {
+        GaldrenAudioProcessor before;
+        ASSERT_TRUE (writePresetFiles (before, { "Factory/Default.hux", "User/Crunch.hux" }));
+        before.markPresetClean ("User/Crunch");
+        before.valueTreeState.getParameter ("inputGain")->setValueNotifyingHost (0.9f);
+        before.getStateInformation (edited);
+    }
+
+    // The program starts again with the state it kept.
+    auto& processor = fixture.processor;
+    processor.setStateInformation (edited.getData(), (int) edited.getSize());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return processor.isPresetModified(); }));
+    auto& editor = fixture.open();
+    auto& controller = editor.getPresetController();
+    const auto& display = controller.getBar().displayButton;
+    const auto settle = [&] {
+        EXPECT_TRUE (pumpPostedMessages());
+        fixture.tick();
+        return display.getButtonText();
+    };
+    for (int i = 0; i < 3; ++i)
+        fixture.tick();
+    EXPECT_EQ (display.getButtonText(), "Crunch *") << "after the restart";
+
+    const auto irFolder = fixture.home.getFolder().getChildFile ("irs");
+    ASSERT_TRUE (irFolder.createDirectory());
+    const auto ir = writeIrFile (irFolder.getChildFile ("MyCab.wav"), 1, 64);
+    const auto chooseUserIr = [&] (int cab) {
+        editor.getCabView().getCabSelector (cab).handleChosenIrFiles ({ ir });
+        return pumpMessagesUntil ([&] { return processor.getCabUserIRIndex (cab) == 1; });
+    };
+    ASSERT_TRUE (chooseUserIr (1));
+    EXPECT_EQ (settle(), "Crunch *") << "after a user IR choice on the edited preset";
+
+    controller.saveCurrent ({ "User/Crunch", root.getChildFile ("User/Crunch.hux") }, true);
+    EXPECT_EQ (settle(), "Crunch") << "after the save";
+    ASSERT_TRUE (chooseUserIr (2));
+    EXPECT_EQ (settle(), "Crunch *") << "after a user IR choice on the saved preset";
+
+    controller.reloadList();
+    EXPECT_EQ (display.getButtonText(), "Crunch *") << "right after a rescan";
+    controller.showPresetPopup();
+    controller.closePresetPopup();
+    EXPECT_EQ (settle(), "Crunch *") << "after the popup's rescan";
+
+    controller.deletePresetConfirmed ("User/Crunch");
+    EXPECT_EQ (settle(), "Default") << "after the delete";
+    fixture.setPlain ("inputGain", 3.0f);
+    EXPECT_EQ (settle(), "Default *") << "after an edit";
+    controller.reloadList();
+    EXPECT_EQ (settle(), "Default *") << "after a rescan";
 }

@@ -210,6 +210,22 @@ TEST_F (InfoCardTest, ShortcutsFlipsTheSettingAndItsLampTwiceReturnsIt)
     EXPECT_TRUE (opened.empty());
 }
 
+// Nothing behind the card shows through it: over white or black, its body (inside its rounded
+// corners) paints the same pixels, so its text reads against its own colour.
+TEST_F (InfoCardTest, ItsBodyIsOpaque)
+{
+    const auto overBlack = renderComponent (card, juce::Colours::black);
+    const auto overWhite = renderComponent (card, juce::Colours::white);
+    const auto body = card.getLocalBounds().reduced (16);
+
+    auto differing = 0;
+    for (int y = body.getY(); y < body.getBottom(); ++y)
+        for (int x = body.getX(); x < body.getRight(); ++x)
+            differing += overBlack.getPixelAt (x, y) != overWhite.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0) << "of " << body.getWidth() * body.getHeight() << " pixels";
+}
+
 TEST_F (InfoCardTest, IsItsOwnSizeAndPaintsItsPanelTitleAndButtons)
 {
     EXPECT_EQ (card.getBounds(), juce::Rectangle<int> (0, 0, 240, 312));

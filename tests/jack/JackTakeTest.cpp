@@ -2,14 +2,13 @@
 // metronome on the input, and JACK's buffer size growing under a running device, which JUCE's
 // JACK device passes on as longer callbacks without announcing them.
 
+#include "jack/JackHolder.h"
 #include "support/ChildProgram.h"
 #include "support/JackServer.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 #include "support/WavFiles.h"
 
-#include "standalone/AudioDevicePreferences.h"
-#include "standalone/HuxStandalonePluginHolder.h"
 #include "standalone/RecordingFiles.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +31,8 @@ protected:
     {
         ASSERT_TRUE (jack.isReady()) << "jackd (Debian's jackd2) must run its dummy driver here";
 
-        setPreferredDriverType (&settings, "JACK");
-        juce::AudioDeviceManager::AudioDeviceSetup setup;
-        setup.bufferSize = 128;
-        setup.inputChannels.setBit (0);
-        setup.useDefaultInputChannels = false;
-
-        holder = std::make_unique<HuxStandalonePluginHolder> (&settings, &setup);
-        ASSERT_EQ (restoreAudioDeviceSetup (holder->deviceManager, &settings, 2), "");
-        ASSERT_EQ (holder->deviceManager.getCurrentAudioDeviceType(), "JACK");
+        holder = makeHolderOnJack (settings);
+        ASSERT_FALSE (HasFailure());
         device = holder->deviceManager.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         ASSERT_EQ (device->getCurrentSampleRate(), sampleRate);

@@ -99,7 +99,7 @@ TEST (PresetController, NamesCarryTheirFolderOnlyWhenAnotherPresetSharesThem)
     EXPECT_EQ (fixture.controller->getCurrentId(), "User/Mine");
 
     fixture.controller->reloadList();
-    EXPECT_EQ (fixture.shownText(), "Mine") << "a reload clears the modified mark";
+    EXPECT_EQ (fixture.shownText(), "Mine *") << "a reload keeps the modified mark";
 }
 
 TEST (PresetController, PreviousAndNextWrapRoundAndStartFromTheFirstForAnUnlistedPreset)
@@ -128,6 +128,44 @@ TEST (PresetController, PreviousAndNextWrapRoundAndStartFromTheFirstForAnUnliste
         EXPECT_EQ (fixture.store.calls, juce::StringArray (juce::String ("load ") + c.loads));
         EXPECT_EQ (fixture.controller->getCurrentId(), c.loads);
         EXPECT_TRUE (fixture.controller->getFlashOverlay().isVisible()) << "a load flashes the bar";
+    }
+}
+
+// Where the file system tells case apart, "Bad Name" and "bad name" are two presets, listed in
+// one fixed order. The current preset is the one of exactly its id (of its id in another case
+// only when no listed id is exact): the popup ticks that one alone, and previous and next step
+// from it.
+TEST (PresetController, NamesThatDifferOnlyInCaseAreTwoPresets)
+{
+    const struct
+    {
+        const char* current;
+        bool next;
+        const char* loads;
+        const char* ticked;
+    } cases[] = {
+        { "User/bad name", false, "User/Bad Name", "User/bad name" },
+        { "User/bad name", true, "User/Mine", "User/bad name" },
+        { "User/Bad Name", false, "Factory/Default", "User/Bad Name" },
+        { "User/Bad Name", true, "User/bad name", "User/Bad Name" },
+        { "user/BAD NAME", true, "User/bad name", "User/Bad Name" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + (c.next ? " next" : " previous"));
+        ControllerFixture fixture ({ "Factory/Default", "User/bad name", "User/Bad Name", "User/Mine" });
+        EXPECT_EQ (fixture.navigationIds().joinIntoString (", "), "Factory/Default, User/Bad Name, User/bad name, User/Mine");
+        fixture.controller->setCurrentPreset (c.current, false);
+
+        juce::StringArray ticked;
+        for (const auto& row : fixture.controller->buildPopupRows())
+            if (row.current)
+                ticked.add (row.id);
+        EXPECT_EQ (ticked.joinIntoString (", "), c.ticked);
+
+        c.next ? fixture.controller->nextPreset() : fixture.controller->previousPreset();
+        EXPECT_EQ (fixture.store.calls.joinIntoString (", "), juce::String ("load ") + c.loads);
     }
 }
 

@@ -60,6 +60,7 @@ TEST_P (PresetFlows, DialogsAndFiles)
     auto& dialogs = controller.getDialogs();
     juce::StringArray shown;
     HuxDialogBase* lastSeen = nullptr;
+    juce::String lastDescription;
 
     for (const auto& step : c.steps)
     {
@@ -90,9 +91,13 @@ TEST_P (PresetFlows, DialogsAndFiles)
         ASSERT_TRUE (runPostedMessages());
         ASSERT_TRUE (runPostedMessages()); // the answered dialog's removal
 
-        if (auto* now = dialogs.getFrontDialog(); now != nullptr && now != lastSeen)
-            shown.add (describe (*now));
-        lastSeen = dialogs.getFrontDialog();
+        // A new dialog, or the same one showing something else (a prompt that refused a name).
+        auto* now = dialogs.getFrontDialog();
+        const auto description = now != nullptr ? describe (*now) : juce::String();
+        if (now != nullptr && (now != lastSeen || description != lastDescription))
+            shown.add (description);
+        lastSeen = now;
+        lastDescription = description;
     }
 
     EXPECT_EQ (shown, c.dialogs);
@@ -109,7 +114,11 @@ TEST_P (PresetFlows, DialogsAndFiles)
 
 const juce::String promptMine ("Save Preset: Enter a name for the new preset [My Preset]");
 const juce::String promptCrunch ("Save Preset: Enter a name for the new preset [Crunch]");
-const juce::String invalid ("Invalid Name: Enter a preset name to continue.");
+/** The save prompt after it refused the text. */
+juce::String refused (const juce::String& text)
+{
+    return "Save Preset: Enter a preset name to continue. [" + text + "]";
+}
 const juce::StringArray basics { "Factory/Default", "User/Crunch", "Zed/x" };
 
 INSTANTIATE_TEST_SUITE_P (
@@ -117,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P (
     PresetFlows,
     ::testing::Values (
         FlowCase { "SaveNewName", basics, "Factory/Default", { "save", "type:  Lead  " }, { promptMine }, "User/Lead", { "User/Lead=saved User/Lead" } },
-        FlowCase { "BlankNameIsInvalid", basics, "Factory/Default", { "save", "type:   ", "click:OK" }, { promptMine, invalid }, "Factory/Default", {} },
-        FlowCase { "DotsAreInvalid", basics, "Zed/x", { "save", "type:..", "click:OK" }, { promptMine, invalid }, "Zed/x", {} },
-        FlowCase { "DeviceNameIsInvalid", basics, "Factory/Default", { "save", "type:aux.txt" }, { promptMine, invalid }, "Factory/Default", {} },
+        FlowCase { "BlankNameIsRefusedAndTheNextNameSaves", basics, "Factory/Default", { "save", "type:   ", "type:Lead" }, { promptMine, refused ("   ") }, "User/Lead", { "User/Lead=saved User/Lead" } },
+        FlowCase { "DotsAreRefused", basics, "Zed/x", { "save", "type:..", "click:CANCEL" }, { promptMine, refused ("..") }, "Zed/x", {} },
+        FlowCase { "DeviceNameIsRefused", basics, "Factory/Default", { "save", "type:aux.txt" }, { promptMine, refused ("aux.txt") }, "Factory/Default", { "User/aux=", "User/aux.txt=" } },
         FlowCase { "ExtensionTypedOverwritesAfterAsking", basics, "User/Crunch", { "save", "type:Crunch.hux", "click:OK" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=saved User/Crunch" } },
         FlowCase { "OtherCaseIsANewPresetWhereCaseCounts", basics, "Factory/Default", { "save", "type:crunch" }, { promptMine }, "User/crunch", { "User/crunch=saved User/crunch", "User/Crunch=preset" } },
         FlowCase { "OtherCaseOverwritesWhereCaseIsIgnored", basics, "Factory/Default", { "save", "type:crunch", "click:OK" }, { promptMine, "Overwrite Preset?: A preset called \"crunch\" already exists. Overwrite it?" }, "User/crunch", { "User/Crunch=saved User/crunch" }, false, true },

@@ -1,9 +1,10 @@
-// Every factory preset plays a guitar DI right: no clipping, a loudness near the default
-// preset's, and a held note that its gate lets ring. Peak, RMS and crest are recorded as test
-// properties (see --gtest_output=xml).
+// Every factory preset plays a guitar DI right: no clipping, also with hot input, a loudness
+// near the default preset's, and a held note that its gate lets ring. Peak, RMS and crest are
+// recorded as test properties (see --gtest_output=xml).
 
 #include "ProcessorRunner.h"
 #include "processor/FactoryPresetInstaller.h"
+#include "support/PluckedRiff.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -42,45 +43,11 @@ std::vector<float> heldNote()
     return note;
 }
 
-/** Single notes, chords and palm-muted chugs, plucks peaking near -6 dBFS, each damped over
-    its last 5 ms as a player's hand does. */
-std::vector<float> riff()
-{
-    struct Pluck
-    {
-        double start, seconds;
-        std::vector<double> hz;
-    };
-    const Pluck plucks[] = {
-        { 0.0, 0.25, { 82.41 } },         { 0.25, 0.25, { 82.41 } },      { 0.5, 0.25, { 98.0 } },          { 0.75, 0.25, { 110.0 } },
-        { 1.0, 0.5, { 82.41, 123.47 } },  { 1.5, 0.5, { 110.0, 164.81 } }, { 2.0, 0.25, { 146.83 } },        { 2.25, 0.25, { 130.81 } },
-        { 2.5, 0.25, { 98.0 } },          { 2.75, 0.25, { 92.5 } },       { 3.0, 0.5, { 98.0, 146.83 } },   { 3.5, 0.25, { 196.0 } },
-        { 3.75, 0.25, { 329.63 } },       { 4.0, 0.125, { 82.41 } },      { 4.125, 0.125, { 82.41 } },      { 4.25, 0.125, { 82.41 } },
-        { 4.375, 0.125, { 82.41 } },      { 4.5, 1.5, { 82.41, 123.47, 164.81 } },
-    };
-
-    std::vector<float> out ((size_t) samples (riffSeconds), 0.0f);
-    unsigned seed = 11;
-    for (const auto& pluck : plucks)
-    {
-        const auto amplitude = 0.5f / (float) pluck.hz.size();
-        for (auto hz : pluck.hz)
-        {
-            const auto note = testsignals::pluckedString (sampleRate, hz, samples (pluck.seconds), amplitude, seed++);
-            const auto start = (size_t) samples (pluck.start);
-            const auto damp = (size_t) samples (0.005);
-            for (size_t i = 0; i < note.size() && start + i < out.size(); ++i)
-                out[start + i] += note[i] * std::min (1.0f, (float) (note.size() - i) / (float) damp);
-        }
-    }
-    return out;
-}
-
 const std::vector<float>& diSignal()
 {
     static const auto signal = [] {
         auto di = heldNote();
-        const auto notes = riff();
+        const auto notes = testsignals::guitarRiff (sampleRate);
         di.insert (di.end(), notes.begin(), notes.end());
         di.resize (di.size() + (size_t) samples (tailSeconds), 0.0f);
         return di;
@@ -88,11 +55,85 @@ const std::vector<float>& diSignal()
     return signal;
 }
 
+/** Hot input: each part peaks at -6 dBFS, as a guitar with strong pickups does. */
+constexpr float hotPeak = 0.5f;
+
+std::vector<float> scaledToPeak (std::vector<float> part)
+{
+    const auto gain = hotPeak / testsignals::peak (part.data(), (int) part.size());
+    for (auto& x : part)
+        x *= gain;
+    return part;
+}
+
+/** The low E, A and D strings plucked in turn, two seconds each: twelve harmonics falling off
+    as 1 / k ^ rollOff (about 1 for a bridge pickup, 2 for a neck pickup's rounder tone), the
+    higher ones dying away sooner. */
+std::vector<float> pluckedLowStrings (double rollOff)
+{
+    std::vector<float> out;
+    for (const auto hz : { 82.4, 110.0, 146.8 })
+    {
+        std::vector<float> note ((size_t) samples (2.0));
+        for (size_t i = 0; i < note.size(); ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            auto sum = 0.0;
+            for (int k = 1; k <= 12; ++k)
+                sum += std::exp (-(1.0 + 0.5 * k) * t) * std::pow (k, -rollOff) * std::sin (juce::MathConstants<double>::twoPi * k * hz * t);
+            note[i] = (float) sum;
+        }
+        const auto scaled = scaledToPeak (note);
+        out.insert (out.end(), scaled.begin(), scaled.end());
+    }
+    return out;
+}
+
+/** Open E major, A power chord and G major, each strummed down over 30 ms and left to ring for
+    two seconds. */
+std::vector<float> strummedChords()
+{
+    const std::vector<std::vector<double>> chords { { 82.41, 123.47, 164.81, 207.65, 246.94, 329.63 }, { 110.0, 164.81, 220.0 }, { 98.0, 123.47, 146.83, 196.0, 246.94, 392.0 } };
+    std::vector<float> out;
+    unsigned seed = 21;
+    for (const auto& chord : chords)
+    {
+        std::vector<float> strum ((size_t) samples (2.0), 0.0f);
+        const auto stagger = (size_t) samples (0.03) / chord.size();
+        for (size_t string = 0; string < chord.size(); ++string)
+        {
+            const auto note = testsignals::pluckedString (sampleRate, chord[string], (int) (strum.size() - string * stagger), 0.5f, seed++);
+            for (size_t i = 0; i < note.size(); ++i)
+                strum[string * stagger + i] += note[i];
+        }
+        const auto scaled = scaledToPeak (strum);
+        out.insert (out.end(), scaled.begin(), scaled.end());
+    }
+    return out;
+}
+
+struct HotInput
+{
+    const char* name;
+    std::vector<float> samples;
+};
+
+const std::vector<HotInput>& hotInputs()
+{
+    static const std::vector<HotInput> inputs { { "benchmarkRiff", scaledToPeak (makePluckedRiff (sampleRate, 4.0)) },
+                                                { "lowStringsBridgePickup", pluckedLowStrings (1.0) },
+                                                { "lowStringsNeckPickup", pluckedLowStrings (2.0) },
+                                                { "strummedChords", strummedChords() } };
+    return inputs;
+}
+
+constexpr processorrunner::Layout monoToStereo { "MonoToStereo", 1, 2, 0 }, stereoMO { "StereoMO", 2, 2, 0 };
+
 using Changes = std::initializer_list<std::pair<const char*, float>>;
 
-/** The DI, or its first seconds, through a processor holding the preset with some plain values
-    changed; mono in, stereo out. */
-processorrunner::Channels render (const juce::String& fileName, Changes changes = {}, double seconds = heldSeconds + riffSeconds + tailSeconds)
+/** The input through a processor holding the preset with some plain values changed, in the
+    layout given. */
+processorrunner::Channels renderPreset (const juce::String& fileName, const std::vector<float>& input, const processorrunner::Layout& layout, Changes changes = {})
 {
     const auto preset = processorrunner::findFactoryPreset (fileName);
     GaldrenAudioProcessor processor;
@@ -100,10 +141,17 @@ processorrunner::Channels render (const juce::String& fileName, Changes changes 
     for (const auto& [id, value] : changes)
         processorrunner::setPlain (processor, id, value);
 
-    processorrunner::prepare (processor, { "MonoToStereo", 1, 2, 0 }, sampleRate, blockSize);
+    processorrunner::prepare (processor, layout, sampleRate, blockSize);
+    return processorrunner::render (processor, input, blockSize);
+}
+
+/** The DI, or its first seconds, through a processor holding the preset with some plain values
+    changed; mono in, stereo out. */
+processorrunner::Channels render (const juce::String& fileName, Changes changes = {}, double seconds = heldSeconds + riffSeconds + tailSeconds)
+{
     const auto& di = diSignal();
     const auto length = std::min (di.size(), (size_t) samples (seconds));
-    return processorrunner::render (processor, std::vector<float> (di.begin(), di.begin() + (long) length), blockSize);
+    return renderPreset (fileName, std::vector<float> (di.begin(), di.begin() + (long) length), monoToStereo, changes);
 }
 
 float peakOf (const processorrunner::Channels& out)
@@ -151,6 +199,22 @@ TEST_P (FactoryPresetSound, PlaysTheDiWithoutClippingNearTheDefaultLevelAndLetsA
     EXPECT_GT (held, ungated - 1.0f) << "the gate cuts a held note of " << heldNoteRmsDb << " dBFS RMS";
 }
 
+// Hot but ordinary input (each part peaking at -6 dBFS) stays at or below -1 dBFS in every
+// factory preset, with a mono or a stereo input: many run without their limiter, and the
+// standalone program's sound card clips at full scale.
+TEST_P (FactoryPresetSound, StaysBelowMinus1DbfsWithHotInput)
+{
+    for (const auto& layout : { monoToStereo, stereoMO })
+    {
+        for (const auto& input : hotInputs())
+        {
+            const auto peakDb = toDb (peakOf (renderPreset (GetParam(), input.samples, layout)));
+            RecordProperty (std::string ("peakDb") + layout.name + input.name, juce::String (peakDb, 2).toStdString());
+            EXPECT_LE (peakDb, -1.0f) << input.name << ", " << layout.name;
+        }
+    }
+}
+
 // Whatever rings on (reverb, bloom, room, echoes), a minute after the playing stops the output lies
 // far below anything audible, so that a host may take the plug-in for silent. At 16 kHz to keep
 // it quick: the tails ring there as they do at 48 kHz.
@@ -180,4 +244,4 @@ INSTANTIATE_TEST_SUITE_P (Embedded,
                                   names.push_back (preset.sourceFileName);
                               return names;
                           }()),
-                          [] (const auto& info) { return info.param.upToLastOccurrenceOf (".", false, false).retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789").toStdString(); });
+                          [] (const auto& info) { return processorrunner::identifierOf (info.param); });

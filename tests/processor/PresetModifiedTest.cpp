@@ -97,10 +97,10 @@ TEST_F (PresetModified, SendsOneChangeMessagePerFlipNotPerParameter)
 }
 
 // A change made on a host's own thread asks for the update without posting from that thread;
-// the processor's timer serves it.
-TEST_F (PresetModified, ChangeOnAnotherThreadIsServedByTheTimer)
+// the process tick serves it.
+TEST_F (PresetModified, ChangeOnAnotherThreadIsServedByTheProcessTick)
 {
-    TemporaryHome home; // the timer's first tick installs presets
+    TemporaryHome home; // the first tick installs presets
     dispatchPendingMessages();
     ASSERT_FALSE (processor.isUpdatePending());
 

@@ -46,6 +46,12 @@ inline FactoryPresetInstaller::EmbeddedPreset findFactoryPreset (const juce::Str
     return {};
 }
 
+/** A factory preset's file name as a test name: its letters and digits. */
+inline std::string identifierOf (const juce::String& presetFileName)
+{
+    return presetFileName.upToLastOccurrenceOf (".", false, false).retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789").toStdString();
+}
+
 inline void setPlain (GaldrenAudioProcessor& processor, const char* id, float plainValue)
 {
     auto* parameter = processor.valueTreeState.getParameter (id);
@@ -69,20 +75,24 @@ inline void prepare (GaldrenAudioProcessor& processor, const Layout& layout, dou
     processor.prepareToPlay (sampleRate, maximumBlockSize);
 }
 
+/** The host's next block length, asked with the position of the block's first sample. */
+using HostBlockSizes = std::function<int (int start)>;
+
 /** One channel per input bus channel; a single channel is repeated onto every input. The blocks
-    whose first sample hostBypassedAt names go through the host's bypass. */
-inline Channels render (GaldrenAudioProcessor& processor, const Channels& input, int hostBlockSize, const std::function<bool (int)>& hostBypassedAt = {})
+    whose first sample hostBypassedAt names go through the host's bypass. Blocks are cut by
+    nextBlockSize, each at most maximumBlockSize long (the size the host prepared). */
+inline Channels renderInHostBlocks (GaldrenAudioProcessor& processor, const Channels& input, int maximumBlockSize, const HostBlockSizes& nextBlockSize, const std::function<bool (int)>& hostBypassedAt = {})
 {
     const auto ins = processor.getTotalNumInputChannels();
     const auto outs = processor.getTotalNumOutputChannels();
     const auto length = (int) input.front().size();
-    juce::AudioBuffer<float> buffer (std::max (ins, outs), hostBlockSize);
+    juce::AudioBuffer<float> buffer (std::max (ins, outs), maximumBlockSize);
     juce::MidiBuffer midi;
     Channels output ((size_t) outs, std::vector<float> ((size_t) length));
 
-    for (int start = 0; start < length; start += hostBlockSize)
+    for (int start = 0, n = 0; start < length; start += n)
     {
-        const auto n = std::min (hostBlockSize, length - start);
+        n = std::clamp (nextBlockSize (start), 1, std::min (maximumBlockSize, length - start));
         buffer.setSize (buffer.getNumChannels(), n, false, false, true);
         buffer.clear();
 
@@ -99,6 +109,12 @@ inline Channels render (GaldrenAudioProcessor& processor, const Channels& input,
     }
 
     return output;
+}
+
+/** As above in blocks of hostBlockSize (the last one shorter when the input ends). */
+inline Channels render (GaldrenAudioProcessor& processor, const Channels& input, int hostBlockSize, const std::function<bool (int)>& hostBypassedAt = {})
+{
+    return renderInHostBlocks (processor, input, hostBlockSize, [hostBlockSize] (int) { return hostBlockSize; }, hostBypassedAt);
 }
 
 inline Channels render (GaldrenAudioProcessor& processor, const std::vector<float>& input, int hostBlockSize)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 using namespace processorrunner;
 
@@ -39,22 +40,38 @@ struct Move
     float value;
 };
 
+/** Whether the cab slots take up newly chosen responses between the host blocks, as an open
+    editor's timer has them do. */
+enum class CabService
+{
+    none,
+    everyBlock
+};
+
 /** Renders the input in host blocks, making each move between the blocks at its sample. */
-Channels renderWithMoves (GaldrenAudioProcessor& processor, const Channels& input, int blockSize, std::initializer_list<Move> moves)
+Channels renderWithMoves (GaldrenAudioProcessor& processor, const Channels& input, int blockSize, const std::vector<Move>& moves, CabService cabService = CabService::none)
 {
     Channels output (input.size());
     size_t start = 0;
 
     const auto renderUpTo = [&] (size_t end) {
-        Channels part;
-        for (const auto& channel : input)
-            part.emplace_back (channel.begin() + (std::ptrdiff_t) start, channel.begin() + (std::ptrdiff_t) end);
+        while (start < end)
+        {
+            const auto stop = cabService == CabService::everyBlock ? std::min (end, start + (size_t) blockSize) : end;
+            Channels part;
+            for (const auto& channel : input)
+                part.emplace_back (channel.begin() + (std::ptrdiff_t) start, channel.begin() + (std::ptrdiff_t) stop);
 
-        const auto rendered = render (processor, part, blockSize);
-        output.resize (rendered.size());
-        for (size_t c = 0; c < rendered.size(); ++c)
-            output[c].insert (output[c].end(), rendered[c].begin(), rendered[c].end());
-        start = end;
+            const auto rendered = render (processor, part, blockSize);
+            output.resize (rendered.size());
+            for (size_t c = 0; c < rendered.size(); ++c)
+                output[c].insert (output[c].end(), rendered[c].begin(), rendered[c].end());
+
+            if (cabService == CabService::everyBlock)
+                processor.decayMetersWhenIdle();
+
+            start = stop;
+        }
     };
 
     for (const auto& move : moves)
@@ -158,6 +175,66 @@ TEST_P (MonoStereoSwitch, SwitchesWithoutAStepAndIdenticalInputsComeOutAlike)
 
 INSTANTIATE_TEST_SUITE_P (MoSt, MonoStereoSwitch, ::testing::ValuesIn (monoStereoCases), [] (const auto& info) { return std::string (info.param.name); });
 
+namespace
+{
+struct CabChangeCase
+{
+    const char* name;
+    int blockSize;
+    std::vector<double> changes; // seconds; ST runs from 1 s to 2.5 s
+};
+
+void PrintTo (const CabChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const CabChangeCase cabChangeCases[] = {
+    { "OneChange", 256, { 1.5 } },
+    { "ChangesInARow", 256, { 1.5, 1.6, 1.7 } },
+    // The left side's crossfade to the new cab still runs at the switch back.
+    { "ChangeJustBeforeTheSwitch", 64, { 2.5 - 128.0 / sampleRate } },
+};
+
+class MonoStereoSwitchAfterCabChanges : public ::testing::TestWithParam<CabChangeCase>
+{
+};
+} // namespace
+
+// While ST runs only the left side's cabs play, but a cab chosen meanwhile is the right side's
+// too: back in MO, both sides play it alike, and the switch does not step.
+TEST_P (MonoStereoSwitchAfterCabChanges, BothSidesPlayTheNewCabAlike)
+{
+    const auto& [name, blockSize, changes] = GetParam();
+    auto processor = defaultPresetProcessor (layouts[2], blockSize);
+    const auto note = heldNote (4.0);
+    const auto toSt = samplesOf (1.0), toMo = samplesOf (2.5);
+
+    std::vector<Move> moves { { toSt, "monoStereoMode", 1.0f } };
+    auto cab = (int) processor->valueTreeState.getRawParameterValue ("cab1Index")->load();
+    for (const auto seconds : changes)
+    {
+        cab = (cab + 6) % 24 + 1; // a different cab each time
+        moves.push_back ({ samplesOf (seconds), "cab1Index", (float) cab });
+    }
+    moves.push_back ({ toMo, "monoStereoMode", 0.0f });
+
+    const auto output = renderWithMoves (*processor, { note, note }, blockSize, moves, CabService::everyBlock);
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        const auto steady = largestStep (output[c], samplesOf (0.5), toSt);
+        EXPECT_LE (largestStep (output[c], toMo - (size_t) blockSize, toMo + samplesOf (0.05)), steady * std::pow (10.0f, 3.0f / 20.0f));
+    }
+
+    const std::vector<float> left (output[0].begin() + (std::ptrdiff_t) toMo, output[0].end());
+    const std::vector<float> right (output[1].begin() + (std::ptrdiff_t) toMo, output[1].end());
+    EXPECT_LE (maxDifference (left, right), 1.0e-6f * testsignals::peak (left.data(), (int) left.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P (InSt, MonoStereoSwitchAfterCabChanges, ::testing::ValuesIn (cabChangeCases), [] (const auto& info) { return std::string (info.param.name); });
+
 //==============================================================================
 // Switching the amp channel fades out, hands over and fades in; the hand-over must not wait for
 // the end of the host's block.
@@ -188,38 +265,63 @@ TEST (AmpChannelSwitch, SilenceBetweenTheChannelsIsTheSameAtEveryBlockSize)
 //==============================================================================
 namespace
 {
-class HostBypass : public ::testing::TestWithParam<Layout>
+struct HostBypassCase
+{
+    Layout layout;
+    int prepared, called; // the block size the host prepares for, and the one it calls with
+};
+
+void PrintTo (const HostBypassCase& c, std::ostream* os)
+{
+    *os << c.layout.name << ", prepared " << c.prepared << ", called with " << c.called;
+}
+
+std::vector<HostBypassCase> hostBypassCases()
+{
+    std::vector<HostBypassCase> cases;
+
+    for (const auto& layout : layouts)
+        for (const auto& [prepared, called] : { std::pair { 48, 48 }, std::pair { 128, 512 } })
+            cases.push_back ({ layout, prepared, called });
+
+    return cases;
+}
+
+class HostBypass : public ::testing::TestWithParam<HostBypassCase>
 {
 };
 } // namespace
 
-// The host bypasses the processor and brings it back: each way the output crossfades within a
-// few milliseconds, so no sample steps further than the signals themselves do, and in between
-// the dry input passes untouched. Both switches fall where the dry and the processed tone lie
-// furthest apart.
+// The host bypasses the processor and brings it back: each way the output crossfades over 5 ms,
+// so no sample steps further than the signals themselves do, and from the end of the fade on the
+// dry input passes untouched, to every output (a mono input to both, as the processed path spreads
+// it), however long the host's blocks are. Both switches fall where the dry and the processed tone
+// lie furthest apart.
 TEST_P (HostBypass, FadesToTheDryInputAndBackWithoutAStep)
 {
-    constexpr int blockSize = 48, period = 480; // a tenth of the tone's period
-    const auto& layout = GetParam();
-    const auto tone = testsignals::sine (sampleRate, sampleRate / period, (int) samplesOf (2.0), 0.3f);
+    constexpr int period = 480; // ten blocks of 48
+    const auto& [layout, prepared, called] = GetParam();
+    const auto tone = testsignals::sine (sampleRate, sampleRate / period, (int) samplesOf (2.5), 0.3f);
     const Channels input ((size_t) layout.ins, tone);
-    const auto dryOf = [&] (size_t c) { return c < input.size() ? input[c] : std::vector<float> (tone.size()); };
+    const auto dryOf = [&] (size_t c) { return input[std::min (c, input.size() - 1)]; };
 
-    auto reference = defaultPresetProcessor (layout, blockSize);
-    const auto processed = render (*reference, input, blockSize);
+    auto reference = defaultPresetProcessor (layout, prepared);
+    const auto processed = render (*reference, input, called);
 
-    // The block in a period where the two lie furthest apart; bypassed for whole periods, the
-    // processor comes back at the same phase.
-    auto from = samplesOf (1.0);
+    // The host block where the two lie furthest apart, among blocks that start at every phase
+    // that blocks do; bypassed for whole periods, the processor comes back at the same phase.
+    const auto cycle = (size_t) std::lcm (period, called);
+    const auto first = (samplesOf (1.0) + cycle - 1) / cycle * cycle;
+    auto from = first;
     auto widest = 0.0f;
-    for (auto at = from; at < samplesOf (1.0) + period; at += blockSize)
+    for (auto at = first; at < first + cycle; at += (size_t) called)
         for (size_t c = 0; c < processed.size(); ++c)
             if (const auto apart = std::abs (processed[c][at] - dryOf (c)[at]); apart > widest)
                 std::tie (widest, from) = std::pair { apart, at };
-    const auto to = from + 50 * period;
+    const auto to = from + (samplesOf (0.5) + cycle - 1) / cycle * cycle;
 
-    auto processor = defaultPresetProcessor (layout, blockSize);
-    const auto output = render (*processor, input, blockSize, [=] (int start) { return (size_t) start >= from && (size_t) start < to; });
+    auto processor = defaultPresetProcessor (layout, prepared);
+    const auto output = render (*processor, input, called, [=] (int start) { return (size_t) start >= from && (size_t) start < to; });
 
     for (size_t c = 0; c < output.size(); ++c)
     {
@@ -229,43 +331,58 @@ TEST_P (HostBypass, FadesToTheDryInputAndBackWithoutAStep)
         const auto steady = std::max (largestStep (processed[c], samplesOf (0.5), from), largestStep (dry, samplesOf (0.5), from));
 
         for (const auto at : { from, to })
-            EXPECT_LE (largestStep (out, at - blockSize, at + samplesOf (0.02)), steady * std::pow (10.0f, 3.0f / 20.0f)) << "at " << at;
+            EXPECT_LE (largestStep (out, at - (size_t) called, at + samplesOf (0.02)), steady * std::pow (10.0f, 3.0f / 20.0f)) << "at " << at;
 
-        const auto passed = from + samplesOf (0.005) + blockSize;
-        EXPECT_TRUE (std::equal (out.begin() + (std::ptrdiff_t) passed, out.begin() + (std::ptrdiff_t) to, dry.begin() + (std::ptrdiff_t) passed));
+        const auto faded = from + samplesOf (0.005);
+        EXPECT_TRUE (std::equal (out.begin() + (std::ptrdiff_t) faded, out.begin() + (std::ptrdiff_t) to, dry.begin() + (std::ptrdiff_t) faded));
         // Back to the processed tone once the chain has left behind where it stopped.
         const auto back = to + samplesOf (0.2);
         EXPECT_LT (maxDifference ({ out.begin() + (std::ptrdiff_t) back, out.end() }, { processed[c].begin() + (std::ptrdiff_t) back, processed[c].end() }), 0.01f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryLayout, HostBypass, ::testing::ValuesIn (layouts), [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (EveryLayout, HostBypass, ::testing::ValuesIn (hostBypassCases()), [] (const auto& info) {
+    const auto& c = info.param;
+    return std::string (c.layout.name) + "Prepared" + std::to_string (c.prepared) + "CalledWith" + std::to_string (c.called);
+});
 
 //==============================================================================
 // Switching into MO copies the left side's state over the right's in the audio thread: it may not
-// allocate, nor may the host's bypass fades.
+// allocate, nor may the host's bypass fades, nor the cabs' crossfades to newly chosen responses,
+// in host blocks of the prepared size or longer ones.
 TEST (MonoStereoAndBypassSwitches, AllocateNothing)
 {
     constexpr int blockSize = 256;
-    auto processor = defaultPresetProcessor (layouts[2], blockSize);
     const auto note = heldNote ((double) (40 * blockSize) / sampleRate);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    std::size_t allocations = 0;
 
-    for (int block = 0; block < 40; ++block)
+    for (const auto prepared : { blockSize, blockSize / 4 })
     {
-        setPlain (*processor, "monoStereoMode", (block / 4) % 2 == 0 ? 0.0f : 1.0f);
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, note.data() + block * blockSize, blockSize);
+        SCOPED_TRACE ("prepared " + std::to_string (prepared));
+        auto processor = defaultPresetProcessor (layouts[2], prepared);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        std::size_t allocations = 0;
 
-        ScopedAllocationCount count;
-        if ((block / 6) % 2 == 1)
-            processor->processBlockBypassed (buffer, midi);
-        else
-            processor->processBlock (buffer, midi);
-        allocations += count.count();
+        for (int block = 0; block < 40; ++block)
+        {
+            setPlain (*processor, "monoStereoMode", (block / 4) % 2 == 0 ? 0.0f : 1.0f);
+            if (block % 5 == 2)
+                setPlain (*processor, "cab1Index", (float) (block / 5 + 2));
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, note.data() + block * blockSize, blockSize);
+
+            {
+                ScopedAllocationCount count;
+                if ((block / 6) % 2 == 1)
+                    processor->processBlockBypassed (buffer, midi);
+                else
+                    processor->processBlock (buffer, midi);
+                allocations += count.count();
+            }
+
+            processor->decayMetersWhenIdle(); // the editor's timer: the cab slots load what was chosen
+        }
+
+        EXPECT_EQ (allocations, 0u);
     }
-
-    EXPECT_EQ (allocations, 0u);
 }

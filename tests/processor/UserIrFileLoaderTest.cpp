@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace
 {
 class IrFolder : public ::testing::Test
@@ -17,27 +15,21 @@ protected:
     void TearDown() override { folder.deleteRecursively(); }
 };
 
-struct RefusedCase
-{
-    const char* name;
-    std::function<juce::File (const juce::File& folder)> make;
-};
-
-class RefusedIrFile : public IrFolder, public ::testing::WithParamInterface<RefusedCase>
+class RefusedIrFile : public IrFolder, public ::testing::WithParamInterface<BadIrFile>
 {
 };
 
-juce::File withDataChunkSize (const juce::File& file, juce::uint32 size)
+/** The bad files a player may pick, and a folder named like an impulse-response file. */
+std::vector<BadIrFile> refusedFiles()
 {
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    const auto data = bytes.toString().indexOf ("data");
-
-    for (int i = 0; i < 4; ++i)
-        bytes[(size_t) data + 4 + (size_t) i] = (char) ((size >> (8 * i)) & 0xff);
-
-    file.replaceWithData (bytes.getData(), bytes.getSize());
-    return file;
+    auto files = badIrFiles();
+    files.push_back ({ "Directory",
+                       [] (const juce::File& folder) {
+                           folder.getChildFile ("folder.wav").createDirectory();
+                           return folder.getChildFile ("folder.wav");
+                       },
+                       UserIrRefusal::unreadable });
+    return files;
 }
 } // namespace
 
@@ -73,62 +65,29 @@ TEST_F (IrFolder, NonFiniteSamplesBecomeZero)
         writer->writeFromAudioSampleBuffer (buffer, 0, 4);
     }
 
-    const auto ir = UserIrFileLoader::loadFile (file);
+    const auto ir = UserIrFileLoader::loadFile (file).ir;
     ASSERT_TRUE (ir.has_value());
     EXPECT_EQ (ir->samples.getSample (0, 1), 0.0f);
     EXPECT_EQ (ir->samples.getSample (0, 2), 0.0f);
     EXPECT_EQ (ir->samples.getSample (0, 3), 0.25f);
 }
 
-TEST_P (RefusedIrFile, IsLeftOut)
+TEST_P (RefusedIrFile, IsLeftOutForItsReason)
 {
     const auto file = GetParam().make (folder);
     const auto result = UserIrFileLoader::loadFiles ({ file.getFullPathName() });
     EXPECT_TRUE (result.irs.empty());
     EXPECT_TRUE (result.loadedPaths.isEmpty());
+
+    const auto outcome = UserIrFileLoader::loadFile (file);
+    EXPECT_FALSE (outcome.ir.has_value());
+    EXPECT_EQ (outcome.refusal, GetParam().refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     UserIrFileLoader,
     RefusedIrFile,
-    ::testing::Values (
-        RefusedCase { "Missing", [] (const juce::File& folder) { return folder.getChildFile ("missing.wav"); } },
-        RefusedCase { "Directory",
-                      [] (const juce::File& folder) {
-                          folder.getChildFile ("folder.wav").createDirectory();
-                          return folder.getChildFile ("folder.wav");
-                      } },
-        RefusedCase { "Fifo",
-                      [] (const juce::File& folder) {
-                          const auto fifo = folder.getChildFile ("x.wav");
-                          mkfifo (fifo.getFullPathName().toRawUTF8(), 0600);
-                          return fifo;
-                      } },
-        RefusedCase { "OtherExtension",
-                      [] (const juce::File& folder) {
-                          const auto wav = writeIrFile (folder.getChildFile ("a.wav"), 1, 64);
-                          const auto flac = folder.getChildFile ("a.flac");
-                          wav.moveFileTo (flac);
-                          return flac;
-                      } },
-        RefusedCase { "NotAudio",
-                      [] (const juce::File& folder) {
-                          folder.getChildFile ("text.wav").replaceWithText ("hello");
-                          return folder.getChildFile ("text.wav");
-                      } },
-        RefusedCase { "Silent", [] (const juce::File& folder) { return writeIrFile (folder.getChildFile ("silent.wav"), 1, 64, 48000.0, 0.0f); } },
-        RefusedCase { "LongerThanThreeSeconds", [] (const juce::File& folder) { return writeIrFile (folder.getChildFile ("long.wav"), 1, 48000 * 3 + 480); } },
-        RefusedCase { "LargerThanThreeMiB",
-                      [] (const juce::File& folder) {
-                          const auto file = writeIrFile (folder.getChildFile ("padded.wav"), 1, 64);
-                          juce::FileOutputStream (file).writeRepeatedByte (0, 3 * 1024 * 1024);
-                          return file;
-                      } },
-        RefusedCase { "DeclaredLengthBeyondTheFile",
-                      [] (const juce::File& folder) {
-                          // 100000 samples (about 2 s) declared, 64 present.
-                          return withDataChunkSize (writeIrFile (folder.getChildFile ("liar.wav"), 1, 64), 200000);
-                      } }),
+    ::testing::ValuesIn (refusedFiles()),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (IrFolder, StopsAtTheFileAndByteLimits)

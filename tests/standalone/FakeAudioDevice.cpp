@@ -24,6 +24,7 @@ juce::String FakeAudioIODevice::open (const juce::BigInteger& inputChannels, con
     inputs.setSize (juce::jmax (1, activeInputs.countNumberOfSetBits()), maxCallbackSamples);
     outputs.setSize (juce::jmax (1, activeOutputs.countNumberOfSetBits()), maxCallbackSamples);
     opened = true;
+    ++openCount;
     return {};
 }
 
@@ -72,6 +73,25 @@ bool FakeAudioIODevice::process (int numSamples, float inputLevel)
     outputs.clear();
     callback->audioDeviceIOCallbackWithContext (inputs.getArrayOfReadPointers(), numInputs, outputs.getArrayOfWritePointers(), numOutputs, numSamples, {});
     return true;
+}
+
+void FakeAudioIODevice::stopByItself()
+{
+    stop();
+    opened = false;
+}
+
+void FakeAudioIODevice::dieSilently()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    callback = nullptr;
+}
+
+void FakeAudioIODevice::reportError (const juce::String& message)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    if (callback != nullptr)
+        callback->audioDeviceError (message);
 }
 
 std::vector<std::vector<float>> FakeAudioIODevice::lastOutput() const

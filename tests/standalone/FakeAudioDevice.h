@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -53,13 +54,32 @@ public:
     /** The output of the last callback, channel by channel. */
     std::vector<std::vector<float>> lastOutput() const;
 
+    /** Goes away as a JACK server that stops: the callback hears that the device stopped, and
+        the device stays closed. Any thread. */
+    void stopByItself();
+
+    /** Goes away as an ALSA device whose thread ends: it calls back no more, without a word,
+        and still says it is open. */
+    void dieSilently();
+
+    /** Reports an error to its callback, as some drivers do when they fail. */
+    void reportError (const juce::String& message);
+
+    /** Runs at another buffer size from now on without a restart, as JACK does after
+        jack_bufsize. */
+    void resizeFromOutside (int newBufferSize) { bufferSize = newBufferSize; }
+
+    /** How often it has been opened. */
+    int getOpenCount() const noexcept { return openCount; }
+
     static constexpr int maxCallbackSamples = 8192;
 
 private:
     FakeSoundCard card;
-    bool opened = false;
+    std::atomic<bool> opened { false };
     double sampleRate = 44100.0;
     int bufferSize = 0;
+    int openCount = 0;
     juce::BigInteger activeInputs, activeOutputs;
 
     mutable std::mutex lock;
@@ -72,12 +92,17 @@ class FakeAudioIODeviceType : public juce::AudioIODeviceType
 public:
     FakeAudioIODeviceType (const juce::String& typeName, std::vector<FakeSoundCard> devices, int defaultDevice = 0);
 
-    void scanForDevices() override {}
+    void scanForDevices() override { ++scanCount; }
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
     int getDefaultDeviceIndex (bool) const override { return defaultDevice; }
     int getIndexOfDevice (juce::AudioIODevice*, bool) const override;
     bool hasSeparateInputsAndOutputs() const override { return false; }
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
+
+    /** Plugs sound cards in or out: the type offers these from now on. */
+    void setSoundCards (std::vector<FakeSoundCard> cards) { devices = std::move (cards); }
+
+    int scanCount = 0;
 
 private:
     std::vector<FakeSoundCard> devices;
@@ -88,4 +113,14 @@ private:
 inline FakeAudioIODevice* currentFakeDevice (juce::AudioDeviceManager& manager)
 {
     return dynamic_cast<FakeAudioIODevice*> (manager.getCurrentAudioDevice());
+}
+
+/** The manager's fake device type of that name (null when none). */
+inline FakeAudioIODeviceType* findFakeDeviceType (juce::AudioDeviceManager& manager, const juce::String& typeName = "Fake")
+{
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (type->getTypeName() == typeName)
+            return dynamic_cast<FakeAudioIODeviceType*> (type);
+
+    return nullptr;
 }

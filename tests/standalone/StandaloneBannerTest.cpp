@@ -4,6 +4,7 @@
 
 #include "standalone/StandaloneBanner.h"
 #include "standalone/HoverAnimator.h"
+#include "standalone/StandalonePalette.h"
 #include "ui/lookandfeel/UiClock.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace
 struct BannerRig
 {
     explicit BannerRig (bool muted = true)
-        : mute (muted), recording (false), banner (mute, recording)
+        : mute (muted), recording (false), missingDevice (juce::String()), banner (mute, recording, missingDevice)
     {
         banner.setSize (992, Banner::height);
     }
@@ -41,7 +42,7 @@ struct BannerRig
     double dangerAlpha() const { return (double) banner.recordButton.getProperties()[standaloneProperties::dangerAlpha]; }
 
     UiClock::ScopedFake clock;
-    juce::Value mute, recording;
+    juce::Value mute, recording, missingDevice;
     Banner banner;
 };
 
@@ -198,5 +199,40 @@ TEST (StandaloneBanner, RecordIndicatorBlinksEveryHalfSecondDuringATake)
     EXPECT_FALSE (ringDrawn());
     rig.runFor (16);
     EXPECT_FALSE (rig.banner.isTimerRunning());
+}
+
+// While the device is missing, the message line holds a red "NO AUDIO DEVICE" badge and the
+// device awaited, over the muted warning and a saved take's message alike; then they return.
+TEST (StandaloneBanner, NoticeOfAMissingDeviceHoldsTheMessageLine)
+{
+    BannerRig rig;
+    rig.runFor (200);
+    const auto badgeShown = [&] {
+        const auto& line = rig.banner.messageLabel.getBounds();
+        return pixelNear (renderComponent (rig.banner), line.getX() + 4, line.getCentreY(), StandalonePalette::danger, 20);
+    };
+    EXPECT_EQ (rig.banner.getDeviceNotice(), "");
+    EXPECT_FALSE (badgeShown());
+
+    rig.missingDevice = "system (JACK)";
+    ASSERT_TRUE (pumpPostedMessages());
+    EXPECT_EQ (rig.banner.getDeviceNotice(), juce::String (juce::CharPointer_UTF8 ("Waiting for system (JACK) to return\xe2\x80\xa6")));
+    EXPECT_FALSE (rig.banner.messageLabel.isVisible());
+    EXPECT_TRUE (badgeShown());
+
+    const auto& line = rig.banner.messageLabel.getBounds();
+    const auto isText = [] (juce::Colour c) { return c.getBrightness() > 0.5f; };
+    EXPECT_GT (countPixels (renderComponent (rig.banner), line.withTrimmedLeft (180), isText), 100) << "the device's name beside the badge";
+
+    rig.banner.showRecordingSaved (2);
+    rig.runFor (300);
+    EXPECT_FALSE (rig.banner.messageLabel.isVisible());
+
+    rig.missingDevice = juce::String();
+    ASSERT_TRUE (pumpPostedMessages());
+    EXPECT_EQ (rig.banner.getDeviceNotice(), "");
+    EXPECT_TRUE (rig.banner.messageLabel.isVisible());
+    EXPECT_EQ (rig.banner.messageLabel.getText(), "Rec 2 DI + Amp saved successfully.");
+    EXPECT_FALSE (badgeShown());
 }
 } // namespace

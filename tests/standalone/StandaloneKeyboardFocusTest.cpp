@@ -1,4 +1,5 @@
 #include "standalone/HolderRig.h"
+#include "support/ActiveWindow.h"
 #include "support/SyntheticMouse.h"
 
 #include "editor/GaldrenAudioProcessorEditor.h"
@@ -26,11 +27,8 @@ protected:
         rig.settings.setValue (settingsKeys::recordingsFolderPath, rig.folder().getFullPathName());
         window = std::make_unique<HuxStandaloneWindow> ("GALDREN", juce::Colours::black, std::move (rig.holder));
         window->setTopLeftPosition (20, 20);
-        // The window manager activates the new window by itself. The wait asks JUCE only: a
-        // question to the X server here could take the focus event off the connection before
-        // JUCE reads it.
-        window->setVisible (true);
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return juce::Process::isForegroundProcess() && window->hasKeyboardFocus (true); }));
+        ASSERT_TRUE (showAsActiveWindow (*window));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return window->hasKeyboardFocus (true); }));
     }
 
     void TearDown() override

@@ -50,6 +50,55 @@ TEST (StandaloneSettingsComponent, MuteToggleAndCloseFollowTheHolder)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return closed == 1; }));
 }
 
+// While the program waits for a device that went away, the settings apply no device rules
+// (they would open the spare card) and show the awaited set-up as not running, their rows kept;
+// the device returns at another buffer size, and they show that.
+TEST (StandaloneSettingsComponent, ShowTheAwaitedDeviceAsNotRunningAndThenItsReturn)
+{
+    HolderRig rig;
+    ASSERT_TRUE (pumpPostedMessages());
+    auto panel = makePanel (rig);
+    auto& selector = panel->selector;
+    auto& type = *findFakeDeviceType (rig.holder->deviceManager);
+    auto spare = HolderRig::defaultCard();
+    spare.name = "Spare Card";
+
+    type.setSoundCards ({ spare });
+    rig.device().stopByItself();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return selector.sampleRateBox.getTextWhenNothingSelected() == "48000 Hz (not running)"; }));
+    EXPECT_EQ (selector.bufferSizeBox.getTextWhenNothingSelected(), "128 samples (not running)");
+    EXPECT_EQ (selector.outputDeviceBox.getTextWhenNothingSelected(), "Fake Device (not running)");
+    EXPECT_EQ (selector.outputDeviceBox.getSelectedId(), 0);
+    EXPECT_TRUE (selector.outputChannelsLabel.isVisible());
+    EXPECT_TRUE (selector.inputChannelLabel.isVisible());
+    EXPECT_EQ (currentFakeDevice (rig.holder->deviceManager)->getName(), "Fake Device");
+
+    auto returned = HolderRig::defaultCard();
+    returned.fixedBufferSize = 256;
+    type.setSoundCards ({ returned, spare });
+    rig.holder->deviceReconnector.timerCallback();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return selector.bufferSizeBox.getText() == "256 samples"; }));
+    EXPECT_EQ (selector.sampleRateBox.getText(), "48000 Hz");
+    EXPECT_EQ (selector.outputDeviceBox.getText(), "Fake Device");
+}
+
+// A driver may change its buffer size without telling (JACK): the open settings show the new
+// size at their next look, and the device is not restarted for it.
+TEST (StandaloneSettingsComponent, ShowABufferSizeTheDriverChangedWithoutTelling)
+{
+    HolderRig rig;
+    auto panel = makePanel (rig);
+    ASSERT_EQ (panel->selector.bufferSizeBox.getText(), "128 samples");
+    const auto opens = rig.device().getOpenCount();
+
+    rig.device().resizeFromOutside (512);
+    panel->selector.timerCallback();
+
+    EXPECT_EQ (panel->selector.bufferSizeBox.getText(), "512 samples");
+    EXPECT_EQ (rig.device().getOpenCount(), opens);
+}
+
 /** The dimmed layer in a window of its own, clicked through the window as a user does. */
 struct HostRig
 {

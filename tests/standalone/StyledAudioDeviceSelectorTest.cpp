@@ -186,5 +186,9 @@ TEST (StyledAudioDeviceSelector, WithoutADeviceEverythingSaysSo)
     EXPECT_EQ (rig.selector->sampleRateBox.getTextWhenNothingSelected(), "No sample rates");
     EXPECT_EQ (rig.selector->bufferSizeBox.getTextWhenNothingSelected(), "No buffer sizes");
     EXPECT_FALSE (rig.selector->inputViewport.isVisible());
+
+    // The rows keep their labels beside their empty frames.
+    EXPECT_TRUE (rig.selector->outputChannelsLabel.isVisible());
+    EXPECT_TRUE (rig.selector->inputChannelLabel.isVisible());
 }
 } // namespace

@@ -107,6 +107,11 @@ TEST (TakeRecorder, RefusalsExplainThemselvesAndLeaveTheLimiterAlone)
              rig.holder->deviceManager.closeAudioDevice(); },
           recordings,
           "No active audio device is available." },
+        { "device no longer calls back", [] (HolderRig& rig) {
+             rig.goLive();
+             rig.device().dieSilently(); },
+          recordings,
+          "No active audio device is available." },
         { "no input channel", live, recordings, "No usable input channel is active.", inputless },
     };
 

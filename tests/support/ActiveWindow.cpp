@@ -1,6 +1,7 @@
 #include "support/ActiveWindow.h"
 
 #include "support/MessagePump.h"
+#include "support/WindowReadiness.h"
 
 bool showAsActiveWindow (juce::Component& window, int timeoutMs)
 {
@@ -9,16 +10,22 @@ bool showAsActiveWindow (juce::Component& window, int timeoutMs)
 
     window.setVisible (true);
 
-    // Asking for the focus before the window manager has mapped the window does nothing, and
-    // another program's new window may take the focus meanwhile: ask again now and then.
+    // A focus request before the window manager has mapped the window does nothing, and one it
+    // takes up late moves the focus away and back after the test went on: ask only while the
+    // window is viewable, and give the manager a second to answer before asking again (another
+    // program's new window may have taken the focus meanwhile).
     juce::uint32 lastRequestMs = 0;
     return pumpMessagesUntil ([&] {
         auto* peer = window.getPeer();
-        if (peer != nullptr && peer->isFocused() && juce::Process::isForegroundProcess())
+        if (peer == nullptr)
+            return false;
+
+        const auto view = WindowSystemView::of (window);
+        if (view.focused && view.activeForWindowManager && peer->isFocused() && juce::Process::isForegroundProcess())
             return true;
 
         const auto now = juce::Time::getMillisecondCounter();
-        if (lastRequestMs == 0 || now - lastRequestMs >= 100)
+        if (view.viewable && (lastRequestMs == 0 || now - lastRequestMs >= 1000))
         {
             window.toFront (true);
             lastRequestMs = now;

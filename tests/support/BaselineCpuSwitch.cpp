@@ -21,7 +21,7 @@ extern "C"
     extern LibgccCpuModel __cpu_model __attribute__ ((visibility ("hidden")));
     int __real___cpu_indicator_init();
 
-    int __wrap___cpu_indicator_init()
+    GALDREN_RUNS_BEFORE_SANITIZERS int __wrap___cpu_indicator_init()
     {
         if (CpuDispatch::askTheLibrary() != CpuDispatch::LibraryMaths::baseline)
             return __real___cpu_indicator_init();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace testsignals
@@ -50,6 +51,39 @@ std::vector<float> pluckedString (double sampleRate, double hz, int numSamples, 
         line[index] = 0.996f * 0.5f * (line[index] + line[next]);
         out[(size_t) i] = amplitude * value;
         index = next;
+    }
+    return out;
+}
+
+std::vector<float> guitarRiff (double sampleRate)
+{
+    struct Pluck
+    {
+        double start, seconds;
+        std::vector<double> hz;
+    };
+    const Pluck plucks[] = {
+        { 0.0, 0.25, { 82.41 } },         { 0.25, 0.25, { 82.41 } },      { 0.5, 0.25, { 98.0 } },          { 0.75, 0.25, { 110.0 } },
+        { 1.0, 0.5, { 82.41, 123.47 } },  { 1.5, 0.5, { 110.0, 164.81 } }, { 2.0, 0.25, { 146.83 } },        { 2.25, 0.25, { 130.81 } },
+        { 2.5, 0.25, { 98.0 } },          { 2.75, 0.25, { 92.5 } },       { 3.0, 0.5, { 98.0, 146.83 } },   { 3.5, 0.25, { 196.0 } },
+        { 3.75, 0.25, { 329.63 } },       { 4.0, 0.125, { 82.41 } },      { 4.125, 0.125, { 82.41 } },      { 4.25, 0.125, { 82.41 } },
+        { 4.375, 0.125, { 82.41 } },      { 4.5, 1.5, { 82.41, 123.47, 164.81 } },
+    };
+    const auto samples = [sampleRate] (double seconds) { return (int) std::lround (seconds * sampleRate); };
+
+    std::vector<float> out ((size_t) samples (6.0), 0.0f);
+    unsigned seed = 11;
+    for (const auto& pluck : plucks)
+    {
+        const auto amplitude = 0.5f / (float) pluck.hz.size();
+        for (auto hz : pluck.hz)
+        {
+            const auto note = pluckedString (sampleRate, hz, samples (pluck.seconds), amplitude, seed++);
+            const auto start = (size_t) samples (pluck.start);
+            const auto damp = (size_t) samples (0.005);
+            for (size_t i = 0; i < note.size() && start + i < out.size(); ++i)
+                out[start + i] += note[i] * std::min (1.0f, (float) (note.size() - i) / (float) damp);
+        }
     }
     return out;
 }
@@ -133,6 +167,28 @@ double secondsAboveRelativeToPeak (const std::vector<std::vector<float>>& channe
                 last = std::max (last, i);
 
     return (double) (last - from) / sampleRate;
+}
+
+double differenceDb (const std::vector<std::vector<float>>& reference, const std::vector<std::vector<float>>& other)
+{
+    double signal = 0.0, error = 0.0;
+
+    for (size_t c = 0; c < reference.size(); ++c)
+    {
+        for (size_t i = 0; i < reference[c].size(); ++i)
+        {
+            const auto e = (double) other[c][i] - (double) reference[c][i];
+            signal += (double) reference[c][i] * reference[c][i];
+            error += e * e;
+        }
+    }
+
+    return error > 0.0 ? 10.0 * std::log10 (error / std::max (signal, 1.0e-30)) : -std::numeric_limits<double>::infinity();
+}
+
+double differenceDb (const std::vector<float>& reference, const std::vector<float>& other)
+{
+    return differenceDb (std::vector<std::vector<float>> { reference }, std::vector<std::vector<float>> { other });
 }
 
 bool allFinite (const float* data, int numSamples)

@@ -16,6 +16,10 @@ std::vector<float> noise (int numSamples, unsigned seed, float amplitude = 1.0f)
 /** A plucked string (Karplus-Strong), deterministic for a given seed. */
 std::vector<float> pluckedString (double sampleRate, double hz, int numSamples, float amplitude = 0.5f, unsigned seed = 1);
 
+/** 6 s of a guitar DI: single notes, chords and palm-muted chugs, plucks peaking near -6 dBFS,
+    each damped over its last 5 ms as a player's hand does. Deterministic. */
+std::vector<float> guitarRiff (double sampleRate);
+
 float peak (const float* data, int numSamples);
 float rms (const float* data, int numSamples);
 float rmsDb (const float* data, int numSamples);
@@ -30,6 +34,11 @@ double reverbTimeT20 (const std::vector<std::vector<float>>& channels, double sa
 /** Seconds from sample `from` until every channel stays under `db` (negative, e.g. -60)
     relative to the loudest sample of all channels; 0 when nothing after `from` reaches it. */
 double secondsAboveRelativeToPeak (const std::vector<std::vector<float>>& channels, double sampleRate, double db, size_t from = 0);
+
+/** The energy of other - reference relative to the reference's, over every channel, in dB;
+    -infinity when they are equal. */
+double differenceDb (const std::vector<std::vector<float>>& reference, const std::vector<std::vector<float>>& other);
+double differenceDb (const std::vector<float>& reference, const std::vector<float>& other);
 
 bool allFinite (const float* data, int numSamples);
 bool allFinite (const juce::AudioBuffer<float>& buffer);

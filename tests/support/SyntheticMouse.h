@@ -16,5 +16,7 @@ juce::MouseEvent makeMouseEvent (juce::Component& component,
 /** Sends the windowing system's view of the mouse to a component showing in a window: the
     pointer at localPoint with these buttons held. A change of buttons presses or releases, so
     JUCE dispatches to the component (or the child under the point), its mouse listeners
-    included, and counts double-clicks. The display's pointer does not move. */
+    included, and counts double-clicks. The display's pointer does not move. A press first pumps
+    messages until the window is viewable and the component shows, laid out over the point (a
+    test failure when that does not come within a minute). */
 void sendMouseThroughPeer (juce::Component& component, juce::Point<int> localPoint, juce::ModifierKeys buttons);

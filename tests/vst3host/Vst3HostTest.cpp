@@ -2,6 +2,7 @@
 // parameters, bus layouts and audio. The editor is never opened.
 
 #include "support/AllocationCounter.h"
+#include "support/ChildProgram.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -348,28 +349,53 @@ INSTANTIATE_TEST_SUITE_P (HostedVst3, HostedLayout, ::testing::ValuesIn (layoutC
 
 namespace
 {
-/** The first channel of a stereo render of a tone through the plug-in, its bypass switch on for
-    the blocks that start within [bypassFrom, bypassTo). */
-std::vector<float> renderTone (juce::AudioPluginInstance& plugin, const std::vector<float>& tone, int blockSize, size_t bypassFrom, size_t bypassTo)
+/** How a host calls: the block size it prepares the plug-in for and the one it calls with. */
+struct HostBlocks
 {
-    plugin.setPlayConfigDetails (2, 2, 48000.0, blockSize);
-    plugin.prepareToPlay (48000.0, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    std::vector<float> out;
+    int prepared;
+    int called;
+};
 
-    for (size_t start = 0; start + (size_t) blockSize <= tone.size(); start += (size_t) blockSize)
+struct RenderedTone
+{
+    std::vector<float> left;
+    std::size_t allocations = 0; // on the calling thread, in every call but the first
+};
+
+/** A stereo render of a tone through the plug-in, its bypass switch on for the blocks that start
+    within [bypassFrom, bypassTo). */
+RenderedTone renderTone (juce::AudioPluginInstance& plugin, const std::vector<float>& tone, HostBlocks blocks, size_t bypassFrom = 0, size_t bypassTo = 0)
+{
+    plugin.setPlayConfigDetails (2, 2, 48000.0, blocks.prepared);
+    plugin.prepareToPlay (48000.0, blocks.prepared);
+    juce::AudioBuffer<float> buffer (2, blocks.called);
+    juce::MidiBuffer midi;
+    RenderedTone out;
+
+    for (size_t start = 0; start + (size_t) blocks.called <= tone.size(); start += (size_t) blocks.called)
     {
         plugin.getBypassParameter()->setValue (start >= bypassFrom && start < bypassTo ? 1.0f : 0.0f);
         for (int channel = 0; channel < 2; ++channel)
-            buffer.copyFrom (channel, 0, tone.data() + start, blockSize);
+            buffer.copyFrom (channel, 0, tone.data() + start, blocks.called);
 
+        // The host side's own buffers grow on its first block; that one is not counted.
+        ScopedAllocationCount count;
         plugin.processBlock (buffer, midi);
-        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        out.allocations += start > 0 ? count.count() : 0;
+
+        out.left.insert (out.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blocks.called);
     }
 
     plugin.releaseResources();
     return out;
+}
+
+std::vector<float> sineTone (size_t length, int period)
+{
+    std::vector<float> x (length);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) i / period);
+    return x;
 }
 
 float largestStep (const std::vector<float>& signal, size_t from, size_t to)
@@ -387,17 +413,12 @@ float largestStep (const std::vector<float>& signal, size_t from, size_t to)
 TEST (HostedVst3, BypassSwitchCrossfadesBothWays)
 {
     constexpr int blockSize = 48, period = 480;
-    const auto tone = [] {
-        std::vector<float> x (96000);
-        for (size_t i = 0; i < x.size(); ++i)
-            x[i] = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * (double) i / period);
-        return x;
-    }();
+    const auto tone = sineTone (96000, period);
 
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->setBusesLayout (makeLayout (Set::stereo(), Set::stereo())));
-    const auto processed = renderTone (*plugin, tone, blockSize, 0, 0);
+    const auto processed = renderTone (*plugin, tone, { blockSize, blockSize }).left;
 
     size_t from = 48000;
     for (auto at = from; at < 48000 + period; at += blockSize)
@@ -405,7 +426,7 @@ TEST (HostedVst3, BypassSwitchCrossfadesBothWays)
             from = at;
     const auto to = from + 50 * period;
 
-    const auto output = renderTone (*plugin, tone, blockSize, from, to);
+    const auto output = renderTone (*plugin, tone, { blockSize, blockSize }, from, to).left;
     const auto steady = std::max (largestStep (processed, 24000, from), largestStep (tone, 24000, from));
     ASSERT_GT (std::abs (processed[from] - tone[from]), 4.0f * steady);
 
@@ -414,6 +435,46 @@ TEST (HostedVst3, BypassSwitchCrossfadesBothWays)
 
     // Between the fades the dry tone passes untouched.
     EXPECT_TRUE (std::equal (output.begin() + (std::ptrdiff_t) (from + 960), output.begin() + (std::ptrdiff_t) to, tone.begin() + (std::ptrdiff_t) (from + 960)));
+}
+
+// VST3 forbids calls longer than the block size the host prepared for, yet hosts make them, above
+// all when rendering offline. Such a call sounds as the calls of the prepared size it spans would,
+// and allocates nothing.
+TEST (HostedVst3, CallsLongerThanPreparedSoundAsCallsOfThePreparedSize)
+{
+    const auto tone = sineTone (48 * 512, 480);
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->setBusesLayout (makeLayout (Set::stereo(), Set::stereo())));
+
+    // Both renders follow an earlier one, so that they start from the same state.
+    renderTone (*plugin, tone, { 128, 128 });
+    const auto expected = renderTone (*plugin, tone, { 128, 128 });
+    const auto longer = renderTone (*plugin, tone, { 128, 512 });
+    EXPECT_EQ (longer.left, expected.left);
+    EXPECT_EQ (longer.allocations, 0u);
+}
+
+// The same calls under valgrind: the plug-in neither writes nor reads outside its memory.
+TEST (HostedVst3, CallsLongerThanPreparedStayWithinThePluginsBuffers)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const juce::TemporaryFile report ("valgrind.log");
+
+    ChildProgram valgrind ({ "valgrind",
+                             "--undef-value-errors=no",
+                             "--leak-check=no",
+                             "--error-exitcode=97",
+                             "--log-file=" + report.getFile().getFullPathName(),
+                             self.getFullPathName(),
+                             "--gtest_filter=HostedVst3.CallsLongerThanPreparedSoundAsCallsOfThePreparedSize" });
+    ASSERT_TRUE (valgrind.started());
+
+    const auto exitCode = valgrind.waitForExit (500000);
+    const auto log = report.getFile().loadFileAsString();
+    ASSERT_TRUE (exitCode.has_value()) << "still running after 500 s";
+    EXPECT_EQ (*exitCode, 0) << log;
+    EXPECT_TRUE (log.contains ("ERROR SUMMARY: 0 errors")) << log;
 }
 
 int main (int argc, char** argv)

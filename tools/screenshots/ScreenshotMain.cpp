@@ -2,7 +2,11 @@
 // window (open a panel, pick a tab of the editor) and names its file; add shots to the list.
 
 #include "editor/GaldrenAudioProcessorEditor.h"
+#include "editor/views/CabSelector.h"
+#include "editor/views/CabView.h"
+#include "presets/ModalOverlay.h"
 #include "processor/GaldrenAudioProcessor.h"
+#include "processor/UserIrFileLoader.h"
 #include "standalone/AudioDevicePreferences.h"
 #include "standalone/HuxStandaloneWindow.h"
 #include "standalone/StandaloneBanner.h"
@@ -10,6 +14,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -25,11 +30,12 @@ namespace
 using namespace juce::galdren_standalone;
 
 /** A silent sound card with the usual channels, so that the settings show what a user sees
-    without the machine's own devices ever being opened. It never calls back. */
+    without the machine's own devices ever being opened. It never calls back; it can go away as
+    an unplugged card does, and a card plugged in again may insist on its own buffer size. */
 class ScreenshotDevice : public juce::AudioIODevice
 {
 public:
-    ScreenshotDevice() : juce::AudioIODevice ("Sound card", "ALSA") {}
+    explicit ScreenshotDevice (int fixedBufferSize) : juce::AudioIODevice ("Sound card", "ALSA"), fixedSize (fixedBufferSize) {}
 
     juce::StringArray getOutputChannelNames() override { return { "Output 1", "Output 2" }; }
     juce::StringArray getInputChannelNames() override { return { "Input 1", "Input 2" }; }
@@ -42,15 +48,38 @@ public:
         activeInputs = inputs;
         activeOutputs = outputs;
         sampleRate = rate > 0 ? rate : 48000.0;
-        bufferSize = size > 0 ? size : 128;
+        bufferSize = fixedSize > 0 ? fixedSize : (size > 0 ? size : 128);
+        opened = true;
         return {};
     }
 
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return false; }
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (opened && newCallback != nullptr)
+        {
+            newCallback->audioDeviceAboutToStart (this);
+            callback = newCallback;
+        }
+    }
+
+    void stop() override
+    {
+        if (auto* previous = std::exchange (callback, nullptr))
+            previous->audioDeviceStopped();
+    }
+
+    /** Goes away as an unplugged card: its callback hears that it stopped. */
+    void goAway() { close(); }
+
+    bool isPlaying() override { return callback != nullptr; }
     juce::String getLastError() override { return {}; }
     int getCurrentBufferSizeSamples() override { return bufferSize; }
     double getCurrentSampleRate() override { return sampleRate; }
@@ -61,6 +90,9 @@ public:
     int getInputLatencyInSamples() override { return 0; }
 
 private:
+    const int fixedSize;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    bool opened = false;
     juce::BigInteger activeInputs, activeOutputs;
     double sampleRate = 48000.0;
     int bufferSize = 128;
@@ -72,22 +104,101 @@ public:
     ScreenshotDeviceType() : juce::AudioIODeviceType ("ALSA") {}
 
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Sound card" }; }
+    juce::StringArray getDeviceNames (bool) const override { return plugged ? juce::StringArray { "Sound card" } : juce::StringArray(); }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
     bool hasSeparateInputsAndOutputs() const override { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new ScreenshotDevice(); }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return plugged ? new ScreenshotDevice (fixedBufferSize) : nullptr; }
+
+    bool plugged = true;
+    int fixedBufferSize = 0; // above 0: the card runs at this size whatever is asked
 };
 
 struct Shot
 {
     const char* fileName;
     std::function<void (HuxStandaloneWindow&)> prepare;
+    bool wholeWindow = false; // with what the window holds over its content (the shared menus)
 };
 
 GaldrenAudioProcessorEditor& editorOf (HuxStandaloneWindow& window)
 {
     return *dynamic_cast<GaldrenAudioProcessorEditor*> (window.getContent().getEditor());
+}
+
+GaldrenAudioProcessor& processorOf (HuxStandaloneWindow& window)
+{
+    return dynamic_cast<GaldrenAudioProcessor&> (*editorOf (window).getAudioProcessor());
+}
+
+/** Runs the message loop until done() holds or five seconds have passed. */
+void pumpUntil (const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** The folder the user's impulse responses lie in, in the throw-away home. */
+juce::File userIrFolder (const char* name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
+    folder.createDirectory();
+    return folder;
+}
+
+/** A decaying impulse response of the given length at 48 kHz, 16 bits. */
+juce::File writeIr (const juce::File& file, int numSamples = 2400, float peak = 0.8f)
+{
+    juce::AudioBuffer<float> samples (1, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        samples.setSample (0, i, peak * std::pow (0.995f, (float) i) * (i % 2 == 0 ? 1.0f : -0.6f));
+
+    file.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (file.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (samples, 0, numSamples);
+    return file;
+}
+
+/** A WAV file whose header promises data that is not there: cut short in a download. */
+juce::File writeCutShortIr (const juce::File& file)
+{
+    writeIr (file);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    file.replaceWithData (bytes.getData(), bytes.getSize() / 3);
+    return file;
+}
+
+/** Three good files, loaded as a preset would, with cab 1 on "MyCab16". */
+void loadUserBank (HuxStandaloneWindow& window)
+{
+    const auto folder = userIrFolder ("IRs");
+    juce::StringArray paths;
+    for (const auto* name : { "MyCab", "MyCab16", "Open Back 2x12" })
+        paths.add (writeIr (folder.getChildFile (juce::String (name) + ".wav")).getFullPathName());
+
+    auto& editor = editorOf (window);
+    processorOf (window).setUserIRBank (UserIrFileLoader::loadFiles (paths).irs);
+    editor.setActiveTab (2);
+    editor.getCabView().getCabSelector (1).selectUserIr (2);
+}
+
+/** Chooses files for cab 1 as the file chooser would and waits for what follows: the cab's
+    change, or a dialog. */
+void chooseForCab1 (HuxStandaloneWindow& window, const juce::Array<juce::File>& chosen)
+{
+    auto& editor = editorOf (window);
+    auto& selector = editor.getCabView().getCabSelector (1);
+    const auto shown = selector.getComboBox().getText();
+    selector.handleChosenIrFiles (chosen);
+    pumpUntil ([&] {
+        for (auto* child : editor.getChildren())
+            if (dynamic_cast<huxDSP::presets::ModalOverlay*> (child) != nullptr)
+                return true;
+        return selector.getComboBox().getText() != shown;
+    });
 }
 
 /** Shows one tab of the editor; the amps tab on the channel given (0 glean, 1 7170). */
@@ -105,14 +216,78 @@ std::function<void (HuxStandaloneWindow&)> showTab (int tabIndex, std::optional<
     };
 }
 
+/** Dispatches the window's messages until the condition holds (5 s at most). */
+void dispatchUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** The sound card is unplugged while the program plays; then, when `returnAtBufferSize` is
+    above 0, plugged in again running at that size, and the program's next attempt finds it. */
+std::function<void (HuxStandaloneWindow&)> unplugTheSoundCard (int returnAtBufferSize, bool openSettings)
+{
+    return [=] (HuxStandaloneWindow& window) {
+        auto& holder = *window.pluginHolder;
+        auto& type = dynamic_cast<ScreenshotDeviceType&> (*holder.deviceManager.getCurrentDeviceTypeObject());
+        holder.shouldMuteInput = false;
+        dispatchUntil ([] { return ! juce::dispatchNextMessageOnSystemQueue (true); }); // the program plays a while
+
+        type.plugged = false;
+        dynamic_cast<ScreenshotDevice&> (*holder.deviceManager.getCurrentAudioDevice()).goAway();
+        dispatchUntil ([&] { return window.getContent().getBanner().getDeviceNotice().isNotEmpty(); });
+
+        if (returnAtBufferSize > 0)
+        {
+            type.plugged = true;
+            type.fixedBufferSize = returnAtBufferSize;
+            holder.deviceReconnector.timerCallback();
+            dispatchUntil ([&] { return window.getContent().getBanner().getDeviceNotice().isEmpty(); });
+        }
+
+        if (openSettings)
+            window.getContent().openAudioSettings();
+    };
+}
+
 const Shot shots[] = {
     { "standalone-window.png", [] (HuxStandaloneWindow&) {} },
     { "standalone-settings.png", [] (HuxStandaloneWindow& window) { window.getContent().openAudioSettings(); } },
+    { "standalone-device-missing.png", unplugTheSoundCard (0, false) },
+    { "standalone-settings-device-missing.png", unplugTheSoundCard (0, true) },
+    { "standalone-settings-device-returned.png", unplugTheSoundCard (256, true) },
     { "editor-pedals.png", showTab (0) },
     { "editor-amps-glean.png", showTab (1, 0.0f) },
     { "editor-amps-7170.png", showTab (1, 1.0f) },
     { "editor-cabs.png", showTab (2) },
     { "editor-effects.png", showTab (3) },
+    { "editor-info-card.png", [] (HuxStandaloneWindow& window) {
+         showTab (1) (window);
+         editorOf (window).toggleInfoCard();
+     } },
+    { "editor-cab-menu-user.png", [] (HuxStandaloneWindow& window) {
+         loadUserBank (window);
+         editorOf (window).getCabView().getCabSelector (1).showIrMenu();
+     },
+      true },
+    // Cab 1 plays "MyCab16"; the player picks a file of that folder that was cut short.
+    { "editor-user-ir-refused.png", [] (HuxStandaloneWindow& window) {
+         loadUserBank (window);
+         chooseForCab1 (window, { writeCutShortIr (userIrFolder ("IRs").getChildFile ("Cut Short.wav")) });
+     } },
+    // The player picks a good file in a folder where others cannot be loaded.
+    { "editor-user-ir-skipped.png", [] (HuxStandaloneWindow& window) {
+         editorOf (window).setActiveTab (2);
+         const auto folder = userIrFolder ("Downloads");
+         writeCutShortIr (folder.getChildFile ("Cut Short.wav"));
+         writeIr (folder.getChildFile ("Silence.wav"), 2400, 0.0f);
+         folder.getChildFile ("Read Me.wav").replaceWithText ("This folder holds cab impulse responses.");
+         writeIr (folder.getChildFile ("Room Mic.wav"), 48000 * 4);
+         writeCutShortIr (folder.getChildFile ("Broken.wav"));
+         chooseForCab1 (window, { writeIr (folder.getChildFile ("Close Mic.wav")) });
+     } },
 };
 
 /** Lets the window's start-up animations (the banner's fades) run to their end. */
@@ -156,9 +331,9 @@ int main (int argc, char** argv)
         shot.prepare (window);
         settle (window);
 
-        auto& content = window.getContent();
+        juce::Component& shown = shot.wholeWindow ? (juce::Component&) window : window.getContent();
         const auto file = output.getChildFile (shot.fileName);
-        if (writePng (content.createComponentSnapshot (content.getLocalBounds()), file))
+        if (writePng (shown.createComponentSnapshot (shown.getLocalBounds()), file))
             std::cout << file.getFullPathName() << "\n";
         else
             status = 1;

@@ -13,7 +13,6 @@ namespace
 {
 using BlockOps::decibelsToGain;
 
-constexpr int subdivisionLength = 64;
 constexpr float cabBypassLevel = 0.2818383f; // -11 dB
 constexpr float maxInputLevel = 1000.0f;
 
@@ -33,9 +32,10 @@ void runShaper (float* x, int n, float drive) noexcept
         x[i] = Waveshapers::biasedPadeCurve (x[i], drive);
 }
 
-/** The 7170's biased tanh stage: bias rises with the amp envelope, re-centred at 0. rest:
-    scratch of n samples. */
-void runBiasedTanhStage (float* x, int n, const float* env, float drive, float envScale, float biasOffset, bool powerLawInput, float* rest) noexcept
+/** The 7170's biased tanh stage: bias rises with the amp envelope, re-centred at 0. drive (i)
+    gives the drive at sample i; rest: scratch of n samples. */
+template <typename Drive>
+void runBiasedTanhStage (float* x, int n, const float* env, Drive drive, float envScale, float biasOffset, bool powerLawInput, float* rest) noexcept
 {
     if (powerLawInput)
     {
@@ -49,13 +49,34 @@ void runBiasedTanhStage (float* x, int n, const float* env, float drive, float e
     for (int i = 0; i < n; ++i)
     {
         const auto beta = std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset;
-        x[i] = drive * (x[i] + beta);
-        rest[i] = drive * beta;
+        const auto d = drive (i);
+        x[i] = d * (x[i] + beta);
+        rest[i] = d * beta;
     }
     fastTanhBlock (x, n);
     fastTanhBlock (rest, n);
     for (int i = 0; i < n; ++i)
         x[i] -= rest[i];
+}
+
+/** A cab's delay line at its delay ramp's value: per sample while the ramp glides (a step per
+    call would make the sound depend on how the host cuts its blocks). */
+void runCabDelay (CabDelay& delay, LinearRamp& delayMs, double sampleRate, float* x, int n) noexcept
+{
+    const auto toSamples = [sampleRate] (float ms) { return ms * (float) sampleRate / 1000.0f; };
+
+    if (! delayMs.isSmoothing())
+    {
+        delay.setDelay (toSamples (delayMs.getTargetValue()));
+        delay.process (x, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        delay.setDelay (toSamples (delayMs.getNextValue()));
+        delay.process (x + i, 1);
+    }
 }
 
 /** Runs a mono block processor (cab, room) over n samples of a buffer. */
@@ -124,7 +145,7 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     for (auto* r : {&channelFade, &ampOn, &cab1Phase, &cab2Phase})
         r->setCurrentAndTargetValue (1.0f);
 
-    clearInitialisedFlags();
+    clearFirstCallState();
     currentChannel = pendingChannel = glean;
 
     clearFilterStates();
@@ -168,7 +189,7 @@ void AmpChain::reset() noexcept
     channelFade.setCurrentAndTargetValue (1.0f);
     ampOn.setCurrentAndTargetValue (1.0f);
 
-    clearInitialisedFlags();
+    clearFirstCallState();
     invalidateCaches();
 }
 
@@ -179,11 +200,15 @@ void AmpChain::takeOverFrom (const AmpChain& other) noexcept
     cabSlot2.takeOverFrom (other.cabSlot2);
 }
 
-void AmpChain::clearInitialisedFlags() noexcept
+void AmpChain::clearFirstCallState() noexcept
 {
     ampOnInitialised = channelFadeInitialised = switching = false;
     cabBypassInitialised = cabOnInitialised = cabBlendInitialised = false;
     toneInitialised = roomMixInitialised = false;
+
+    // The design grids count from here.
+    designPosition = 0;
+    highPassLevel.reset();
 }
 
 //==============================================================================
@@ -269,6 +294,8 @@ void AmpChain::setParameters (const ParameterSnapshot& p, double newSampleRate) 
         treble.setCurrentAndTargetValue (p.ampTreble);
         presence.setCurrentAndTargetValue (p.ampPresence);
         depth.setCurrentAndTargetValue (p.ampDepth);
+        heldPresence = p.ampPresence;
+        heldDepth = p.ampDepth;
         toneInitialised = true;
     }
     if (! ampOnInitialised)
@@ -360,20 +387,16 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
     if (spec.maximumBlockSize == 0)
         return;
 
-    // Longer blocks than prepared would overrun the scratch buffers: take them in turns.
+    // Longer blocks than prepared would overrun the scratch buffers: take them in turns. While
+    // the presence and depth designs move, the pieces end where they are designed again.
     const auto maxPiece = (int) spec.maximumBlockSize;
-    const auto pieceLength = (presence.isSmoothing() || depth.isSmoothing()) ? std::min (subdivisionLength, maxPiece) : maxPiece;
+    const auto designsMove = presence.isSmoothing() || depth.isSmoothing() || heldPresence != p.ampPresence || heldDepth != p.ampDepth;
 
-    if (n <= pieceLength)
+    for (int start = 0; start < n;)
     {
-        processPiece (x, n, p);
-        return;
-    }
-
-    for (int start = 0; start < n; start += pieceLength)
-    {
-        auto piece = block.getSubBlock ((size_t) start, (size_t) std::min (pieceLength, n - start));
-        process (juce::dsp::ProcessContextReplacing<float> (piece), p);
+        const auto length = std::min ({n - start, maxPiece, designsMove ? designInterval - designPosition : maxPiece});
+        processPiece (x + start, length, p);
+        start += length;
     }
 }
 
@@ -506,11 +529,24 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
     depth.setTargetValue (p.ampDepth);
     const bool toneRamping = bass.isSmoothing() || mid.isSmoothing() || treble.isSmoothing();
 
-    // Presence and depth are designed once per call (the caller subdivides while they glide).
-    const auto presenceValue = presence.getNextValue();
-    presence.skip (std::max (0, n - 1));
-    const auto depthValue = depth.getNextValue();
-    depth.skip (std::max (0, n - 1));
+    // Presence and depth are designed from their values every designInterval samples, counted
+    // from prepare, and held in between: the designs then move at the same samples however the
+    // host cuts its blocks (process() ends its pieces there while they move).
+    if (designPosition == 0 && n > 0)
+    {
+        heldPresence = presence.getNextValue();
+        heldDepth = depth.getNextValue();
+        presence.skip (n - 1);
+        depth.skip (n - 1);
+    }
+    else
+    {
+        presence.skip (n);
+        depth.skip (n);
+    }
+    designPosition = (designPosition + n) % designInterval;
+    const auto presenceValue = heldPresence;
+    const auto depthValue = heldDepth;
 
     djent.setTargetValue (switchValue (p.ampDjent));
     auto* djentRamp = djentValues.data();
@@ -569,15 +605,32 @@ void AmpChain::processGleanPreamp (float* x, int n, const ParameterSnapshot& p, 
 
     runShaper (x, n, 1.0f);
 
-    // Follows the 6L6 switch as it glides: designed only at parameter refreshes, it kept the old
-    // voicing after the switch moved.
-    const auto f = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
-    if (gleanPowerCache.changed ({f}))
+    // Follows the 6L6 switch, sample by sample while it glides (the values the power stage
+    // takes from it in this block).
+    const auto design = [this] (float r) {
+        const auto f = std::clamp (r, 0.0f, 1.0f);
+        if (gleanPowerCache.changed ({f}))
+        {
+            gleanPowerShelf.setCoefficients (BiquadDesign::lowShelf (sampleRate, 140.0f + 10.0f * f, 0.7f, decibelsToGain (0.8f + 0.7f * f)));
+            gleanPowerPeak.setCoefficients (BiquadDesign::peak (sampleRate, 900.0f + 600.0f * f, 0.8f - 0.3f * f, decibelsToGain (2.0f)));
+        }
+    };
+
+    if (! powerAmp6L6.isSmoothing())
     {
-        gleanPowerShelf.setCoefficients (BiquadDesign::lowShelf (sampleRate, 140.0f + 10.0f * f, 0.7f, decibelsToGain (0.8f + 0.7f * f)));
-        gleanPowerPeak.setCoefficients (BiquadDesign::peak (sampleRate, 900.0f + 600.0f * f, 0.8f - 0.3f * f, decibelsToGain (2.0f)));
+        design (powerAmp6L6.getCurrentValue());
+        BiquadCascade::process ({&gleanPowerShelf, &gleanPowerPeak}, x, n);
+        return;
     }
-    BiquadCascade::process ({&gleanPowerShelf, &gleanPowerPeak}, x, n);
+
+    auto glide = powerAmp6L6;
+    for (int i = 0; i < n; ++i)
+    {
+        design (glide.getNextValue());
+        x[i] = gleanPowerPeak.processSample (gleanPowerShelf.processSample (x[i]));
+    }
+    gleanPowerShelf.snapToZero();
+    gleanPowerPeak.snapToZero();
 }
 
 void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, bool toneRamping) noexcept
@@ -610,12 +663,13 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     const auto postMult = std::clamp (p.postBloomMult, 0.1f, 1.0f);
     const auto midPosition = std::clamp (p.midPosition, 0, 4);
     const auto trebleMode = std::clamp (p.trebleMode, 0, 1);
-    const auto j = n > 0 ? djentRamp[n - 1] : djent.getCurrentValue();
 
-    // Tight (djent) pulls the stage drives to fixed values.
-    const auto d1 = s1 + j * (1.3f - s1);
-    const auto d2 = s2 + j * (1.6f - s2);
-    const auto d3 = s3 + j * (2.3f - s3);
+    // Tight (djent) pulls the stage drives to fixed values, sample by sample as it glides, and
+    // the stage gains towards theirs (the gains glide on their own).
+    const auto tightDrive = [djentRamp] (float drive, float tight) {
+        return [djentRamp, drive, tight] (int i) { return drive + djentRamp[i] * (tight - drive); };
+    };
+    const auto j = djent.getTargetValue();
 
     if (! toneRamping)
         toneStackB.update (sampleRate, bass.getCurrentValue(), mid.getCurrentValue(), treble.getCurrentValue(), trebleMode);
@@ -648,13 +702,13 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     const auto g1 = gainKnob * (1.0f - 0.15f * j);
     stage1Gain7170.setGainLinear (1.0f + 0.5f * g1);
     stage1Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, d1, 0.1f, 0.05f, false, scratchA.data());
+    runBiasedTanhStage (x, n, env, tightDrive (s1, 1.3f), 0.1f, 0.05f, false, scratchA.data());
 
     BiquadCascade::process ({&midBoost7170, &preampHighPass, &preampLowPass}, x, n);
 
     stage2Gain7170.setGainLinear (1.0f + 0.5f * g1);
     stage2Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, d2, 0.08f, -0.03f, false, scratchA.data());
+    runBiasedTanhStage (x, n, env, tightDrive (s2, 1.6f), 0.08f, -0.03f, false, scratchA.data());
 
     if (toneRamping)
     {
@@ -675,7 +729,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
     stage3Gain7170.setGainLinear (1.0f + 0.6f * g1);
     stage3Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, d3, 0.05f, 0.09f, true, scratchA.data());
+    runBiasedTanhStage (x, n, env, tightDrive (s3, 2.3f), 0.05f, 0.09f, true, scratchA.data());
 
     if (midPosition == 1)
         applyMidFilter (x, n, toneRamping);
@@ -739,34 +793,46 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         sagActive = sagActive || v > 0.01f;
     });
 
-    float blockPeak = 0.0f;
-    if (! (is7170 && p.ampPowerAmp6L6))
-        for (int i = 0; i < n; ++i)
-            blockPeak = std::max (blockPeak, std::abs (x[i]));
+    // The level the djent high-pass follows: the signal before the sag, except on the 7170 with
+    // the 6L6, where it stays at its lowest.
+    auto* levels = scratchA.data();
+    if (is7170 && p.ampPowerAmp6L6)
+        std::fill (levels, levels + n, 0.0f);
+    else
+        copy (x, levels, n);
 
     if (is7170)
         sag.process7170 (x, n, envelope.data(), sagValues, sagActive);
     else
-        sag.processGlean (x, n, envelope.data(), sagValues, blockPeak);
+        sag.processGlean (x, n, envelope.data(), sagValues);
 
-    // Tight (djent): a level-dependent high-pass, 40 Hz when quiet up to 90 Hz when loud.
-    if (dynamicHighPassInputs.changed ({blockPeak}))
-    {
-        const auto level = std::clamp ((20.0f * std::log10 (blockPeak + 1.0e-12f) + 40.0f) / 40.0f, 0.0f, 1.0f);
-        dynamicHighPass.setCoefficients (highPass (fs, 40.0f + 50.0f * level, 0.707f));
-    }
+    // Tight (djent): a level-dependent high-pass, 40 Hz when quiet up to 90 Hz when loud,
+    // designed at each segment's start from the peak of the segment before.
     auto* highPassed = scratchB.data();
     copy (x, highPassed, n);
-    BlockOps::filter (dynamicHighPass, highPassed, n);
+    for (int done = 0; done < n;)
     {
-        const auto q = std::clamp (powerAmp6L6.getCurrentValue(), 0.0f, 1.0f);
-        for (int i = 0; i < n; ++i)
+        if (highPassLevel.atSegmentStart() && dynamicHighPassInputs.changed ({highPassLevel.previousPeak()}))
         {
-            const auto d = djentValues[(size_t) i];
-            const auto t = x[i] + (1.0f - q) * d * (highPassed[i] - x[i]);
-            x[i] = t + q * d * (x[i] - t);
+            const auto level = std::clamp ((20.0f * std::log10 (highPassLevel.previousPeak() + 1.0e-12f) + 40.0f) / 40.0f, 0.0f, 1.0f);
+            dynamicHighPass.setCoefficients (highPass (fs, 40.0f + 50.0f * level, 0.707f));
         }
+
+        const auto m = std::min (n - done, highPassLevel.remaining());
+        highPassLevel.add (levels + done, m);
+        dynamicHighPass.process (highPassed + done, m);
+        done += m;
     }
+    dynamicHighPass.snapToZero();
+
+    const auto powerAmpGlide = powerAmp6L6; // the values the 6L6 switch takes in this block
+    auto powerAmpValues = powerAmpGlide;
+    BlockOps::forEachRampValue (powerAmpValues, n, [this, x, highPassed] (int i, float v) {
+        const auto q = std::clamp (v, 0.0f, 1.0f);
+        const auto d = djentValues[(size_t) i];
+        const auto t = x[i] + (1.0f - q) * d * (highPassed[i] - x[i]);
+        x[i] = t + q * d * (x[i] - t);
+    });
 
     // Power stage: EL84 main path, 6L6 side path, crossfaded by the 6L6 switch.
     const auto depthDb = 1.1f * depthValue;
@@ -780,7 +846,6 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     powerStageGain.process (x, n);
     Waveshapers::scaledTanhBlock (side, n, k);
     BiquadCascade::process ({&sideTo6L6Peak, &depthPeak}, side, n);
-    const auto powerAmpGlide = powerAmp6L6; // the values the 6L6 switch takes in this block
     BlockOps::mixTowards (x, side, n, powerAmp6L6);
 
     const auto highDb = presenceValue <= 5.0f ? 0.0f : 2.0f * (presenceValue - 5.0f) / 5.0f;
@@ -881,21 +946,18 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
 
     for (auto& cab : cabs)
     {
-        const auto ms = cab.delayMs.getNextValue();
-        cab.delayMs.skip (std::max (0, n - 1));
-        cab.delay.setDelay (ms * (float) sampleRate / 1000.0f);
-
         auto* buffer = cab.buffer.data();
         const bool active = cab.onRamp.isSmoothing() || cab.onRamp.getTargetValue() > 0.5f;
         if (! active)
         {
+            cab.delayMs.skip (n);
             std::fill (buffer, buffer + n, 0.0f);
             continue;
         }
 
         copy (x, buffer, n);
         processMono (cab.path, buffer, n);
-        cab.delay.process (buffer, n);
+        runCabDelay (cab.delay, cab.delayMs, sampleRate, buffer, n);
         cab.level.process (buffer, n);
 
         if (cab.phase.isSmoothing())
@@ -998,6 +1060,12 @@ void AmpChain::updateCabSlots()
 {
     cabSlot1.update();
     cabSlot2.update();
+}
+
+void AmpChain::advanceCabHandOvers (int numSamples) noexcept
+{
+    cabSlot1.advanceHandOver (numSamples);
+    cabSlot2.advanceHandOver (numSamples);
 }
 
 void AmpChain::resetCabSlots (int cab1Index, int cab2Index)

@@ -62,6 +62,10 @@ public:
     /** Loads changed selections into the standby engines; message thread. */
     void updateCabSlots();
 
+    /** For a chain that stands while another plays for it: its cab slots take up the responses
+        they were handed as if they played, so that they keep up with the selection. Audio thread. */
+    void advanceCabHandOvers (int numSamples) noexcept;
+
     /** Loads the selected responses into both engines of each slot and fades them in; while no block runs. */
     void resetCabSlots (int cab1Index, int cab2Index);
 
@@ -95,7 +99,8 @@ private:
     void updateVoicingFilters (const ParameterSnapshot& p) noexcept;
     void designFixedFilters() noexcept;
     void clearFilterStates() noexcept;
-    void clearInitialisedFlags() noexcept;
+    /** What the first call after prepare or reset sets up again: the snapped ramps, the grids. */
+    void clearFirstCallState() noexcept;
     void invalidateCaches() noexcept;
     void applyMidFilter (float* x, int n, bool toneRamping) noexcept;
     /** The resonance, presence and cut peaks for the 6L6 blend r (0 EL84 .. 1 6L6); designed

@@ -12,6 +12,7 @@
 #include "OverdrivePedal.h"
 #include "PowerSag.h"
 #include "RampedGain.h"
+#include "SegmentPeak.h"
 #include "ToneStackA.h"
 #include "ToneStackB.h"
 
@@ -78,10 +79,15 @@ struct AmpChainState
     DesignInputs<1> highPeakCache, depthPeakCache;
     LastInputs<4> powerEqInputs;
     LastInputs<1> dynamicHighPassInputs;
+    SegmentPeak highPassLevel;
     PowerSag sag;
     RampedGain powerTrim;
     LinearRamp bright, brightDrive7170, s4Stage, inputHighPassSwitch, djent, sagAmount, powerAmp6L6;
     LinearRamp bass, mid, treble, presence, depth;
+    // Presence and depth as designed: taken from their ramps every designInterval samples.
+    static constexpr int designInterval = 64;
+    float heldPresence = 0.0f, heldDepth = 0.0f;
+    int designPosition = 0;
     bool toneInitialised = false;
     Biquad sideTo6L6Peak, depthPeak;
     std::array<Biquad, 2> powerPeaks7170;

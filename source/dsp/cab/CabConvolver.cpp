@@ -10,6 +10,9 @@
 
 namespace
 {
+// Longer blocks would save little per sample, and short calls pay for a whole block's transforms.
+constexpr int largestBlock = 256;
+
 /** ring[(position + i) & mask] += samples[i] for i < count. */
 void addToRing (float* ring, size_t mask, size_t position, const float* samples, size_t count) noexcept
 {
@@ -30,7 +33,7 @@ CabConvolver::~CabConvolver() = default;
 void CabConvolver::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
-    blockSize = (size_t) juce::nextPowerOfTwo (std::max (1, maximumBlockSize));
+    blockSize = (size_t) juce::nextPowerOfTwo (juce::jlimit (1, largestBlock, maximumBlockSize));
 
     const auto sizes = PartitionPlan::partitionSizes (blockSize);
     ffts.clear();

@@ -14,9 +14,11 @@
 /** Zero-latency convolution of one mono signal with a cabinet response, in partitions that grow
     along the response (PartitionPlan), computed with FFTW.
 
-    Blocks are B = the prepared block size rounded up to a power of two. The head, the response's
-    first partitions of B samples, meets each block as it comes: every call transforms the part
-    of the current block it has (transforms of 2 B, overlap-add), so the output is never late.
+    Blocks are B = the prepared block size rounded up to a power of two, but at most 256 samples:
+    the head, the response's first partitions of B samples, meets each block as it comes, every
+    call transforming the part of the current block it has (transforms of 2 B, overlap-add), so
+    the output is never late. A block that followed a large prepared size would make every short
+    call pay for its transforms; longer calls are worked through a block at a time.
     The runs of longer partitions behind it (ScheduledRun) work a share per block and add their
     results to a line of output samples ahead of time, which the head's output takes up as it
     passes. The response is taken to the host's rate as juce::dsp::Convolution takes it

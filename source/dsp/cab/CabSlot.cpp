@@ -70,8 +70,19 @@ void CabSlot::reset()
 
 void CabSlot::takeOverFrom (const CabSlot& other) noexcept
 {
-    // The standby engines belong to update() on the message thread: only the active ones move.
-    activeEngine().takeOverFrom (other.activeIsA ? other.engineA : other.engineB);
+    // The crossfade to a new response stands where the other's does (a slot that stood kept up
+    // with its hand-overs, see advanceHandOver): one the other has finished ends here at once.
+    if (crossfadeRunLength > 0 && other.crossfadeRunLength <= 0)
+        finishCrossfade();
+
+    // The standby engine is the audio thread's only while a crossfade runs; else update()'s.
+    if (crossfadeRunLength > 0)
+    {
+        crossfadePosition = other.crossfadePosition;
+        standbyEngine().takeOverFrom (other.standbyEngine());
+    }
+
+    activeEngine().takeOverFrom (other.activeEngine());
     fadeIn = other.fadeIn;
 }
 
@@ -307,6 +318,17 @@ void CabSlot::process (const juce::dsp::ProcessContextReplacing<float>& context)
     applyFadeIn (block);
 }
 
+void CabSlot::advanceHandOver (int numSamples) noexcept
+{
+    if (! ready.load (std::memory_order_acquire))
+        return;
+
+    startPendingCrossfade();
+
+    if (crossfadeRunLength > 0)
+        advanceCrossfade (std::max (0, numSamples));
+}
+
 void CabSlot::startPendingCrossfade() noexcept
 {
     for (auto* pending : { &userPending, &factoryPending })
@@ -352,6 +374,11 @@ void CabSlot::processCrossfade (const juce::dsp::ProcessContextReplacing<float>&
         out[i] = a * in[i] + (1.0f - a) * out[i];
     }
 
+    advanceCrossfade (numSamples);
+}
+
+void CabSlot::advanceCrossfade (int numSamples) noexcept
+{
     crossfadePosition += numSamples;
 
     if (crossfadePosition >= crossfadeRunLength)

@@ -57,9 +57,9 @@ public:
         The bank and the user selection are kept. */
     void reset();
 
-    /** Takes over the other slot's running state (its active engine's and the fade-in) for a
-        chain that takes over another's: both then play alike. What the engines hold and the
-        hand-over of a new response stay this slot's own. Both prepared alike; audio thread. */
+    /** Takes over the other slot's running state (its engines', the crossfade's and the fade-in)
+        for a chain that takes over another's: both then play alike. What the engines hold and
+        the hand-over of a new response stay this slot's own. Both prepared alike; audio thread. */
     void takeOverFrom (const CabSlot& other) noexcept;
 
     /** Loads the selected response (the user IR when one is selected and present, else factory IR
@@ -70,6 +70,11 @@ public:
     void update();
 
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    /** Instead of process() while nobody hears this slot (another plays for it): a handed-over
+        response is taken up and its crossfade runs its course without sound, so that update()
+        can bring in the next. Audio thread. */
+    void advanceHandOver (int numSamples) noexcept;
 
     /** Clamped to 1..number of factory IRs. */
     void setFactoryIndex (int index) noexcept;
@@ -82,6 +87,8 @@ public:
 private:
     CabConvolver& activeEngine() noexcept { return activeIsA ? engineA : engineB; }
     CabConvolver& standbyEngine() noexcept { return activeIsA ? engineB : engineA; }
+    const CabConvolver& activeEngine() const noexcept { return activeIsA ? engineA : engineB; }
+    const CabConvolver& standbyEngine() const noexcept { return activeIsA ? engineB : engineA; }
 
     int clampFactoryIndex (int index) const noexcept;
     void resetRunState() noexcept;
@@ -91,6 +98,7 @@ private:
 
     void startPendingCrossfade() noexcept;
     void processCrossfade (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+    void advanceCrossfade (int numSamples) noexcept;
     void finishCrossfade() noexcept;
     void applyFadeIn (juce::dsp::AudioBlock<float>& block) noexcept;
 

@@ -8,11 +8,14 @@
 #include <algorithm>
 
 /** The host's bypass as a short crossfade, both ways, between the dry input and the processed
-    output (which has no latency, so the two line up sample for sample).
+    output (which has no latency, so the two line up sample for sample). The dry side of an output
+    without an input of its own is the first input, as the processed path spreads a mono input
+    over every output.
 
     While it fades, the owner keeps each piece's dry input with keepDry() before processing it
-    and mixes the result with apply(); once it rests on the dry side the owner passes the input
-    through and processes nothing. prepare() allocates; the rest runs on the audio thread. */
+    and mixes the result with apply(); once it rests on the dry side the owner passes each piece
+    through with passDry() and processes nothing. prepare() allocates; the rest runs on the audio
+    thread. */
 class BypassCrossfade
 {
 public:
@@ -34,14 +37,23 @@ public:
     /** Resting on the dry side. */
     bool isResting() const noexcept { return bypassed && ! mix.isSmoothing(); }
 
-    /** Keeps the first channels of a piece as they come in, while a fade runs. */
-    void keepDry (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    /** Keeps the dry side of a piece's outputs, while a fade runs. Before the processing writes
+        to the buffer. */
+    void keepDry (const juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs, int numSamples) noexcept
     {
         if (! mix.isSmoothing())
             return;
 
-        for (int c = 0; c < channelsOf (numChannels); ++c)
-            dry.copyFrom (c, 0, buffer, c, 0, numSamples);
+        for (int c = 0; c < channelsOf (numOutputs); ++c)
+            dry.copyFrom (c, 0, buffer, dryInputFor (c, numInputs), 0, numSamples);
+    }
+
+    /** Gives the outputs without an input of their own their dry side. */
+    static void passDry (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs) noexcept
+    {
+        for (int c = 0; c < std::min (numOutputs, buffer.getNumChannels()); ++c)
+            if (const auto input = dryInputFor (c, numInputs); input != c)
+                buffer.copyFrom (c, 0, buffer, input, 0, buffer.getNumSamples());
     }
 
     /** Moves the processed piece towards or away from the dry copy that keepDry() took. */
@@ -55,6 +67,9 @@ private:
     static constexpr double fadeSeconds = 0.005;
 
     int channelsOf (int numChannels) const noexcept { return std::min (numChannels, dry.getNumChannels()); }
+
+    /** The input whose samples an output's dry side carries. */
+    static int dryInputFor (int output, int numInputs) noexcept { return std::min (output, std::max (1, numInputs) - 1); }
 
     LinearRamp mix; // 0 dry, 1 processed
     bool bypassed = false;

@@ -130,6 +130,7 @@ void CabinetEq::prepare (double sampleRate, int maximumBlockSize, bool enabled)
 
     mix.reset (rampSteps (sampleRate));
     mix.setCurrentAndTargetValue (enabled ? 1.0f : 0.0f);
+    gridPosition = 0;
 
     update (1, true);
 }
@@ -237,14 +238,33 @@ void CabinetEq::design (int n, bool force) noexcept
 
 void CabinetEq::runKernel (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept
 {
-    for (int offset = 0; offset < numSamples; offset += maxSubBlock)
+    // The sub-blocks end on a grid of maxSubBlock samples counted from prepare, and only those
+    // that start on it read the settings and redesign: the designs move at the same samples
+    // however the host cuts its blocks.
+    for (int offset = 0; offset < numSamples;)
     {
-        const auto m = juce::jmin (maxSubBlock, numSamples - offset);
-        update (m, false);
+        const auto m = juce::jmin (maxSubBlock - gridPosition, numSamples - offset);
+
+        if (gridPosition == 0)
+            update (m, false);
+        else
+            skipRamps (m);
 
         for (int c = 0; c < numChannels; ++c)
             channelSets[(size_t) c].process (buffer.getWritePointer (c, offset), m);
+
+        offset += m;
+        gridPosition = (gridPosition + m) % maxSubBlock;
     }
+}
+
+void CabinetEq::skipRamps (int numSamples) noexcept
+{
+    highPassRamp.skip (numSamples);
+    lowPassRamp.skip (numSamples);
+
+    for (auto& ramp : bandRamps)
+        ramp.skip (numSamples);
 }
 
 GALDREN_DISPATCHED void CabinetEq::process (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept

@@ -11,8 +11,8 @@
 
 /** The cabinet EQ after the amp chains: a high-pass, eight peaking bands and a low-pass.
 
-    Every setting glides over 23 ms; coefficients are redesigned at most once per 64 samples and
-    only when a value has moved past its threshold. While bypassed the filters keep running on a
+    Every setting glides over 23 ms; coefficients are redesigned at most once per 64 samples, on
+    a grid counted from prepare, and only when a value has moved past its threshold. While bypassed the filters keep running on a
     copy, so switching in starts from settled states and never steps. Channel 0 has the same
     filters in every layout, so a change of layout goes on where it was; channel 1 joining it
     takes its state (alignSecondChannel).
@@ -88,6 +88,7 @@ private:
     void design (int numSamples, bool force) noexcept;
     void processPiece (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
     void runKernel (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
+    void skipRamps (int numSamples) noexcept;
 
     template <typename Fn>
     void forEachSet (Fn&& fn)
@@ -105,6 +106,7 @@ private:
     double preparedSampleRate = 0.0;
     double designedSampleRate = 0.0;
     float designedHighPass = -1.0f, designedLowPass = -1.0f;
+    int gridPosition = 0; // samples since the last sub-block that started on the grid
     std::array<float, numBands> seenBandValue, designedBandGain;
 
     juce::AudioBuffer<float> dryCopy;

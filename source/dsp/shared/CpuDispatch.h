@@ -13,13 +13,24 @@
     GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA, runs them as on a CPU without AVX2 and FMA
     (tests/support/BaselineCpuSwitch.cpp).
 
-    Sanitizer builds and other compilers get the baseline only. */
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+    AddressSanitizer and UndefinedBehaviorSanitizer builds dispatch too, so that both builds run
+    under them. ThreadSanitizer builds and other compilers get the baseline only: GCC instruments
+    the resolvers themselves for ThreadSanitizer, and the loader runs them before its run-time
+    is set up. */
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
 #define GALDREN_DISPATCHED __attribute__ ((target_clones ("arch=x86-64-v3", "default"), flatten))
 #define GALDREN_DISPATCHED_BUILDS 2
 #else
 #define GALDREN_DISPATCHED
 #define GALDREN_DISPATCHED_BUILDS 1
+#endif
+
+/** Marks a function the loader may run while it relocates the program (from a dispatched
+    function's resolver), before a sanitizer's run-time is set up: left uninstrumented. */
+#if GALDREN_DISPATCHED_BUILDS == 2
+#define GALDREN_RUNS_BEFORE_SANITIZERS __attribute__ ((no_sanitize ("address", "undefined")))
+#else
+#define GALDREN_RUNS_BEFORE_SANITIZERS
 #endif
 
 namespace CpuDispatch
@@ -38,7 +49,7 @@ LibraryMaths libraryMaths() noexcept;
 
 /** What glibc's libm selects its float functions by, asked now: safe while the loader still
     relocates the program. */
-LibraryMaths askTheLibrary() noexcept;
+GALDREN_RUNS_BEFORE_SANITIZERS LibraryMaths askTheLibrary() noexcept;
 
 /** Whether the dispatched functions run their x86-64-v3 builds: the test their resolvers made
     (one load), true in those builds and false in the baseline ones. */

@@ -3,6 +3,9 @@
 #include "editor/views/cab/CabSelectorLookAndFeel.h"
 #include "editor/views/cab/ChosenIrFiles.h"
 #include "editor/views/cab/NormaliseSpaces.h"
+#include "editor/views/cab/UserIrChooserFolder.h"
+#include "editor/views/cab/UserIrNotice.h"
+#include "presets/ModalDialogs.h"
 #include "processor/FactoryIRs.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "ui/lookandfeel/HoverFades.h"
@@ -147,14 +150,16 @@ void CabSelector::refreshFromProcessor()
 
     irMode = IrMode::factory;
     clearComboText();
+    comboBox->setSelectedId (juce::jmin (parameterFactoryId (cabNumber == 2 ? 7 : 1), getNumFactoryIrs()), juce::sendNotificationSync);
+}
 
-    auto wanted = cabNumber == 2 ? 7 : 1;
-
+int CabSelector::parameterFactoryId (int fallback) const
+{
     if (const auto* raw = processor.valueTreeState.getRawParameterValue (parameterId))
         if (const auto value = juce::roundToInt (raw->load()); value >= 1 && value <= getNumFactoryIrs())
-            wanted = value;
+            return value;
 
-    comboBox->setSelectedId (juce::jmin (wanted, getNumFactoryIrs()), juce::sendNotificationSync);
+    return fallback;
 }
 
 void CabSelector::selectFactoryIr (int id)
@@ -184,16 +189,25 @@ void CabSelector::setIrMode (IrMode mode)
         return;
     }
 
+    // The cab-index parameter kept its factory response through user mode, and the processor
+    // goes back to it: the box shows it (its selection was cleared for the user text).
     irMode = IrMode::factory;
     processor.selectCabFactoryIR (cabNumber);
     clearComboText();
+    comboBox->setSelectedId (parameterFactoryId (1), juce::sendNotificationSync);
+}
 
-    auto id = comboBox->getSelectedId();
+void CabSelector::returnBothCabsToFactory()
+{
+    setIrMode (IrMode::factory);
 
-    if (id < 1 || id > getNumFactoryIrs())
-        id = 1;
+    if (processor.getCabUserIRIndex (otherCabNumber()) < 1)
+        return;
 
-    comboBox->setSelectedId (id, juce::sendNotificationSync);
+    processor.selectCabFactoryIR (otherCabNumber());
+
+    if (onOtherCabChanged)
+        onOtherCabChanged();
 }
 
 void CabSelector::selectPrevious()
@@ -297,9 +311,9 @@ huxDSP::presets::SharedMenuRequest CabSelector::makeIrMenuRequest()
     };
 
     request.items.push_back ({ "Select User IRs", false, false, true, withSelector ([] (CabSelector& s) { s.chooseUserIrs(); }) });
-    request.items.push_back ({ "Reload Factory IRs", false, false, irMode == IrMode::factory, withSelector ([] (CabSelector& s) {
+    request.items.push_back ({ "Reload Factory IRs", false, false, true, withSelector ([] (CabSelector& s) {
                                    s.comboBox->repaint();
-                                   s.setIrMode (IrMode::factory); }) });
+                                   s.returnBothCabsToFactory(); }) });
     request.items.push_back ({ {}, false, true, true, {} });
 
     if (irMode == IrMode::user)
@@ -344,7 +358,11 @@ void CabSelector::chooseUserIrs()
     scanner.cancel();
 
     // JUCE's own dialog: the native ones on Linux cannot pick files and folders in one go.
-    fileChooser = std::make_unique<juce::FileChooser> ("Select IR files or a folder (.wav/.aif/.aiff)", juce::File(), "*.wav;*.aif;*.aiff", false, false);
+    fileChooser = std::make_unique<juce::FileChooser> ("Select IR files or a folder (.wav/.aif/.aiff)",
+                                                       UserIrChooserFolder::startFolder (processor.getUserIRPaths()),
+                                                       "*.wav;*.aif;*.aiff",
+                                                       false,
+                                                       false);
 
     const juce::Component::SafePointer<CabSelector> safeThis (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::canSelectMultipleItems,
@@ -357,34 +375,46 @@ void CabSelector::chooseUserIrs()
 
 void CabSelector::handleChosenIrFiles (const juce::Array<juce::File>& results)
 {
+    UserIrChooserFolder::remember (results);
     auto chosen = collectChosenIrFiles (results);
 
-    if (chosen.paths.isEmpty())
+    if (chosen.paths.isEmpty() && chosen.preferredPath.isEmpty())
     {
         fileChooser.reset();
+
+        if (! results.isEmpty())
+        {
+            const auto notice = UserIrNotice::nothingToLoad (results);
+            showNotice (notice.title, notice.message);
+        }
         return;
     }
 
     const juce::Component::SafePointer<CabSelector> safeThis (this);
-    scanner.start (std::move (chosen.paths), std::move (chosen.preferredPath), [safeThis] (std::shared_ptr<UserIrScanner::Result> result) {
+    scanner.start (std::move (chosen.paths), chosen.preferredPath, [safeThis, chosenPath = chosen.preferredPath] (std::shared_ptr<UserIrScanner::Result> result) {
         if (auto* selector = safeThis.getComponent())
-            selector->onUserIrScanFinished (*result); });
+            selector->onUserIrScanFinished (*result, chosenPath); });
 }
 
-void CabSelector::onUserIrScanFinished (UserIrScanner::Result& result)
+void CabSelector::onUserIrScanFinished (UserIrScanner::Result& result, const juce::String& chosenPath)
 {
     // A result that a newer choice overtook changes nothing, the newer chooser included.
     if (! scanner.isCurrent (result))
         return;
 
-    if (result.irs.empty())
+    fileChooser.reset();
+    const auto notice = UserIrNotice::afterScan (result, chosenPath);
+
+    // A file the player did not pick never replaces the one that was picked.
+    if (result.irs.empty() || result.preferredRefusal.has_value())
     {
-        fileChooser.reset();
+        if (notice.has_value())
+            showNotice (notice->title, notice->message);
         return;
     }
 
     // The bank is shared: the other cabinet's position may name another file in the new one.
-    const auto otherCab = cabNumber == 2 ? 1 : 2;
+    const auto otherCab = otherCabNumber();
     const auto otherIndex = processor.getCabUserIRIndex (otherCab);
     const auto oldPaths = processor.getUserIRPaths();
     const auto otherPath = otherIndex >= 1 && otherIndex <= oldPaths.size() ? oldPaths[otherIndex - 1] : juce::String();
@@ -402,8 +432,24 @@ void CabSelector::onUserIrScanFinished (UserIrScanner::Result& result)
 
     userIrIndex = juce::jlimit (1, numLoaded, result.preferredPosition);
     setIrMode (IrMode::user);
-    fileChooser.reset();
 
-    if (onUserBankReplaced)
-        onUserBankReplaced();
+    if (onOtherCabChanged)
+        onOtherCabChanged();
+
+    if (notice.has_value())
+        showNotice (notice->title, notice->message);
+}
+
+void CabSelector::showNotice (const juce::String& title, const juce::String& message)
+{
+    auto* host = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    juce::Component* const hostComponent = host != nullptr ? host : getTopLevelComponent();
+
+    if (notices == nullptr || noticeHost.getComponent() != hostComponent)
+    {
+        notices = std::make_unique<huxDSP::presets::ModalDialogOwner> (*hostComponent);
+        noticeHost = hostComponent;
+    }
+
+    huxDSP::presets::showOk (*notices, title, message, {});
 }

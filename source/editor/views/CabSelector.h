@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/views/cab/UserIrScanner.h"
+#include "presets/ModalDialogOwner.h"
 #include "presets/SharedMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,12 +18,15 @@ class GaldrenAudioProcessor;
     parameter (one item per factory response, as the parameter attachment maps item positions
     onto the parameter's range). In user mode it shows "User: " and the name of an entry of the
     user bank, which both cabinets share. A click on the box opens the shared menu: choose user
-    files, reload the factory responses, or pick a response of the current mode.
+    files, take both cabinets back to their factory responses, or pick a response of the current
+    mode.
 
     User files are collected from the choice on the message thread, read on a background scan
-    (UserIrScanner) and, when anything loaded, published as the new bank; the other cabinet then
-    stays on its file when the new bank has it, else goes back to its factory response, and the
-    owner hears onUserBankReplaced. Message thread, except the scan.
+    (UserIrScanner) and, when the chosen file (or, for a folder, anything) loaded, published as
+    the new bank; the other cabinet then stays on its file when the new bank has it, else goes
+    back to its factory response, and the owner hears onOtherCabChanged. When the chosen file
+    was not loaded, nothing changes. Either way a notice over the editor (the modal dialog
+    style) names the files that were not loaded and why. Message thread, except the scan.
 */
 class CabSelector : public juce::Component
 {
@@ -53,6 +57,9 @@ public:
     /** Enters user mode (only with a non-empty bank) or factory mode with the current selections. */
     void setIrMode (IrMode mode);
 
+    /** "Reload Factory IRs": this cabinet and the other back to their factory responses. */
+    void returnBothCabsToFactory();
+
     /** The arrows: the previous or next response of the current mode, wrapping round. */
     void selectPrevious();
     void selectNext();
@@ -72,7 +79,8 @@ public:
     /** What showIrMenu shows. */
     huxDSP::presets::SharedMenuRequest makeIrMenuRequest();
 
-    /** Stops a running scan and opens the file chooser. */
+    /** Stops a running scan and opens the file chooser in the folder of the user bank, else the
+        last one chosen from, else the documents folder (UserIrChooserFolder). */
     void chooseUserIrs();
 
     /** The chooser's completion: collects the chosen files and starts a scan of them. */
@@ -89,8 +97,9 @@ public:
     /** True while the impulse-response menu is open: the selector then keeps its combo box lit. */
     bool menuOpen = false;
 
-    /** Runs after a scan replaced the user bank, which both cabinets share. */
-    std::function<void()> onUserBankReplaced;
+    /** Runs after this selector changed what the other cabinet plays: a scan replaced the user
+        bank, which both cabinets share, or both went back to their factory responses. */
+    std::function<void()> onOtherCabChanged;
 
     juce::ComboBox& getComboBox() noexcept;
     juce::TextButton& getPreviousButton() noexcept { return previousButton; }
@@ -99,8 +108,12 @@ public:
     const juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
 
 private:
-    void onUserIrScanFinished (UserIrScanner::Result& result);
+    void onUserIrScanFinished (UserIrScanner::Result& result, const juce::String& chosenPath);
+    void showNotice (const juce::String& title, const juce::String& message);
+    int otherCabNumber() const noexcept { return cabNumber == 2 ? 1 : 2; }
     void clearComboText();
+    /** The factory id the cab-index parameter holds, or fallback when it holds none in range. */
+    int parameterFactoryId (int fallback) const;
     void setUserComboText (int index);
     void setMenuOpen (bool open);
 
@@ -119,6 +132,9 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Component::SafePointer<juce::CallOutBox> menuBox;
     UserIrScanner scanner;
+    // The notices lie over the editor (or the top-level component without one).
+    juce::Component::SafePointer<juce::Component> noticeHost;
+    std::unique_ptr<huxDSP::presets::ModalDialogOwner> notices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CabSelector)
 };

@@ -108,9 +108,10 @@ CabView::CabView (GaldrenAudioProcessor& p, juce::LookAndFeel& knobLnf)
 
     cabSelector1 = std::make_unique<CabSelector> (processor, ids::cab1Index, "CAB 1");
     cabSelector2 = std::make_unique<CabSelector> (processor, ids::cab2Index, "CAB 2");
-    // The user bank is shared: a load through one selector changes what the other shows.
-    cabSelector1->onUserBankReplaced = [this] { cabSelector2->refreshFromProcessor(); };
-    cabSelector2->onUserBankReplaced = [this] { cabSelector1->refreshFromProcessor(); };
+    // The user bank is shared: a load or a return to factory through one selector changes
+    // what the other shows.
+    cabSelector1->onOtherCabChanged = [this] { cabSelector2->refreshFromProcessor(); };
+    cabSelector2->onOtherCabChanged = [this] { cabSelector1->refreshFromProcessor(); };
     for (juce::Component* c : std::initializer_list<juce::Component*>{ cabSelector1.get(), cabSelector2.get(), &onButton1, &onButton2, &phaseButton1, &phaseButton2 })
         addAndMakeVisible (c);
 

@@ -52,27 +52,87 @@ TEST (AmpChain, BlockDuringPresenceRampRunsAsPiecesOf64)
     EXPECT_EQ (c, d);
 }
 
-TEST (AmpChain, BlockWithoutPresenceRampRunsWhole)
+//==============================================================================
+namespace
 {
-    // Without a running presence/depth ramp, 200 samples are not the same as 64-sample calls:
-    // the per-call designs and ramps (e.g. the cab delay) then move once per call.
-    auto p = defaults();
-    p.cab1Delay = 1.3f;
-    AmpChain whole, pieces;
-    prepare (whole, p, 256);
-    prepare (pieces, p, 256);
-    ASSERT_FALSE (Access::presence (whole).isSmoothing());
+/** A setting, and a change made to it changeAt samples in, where every call pattern below
+    starts a call. */
+struct CutCase
+{
+    const char* name;
+    void (*set) (ParameterSnapshot&);
+    void (*change) (ParameterSnapshot&);
+};
 
-    auto c = noise (200, 0.3f, 3), d = c;
-    processBlock (whole, c.data(), 200, p);
-    int start = 0;
-    for (int length : {64, 64, 64, 8})
-    {
-        processBlock (pieces, d.data() + start, length, p);
-        start += length;
-    }
-    EXPECT_NE (c, d);
+constexpr int cutPrepared = 1024;
+constexpr int changeAt = 4096;
+constexpr int variableCalls = 0; // seeded lengths of 1 to cutPrepared, also cut at changeAt
+
+void asIs (ParameterSnapshot&) {}
+
+const CutCase cutCases[] = {
+    {"SevenSeventyTightStarts", [] (ParameterSnapshot& p) { p.ampDjent = true; }, asIs},
+    {"SevenSeventyDeepestSag", [] (ParameterSnapshot& p) { p.sagAmount = 10.0f; }, asIs},
+    {"GleanSag", [] (ParameterSnapshot& p) { p.channelSwitch = false; p.sagAmount = 7.0f; }, asIs},
+    {"GleanTightFollowsTheLevel", [] (ParameterSnapshot& p) { p.channelSwitch = false; p.ampDjent = true; p.sagAmount = 4.0f; }, asIs},
+    {"GleanPowerAmpSwitches", [] (ParameterSnapshot& p) { p.channelSwitch = false; p.sagAmount = 4.0f; }, [] (ParameterSnapshot& p) { p.ampPowerAmp6L6 = ! p.ampPowerAmp6L6; }},
+    {"PresenceAndDepthMove", asIs, [] (ParameterSnapshot& p) { p.ampPresence = 9.0f; p.ampDepth = 1.5f; }},
+    {"CabDelayMoves", [] (ParameterSnapshot& p) { p.cabBlend = 0.5f; }, [] (ParameterSnapshot& p) { p.cab1Delay = 1.3f; }},
+};
+
+void PrintTo (const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
+
+/** A plucked note through a fresh chain in calls of callLength (variableCalls: a seeded
+    pattern), the change made at changeAt. */
+std::vector<float> renderInCalls (const CutCase& c, int callLength)
+{
+    auto p = defaults();
+    c.set (p);
+    AmpChain chain;
+    prepare (chain, p, cutPrepared);
+
+    auto signal = testsignals::pluckedString (sampleRate, 110.0, 3 * changeAt, 0.5f, 5);
+    juce::Random lengths (11);
+
+    for (int start = 0, n = 0; start < (int) signal.size(); start += n)
+    {
+        if (start == changeAt)
+            c.change (p);
+
+        const auto next = callLength == variableCalls ? 1 + lengths.nextInt (cutPrepared) : callLength;
+        const auto boundary = start < changeAt ? changeAt : (int) signal.size();
+        n = std::min (next, boundary - start);
+        processBlock (chain, signal.data() + start, n, p);
+    }
+
+    return signal;
+}
+
+class AmpChainCalls : public ::testing::TestWithParam<CutCase>
+{
+};
+} // namespace
+
+// Glides, the designs that follow them, the sag's level bookkeeping and the level-dependent
+// high-pass must move at the same samples however the calls are cut. What the call patterns
+// change is rounding (the block kernels and the cab convolution take other batches), near -70 dB.
+TEST_P (AmpChainCalls, CutAnywhereGiveTheSamplesOfCallsOf128)
+{
+    const auto reference = renderInCalls (GetParam(), 128);
+    ASSERT_GT (testsignals::rms (reference.data(), (int) reference.size()), 0.01f);
+
+    for (const auto callLength : {1, 7, 64, 1000, cutPrepared, variableCalls})
+    {
+        const auto db = testsignals::differenceDb (reference, renderInCalls (GetParam(), callLength));
+        RecordProperty ("calls" + std::to_string (callLength), juce::String (db, 1).toStdString());
+        EXPECT_LT (db, -60.0) << "calls of " << callLength;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AmpChainCalls, ::testing::ValuesIn (cutCases), [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (AmpChain, FirstBlockStartsSnappedRampsAtTheirValuesAndGlidesTheRest)
 {

@@ -41,7 +41,7 @@ TEST_P (GleanSagBounds, StayAboveTheFloorWithMakeupWithinFivePercent)
     {
         const bool loud = b < (int) (3.0 * fs / n);
         std::fill (block.begin(), block.end(), loud ? 1.0f : 0.0f);
-        sag.processGlean (block.data(), n, loud ? loudEnvelope.data() : quietEnvelope.data(), amounts.data(), loud ? 1.0f : 0.0f);
+        sag.processGlean (block.data(), n, loud ? loudEnvelope.data() : quietEnvelope.data(), amounts.data());
 
         lowest = std::min (lowest, sag.getGainState());
         ASSERT_GE (sag.getGainState(), floor * 0.9999f);

@@ -170,7 +170,8 @@ class CabConvolverMatchesDirectConvolution : public ::testing::TestWithParam<Dir
 } // namespace
 
 // The partitions grow along the response, so every sample is the exact convolution's give or
-// take rounding: at block sizes small and large, odd and changing from call to call, with
+// take rounding: at block sizes small and large, odd and changing from call to call, calls far
+// shorter than the prepared size among them, with
 // responses that end inside the head, on and either side of the boundary where a run of longer
 // partitions begins, and long enough for every run, through many cycles of the longest one.
 TEST_P (CabConvolverMatchesDirectConvolution, WithinRounding)
@@ -213,8 +214,35 @@ INSTANTIATE_TEST_SUITE_P (CabConvolver,
                                              DirectCase { "Block256", 48000.0, 48000.0, 256, 16384, 20000, { 256, 255, 1 } },
                                              DirectCase { "Block512Upsampled", 96000.0, 48000.0, 512, 3000, 9000, { 512, 300 } },
                                              DirectCase { "Block2048HeadOnly", 48000.0, 48000.0, 2048, 9000, 12000, { 2048, 1000 } },
+                                             DirectCase { "Block2048CallsOf64", 48000.0, 48000.0, 2048, 16384, 24000, { 64 } },
+                                             DirectCase { "Block1024VaryingCalls", 48000.0, 48000.0, 1024, 12000, 20000, { 1024, 1, 333, 64, 700, 5, 1000, 256 } },
+                                             DirectCase { "Block4096LongAndShortCalls", 44100.0, 48000.0, 4096, 9000, 16000, { 4096, 4000, 17 } },
                                              DirectCase { "OneTap", 48000.0, 48000.0, 32, 1, 1000, { 32, 5 } }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// The blocks stop growing with the prepared size at 256 samples: prepared for more, the convolver
+// cuts the response as it does for 256, so that short calls cost what they do there, and gives
+// the same samples.
+TEST (CabConvolver, PreparedSizesAbove256CutAsAt256)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto response = makeResponse (48000.0, 16384);
+    const auto input = testsignals::noise (30000, 4u, 0.5f);
+    const std::vector<int> calls { 64, 200, 7, 256, 129 };
+
+    CabConvolver at256;
+    at256.prepare (48000.0, 256);
+    at256.load (response);
+    const auto expected = processInCalls (at256, input, calls);
+
+    for (const auto prepared : { 257, 1024, 2048, 8192 })
+    {
+        CabConvolver convolver;
+        convolver.prepare (48000.0, prepared);
+        convolver.load (response);
+        EXPECT_EQ (processInCalls (convolver, input, calls), expected) << "prepared for " << prepared;
+    }
+}
 
 // A response loaded mid-stream plays from there on as if the convolver had just been prepared
 // with it: nothing of the old response or the old input is left in any run.

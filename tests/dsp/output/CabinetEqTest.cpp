@@ -21,9 +21,9 @@ struct EqRig
         eq.setParameterSource (source);
     }
 
-    void prepare (double sampleRate = 48000.0, bool enabled = true)
+    void prepare (double sampleRate = 48000.0, bool enabled = true, int maximumBlockSize = 512)
     {
-        eq.prepare (sampleRate, 512, enabled);
+        eq.prepare (sampleRate, maximumBlockSize, enabled);
     }
 
     void run (juce::AudioBuffer<float>& buffer, int channels)
@@ -219,6 +219,45 @@ TEST (CabinetEq, ChannelZeroCarriesOnAcrossLayoutsAndAJoiningSecondChannelTakesI
             }
         }
     }
+}
+
+// Settings that move glide and are designed again at the same samples however the host cuts its
+// blocks; the change lands at a sample where every call pattern starts a call. What remains is the
+// flush of tiny filter states at the end of each call, near -90 dB.
+TEST (CabinetEq, GlidesAlikeHoweverTheCallsAreCut)
+{
+    constexpr int changeAt = 4096, longest = 1024, variable = 0;
+    const auto source = testsignals::pluckedString (48000.0, 110.0, 3 * changeAt);
+
+    const auto render = [&] (int callLength) {
+        EqRig rig;
+        rig.prepare (48000.0, true, longest);
+        juce::AudioBuffer<float> out (1, (int) source.size());
+        out.copyFrom (0, 0, source.data(), out.getNumSamples());
+        juce::Random lengths (3);
+
+        for (int start = 0, n = 0; start < out.getNumSamples(); start += n)
+        {
+            if (start == changeAt)
+            {
+                rig.bands[2] = 9.0f;
+                rig.bands[6] = -12.0f;
+                rig.highPass = 200.0f;
+                rig.lowPass = 3000.0f;
+            }
+
+            const auto next = callLength == variable ? 1 + lengths.nextInt (longest) : callLength;
+            n = std::min (next, (start < changeAt ? changeAt : out.getNumSamples()) - start);
+            juce::AudioBuffer<float> call (out.getArrayOfWritePointers(), 1, start, n);
+            rig.run (call, 1);
+        }
+
+        return std::vector<float> (out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples());
+    };
+
+    const auto reference = render (128);
+    for (const auto callLength : { 1, 7, 1000, longest, variable })
+        EXPECT_LT (testsignals::differenceDb (reference, render (callLength)), -80.0) << "calls of " << callLength;
 }
 
 TEST (CabinetEq, ProcessesWithoutAllocatingWhileSettingsMove)

@@ -65,3 +65,19 @@ TEST (CpuDispatch, HidingAvx2AndFmaFromTheLibraryRunsTheBaselineBuilds)
     EXPECT_NE (hidden.codeOffset, as.codeOffset);
     EXPECT_EQ (hidden.libraryMaths, juce::String (static_cast<int> (CpuDispatch::LibraryMaths::baseline)));
 }
+
+// Where the C library runs its AVX2 and FMA maths, the dispatched functions run their x86-64-v3
+// builds, in AddressSanitizer and UndefinedBehaviorSanitizer builds too, so that the wide paths
+// are checked by the sanitizers as well.
+TEST (CpuDispatch, RunsTheWideBuildsWhereTheLibraryRunsItsWideMaths)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    if (CpuDispatch::libraryMaths() != CpuDispatch::LibraryMaths::fma)
+        GTEST_SKIP() << "the C library runs its baseline maths here";
+
+    EXPECT_EQ (GALDREN_DISPATCHED_BUILDS, 2);
+    EXPECT_TRUE (CpuDispatch::runsX86_64_v3Builds());
+#else
+    GTEST_SKIP() << "one build only with this compiler or sanitizer";
+#endif
+}

@@ -1,4 +1,9 @@
+#include "editor/GaldrenAudioProcessorEditor.h"
 #include "editor/views/CabSelector.h"
+#include "editor/views/CabView.h"
+#include "editor/views/cab/UserIrNotice.h"
+#include "presets/HuxOK.h"
+#include "presets/ModalOverlay.h"
 #include "processor/FactoryIRs.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "support/ActiveWindow.h"
@@ -25,7 +30,7 @@ protected:
         irs.createDirectory();
         for (auto* selector : { &cab1, &cab2 })
             selector->setBounds (0, 0, 384, 44);
-        cab1.onUserBankReplaced = [this] { ++bankReplacements; };
+        cab1.onOtherCabChanged = [this] { ++bankReplacements; };
         cab1.getScanner().afterPostingForTests = [this] { ++postedScans; };
     }
 
@@ -196,9 +201,9 @@ TEST_F (CabSelectors, ChoicesThatLoadNothingChangeNothing)
     fake.replaceWithText ("not audio either");
 
     const std::pair<juce::Array<juce::File>, bool> cases[] = {
-        { {}, false },       // the chooser was cancelled
-        { { text }, false }, // nothing passes the extension filter
-        { { fake }, true },  // nothing reads as audio
+        { {}, false },      // the chooser was cancelled
+        { { text }, true }, // the chosen file is not an audio file
+        { { fake }, true }, // nothing reads as audio
     };
 
     auto scans = 0;
@@ -218,8 +223,150 @@ TEST_F (CabSelectors, ChoicesThatLoadNothingChangeNothing)
     }
 
     cab1.getScanner().cancel(); // waits for a scan that is still running
-    EXPECT_EQ (postedScans.load(), scans) << "only a choice with audio files to read starts a scan";
+    EXPECT_EQ (postedScans.load(), scans) << "a cancelled chooser starts no scan";
     EXPECT_EQ (bankReplacements, 0);
+}
+
+/** The selectors on a host component, which the notices lie over. */
+class CabSelectorNotices : public CabSelectors
+{
+protected:
+    CabSelectorNotices()
+    {
+        host.setSize (992, 720);
+        host.addAndMakeVisible (cab1);
+        host.addAndMakeVisible (cab2);
+    }
+
+    /** The notices open on the host, the newest last. */
+    std::vector<huxDSP::presets::HuxOK*> notices()
+    {
+        std::vector<huxDSP::presets::HuxOK*> found;
+        for (auto* child : host.getChildren())
+            if (auto* overlay = dynamic_cast<huxDSP::presets::ModalOverlay*> (child))
+                if (auto* ok = dynamic_cast<huxDSP::presets::HuxOK*> (overlay->getDialog()))
+                    found.push_back (ok);
+        return found;
+    }
+
+    /** Chooses files for cab 1 and waits for the notice that follows. */
+    huxDSP::presets::HuxOK* chooseAndWaitForNotice (const juce::Array<juce::File>& chosen)
+    {
+        const auto before = notices().size();
+        cab1.handleChosenIrFiles (chosen);
+        if (! pumpMessagesUntil ([&] { return notices().size() > before; }))
+            return nullptr;
+        return notices().back();
+    }
+
+    /** Answers the newest notice with Return and waits until it has gone. */
+    void answerNotice()
+    {
+        const auto before = notices().size();
+        notices().back()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return notices().size() < before; }));
+    }
+
+    juce::Component host;
+};
+
+class RefusedUserIr : public CabSelectorNotices, public ::testing::WithParamInterface<BadIrFile>
+{
+};
+
+// Cab 1 plays "MyCab16" and cab 2 "Other"; the player picks a bad file in a folder that also
+// holds good ones. Nothing changes, and a notice names the file and the reason.
+TEST_P (RefusedUserIr, ChangesNothingAndTheNoticeSaysWhichFileAndWhy)
+{
+    publish ({ "MyCab", "MyCab16", "Other" });
+    cab1.selectUserIr (2);
+    cab2.selectUserIr (3);
+    const auto bankBefore = processor.getUserIRPaths();
+
+    ir ("picked/Good A.wav");
+    ir ("picked/Good B.wav");
+    const auto bad = GetParam().make (irs.getChildFile ("picked"));
+
+    const auto* notice = chooseAndWaitForNotice ({ bad });
+    ASSERT_NE (notice, nullptr) << "no notice";
+
+    EXPECT_EQ (processor.getUserIRPaths(), bankBefore) << "the bank stays";
+    EXPECT_EQ (bankReplacements, 0);
+    EXPECT_EQ (cab1.irMode, IrMode::user);
+    EXPECT_EQ (cab2.irMode, IrMode::user);
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 2);
+    EXPECT_EQ (processor.getCabUserIRIndex (2), 3);
+    EXPECT_EQ (cab1.getComboBox().getText(), "User: MyCab16");
+    EXPECT_EQ (cab1.getFileChooser(), nullptr);
+
+    EXPECT_EQ (notice->getTitleText(), "IR not loaded");
+    EXPECT_TRUE (notice->getMessage().contains (bad.getFileName())) << notice->getMessage();
+    EXPECT_TRUE (notice->getMessage().contains (UserIrNotice::describe (GetParam().refusal))) << notice->getMessage();
+    EXPECT_EQ (notices().size(), 1u);
+
+    answerNotice();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CabSelector,
+    RefusedUserIr,
+    ::testing::ValuesIn (badIrFiles()),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// A chosen file that loads brings its folder; the files of the folder that could not be loaded
+// are listed, the first few by name and the rest counted.
+TEST_F (CabSelectorNotices, TheFilesLeftOutOfAFolderAreListed)
+{
+    const auto chosen = ir ("mixed/Close Mic.wav");
+    ir ("mixed/Room.wav");
+    irs.getChildFile ("mixed/Broken.wav").replaceWithText ("not audio");
+    cutShort (ir ("mixed/Cut.wav"), 10);
+    writeIrFile (irs.getChildFile ("mixed/Long.wav"), 1, 8000 * 4, 8000.0);
+    writeIrFile (irs.getChildFile ("mixed/Quiet.wav"), 1, 64, 48000.0, 0.0f);
+    irs.getChildFile ("mixed/Zero.wav").create();
+
+    const auto* notice = chooseAndWaitForNotice ({ chosen });
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ({ "Close Mic", "Room" }));
+    EXPECT_EQ (cab1.irMode, IrMode::user);
+    EXPECT_EQ (cab1.getComboBox().getText(), "User: Close Mic");
+    EXPECT_EQ (bankReplacements, 1);
+    EXPECT_EQ (notice->getTitleText(), "Some IRs not loaded");
+    EXPECT_EQ (notice->getMessage(), "5 files were not loaded:\n"
+                                     "Broken.wav (not a WAV or AIFF file)\n"
+                                     "Cut.wav (damaged or cut short)\n"
+                                     "Long.wav (longer than 3 seconds)\n"
+                                     "and 2 more.");
+    answerNotice();
+
+    // A folder of bad files only, one without any audio file, a file that has gone: nothing
+    // changes.
+    cutShort (ir ("bad/One.wav"), 10);
+    writeIrFile (irs.getChildFile ("bad/Two.wav"), 1, 64, 48000.0, 0.0f);
+    irs.getChildFile ("empty/notes.txt").create();
+    const struct
+    {
+        juce::File chosen;
+        const char* title;
+        const char* message;
+    } cases[] = {
+        { irs.getChildFile ("bad"), "No IRs loaded", "None of the 2 files could be loaded:\nOne.wav (damaged or cut short)\nTwo.wav (silent)" },
+        { irs.getChildFile ("empty"), "No IRs loaded", "\xe2\x80\x9c" "empty\xe2\x80\x9d holds no WAV or AIFF files." },
+        { irs.getChildFile ("gone.wav"), "IR not loaded", "\xe2\x80\x9c" "gone.wav\xe2\x80\x9d was not loaded: could not be opened.\nBoth cabs keep what they play." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen.getFileName());
+        notice = chooseAndWaitForNotice ({ c.chosen });
+        ASSERT_NE (notice, nullptr);
+        EXPECT_EQ (notice->getTitleText(), c.title);
+        EXPECT_EQ (notice->getMessage(), juce::String (juce::CharPointer_UTF8 (c.message)));
+        EXPECT_EQ (processor.getUserIRNames(), juce::StringArray ({ "Close Mic", "Room" }));
+        EXPECT_EQ (cab1.getComboBox().getText(), "User: Close Mic");
+        answerNotice();
+    }
+    EXPECT_EQ (bankReplacements, 1);
 }
 
 TEST_F (CabSelectors, LoadingForOneCabKeepsTheOtherOnItsFileOrPutsItOnFactory)
@@ -263,7 +410,7 @@ TEST_F (CabSelectors, DestroyingASelectorMidScanIsSafeAndAppliesNothing)
     std::atomic<bool> read{ false };
     {
         CabSelector doomed{ processor, "cab1Index", "CAB 1" };
-        doomed.onUserBankReplaced = [this] { ++bankReplacements; };
+        doomed.onOtherCabChanged = [this] { ++bankReplacements; };
         holdScanUntilCancelled (doomed, read);
         doomed.handleChosenIrFiles ({ ir ("late/late.wav") });
         waitFor (read);
@@ -286,8 +433,8 @@ TEST_F (CabSelectors, TheMenuListsTheCurrentModesResponses)
     const Case cases[] = {
         { "factory 3", [&] { cab1.selectFactoryIr (3); }, factoryItems, 3 + 2, true },
         { "factory 12", [&] { cab1.selectFactoryIr (12); }, factoryItems, 12 + 2, true },
-        { "user 1", [&] { publish ({ "a", "b", "c", "d" }); cab1.selectUserIr (1); }, 7, 3, false },
-        { "user 4", [&] { cab1.selectUserIr (4); }, 7, 6, false },
+        { "user 1", [&] { publish ({ "a", "b", "c", "d" }); cab1.selectUserIr (1); }, 7, 3, true },
+        { "user 4", [&] { cab1.selectUserIr (4); }, 7, 6, true },
     };
 
     for (const auto& c : cases)
@@ -315,6 +462,102 @@ TEST_F (CabSelectors, TheMenuListsTheCurrentModesResponses)
     request.items[3 + 6].action();
     EXPECT_EQ (cab1.getSelectedIndex(), 7);
     EXPECT_EQ (request.items[3 + 6].text, getFactoryIRs()[6].name);
+}
+
+// In the editor's window the notice lies over the whole editor and holds the keyboard, so that
+// Return answers it, as it answers the preset dialogs.
+TEST (FocusedEditorWindowUserIrNotice, ARefusedFileIsReportedOverTheEditorAndReturnAnswersIt)
+{
+    TemporaryHome home;
+    GaldrenAudioProcessor processor;
+    GaldrenAudioProcessorEditor editor{ processor };
+    editor.setTopLeftPosition (40, 40);
+    ASSERT_TRUE (showAsActiveWindow (editor));
+    editor.setActiveTab (2);
+
+    juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    writeIrFile (folder.getFile().getChildFile ("Good.wav"), 1, 64);
+    const auto bad = cutShort (writeIrFile (folder.getFile().getChildFile ("Bad.wav"), 1, 4800), 100);
+
+    const auto overlay = [&editor]() -> huxDSP::presets::ModalOverlay* {
+        for (auto* child : editor.getChildren())
+            if (auto* found = dynamic_cast<huxDSP::presets::ModalOverlay*> (child))
+                return found;
+        return nullptr;
+    };
+
+    auto& selector = editor.getCabView().getCabSelector (1);
+    selector.handleChosenIrFiles ({ bad });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return overlay() != nullptr && overlay()->getDialog()->hasKeyboardFocus (true); }));
+    EXPECT_EQ (overlay()->getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (overlay()->getDialog()->getTitleText(), "IR not loaded");
+
+    editor.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return overlay() == nullptr; }));
+    EXPECT_EQ (selector.irMode, IrMode::factory);
+    EXPECT_TRUE (processor.getUserIRNames().isEmpty());
+    folder.getFile().deleteRecursively();
+}
+
+/** The first component of type T in root or beneath it. */
+template <typename T>
+T* findDescendant (juce::Component& root)
+{
+    if (auto* found = dynamic_cast<T*> (&root))
+        return found;
+    for (auto* child : root.getChildren())
+        if (auto* found = findDescendant<T> (*child))
+            return found;
+    return nullptr;
+}
+
+TEST_F (CabSelectors, TheChooserOpensInTheBanksFolderElseTheLastOneChosenElseTheDocuments)
+{
+    const auto documents = home.getFolder().getChildFile ("Documents");
+    documents.createDirectory();
+    const auto chosenFolder = irs.getChildFile ("chosen");
+    const auto bankFolder = irs.getChildFile ("bank");
+
+    // The folder the chooser shows when it opens.
+    const auto openChooser = [this] {
+        cab1.chooseUserIrs();
+        auto* dialog = juce::Component::getCurrentlyModalComponent();
+        auto* browser = dialog != nullptr ? findDescendant<juce::FileBrowserComponent> (*dialog) : nullptr;
+        return browser != nullptr ? browser->getRoot() : juce::File();
+    };
+
+    struct Step
+    {
+        const char* label;
+        std::function<void()> act;
+        juce::File expected;
+    };
+    const Step steps[] = {
+        { "nothing chosen yet", [] {}, documents },
+        { "a file chosen: its folder is the bank's", [&] { choose (cab1, { ir ("chosen/a.wav") }); }, chosenFolder },
+        { "a bank from elsewhere, as a preset loads it", [&] { publish ({ "b" }); }, bankFolder },
+        { "an empty bank: the folder last chosen", [&] { processor.setUserIRBank ({}); }, chosenFolder },
+        { "a bank whose folder has gone", [&] { publish ({ "b" }); bankFolder.deleteRecursively(); }, chosenFolder },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.label);
+        step.act();
+        EXPECT_EQ (openChooser().getFullPathName(), step.expected.getFullPathName());
+    }
+
+    // The last folder is kept with the settings, for the next run.
+    processor.setUserIRBank ({});
+    CabSelector later{ processor, "cab2Index", "CAB 2" };
+    later.chooseUserIrs();
+    auto* dialog = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (dialog, nullptr);
+    auto* browser = findDescendant<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), chosenFolder);
+    EXPECT_TRUE (home.getFolder().getChildFile (".config/GALDREN/Editor.settings").existsAsFile());
 }
 
 /** The selectors in a window, as the editor shows them. */

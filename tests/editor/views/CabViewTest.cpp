@@ -266,7 +266,8 @@ TEST_F (CabViewTest, RandoGivesBothCabsNewDifferentUserResponses)
     EXPECT_TRUE (selector2.isFlashing (UiClock::nowMs()));
 }
 
-// The user bank is shared: a load through one selector can change what the other shows.
+// The user bank is shared: a load or a return to factory through one selector can change
+// what the other shows.
 TEST_F (CabViewTest, UserBankReplacedThroughOneSelectorRefreshesTheOther)
 {
     for (int from : { 1, 2 })
@@ -276,12 +277,42 @@ TEST_F (CabViewTest, UserBankReplacedThroughOneSelectorRefreshesTheOther)
         processor.selectCabUserIR (other, 2);
         ASSERT_EQ (view.getCabSelector (other).irMode, Mode::factory);
 
-        view.getCabSelector (from).onUserBankReplaced();
+        view.getCabSelector (from).onOtherCabChanged();
         EXPECT_EQ (view.getCabSelector (other).irMode, Mode::user) << "from cab " << from;
         EXPECT_EQ (view.getCabSelector (other).getSelectedIndex(), 2);
 
         processor.selectCabFactoryIR (other);
         view.getCabSelector (other).refreshFromProcessor();
+    }
+}
+
+// With user responses in both cabs, "Reload Factory IRs" is the way back: from either cab's
+// menu it takes both to the factory responses their parameters select.
+TEST_F (CabViewTest, ReloadFactoryIrsInUserModeTakesBothCabsBackToFactory)
+{
+    for (int from : { 1, 2 })
+    {
+        SCOPED_TRACE ("from cab " + juce::String (from));
+        setUserBank (3);
+        view.getCabSelector (1).selectUserIr (2);
+        view.getCabSelector (2).selectUserIr (3);
+        setPlain (ids::cab1Index, 4.0f);
+        setPlain (ids::cab2Index, 9.0f);
+
+        const auto reload = view.getCabSelector (from).makeIrMenuRequest().items[1];
+        ASSERT_EQ (reload.text, "Reload Factory IRs");
+        ASSERT_TRUE (reload.enabled);
+        reload.action();
+
+        for (int cab : { 1, 2 })
+        {
+            EXPECT_EQ (processor.getCabUserIRIndex (cab), 0) << "cab " << cab;
+            EXPECT_EQ (view.getCabSelector (cab).irMode, Mode::factory) << "cab " << cab;
+        }
+        EXPECT_EQ (view.getCabSelector (1).getSelectedIndex(), 4);
+        EXPECT_EQ (view.getCabSelector (2).getSelectedIndex(), 9);
+        EXPECT_EQ (view.getCabSelector (2).getComboBox().getText(), getFactoryIRs()[8].name);
+        EXPECT_EQ (processor.getUserIRNames().size(), 3) << "the bank stays for the next choice";
     }
 }
 

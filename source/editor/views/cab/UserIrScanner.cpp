@@ -42,50 +42,66 @@ UserIrScanner::Result UserIrScanner::scanFiles (const juce::StringArray& paths,
                                                 const std::atomic<bool>& cancel,
                                                 const UserIrFileLimits& limits)
 {
+    const auto hasPreferred = preferredPath.isNotEmpty() && ! juce::File (preferredPath).isDirectory();
+    juce::StringArray order;
+
+    if (hasPreferred)
+        order.add (preferredPath);
+
+    for (const auto& path : paths)
+        if (! hasPreferred || path != preferredPath)
+            order.add (path);
+
     Result result;
     juce::int64 loadedBytes = 0;
 
-    for (const auto& path : paths)
+    const auto refuse = [&] (const juce::String& path, UserIrRefusal why) {
+        if (hasPreferred && path == preferredPath)
+            result.preferredRefusal = why;
+        else
+            result.refused.push_back ({ path, why });
+    };
+
+    for (const auto& path : order)
     {
         if (cancel)
             break;
 
         if ((int) result.irs.size() >= limits.maxFiles)
+        {
+            refuse (path, UserIrRefusal::tooManyFiles);
             continue;
+        }
 
-        auto ir = UserIrFileLoader::loadFile (juce::File (path), limits);
+        auto outcome = UserIrFileLoader::loadFile (juce::File (path), limits);
 
-        if (! ir.has_value())
+        if (! outcome.ir.has_value())
+        {
+            refuse (path, outcome.refusal);
             continue;
+        }
 
-        const auto bytes = (juce::int64) ir->samples.getNumSamples() * (juce::int64) sizeof (float);
+        const auto bytes = (juce::int64) outcome.ir->samples.getNumSamples() * (juce::int64) sizeof (float);
 
         if (loadedBytes + bytes > limits.maxTotalBytes)
+        {
+            refuse (path, UserIrRefusal::tooMuchAudio);
             continue;
+        }
 
-        ir->path = path;
+        outcome.ir->path = path;
         loadedBytes += bytes;
-        result.irs.push_back (std::move (*ir));
+        result.irs.push_back (std::move (*outcome.ir));
     }
 
     std::stable_sort (result.irs.begin(), result.irs.end(), [] (const auto& a, const auto& b) { return a.name.compare (b.name) < 0; });
+    std::stable_sort (result.refused.begin(), result.refused.end(), [] (const auto& a, const auto& b) {
+        return juce::File (a.path).getFileName().compare (juce::File (b.path).getFileName()) < 0;
+    });
 
-    const juce::File preferred (preferredPath);
-
-    if (preferredPath.isEmpty() || preferred.isDirectory())
-        return result;
-
-    const auto found = [&result] (auto matches) {
-        const auto it = std::find_if (result.irs.begin(), result.irs.end(), matches);
-        return it == result.irs.end() ? 0 : (int) (it - result.irs.begin()) + 1;
-    };
-
-    if (const auto byPath = found ([&] (const auto& ir) { return ir.path == preferredPath; });
-        byPath > 0)
-        result.preferredPosition = byPath;
-    else if (const auto byName = found ([&] (const auto& ir) { return ir.name == preferred.getFileNameWithoutExtension(); });
-             byName > 0)
-        result.preferredPosition = byName;
+    if (const auto it = std::find_if (result.irs.begin(), result.irs.end(), [&] (const auto& ir) { return hasPreferred && ir.path == preferredPath; });
+        it != result.irs.end())
+        result.preferredPosition = (int) (it - result.irs.begin()) + 1;
 
     return result;
 }

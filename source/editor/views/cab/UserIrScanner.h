@@ -7,7 +7,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 /** Reads user impulse-response files on a background thread, one scan at a time, and hands the
     result to the message thread.
@@ -22,10 +24,19 @@
 class UserIrScanner
 {
 public:
+    /** A file that was not loaded, and why. */
+    struct Refused
+    {
+        juce::String path;
+        UserIrRefusal refusal;
+    };
+
     struct Result
     {
-        AmpCore::UserIRBank::List irs; // sorted by name, code point by code point
-        int preferredPosition = 1;     // 1-based position of the preferred file in irs
+        AmpCore::UserIRBank::List irs;                // sorted by name, code point by code point
+        int preferredPosition = 1;                    // 1-based position of the preferred file in irs, else 1
+        std::optional<UserIrRefusal> preferredRefusal; // why the preferred file was left out
+        std::vector<Refused> refused;                 // the other files left out, sorted by file name
         int serial = 0;
     };
 
@@ -47,7 +58,9 @@ public:
     bool isCurrent (const Result& result) const noexcept { return result.serial == currentSerial; }
 
     /** The scan's work, on the calling thread: loads the files that pass the limits (checking
-        cancel before each one), sorts them by name and finds the preferred one. */
+        cancel before each one), sorts them by name and finds the preferred one. The preferred
+        file is tried first, also when paths leave it out, so that the limits of the whole load
+        never keep it out. */
     static Result scanFiles (const juce::StringArray& paths,
                              const juce::String& preferredPath,
                              const std::atomic<bool>& cancel,

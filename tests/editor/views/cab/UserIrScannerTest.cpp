@@ -91,6 +91,7 @@ TEST_F (ScanFolder, AcceptsAndRefusesFilesAtTheLimits)
         const auto file = c.make();
         const auto result = scan ({ file.getFullPathName() });
         ASSERT_EQ (result.irs.size(), c.loaded ? 1u : 0u);
+        ASSERT_EQ (result.refused.size(), c.loaded ? 0u : 1u) << "a file left out is reported";
         if (c.loaded)
         {
             EXPECT_EQ (result.irs[0].path, file.getFullPathName());
@@ -121,6 +122,16 @@ TEST_F (ScanFolder, StopsAtTheFileCountAndTheSampleMemoryOfOneScan)
     const auto all = scan (paths);
     EXPECT_EQ (all.irs.size(), 512u);
     EXPECT_EQ (all.irs.back().name, "ir511");
+    ASSERT_EQ (all.refused.size(), 1u);
+    EXPECT_EQ (all.refused[0].path, paths[512]);
+    EXPECT_EQ (all.refused[0].refusal, UserIrRefusal::tooManyFiles);
+
+    // The preferred file is tried first: the load's limits never keep it out.
+    const auto last = scan (paths, paths[512]);
+    EXPECT_EQ (last.irs.size(), 512u);
+    EXPECT_FALSE (last.preferredRefusal.has_value());
+    EXPECT_EQ (last.irs[(size_t) last.preferredPosition - 1].path, paths[512]);
+    EXPECT_EQ (last.refused.back().path, paths[511]);
 
     // 64 samples are 256 bytes of mono samples: a budget of 600 takes two, and still has room
     // for a small file after the third big one is skipped.
@@ -130,6 +141,8 @@ TEST_F (ScanFolder, StopsAtTheFileCountAndTheSampleMemoryOfOneScan)
     const auto small = paths[0];
     const auto loaded = scan ({ big, big, big, small }, {}, limits);
     EXPECT_EQ (names (loaded), juce::StringArray ({ "big", "big", "ir000" }));
+    ASSERT_EQ (loaded.refused.size(), 1u);
+    EXPECT_EQ (loaded.refused[0].refusal, UserIrRefusal::tooMuchAudio);
 }
 
 TEST_F (ScanFolder, SortsByCodePointAndFindsThePreferredFile)
@@ -139,18 +152,20 @@ TEST_F (ScanFolder, SortsByCodePointAndFindsThePreferredFile)
     const auto b = ir ("b.aiff");
     const auto paths = juce::StringArray (apple.getFullPathName(), b.getFullPathName(), zebra.getFullPathName());
 
+    // A preferred file that is not loaded is never stood in for by another of its name.
     struct Case
     {
         const char* label;
         juce::String preferred;
         int position;
+        std::optional<UserIrRefusal> refusal;
     };
     const Case cases[] = {
-        { "none", {}, 1 },
-        { "by path", b.getFullPathName(), 3 },
-        { "by name from elsewhere", folder.getChildFile ("elsewhere/apple.wav").getFullPathName(), 2 },
-        { "unknown", folder.getChildFile ("nothing.wav").getFullPathName(), 1 },
-        { "a folder", folder.getFullPathName(), 1 },
+        { "none", {}, 1, std::nullopt },
+        { "by path", b.getFullPathName(), 3, std::nullopt },
+        { "a file of the same name elsewhere", folder.getChildFile ("elsewhere/apple.wav").getFullPathName(), 1, UserIrRefusal::unreadable },
+        { "unknown", folder.getChildFile ("nothing.wav").getFullPathName(), 1, UserIrRefusal::unreadable },
+        { "a folder", folder.getFullPathName(), 1, std::nullopt },
     };
 
     for (const auto& c : cases)
@@ -159,6 +174,8 @@ TEST_F (ScanFolder, SortsByCodePointAndFindsThePreferredFile)
         const auto result = scan (paths, c.preferred);
         EXPECT_EQ (names (result), juce::StringArray ({ "Zebra", "apple", "b" }));
         EXPECT_EQ (result.preferredPosition, c.position);
+        EXPECT_EQ (result.preferredRefusal, c.refusal);
+        EXPECT_TRUE (result.refused.empty()) << "the preferred file is reported on its own";
     }
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "processor/MessageLoopTimer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <vector>
+
+/** The process's one periodic tick on the message thread, every 16 ms while anything subscribes.
+    Every processor's pick-up of the work its other threads asked for and every open editor's
+    tick run on it, one after another in the order they subscribed (a processor before its
+    editor), so the process wakes once per tick however many instances it holds. The tick comes
+    from a MessageLoopTimer: each one wakes the message thread alone.
+
+    Subscriptions start and end on any thread; the tick runs on the message thread.
+*/
+class ProcessTick
+{
+public:
+    static constexpr int periodMs = 16;
+
+    /** Calls its function on every tick of the shared ProcessTick while it exists, from the tick
+        after the one under way, if any. It may end during a tick, even from its own function. */
+    class Subscription
+    {
+    public:
+        explicit Subscription (std::function<void()> onTick);
+        ~Subscription();
+
+    private:
+        friend class ProcessTick;
+        const std::function<void()> onTick;
+        juce::SharedResourcePointer<ProcessTick> tick;
+
+        JUCE_DECLARE_NON_COPYABLE (Subscription)
+    };
+
+    ProcessTick();
+    ~ProcessTick();
+
+    int getNumSubscriptions() const;
+
+    /** Whether the ticks are coming (only while something subscribes). */
+    bool isTicking() const noexcept { return timer.isRunning(); }
+
+    /** One tick now, as the timer's: tests step the shared instance with it. */
+    void tickNow();
+
+private:
+    void subscribe (Subscription&);
+    void unsubscribe (Subscription&);
+
+    juce::CriticalSection lock;
+    std::vector<Subscription*> subscriptions; // null where one ended during the tick
+    bool inTick = false;
+    MessageLoopTimer timer;
+
+    JUCE_DECLARE_NON_COPYABLE (ProcessTick)
+};

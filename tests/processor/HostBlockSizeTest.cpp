@@ -1,0 +1,175 @@
+// How the host cuts its stream must not change what comes out: the processor reports no
+// latency, so a bounce and a live take of the same part must match. Each setting renders a
+// guitar DI at the host block sizes below, and each render is compared with the render in blocks
+// of 128 (the difference's energy relative to that render's, over the whole render, in dB). The
+// chain's own rounding (what a one-ulp change of one input sample does) lies near -70 dB at
+// 48 kHz and -62 dB at 96 kHz; the limits leave room for it. Each figure is recorded as a test
+// property (see --gtest_output=xml).
+
+#include "ProcessorRunner.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+
+using namespace processorrunner;
+
+namespace
+{
+constexpr int referenceBlockSize = 128;
+constexpr int variableBlocks = 0;         // seeded random lengths of 1 to maximumVariableBlock
+constexpr int maximumVariableBlock = 1024; // what the host prepares for them
+constexpr int blockSizes[] = { 1, 7, 64, 1000, 4096, variableBlocks };
+
+constexpr double playedSeconds = 3.0, tailSeconds = 1.0;
+
+using Changes = std::vector<std::pair<const char*, float>>;
+
+/** A factory preset, with some plain values changed. */
+struct Setting
+{
+    std::string name;
+    juce::String presetFile;
+    Changes changes;
+};
+
+struct Case
+{
+    Setting setting;
+    double sampleRate;
+};
+
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.setting.name << " at " << c.sampleRate << " Hz";
+}
+
+const Changes allOn = {
+    { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f }, { "cabEqBypass", 0.0f }, { "gateThreshold", -60.0f }, { "cabBlend", 0.5f }, { "shortRoomMix", 0.3f }, { "eq250", -3.0f }, { "eq2k", 2.0f }, { "reverbRackShimmer", 0.5f },
+};
+
+/** The default preset with one part switched on, the all-on setting, then every factory preset. */
+std::vector<Setting> settings()
+{
+    std::vector<Setting> all = {
+        { "Chorus", "Default.hux", { { "chorusRackOn", 1.0f } } },
+        { "Shimmer", "Default.hux", { { "reverbRackOn", 1.0f }, { "reverbRackShimmer", 0.5f } } },
+        { "Delay", "Default.hux", { { "delayRackOn", 1.0f } } },
+        { "Reverb", "Default.hux", { { "reverbRackOn", 1.0f } } },
+        { "TwoCabsDelayed", "Default.hux", { { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 0.5f } } },
+        { "AllOn", "Default.hux", allOn },
+    };
+
+    for (const auto& preset : FactoryPresetInstaller::listEmbeddedPresets())
+        all.push_back ({ "Preset" + identifierOf (preset.sourceFileName), preset.sourceFileName, {} });
+
+    return all;
+}
+
+// Settings that run the rack's chorus, delay, reverb or shimmer, which still advance some of
+// their ramps, counts and settings once per host block: their cases are instantiated disabled
+// (run them with --gtest_also_run_disabled_tests).
+const std::set<std::string> followsTheHostBlocks = {
+    "Chorus",
+    "Shimmer",
+    "Delay",
+    "Reverb",
+    "AllOn",
+    "Preset00sChorusBass",
+    "PresetBigBeautifulReverb",
+    "PresetBigLead",
+    "PresetCleanArpeggio",
+    "PresetDISTANTTIDECLEAN",
+    "PresetDovuvoredezov",
+    "PresetHIGHERPLACECLEAN",
+    "PresetLEADNKICKIN",
+    "PresetMidNRoll",
+    "PresetReverbyLead",
+    "PresetSOLOMACHINE",
+    "PresetSolo",
+    "PresetWashyReverb",
+};
+
+/** Every setting at every rate, those in followsTheHostBlocks or the others. */
+std::vector<Case> cases (bool followingTheHostBlocks)
+{
+    std::vector<Case> all;
+
+    for (const auto& setting : settings())
+        if ((followsTheHostBlocks.count (setting.name) > 0) == followingTheHostBlocks)
+            for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+                all.push_back ({ setting, rate });
+
+    return all;
+}
+
+std::string caseName (const testing::TestParamInfo<Case>& info)
+{
+    return info.param.setting.name + "_" + std::to_string ((int) info.param.sampleRate) + "Hz";
+}
+
+std::vector<float> guitarDi (double sampleRate)
+{
+    auto di = testsignals::guitarRiff (sampleRate);
+    di.resize ((size_t) std::lround (playedSeconds * sampleRate));
+    di.resize ((size_t) std::lround ((playedSeconds + tailSeconds) * sampleRate), 0.0f);
+    return di;
+}
+
+Channels renderSetting (const Case& c, const std::vector<float>& input, int blockSize)
+{
+    const auto preset = findFactoryPreset (c.setting.presetFile);
+    GaldrenAudioProcessor processor;
+    processor.setStateInformation (preset.data, preset.size);
+
+    for (const auto& [id, value] : c.setting.changes)
+        setPlain (processor, id, value);
+
+    // Mono in, stereo out: a guitar track.
+    const auto maximum = blockSize == variableBlocks ? maximumVariableBlock : blockSize;
+    prepare (processor, layouts[1], c.sampleRate, maximum);
+
+    if (blockSize != variableBlocks)
+        return render (processor, Channels { input }, blockSize);
+
+    std::mt19937 rng (7);
+    std::uniform_int_distribution<int> length (1, maximumVariableBlock);
+    return renderInHostBlocks (processor, Channels { input }, maximum, [&] (int) { return length (rng); });
+}
+
+std::string blockName (int blockSize)
+{
+    return blockSize == variableBlocks ? "variable" : "block" + std::to_string (blockSize);
+}
+
+class HostBlockSize : public ::testing::TestWithParam<Case>
+{
+};
+} // namespace
+
+TEST_P (HostBlockSize, EveryBlockSizeRendersAsBlocksOf128)
+{
+    const auto& c = GetParam();
+    const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
+    const auto input = guitarDi (c.sampleRate);
+    const auto reference = renderSetting (c, input, referenceBlockSize);
+
+    ASSERT_GT (testsignals::rms (reference[0].data(), (int) reference[0].size()), 1.0e-3f);
+
+    for (const auto blockSize : blockSizes)
+    {
+        const auto output = renderSetting (c, input, blockSize);
+        const auto db = testsignals::differenceDb (reference, output);
+        RecordProperty (blockName (blockSize), juce::String (db, 1).toStdString());
+
+        ASSERT_TRUE (testsignals::allFinite (output[0].data(), (int) output[0].size()) && testsignals::allFinite (output[1].data(), (int) output[1].size()));
+        EXPECT_LE (db, limitDb) << blockName (blockSize);
+    }
+}
+
+// A long sweep: labelled "slow" (tests/CMakeLists.txt).
+INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSize, ::testing::ValuesIn (cases (false)), caseName);
+INSTANTIATE_TEST_SUITE_P (DISABLED_Slow, HostBlockSize, ::testing::ValuesIn (cases (true)), caseName);

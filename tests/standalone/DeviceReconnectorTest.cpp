@@ -1,0 +1,200 @@
+// The holder's reconnector on fake sound cards that go away and come back. The tests run its
+// attempts themselves (timerCallback) rather than waiting for its 1.5 s timer.
+
+#include "standalone/HolderRig.h"
+
+#include "standalone/RecordingFiles.h"
+#include "standalone/StandaloneSettingsKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace juce::galdren_standalone;
+
+namespace
+{
+/** Collects what is written to the log (standard error without it) while it lives. */
+struct LogCapture : juce::Logger
+{
+    LogCapture() { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::StringArray lines;
+};
+
+DeviceReconnector& reconnectorOf (HolderRig& rig)
+{
+    return rig.holder->deviceReconnector;
+}
+
+juce::String awaitedDevice (HolderRig& rig)
+{
+    return reconnectorOf (rig).missingDevice.toString();
+}
+
+bool deviceRuns (juce::AudioDeviceManager& manager)
+{
+    auto* device = manager.getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() && device->isPlaying();
+}
+
+/** Waits until the device has run the processor again. */
+bool soundRuns (HolderRig& rig)
+{
+    const auto before = rig.holder->processor->processedSampleCount.load();
+    return rig.device().process (256) && rig.holder->processor->processedSampleCount.load() >= before + 256;
+}
+
+struct Loss
+{
+    const char* name;
+    std::function<void (FakeAudioIODevice&)> goAway;
+};
+
+class DeviceGoingAway : public ::testing::TestWithParam<Loss>
+{
+protected:
+    /** The device goes away live, its card unplugged; returns once the program waits for it. */
+    bool loseTheDevice()
+    {
+        rig.goLive();
+        if (! pumpPostedMessages())
+            return false;
+
+        before = rig.holder->deviceManager.getAudioDeviceSetup();
+        GetParam().goAway (rig.device());
+        fakeType().setSoundCards ({});
+        return pumpMessagesUntil ([this] { return awaitedDevice (rig).isNotEmpty(); });
+    }
+
+    FakeAudioIODeviceType& fakeType() { return *findFakeDeviceType (rig.holder->deviceManager); }
+
+    LogCapture log;
+    HolderRig rig;
+    juce::AudioDeviceManager::AudioDeviceSetup before;
+};
+
+TEST (DeviceReconnector, RunsNoTimerWhileTheDeviceRuns)
+{
+    HolderRig rig;
+    ASSERT_TRUE (pumpPostedMessages());
+
+    EXPECT_FALSE (reconnectorOf (rig).checkDevice());
+    EXPECT_FALSE (reconnectorOf (rig).isTimerRunning());
+    EXPECT_EQ (awaitedDevice (rig), "");
+}
+
+TEST_P (DeviceGoingAway, IsAwaitedAndReopenedWithTheSameSetUpWhenItReturns)
+{
+    ASSERT_TRUE (loseTheDevice());
+    EXPECT_EQ (awaitedDevice (rig), "Fake Device (Fake)");
+    EXPECT_TRUE (reconnectorOf (rig).isTimerRunning());
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("Fake Device (Fake) is not running")) << log.lines.joinIntoString ("\n");
+
+    reconnectorOf (rig).timerCallback(); // the card is still away
+    EXPECT_FALSE (deviceRuns (rig.holder->deviceManager));
+    EXPECT_TRUE (reconnectorOf (rig).isTimerRunning());
+
+    fakeType().setSoundCards ({ HolderRig::defaultCard() });
+    reconnectorOf (rig).timerCallback();
+
+    ASSERT_TRUE (deviceRuns (rig.holder->deviceManager));
+    EXPECT_TRUE (rig.holder->deviceManager.getAudioDeviceSetup() == before);
+    EXPECT_FALSE (reconnectorOf (rig).isTimerRunning());
+    EXPECT_EQ (awaitedDevice (rig), "");
+    EXPECT_FALSE ((bool) rig.holder->shouldMuteInput.getValue());
+    EXPECT_FALSE (rig.holder->muteInput.load());
+    EXPECT_TRUE (soundRuns (rig));
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("Fake Device (Fake) runs again at 48000 Hz, 128 samples.")) << log.lines.joinIntoString ("\n");
+}
+
+TEST_P (DeviceGoingAway, EndsATakeWithItsFilesWholeAndRecRefusesMeanwhile)
+{
+    juce::String reported;
+    rig.recorder().onRecordingError = [&reported] (const juce::String& text) { reported = text; };
+    rig.goLive();
+    ASSERT_EQ (rig.startTake(), "");
+    rig.device().process (512);
+
+    ASSERT_TRUE (loseTheDevice());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return reported.isNotEmpty() && ! (bool) rig.recorder().isRecording.getValue(); }));
+    EXPECT_EQ (reported, "Recording stopped because the active audio device became unavailable.");
+
+    for (auto dry : { true, false })
+    {
+        const auto take = readWav (recordingFiles::getTakeFile (rig.folder(), 1, dry));
+        EXPECT_TRUE (take.finished);
+        EXPECT_EQ (take.length, 512);
+    }
+
+    EXPECT_EQ (rig.recorder().startRecording (rig.folder()), "No active audio device is available.");
+}
+
+// Quitting while the device is away keeps its set-up for the next start.
+TEST_P (DeviceGoingAway, FailedAttemptsKeepTheSavedSetUp)
+{
+    ASSERT_TRUE (loseTheDevice());
+    reconnectorOf (rig).timerCallback();
+    reconnectorOf (rig).timerCallback();
+
+    rig.holder.reset();
+    const auto saved = rig.settings.getXmlValue (settingsKeys::audioSetup);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "Fake Device");
+    EXPECT_EQ (saved->getStringAttribute ("audioDeviceInChans"), "1");
+    EXPECT_EQ (saved->getStringAttribute ("audioDeviceOutChans"), "11");
+}
+
+// A driver the user picks meanwhile is their choice: the program no longer waits for the old one.
+TEST_P (DeviceGoingAway, AnotherDriverChosenMeanwhileEndsTheWait)
+{
+    rig.holder->deviceManager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Empty", std::vector<FakeSoundCard> {}));
+    ASSERT_TRUE (loseTheDevice());
+
+    rig.holder->deviceManager.setCurrentAudioDeviceType ("Empty", true);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return awaitedDevice (rig).isEmpty(); }));
+    EXPECT_FALSE (reconnectorOf (rig).isTimerRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways,
+                          DeviceGoingAway,
+                          ::testing::Values (Loss { "StopsOnItsOwnThread", [] (FakeAudioIODevice& device) { std::thread ([&device] { device.stopByItself(); }).join(); } },
+                                             Loss { "ReportsAnError", [] (FakeAudioIODevice& device) { device.reportError ("The device was unplugged."); } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// Started while its sound card is away, the program waits for the saved set-up.
+TEST (DeviceReconnector, AwaitsTheSavedSetUpThatDidNotOpenAtStart)
+{
+    juce::PropertySet saved;
+    {
+        HolderRig first;
+        first.holder.reset();
+        saved = first.settings;
+    }
+
+    HolderRig rig;
+    rig.holder.reset();
+    rig.settings.clear();
+    rig.settings.addAllPropertiesFrom (saved);
+    rig.holder = std::make_unique<HuxStandalonePluginHolder> (&rig.settings, nullptr, [] (juce::AudioDeviceManager& manager) {
+        manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeSoundCard> {}));
+    });
+    restoreAudioDeviceSetup (rig.holder->deviceManager, &rig.settings, 2);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return awaitedDevice (rig) == "Fake Device (Fake)"; }));
+    EXPECT_EQ (rig.holder->deviceManager.getCurrentAudioDevice(), nullptr);
+
+    findFakeDeviceType (rig.holder->deviceManager)->setSoundCards ({ HolderRig::defaultCard() });
+    reconnectorOf (rig).timerCallback();
+
+    ASSERT_TRUE (deviceRuns (rig.holder->deviceManager));
+    const auto setup = rig.holder->deviceManager.getAudioDeviceSetup();
+    EXPECT_EQ (setup.sampleRate, 48000.0);
+    EXPECT_EQ (setup.bufferSize, 128);
+    EXPECT_EQ (setup.inputChannels.toString (2), "1");
+    EXPECT_EQ (setup.outputChannels.toString (2), "11");
+    EXPECT_EQ (awaitedDevice (rig), "");
+}
+} // namespace
