@@ -15,7 +15,7 @@
 #include "dsp/output/OutputLimiter.h"
 #include "dsp/output/UnmudProcessor.h"
 #include "dsp/rack/RackFxChain.h"
-#include "dsp/shared/ExactInputs.h"
+#include "dsp/shared/LastInputs.h"
 #include "dsp/shared/LinearRamp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -299,7 +299,7 @@ private:
 
     CachedParameters cachedParameters;
     // The raw values the rack fields were last read from; forgotten when a full refresh rewrites them.
-    ExactInputs<Param::numRackReadings> lastRackReadings;
+    LastInputs<Param::numRackReadings> lastRackReadings;
 
     float lastHostBpm = 120.0f;
     bool wasPlaying = false;

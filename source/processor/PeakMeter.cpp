@@ -35,12 +35,8 @@ float PeakMeter::update (const juce::AudioBuffer<float>& buffer, int numSamples,
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         peakNow = std::max (peakNow, channelPeak (buffer, c, numSamples));
 
-    if (numSamples != releaseSamples || sampleRate != releaseRate)
-    {
+    if (releaseInputs.changed ({ (double) numSamples, sampleRate }))
         releaseCoefficient = sampleRate > 1.0 ? (float) std::exp (-(numSamples / sampleRate) / 0.1) : 1.0f;
-        releaseSamples = numSamples;
-        releaseRate = sampleRate;
-    }
 
     const auto coeff = releaseCoefficient;
     const auto held = heldPeak.load (std::memory_order_relaxed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/shared/LastInputs.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -30,7 +32,6 @@ private:
     std::atomic<float> heldPeak { 0.0f }, meterValue { 0.0f };
 
     // The release coefficient, worked out when the piece length or the rate changes (audio thread).
-    int releaseSamples = -1;
-    double releaseRate = 0.0;
+    LastInputs<2, double> releaseInputs;
     float releaseCoefficient = 1.0f;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/shared/ExactInputs.h"
+#include "dsp/shared/LastInputs.h"
 
 #include <atomic>
 
@@ -34,6 +34,6 @@ private:
 
     // The smoothing coefficient, worked out when the piece length or the time constant changes
     // (audio thread).
-    ExactInputs<2> coefficientInputs;
+    LastInputs<2> coefficientInputs;
     float coefficient = 0.0f;
 };

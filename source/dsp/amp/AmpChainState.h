@@ -4,11 +4,10 @@
 #include "../reverb/CombAllpassReverb.h"
 #include "../shared/BallisticsEnvelope.h"
 #include "../shared/Biquad.h"
-#include "../shared/ExactInputs.h"
+#include "../shared/LastInputs.h"
 #include "../shared/LinearRamp.h"
 #include "BoostPedal.h"
 #include "CompressorPedal.h"
-#include "DesignCache.h"
 #include "NoiseGate.h"
 #include "OverdrivePedal.h"
 #include "PowerSag.h"
@@ -23,9 +22,11 @@
 #include <cstdint>
 
 /** What an AmpChain carries from one sample to the next, apart from its cab slots: every
-    stage's settings and state, the ramps, the caches and the channel it plays. Plain values of
-    fixed size, so that one chain takes over another's whole state by assignment without
-    allocating (AmpChain::takeOverFrom). */
+    stage's settings and state, the ramps, the caches and the channel it plays. Plain values, but
+    for the vectors of the room's lines, the cab delays' lines and the amp envelope's states,
+    which prepare() sizes alike in both chains. So when the right chain rejoins the left after
+    mono, it takes over the left one's whole state by assignment (AmpChain::takeOverFrom): the
+    lines' samples are copied into vectors of their own size, without allocating. */
 struct AmpChainState
 {
     enum Channel : uint8_t
@@ -36,7 +37,7 @@ struct AmpChainState
 
     // Input stage
     Biquad inputHighPassGleanBlock, inputHighPassGleanSwitched, inputHighPass7170Block, inputHighPass7170Switched;
-    DesignCache<1> inputHighPass7170BlockCache, inputHighPass7170SwitchedCache;
+    DesignInputs<1> inputHighPass7170BlockCache, inputHighPass7170SwitchedCache;
     RampedGain inputGain;
     NoiseGate gate;
     CompressorPedal compressor;
@@ -61,10 +62,10 @@ struct AmpChainState
     Biquad brightShelf;
     ToneStackA toneStackA;
     Biquad djentCut, midBoost7170;
-    DesignCache<1> midBoost7170Cache;
+    DesignInputs<1> midBoost7170Cache;
     RampedGain stage1Gain7170, stage2Gain7170, stage3Gain7170;
     Biquad preampHighPass, preampLowPass;
-    DesignCache<1> preampHighPassCache, preampLowPassCache;
+    DesignInputs<1> preampHighPassCache, preampLowPassCache;
     RampedGain preBloomGain, postBloomGain;
     ToneStackB toneStackB;
     RampedGain inverterGain;
@@ -73,11 +74,11 @@ struct AmpChainState
     BallisticsEnvelope ampEnvelope;
     RampedGain powerStageGain;
     Biquad gleanPowerShelf, gleanPowerPeak;
-    DesignCache<1> gleanPowerCache;
+    DesignInputs<1> gleanPowerCache;
     Biquad resonancePeak, presencePeak, cutPeak, highPeak, dynamicHighPass;
-    DesignCache<1> highPeakCache, depthPeakCache;
-    ExactInputs<4> powerEqInputs;
-    ExactInputs<1> dynamicHighPassInputs;
+    DesignInputs<1> highPeakCache, depthPeakCache;
+    LastInputs<4> powerEqInputs;
+    LastInputs<1> dynamicHighPassInputs;
     SegmentPeak highPassLevel;
     PowerSag sag;
     RampedGain powerTrim;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../shared/Biquad.h"
+#include "../shared/LastInputs.h"
 #include "../shared/LinearRamp.h"
-#include "DesignCache.h"
 #include "RampedGain.h"
 
 struct ParameterSnapshot;
@@ -24,7 +24,7 @@ public:
 
 private:
     Biquad bandPass;
-    DesignCache<2> bandPassCache;
+    DesignInputs<2> bandPassCache;
     RampedGain driveGain;
     LinearRamp on, amount;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../shared/ExactInputs.h"
+#include "../shared/LastInputs.h"
 #include "../shared/LinearRamp.h"
 
 /** Downward noise gate on a mean-square envelope, with hold and a 0.1 ms attack.
@@ -41,7 +41,7 @@ private:
     bool mixInitialised = false;
 
     // Worked out again only when the release time (or the rate) or the threshold changes.
-    ExactInputs<1> releaseInputs, levelInputs;
+    LastInputs<1> releaseInputs, levelInputs;
     float releaseCoefficient = 0.0f, openLevel = 0.0f, closeLevel = 0.0f;
 
     bool isOn() const noexcept { return threshold < -0.05f; }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../shared/Biquad.h"
+#include "../shared/LastInputs.h"
 #include "../shared/LinearRamp.h"
-#include "DesignCache.h"
 #include "RampedGain.h"
 
 struct ParameterSnapshot;
@@ -28,8 +28,8 @@ public:
 
 private:
     Biquad preHighPass, midPeak, toneLowPass, bitePeak;
-    DesignCache<1> preHighPassCache, bitePeakCache;
-    DesignCache<2> toneLowPassCache;
+    DesignInputs<1> preHighPassCache, bitePeakCache;
+    DesignInputs<2> toneLowPassCache;
     RampedGain driveGain, fixedGain, volumeGain;
     LinearRamp on;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../shared/ExactInputs.h"
+#include "../shared/LastInputs.h"
 #include "../shared/LinearRamp.h"
 #include "BlockOps.h"
 
@@ -41,6 +41,6 @@ public:
 
 private:
     LinearRamp ramp;
-    ExactInputs<1> decibels;
+    LastInputs<1> decibels;
     float decibelGain = 1.0f;
 };

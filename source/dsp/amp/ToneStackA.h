@@ -1,8 +1,7 @@
 #pragma once
 
 #include "../shared/Biquad.h"
-#include "../shared/ExactInputs.h"
-#include "DesignCache.h"
+#include "../shared/LastInputs.h"
 
 /** The glean channel's tone stack: bass shelf, mid peak and treble shelf, knobs 0..10.
     Mono, audio thread. */
@@ -27,6 +26,6 @@ public:
 
 private:
     Biquad bass, mid, treble;
-    DesignCache<1> bassCache, midCache, trebleCache;
-    ExactInputs<3> knobs;
+    DesignInputs<1> bassCache, midCache, trebleCache;
+    LastInputs<3> knobs;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "../shared/Biquad.h"
-#include "../shared/ExactInputs.h"
-#include "DesignCache.h"
+#include "../shared/LastInputs.h"
 
 #include <array>
 
@@ -37,7 +36,7 @@ public:
 
 private:
     Biquad lowCut, lowBoost, mid, highPeak, lowPeak, treble;
-    DesignCache<1> lowCutCache, lowBoostCache, highPeakCache, lowPeakCache;
-    DesignCache<2> midCache, trebleCache;
-    ExactInputs<4> knobs;
+    DesignInputs<1> lowCutCache, lowBoostCache, highPeakCache, lowPeakCache;
+    DesignInputs<2> midCache, trebleCache;
+    LastInputs<4> knobs;
 };

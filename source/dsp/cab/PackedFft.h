@@ -13,8 +13,8 @@ struct fftwf_plan_s;
     Above 32 points the plans are FFTW's SIMD ones, made for 64-byte aligned arrays: the time
     arrays handed to forward() and inverse() come from allocateAlignedFloats, at a multiple of 16
     floats into it. Their last bits follow the SIMD codelets FFTW picks for the CPU. Construction
-    plans (not on the audio thread; FFTW's planner is made safe for use from several threads,
-    JUCE's FFT included, at start-up); forward() and inverse() run on the audio thread. */
+    plans (not on the audio thread; FFTW's planner is made safe for use from several threads at
+    start-up, FftwPlanners.h); forward() and inverse() run on the audio thread. */
 class PackedFft
 {
 public:

@@ -2,7 +2,7 @@
 
 #include "dsp/cab/PackedFft.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/Lanes.h"
 
 #include <algorithm>
 
@@ -12,18 +12,19 @@ namespace
     a + j stride and b + j stride, over bins binBegin ..< binEnd of spectra of fftSize points. */
 void addProducts (float* out, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
 {
-    using namespace FloatBatch;
     const auto half = fftSize / 2;
     const auto complexEnd = std::min (binEnd, half);
-    auto k = binBegin;
+    const auto bins = complexEnd > binBegin ? static_cast<int> (complexEnd - binBegin) : 0;
 
-    for (; k + size <= complexEnd; k += size)
-    {
-        auto re = splat (0.0f);
-        auto im = splat (0.0f);
+    Lanes::forEachBatch<8> (bins, [&] (auto lanes, int j) {
+        using T = decltype (lanes);
+        using Lanes::load;
+        const auto k = binBegin + static_cast<size_t> (j);
+        auto re = Lanes::splat<T> (0.0f);
+        auto im = Lanes::splat<T> (0.0f);
 
         const auto add = [&] (size_t offset) {
-            const auto ar = load (a + offset), ai = load (a + half + offset), br = load (b + offset), bi = load (b + half + offset);
+            const auto ar = load<T> (a + offset), ai = load<T> (a + half + offset), br = load<T> (b + offset), bi = load<T> (b + half + offset);
             re = (re + ar * br) - ai * bi;
             im = (im + ar * bi) + ai * br;
         };
@@ -40,25 +41,9 @@ void addProducts (float* out, const float* a, const float* b, size_t stride, siz
         if (count % 2 != 0)
             add (offset);
 
-        store (out + k, re);
-        store (out + half + k, im);
-    }
-
-    for (; k < complexEnd; ++k)
-    {
-        auto re = 0.0f;
-        auto im = 0.0f;
-
-        for (auto offset = count * stride + k; offset > k;)
-        {
-            offset -= stride;
-            re = (re + a[offset] * b[offset]) - a[half + offset] * b[half + offset];
-            im = (im + a[offset] * b[half + offset]) + a[half + offset] * b[offset];
-        }
-
-        out[k] = re;
-        out[half + k] = im;
-    }
+        Lanes::store (out + k, re);
+        Lanes::store (out + half + k, im);
+    });
 
     if (binEnd > half)
     {

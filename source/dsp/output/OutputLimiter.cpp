@@ -1,6 +1,6 @@
 #include "OutputLimiter.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/Lanes.h"
 
 #include <cmath>
 
@@ -67,7 +67,9 @@ namespace
     recursion goes sample by sample, with the same operations as the lone samples at the end. */
 float limitChannel (float* data, int numSamples, float g, float c, float k, float r) noexcept
 {
-    using namespace FloatBatch;
+    using namespace Lanes;
+    using Batch = Floats<8>;
+    constexpr auto size = widthOf<Batch>;
     const auto sanitise = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
     const auto needFor = [c] (float x) {
         const auto magnitude = std::abs (x);
@@ -79,12 +81,12 @@ float limitChannel (float* data, int numSamples, float g, float c, float k, floa
 
     for (; i + size <= numSamples; i += size)
     {
-        const auto v = load (data + i);
-        const auto x = isFinite (v) ? v : splat (0.0f);
-        const auto magnitude = x < 0.0f ? -x : x; // a sign on 0 reaches neither test nor quotient
-        const auto need = magnitude > c ? splat (c) / magnitude : splat (1.0f);
+        const auto v = load<Batch> (data + i);
+        const auto x = select (isFinite (v), v, splat<Batch> (0.0f));
+        const auto magnitude = select (x < 0.0f, -x, x); // a sign on 0 reaches neither test nor quotient
+        const auto need = select (magnitude > c, splat<Batch> (c) / magnitude, splat<Batch> (1.0f));
 
-        Floats gains;
+        Batch gains;
         for (int lane = 0; lane < size; ++lane)
         {
             g = nextGain (need[lane], g);

@@ -2,12 +2,14 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/rack/RampSpan.h"
-#include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/Lanes.h"
 
 namespace
 {
 constexpr float defaultWidth = 0.2f;
 constexpr float monoWidth = 0.05f;
+/** The width blend's batches, eight samples wide in every build. */
+constexpr int batch = 8;
 
 float finiteOr (float value, float fallback) noexcept
 {
@@ -64,8 +66,8 @@ void RackChorus::prepare (const juce::dsp::ProcessSpec& spec)
 
     dryBlock.setSize (2, static_cast<int> (maximumBlockSize));
     // Left, right, right delayed, and the dry and wet gains of the mix; room for a last partial
-    // batch of FloatBatch::size samples.
-    wetBlock.setSize (5, (static_cast<int> (maximumBlockSize) + FloatBatch::size - 1) / FloatBatch::size * FloatBatch::size);
+    // batch of the width blend.
+    wetBlock.setSize (5, Lanes::roundedUpToBatches<batch> (static_cast<int> (maximumBlockSize)));
 
     reset();
     position = pendingPosition = false;
@@ -294,14 +296,14 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
 
     // Eight at a time; the lanes past n hold stale samples and go unused. The width ramp is
     // never NaN, so the clamp is juce::jlimit's.
-    for (int i = 0; i < n; i += FloatBatch::size)
+    for (int i = 0; i < n; i += batch)
     {
-        using namespace FloatBatch;
-        const auto sample = load (wetRight + i);
-        const auto widenedSample = load (widened + i);
-        const auto delayed = isFinite (widenedSample) ? widenedSample : sample;
-        const auto w = clamp (widthSpan.start + (widthSpan.end - widthSpan.start) * (toFloats (ramp() + i) * step), 0.0f, 1.0f);
-        store (wetRight + i, (1.0f - w) * sample + w * delayed);
+        using Floats = Lanes::Floats<batch>;
+        const auto sample = Lanes::load<Floats> (wetRight + i);
+        const auto widenedSample = Lanes::load<Floats> (widened + i);
+        const auto delayed = Lanes::select (Lanes::isFinite (widenedSample), widenedSample, sample);
+        const auto w = Lanes::clamp (widthSpan.start + (widthSpan.end - widthSpan.start) * (Lanes::toFloats (Lanes::ramp<batch>() + i) * step), 0.0f, 1.0f);
+        Lanes::store (wetRight + i, (1.0f - w) * sample + w * delayed);
     }
 
     for (auto& shelf : wetShelf)

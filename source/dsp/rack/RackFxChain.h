@@ -3,7 +3,7 @@
 #include "dsp/rack/RackChorus.h"
 #include "dsp/rack/RackDelay.h"
 #include "dsp/rack/RackReverb.h"
-#include "dsp/shared/ExactInputs.h"
+#include "dsp/shared/LastInputs.h"
 #include "dsp/shared/LinearRamp.h"
 #include "processor/ParameterSnapshot.h"
 
@@ -49,7 +49,7 @@ private:
     int previousDivision = 0;
     bool previousSync = false;
     double tempoBpm = 120.0;
-    ExactInputs<1> delayLevelDb; // the delay's level gain, worked out when the level moves
+    LastInputs<1> delayLevelDb; // the delay's level gain, worked out when the level moves
     float delayLevelGain = 1.0f;
 
     RackDelay delay;

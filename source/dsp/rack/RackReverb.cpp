@@ -1,6 +1,5 @@
 #include "RackReverb.h"
-#include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/LaneWidth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,20 +26,17 @@ float clamp01 (float x) noexcept
 template <int Width>
 int gateBatches (float* wet, int n, float start, float slope, float& lastGood) noexcept
 {
-    using namespace FloatBatch;
+    using namespace Lanes;
+    using F = Floats<Width>;
     int i = 0;
     for (; i + Width <= n; i += Width)
     {
-        const auto w = load<Width> (wet + i);
-        // x - x is 0 for a finite x and NaN otherwise; a NaN survives the sum.
-        auto zeros = w - w;
-        if constexpr (Width == 8)
-            zeros += __builtin_shufflevector (zeros, zeros, 4, 5, 6, 7, 0, 1, 2, 3);
-        if (! (zeros[0] + zeros[1] + zeros[2] + zeros[3] == 0.0f))
+        const auto w = load<F> (wet + i);
+        if (! allFinite (w))
             break;
 
         const auto held = clamp (w, -96.0f, 96.0f);
-        const auto gain = clamp (splat<Width> (start) + splat<Width> (slope) * toFloats (splat<Width> (i) + ramp<Width>()), 0.0f, 1.0f);
+        const auto gain = clamp (splat<F> (start) + splat<F> (slope) * toFloats (splat<Ints<Width>> (i) + ramp<Width>()), 0.0f, 1.0f);
         store (wet + i, gain * held);
         lastGood = held[Width - 1];
     }
@@ -52,18 +48,18 @@ int gateBatches (float* wet, int n, float start, float slope, float& lastGood) n
 template <int Width>
 int sumFiniteBatches (float* wet, const float* bloomed, int n, bool& faulty) noexcept
 {
-    using namespace FloatBatch;
+    using namespace Lanes;
+    using F = Floats<Width>;
     int i = 0;
-    IntsOf<Width> bad {};
+    Ints<Width> bad {};
     for (; i + Width <= n; i += Width)
     {
-        const auto x = load<Width> (wet + i) + load<Width> (bloomed + i);
+        const auto x = load<F> (wet + i) + load<F> (bloomed + i);
         const auto finite = isFinite (x);
         bad |= ~finite;
-        store (wet + i, finite ? x : FloatsOf<Width> {});
+        store (wet + i, select (finite, x, F {}));
     }
-    for (int k = 0; k < Width; ++k)
-        faulty = faulty || bad[k] != 0;
+    faulty = faulty || anyOf (bad);
     return i;
 }
 
@@ -171,7 +167,8 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     tailRunning = false;
     appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
     seenWindowMs = seenLowCut = seenHighCut = -1.0f;
-    lastHighPassHz = lastLowPassHz = -1.0f;
+    highPassCutoff.invalidate();
+    lowPassCutoff.invalidate();
 }
 
 void RackReverb::reset() noexcept
@@ -197,7 +194,8 @@ void RackReverb::reset() noexcept
     lineSwitchRequested = false;
     appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
     seenWindowMs = seenLowCut = seenHighCut = -1.0f;
-    lastHighPassHz = lastLowPassHz = -1.0f;
+    highPassCutoff.invalidate();
+    lowPassCutoff.invalidate();
 }
 
 void RackReverb::updateSettings (const ParameterSnapshot& p) noexcept
@@ -585,16 +583,10 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     core.setSettings (coreSettings);
 
     const auto fs = static_cast<float> (sampleRate);
-    if (std::abs (hpEff - lastHighPassHz) > 4.0f)
-    {
+    if (highPassCutoff.changed ({ hpEff }))
         highPassCoef = std::exp (-juce::MathConstants<float>::twoPi * hpEff / fs);
-        lastHighPassHz = hpEff;
-    }
-    if (std::abs (lpEff - lastLowPassHz) > 8.0f)
-    {
+    if (lowPassCutoff.changed ({ lpEff }))
         lowPassCoef = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * lpEff / fs);
-        lastLowPassHz = lpEff;
-    }
 
     // Retune only after the filters have been still for a while, and only once faded out.
     const auto changed = std::abs (shimmerWindowMs - appliedWindowMs) > 0.25f || std::abs (lowCut - appliedLowCut) > 4.0f
@@ -667,8 +659,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     {
         auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
         const auto* bloomed = bloomBuffer.getReadPointer (static_cast<int> (ch));
-        const auto batched = CpuDispatch::runsX86_64_v3Builds() ? sumFiniteBatches<8> (wet, bloomed, n, faulty)
-                                                                : sumFiniteBatches<4> (wet, bloomed, n, faulty);
+        const auto batched = Lanes::atBuildWidth ([&] (auto width) { return sumFiniteBatches<width> (wet, bloomed, n, faulty); });
         for (int i = batched; i < n; ++i)
         {
             const auto x = wet[i] + bloomed[i];
@@ -706,8 +697,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     {
         auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
         auto lastGood = lastGoodWet[ch];
-        const auto batched = CpuDispatch::runsX86_64_v3Builds() ? gateBatches<8> (wet, n, gateBlock.start, gateBlock.slope, lastGood)
-                                                                : gateBatches<4> (wet, n, gateBlock.start, gateBlock.slope, lastGood);
+        const auto batched = Lanes::atBuildWidth ([&] (auto width) { return gateBatches<width> (wet, n, gateBlock.start, gateBlock.slope, lastGood); });
         for (int i = batched; i < n; ++i)
         {
             auto w = wet[i];

@@ -4,7 +4,7 @@
 #include "dsp/rack/ShimmerVoice.h"
 #include "dsp/reverb/CombAllpassReverb.h"
 #include "dsp/reverb/LiteReverbCore.h"
-#include "dsp/shared/ExactInputs.h"
+#include "dsp/shared/LastInputs.h"
 #include "dsp/shared/LinearRamp.h"
 #include "processor/ParameterSnapshot.h"
 
@@ -116,7 +116,7 @@ private:
     LinearRamp shimmerAmount, power, mix, restartFade, highPassHz, lowPassHz, decayAmount, wetGate, shimmerGain;
 
     // Powers, cosines and sines of the block's settings, worked out when those change.
-    ExactInputs<1> decayShapeInputs, steadyMixAngle;
+    LastInputs<1> decayShapeInputs, steadyMixAngle;
     DecayShape decayShape;
     float steadyDryGain = 1.0f, steadyWetGain = 0.0f;
 
@@ -129,10 +129,12 @@ private:
 
     int retuneHoldLength = 1, retuneHoldCountdown = 0;
 
-    float lastHighPassHz = -1.0f, lastLowPassHz = -1.0f;
     float appliedWindowMs = -1.0f, appliedLowCut = -1.0f, appliedHighCut = -1.0f;
     float seenWindowMs = -1.0f, seenLowCut = -1.0f, seenHighCut = -1.0f;
 
+    // The tone filters' coefficients, worked out again when their cutoffs move by more than 4 Hz
+    // and 8 Hz.
+    LastInputs<1> highPassCutoff { 4.0f }, lowPassCutoff { 8.0f };
     float highPassCoef = 0.0f, lowPassCoef = 1.0f;
     std::array<float, 2> highPassIn {}, highPassOut {}, lowPassState {};
 

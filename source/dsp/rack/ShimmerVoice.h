@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/rack/RackDelayLine.h"
-#include "dsp/reverb/ReverbLanes.h"
+#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/BlockSine.h"
 #include "dsp/shared/TptStateVariableFilter.h"
 
@@ -34,14 +34,14 @@ public:
     void process (float* samples, int n) noexcept;
 
 private:
-    /** The heads faded by their sin^2 windows and normalised, for a float or a FloatBatch of
-        consecutive samples: each lane takes the float's operations in the same order. */
+    /** The heads faded by their sin^2 windows and normalised, for a float or a batch of
+        consecutive samples (Lanes.h): each lane takes the float's operations in the same order. */
     template <typename T>
     static T windowed (T sinA, T sinB, T headA, T headB, float gain) noexcept
     {
         const auto wA = sinA * sinA, wB = sinB * sinB;
         const auto sum = wA + wB;
-        const auto norm = 1.0f / (sum < 1.0e-4f ? ReverbLanes::splat<T> (1.0e-4f) : sum); // std::max (sum, 1e-4)
+        const auto norm = 1.0f / Lanes::max (sum, Lanes::splat<T> (1.0e-4f));
         return (wA * headA + wB * headB) * norm * gain;
     }
 
@@ -114,10 +114,10 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
         }
 
         BlockSine::compute (sines, sines, 2 * length);
-        ReverbLanes::forEachBatch (length, [&] (auto lanes, int i) {
+        Lanes::forEachBatch (length, [&] (auto lanes, int i) {
             using T = decltype (lanes);
-            using ReverbLanes::load;
-            ReverbLanes::store (x + i, windowed (load<T> (sinA + i), load<T> (sinB + i), load<T> (headA + i), load<T> (headB + i), gain));
+            using Lanes::load;
+            Lanes::store (x + i, windowed (load<T> (sinA + i), load<T> (sinB + i), load<T> (headA + i), load<T> (headB + i), gain));
         });
     }
     phaseA = a;

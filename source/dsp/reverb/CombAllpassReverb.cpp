@@ -1,25 +1,30 @@
 #include "CombAllpassReverb.h"
 
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/FloatBatchTranspose.h"
+#include "dsp/reverb/ReverbSteps.h"
+#include "dsp/shared/LaneTranspose.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-using FloatBatch::Floats;
-using FloatBatch::Ints;
+using Floats = Lanes::Floats<8>;
+using Ints = Lanes::Ints<8>;
+using Lanes::load;
+using Lanes::splat;
+using Lanes::store;
+using ReverbSteps::flush;
 
 namespace
 {
 /** source when it holds a whole tile, else staged holding its first count samples and zeros. */
 const float* wholeTile (const float* source, int count, float* staged) noexcept
 {
-    if (count == FloatBatch::size)
+    if (count == Lanes::widthOf<Floats>)
         return source;
 
-    std::fill_n (staged, FloatBatch::size, 0.0f);
+    std::fill_n (staged, Lanes::widthOf<Floats>, 0.0f);
     std::copy_n (source, count, staged);
     return staged;
 }
@@ -27,23 +32,15 @@ const float* wholeTile (const float* source, int count, float* staged) noexcept
 /** The first count samples of v to destination. */
 void storeFirst (float* destination, Floats v, int count) noexcept
 {
-    if (count == FloatBatch::size)
+    if (count == Lanes::widthOf<Floats>)
     {
-        FloatBatch::store (destination, v);
+        store (destination, v);
         return;
     }
 
-    alignas (32) float staged[FloatBatch::size];
-    FloatBatch::store (staged, v);
+    alignas (32) float staged[Lanes::widthOf<Floats>];
+    store (staged, v);
     std::copy_n (staged, count, destination);
-}
-
-/** The flush step of the lines: adding and taking away 0.1 drops what is below its precision. */
-Floats flushed (Floats x) noexcept
-{
-    x += 0.1f;
-    x -= 0.1f;
-    return x;
 }
 
 /** The step the flush rounds small values to: the precision of 0.1f. */
@@ -57,16 +54,6 @@ float peakOf (const float* samples, int numSamples) noexcept
 {
     const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
     return std::max (-range.getStart(), range.getEnd());
-}
-
-/** Whether any lane of a mask is set: the halves, then the quarters, folded onto the first. */
-bool anyLane (Ints mask) noexcept
-{
-    using Words = std::int64_t __attribute__ ((vector_size (sizeof (Ints))));
-    auto words = reinterpret_cast<Words> (mask);
-    words |= __builtin_shuffle (words, Words { 2, 3, 0, 1 });
-    words |= __builtin_shuffle (words, Words { 1, 0, 3, 2 });
-    return words[0] != 0;
 }
 } // namespace
 
@@ -85,7 +72,7 @@ void CombAllpassReverb::Lines::advance (float* base, Ints step) noexcept
     const auto moving = step != 0;
     const auto pastEnd = moving & (position > size - tile);
     const auto nearStart = moving & (position < tile);
-    if (anyLane (pastEnd | nearStart))
+    if (Lanes::anyOf (pastEnd | nearStart))
         for (int k = 0; k < tile; ++k)
         {
             auto* line = base + start[k];
@@ -237,38 +224,38 @@ void CombAllpassReverb::runCombs (float* base, int channel, const float* input, 
     // Row c: the next eight samples of comb c, which are its outputs for this tile.
     Floats rows[numCombs];
     for (int c = 0; c < numCombs; ++c)
-        rows[c] = FloatBatch::load (base + at[c]);
+        rows[c] = load<Floats> (base + at[c]);
 
-    auto sum = FloatBatch::splat (0.0f);
+    auto sum = splat<Floats> (0.0f);
     for (const auto& row : rows)
         sum += row;
-    FloatBatch::store (combSum, sum);
+    store (combSum, sum);
 
     // Column i: every comb's output at sample i. Samples past count keep their line values.
-    FloatBatch::transpose (rows);
+    Lanes::transpose (rows);
     auto last = combLast[(size_t) channel];
     for (int i = 0; i < count; ++i)
     {
         const auto k = steady ? 0 : i;
         last = rows[i] * values.undamped[k] + last * values.damping[k];
-        last = flushed (last);
-        rows[i] = flushed (input[i] + last * values.feedback[k]);
+        last = flush (last);
+        rows[i] = flush (input[i] + last * values.feedback[k]);
     }
     combLast[(size_t) channel] = last;
-    FloatBatch::transpose (rows);
+    Lanes::transpose (rows);
 
     for (int c = 0; c < numCombs; ++c)
-        FloatBatch::store (base + at[c], rows[c]);
-    lines.advance (base, FloatBatch::splat (count));
+        store (base + at[c], rows[c]);
+    lines.advance (base, splat<Ints> (count));
 }
 
 template <bool stereo, bool steady>
 void CombAllpassReverb::processTile (float* base, float* left, float* right, int count, const TileValues& values) noexcept
 {
     alignas (32) float stagedL[tile], stagedR[tile], input[tile], sumL[tile], sumR[tile];
-    const auto inL = FloatBatch::load (wholeTile (left, count, stagedL));
-    const auto inR = stereo ? FloatBatch::load (wholeTile (right, count, stagedR)) : inL;
-    FloatBatch::store (input, (stereo ? inL + inR : inL) * gain);
+    const auto inL = load<Floats> (wholeTile (left, count, stagedL));
+    const auto inR = stereo ? load<Floats> (wholeTile (right, count, stagedR)) : inL;
+    store (input, (stereo ? inL + inR : inL) * gain);
 
     runCombs<steady> (base, 0, input, values, count, sumL);
     if (stereo)
@@ -277,24 +264,24 @@ void CombAllpassReverb::processTile (float* base, float* left, float* right, int
     // Each allpass over the tile in turn: no line is shorter than the tile.
     int at[tile];
     allpasses.tileStarts (at);
-    const auto written = FloatBatch::ramp() < count;
-    auto outL = FloatBatch::load (sumL);
-    auto outR = stereo ? FloatBatch::load (sumR) : outL;
+    const auto written = Lanes::ramp<tile>() < count;
+    auto outL = load<Floats> (sumL);
+    auto outR = stereo ? load<Floats> (sumR) : outL;
     for (int ch = 0; ch < (stereo ? numChannels : 1); ++ch)
     {
         auto& x = ch == 0 ? outL : outR;
         for (int i = 0; i < numAllpasses; ++i)
         {
             auto* line = base + at[numAllpasses * ch + i];
-            const auto buffered = FloatBatch::load (line);
-            const auto next = flushed (x + buffered * 0.5f);
-            FloatBatch::store (line, written ? next : buffered);
+            const auto buffered = load<Floats> (line);
+            const auto next = flush (x + buffered * 0.5f);
+            store (line, written ? next : buffered);
             x = buffered - x;
         }
     }
-    allpasses.advance (base, (stereo ? FloatBatch::ramp() < tile : FloatBatch::ramp() < numAllpasses) & count);
+    allpasses.advance (base, (stereo ? Lanes::ramp<tile>() < tile : Lanes::ramp<tile>() < numAllpasses) & count);
 
-    const auto gainAt = [&values] (const float* perSample) { return steady ? FloatBatch::splat (perSample[0]) : FloatBatch::load (perSample); };
+    const auto gainAt = [&values] (const float* perSample) { return steady ? splat<Floats> (perSample[0]) : load<Floats> (perSample); };
     const auto dry = gainAt (values.dry), wet1 = gainAt (values.wet1);
     if (stereo)
     {

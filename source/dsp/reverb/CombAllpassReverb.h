@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/Lanes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -43,7 +43,7 @@ public:
     void processMono (float* samples, int numSamples) noexcept;
 
 private:
-    static constexpr int tile = FloatBatch::size;
+    static constexpr int tile = 8;
     static constexpr int numCombs = 8, numAllpasses = 4, numChannels = 2;
     static_assert (numCombs == tile && numAllpasses * numChannels == tile);
 
@@ -51,13 +51,13 @@ private:
         next tile begins. */
     struct Lines
     {
-        FloatBatch::Ints start {}, size {}, position {};
+        Lanes::Ints<tile> start {}, size {}, position {};
 
         /** Where each line's next tile lies in storage. */
         void tileStarts (int* out) const noexcept;
         /** After each line's tile was stored (base is storage.data()): mends the copies the
             stores reached and moves the lines on by step samples. */
-        void advance (float* base, FloatBatch::Ints step) noexcept;
+        void advance (float* base, Lanes::Ints<tile> step) noexcept;
     };
 
     /** One tile's smoothed values, one per sample. */
@@ -88,7 +88,7 @@ private:
     std::vector<float> storage;
     std::array<Lines, numChannels> combs; // lane c: comb c of the channel
     Lines allpasses;                      // lane 4 * channel + i: allpass i of the channel
-    std::array<FloatBatch::Floats, numChannels> combLast {}; // lane c: comb c's damping state
+    std::array<Lanes::Floats<tile>, numChannels> combLast {}; // lane c: comb c's damping state
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 

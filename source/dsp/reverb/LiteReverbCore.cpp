@@ -1,10 +1,7 @@
 #include "LiteReverbCore.h"
 #include "dsp/shared/BlockSine.h"
 #include "dsp/shared/BlockTanh.h"
-#include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/FloatBatch.h"
-#include "dsp/shared/LaneClamp.h"
-
+#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/NormalisedMapping.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,9 +10,10 @@
 #include <cmath>
 #include <cstring>
 
-using ReverbLanes::flush;
-using ReverbLanes::sanitize;
-using ReverbLanes::softClip;
+using Lanes::clamp;
+using ReverbSteps::flush;
+using ReverbSteps::sanitize;
+using ReverbSteps::softClip;
 
 namespace
 {
@@ -27,11 +25,6 @@ template <typename T>
 T lerp (float a, float b, T t) noexcept
 {
     return a + (b - a) * t;
-}
-
-float clampf (float x, float lo, float hi) noexcept
-{
-    return ReverbLanes::clamp (x, lo, hi);
 }
 
 float wrapPhase (float phase) noexcept
@@ -86,15 +79,15 @@ std::array<float, N> tapDecayGains (const std::array<float, N>& delays, float sa
 /** Loop passes for 60 dB of decay at loop gain g. */
 float passesFor60Db (float g) noexcept
 {
-    return -3.0f / std::log10 (clampf (g, 0.0001f, 0.9999f));
+    return -3.0f / std::log10 (clamp (g, 0.0001f, 0.9999f));
 }
 } // namespace
 
 float onePoleCoefficient (float cutoffHz, float sampleRate) noexcept
 {
-    const auto c = clampf (cutoffHz, 20.0f, 20000.0f);
+    const auto c = clamp (cutoffHz, 20.0f, 20000.0f);
     const auto g = 1.0f - std::exp (-(c * twoPi) / std::max (sampleRate, 1.0f));
-    return clampf (g, 0.001f, 0.999f);
+    return clamp (g, 0.001f, 0.999f);
 }
 
 //==============================================================================
@@ -113,8 +106,7 @@ void LiteReverbCore::DelayLine::clear() noexcept
 
 void LiteReverbCore::DelayLine::readRun (int writeAt, const float* delays, float* out, int n) const noexcept
 {
-    // Eight lanes in the x86-64-v3 build, four in the baseline one, whose registers hold four.
-    const auto batched = CpuDispatch::runsX86_64_v3Builds() ? readBatches<8> (writeAt, delays, out, n) : readBatches<4> (writeAt, delays, out, n);
+    const auto batched = Lanes::atBuildWidth ([&] (auto width) { return readBatches<width> (writeAt, delays, out, n); });
     for (int i = batched; i < n; ++i)
         out[i] = sanitize (readAt (wrapped (writeAt + i), delays[i]));
 }
@@ -122,16 +114,17 @@ void LiteReverbCore::DelayLine::readRun (int writeAt, const float* delays, float
 template <int Width>
 int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, float* out, int n) const noexcept
 {
-    using namespace FloatBatch;
+    using namespace Lanes;
+    using F = Floats<Width>;
     int i = 0;
 
     // readAt's steps lane by lane: the same comparisons, the same single-precision arithmetic.
     for (; i + Width <= n; i += Width)
     {
-        const auto sizeF = splat<Width> (static_cast<float> (size));
-        const auto d = load<Width> (delays + i);
-        const auto limited = d < 1.0f ? splat<Width> (1.0f) : (d < static_cast<float> (size - 3) ? d : splat<Width> (static_cast<float> (size - 3)));
-        auto at = splat<Width> (writeAt + i) + ramp<Width>();
+        const auto sizeF = splat<F> (static_cast<float> (size));
+        const auto d = load<F> (delays + i);
+        const auto limited = d < 1.0f ? splat<F> (1.0f) : (d < static_cast<float> (size - 3) ? d : splat<F> (static_cast<float> (size - 3)));
+        auto at = splat<Ints<Width>> (writeAt + i) + ramp<Width>();
         at = at >= size ? at - size : at;
         auto p = toFloats (at) - limited;
         p = p < 0.0f ? p + sizeF : p;
@@ -145,7 +138,7 @@ int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, fl
 template <typename Batch>
 Batch LiteReverbCore::DelayLine::interpolate (Batch p) const noexcept
 {
-    using namespace FloatBatch;
+    using namespace Lanes;
     constexpr auto width = widthOf<Batch>;
     const auto whole = truncate (p);
     const auto f = p - toFloats (whole);
@@ -153,16 +146,16 @@ Batch LiteReverbCore::DelayLine::interpolate (Batch p) const noexcept
     // Positions that run on without reaching the end are two loads.
     if (isRamp (whole) && whole[width - 1] + 1 < size)
     {
-        a = load<width> (samples.data() + whole[0]);
-        b = load<width> (samples.data() + whole[0] + 1);
+        a = load<Batch> (samples.data() + whole[0]);
+        b = load<Batch> (samples.data() + whole[0] + 1);
     }
     else
     {
         const auto next = whole + 1;
         a = gather (samples.data(), whole);
-        b = gather (samples.data(), next < size ? next : splat<width> (0));
+        b = gather (samples.data(), next < size ? next : splat<Ints<width>> (0));
     }
-    return clampedOrZero (a + (b - a) * f, -8.0f, 8.0f);
+    return sanitize (a + (b - a) * f);
 }
 
 void LiteReverbCore::DelayLine::writeRun (const float* values, int n) noexcept
@@ -268,7 +261,7 @@ void LiteReverbCore::clear() noexcept
 //==============================================================================
 int LiteReverbCore::quantiseSeed (float seed) noexcept
 {
-    const auto scaled = static_cast<double> (clampf (seed, 0.0f, 1.0f) * 1023.0f);
+    const auto scaled = static_cast<double> (clamp (seed, 0.0f, 1.0f) * 1023.0f);
     return std::clamp (static_cast<int> (std::nearbyint (scaled)), 0, 1023);
 }
 
@@ -319,42 +312,42 @@ void LiteReverbCore::updateTargets() noexcept
     const auto fs = static_cast<float> (sampleRate);
     auto target = [this] (int index, float value) { ramps[static_cast<size_t> (index)].setTargetValue (value); };
 
-    const auto H = 0.65f * clampf (s.modDepth, 0.0f, 1.0f);
-    target (dryGainRamp, clampf (s.dry, 0.0f, 1.0f));
-    target (wetGainRamp, clampf (s.wet, 0.0f, 1.0f));
-    target (widthRamp, clampf (s.width, 0.0f, 2.0f));
-    target (attackRamp, clampf (s.attack, 0.0f, 1.0f));
-    target (earlyDiffusionRamp, clampf (s.earlyDiffusion, 0.0f, 1.0f));
-    target (lateDiffusionRamp, clampf (s.lateDiffusion, 0.0f, 1.0f));
-    target (modRateRamp, clampf (s.modRate, 0.0f, 1.0f));
+    const auto H = 0.65f * clamp (s.modDepth, 0.0f, 1.0f);
+    target (dryGainRamp, clamp (s.dry, 0.0f, 1.0f));
+    target (wetGainRamp, clamp (s.wet, 0.0f, 1.0f));
+    target (widthRamp, clamp (s.width, 0.0f, 2.0f));
+    target (attackRamp, clamp (s.attack, 0.0f, 1.0f));
+    target (earlyDiffusionRamp, clamp (s.earlyDiffusion, 0.0f, 1.0f));
+    target (lateDiffusionRamp, clamp (s.lateDiffusion, 0.0f, 1.0f));
+    target (modRateRamp, clamp (s.modRate, 0.0f, 1.0f));
     target (modDepthRamp, H);
-    target (bassXoverRamp, clampf (s.bassXover, 0.0f, 1.0f));
-    target (inputToneRamp, clampf (s.inputTone, 0.0f, 1.0f));
-    target (tailToneRamp, clampf (s.tailTone, 0.0f, 1.0f));
-    target (voicingRamp, clampf (s.voicing, 0.0f, 1.0f));
-    target (apertureRamp, clampf (s.aperture, 0.0f, 1.0f));
-    target (inputDriveRamp, clampf (s.inputDrive, 0.5f, 2.0f));
+    target (bassXoverRamp, clamp (s.bassXover, 0.0f, 1.0f));
+    target (inputToneRamp, clamp (s.inputTone, 0.0f, 1.0f));
+    target (tailToneRamp, clamp (s.tailTone, 0.0f, 1.0f));
+    target (voicingRamp, clamp (s.voicing, 0.0f, 1.0f));
+    target (apertureRamp, clamp (s.aperture, 0.0f, 1.0f));
+    target (inputDriveRamp, clamp (s.inputDrive, 0.5f, 2.0f));
 
     // Decay shape: where the loop gain for this decay sits between 0.7 and 0.98, measured in
     // loop passes for 60 dB, bent so that gain 0.84 lands at one half.
-    const auto d = clampf (s.decay, 0.0f, 1.0f);
+    const auto d = clamp (s.decay, 0.0f, 1.0f);
     const auto n70 = passesFor60Db (0.7f), n84 = passesFor60Db (0.84f), n98 = passesFor60Db (0.98f);
-    const auto g = clampf (lerp (0.7f, 0.98f, d), 0.0001f, 0.9999f);
-    const auto v = clampf ((passesFor60Db (g) - n70) / (n98 - n70), 0.0f, 1.0f);
-    const auto u = clampf ((n84 - n70) / (n98 - n70), 0.0001f, 0.9999f);
+    const auto g = clamp (lerp (0.7f, 0.98f, d), 0.0001f, 0.9999f);
+    const auto v = clamp ((passesFor60Db (g) - n70) / (n98 - n70), 0.0f, 1.0f);
+    const auto u = clamp ((n84 - n70) / (n98 - n70), 0.0001f, 0.9999f);
     const auto S = u >= v ? 0.5f * std::pow (std::max (v / u, 0.0f), 0.82f)
                           : 0.5f + 0.5f * std::pow (std::max ((v - u) / (1.0f - u), 0.0f), 1.2f);
 
-    loopSamples = msToSamples (clampf (s.loopMs, 20.0f, 500.0f));
+    loopSamples = msToSamples (clamp (s.loopMs, 20.0f, 500.0f));
     setLengthTarget (ramps[loopLengthRamp], loopSamples);
     target (decayShapeRamp, std::pow (S, 1.1f));
 
-    const float loopMs[] { clampf (s.loopAp1Ms, 0.5f, 180.0f), clampf (s.loopAp2Ms, 0.5f, 220.0f), clampf (s.loopAp3Ms, 0.5f, 260.0f) };
+    const float loopMs[] { clamp (s.loopAp1Ms, 0.5f, 180.0f), clamp (s.loopAp2Ms, 0.5f, 220.0f), clamp (s.loopAp3Ms, 0.5f, 260.0f) };
     const float loopGains[] { s.loopAp1Gain, s.loopAp2Gain, s.loopAp3Gain };
     for (int i = 0; i < 3; ++i)
     {
         loopAllpasses[i].delaySamples = std::max (1.0f, msToSamples (loopMs[i]));
-        loopAllpasses[i].coefficient = clampf (loopGains[i], -0.95f, 0.95f);
+        loopAllpasses[i].coefficient = clamp (loopGains[i], -0.95f, 0.95f);
     }
 
     // One pass around the loop takes the loop line plus the three loop allpasses, each of which
@@ -366,15 +359,15 @@ void LiteReverbCore::updateTargets() noexcept
     const auto L = std::max (passSamples / fs, 0.001f);
     auto gainFor = [L] (float seconds) { return std::pow (10.0f, -3.0f * L / seconds); };
 
-    const auto Tu = std::max (T * lerp (1.0f, 1.1f, S) * lerp (0.96f, 1.08f, clampf (1.0f - s.damping, 0.0f, 1.0f)), 0.05f);
+    const auto Tu = std::max (T * lerp (1.0f, 1.1f, S) * lerp (0.96f, 1.08f, clamp (1.0f - s.damping, 0.0f, 1.0f)), 0.05f);
     const auto gu = gainFor (Tu);
-    const auto b = clampf (1.0f + std::pow (d, 0.65f) * (clampf (s.bassMult, 0.25f, 4.0f) - 1.0f), 0.25f, 4.0f);
+    const auto b = clamp (1.0f + std::pow (d, 0.65f) * (clamp (s.bassMult, 0.25f, 4.0f) - 1.0f), 0.25f, 4.0f);
     const auto Tl = std::max (b * T * (1.02f + 0.12f * S), 0.05f);
     const auto gl = gainFor (Tl);
 
     // The ceiling limits how far the two bands may outlast the asked decay time; it never
     // cuts that time itself.
-    const auto f = clampf (s.feedbackFloor, 0.0f, 0.95f);
+    const auto f = clamp (s.feedbackFloor, 0.0f, 0.95f);
     const auto ceiling = std::max (s.feedbackCeiling, gainFor (T));
     const auto lo = f + 0.01f;
     const auto c1 = lo > ceiling ? lo : std::min (0.968f, ceiling);
@@ -392,48 +385,48 @@ void LiteReverbCore::updateTargets() noexcept
     for (size_t i = 0; i < loopAllpasses.size(); ++i)
         loopAllpassLimit[i] = ringLimit (loopAllpasses[i].delaySamples);
 
-    target (dampingBaseRamp, 0.97f - 0.72f * clampf (s.damping, 0.0f, 1.0f));
-    target (predelayRamp, msToSamples (clampf (s.predelayMs, 0.0f, 250.0f)));
+    target (dampingBaseRamp, 0.97f - 0.72f * clamp (s.damping, 0.0f, 1.0f));
+    target (predelayRamp, msToSamples (clamp (s.predelayMs, 0.0f, 250.0f)));
 
     // Tail extender.
     const auto a1 = 0.4f + 0.6f * d;
-    target (tailSendRamp, clampf (clampf (s.tailExtSend, 0.0f, 1.0f) * a1 * lerp (0.58f, 0.72f, S), 0.0f, 0.72f));
-    target (tailMixRamp, clampf (clampf (s.tailExtMix, 0.0f, 1.0f) * a1 * (0.7f + 0.18f * S), 0.0f, 0.75f));
-    const auto J = msToSamples (clampf (s.tailExtDelayMs, 60.0f, 480.0f));
+    target (tailSendRamp, clamp (clamp (s.tailExtSend, 0.0f, 1.0f) * a1 * lerp (0.58f, 0.72f, S), 0.0f, 0.72f));
+    target (tailMixRamp, clamp (clamp (s.tailExtMix, 0.0f, 1.0f) * a1 * (0.7f + 0.18f * S), 0.0f, 0.75f));
+    const auto J = msToSamples (clamp (s.tailExtDelayMs, 60.0f, 480.0f));
     tailDelaySamples = { J, 0.62f * J, 0.84f * J };
     for (int i = 0; i < 3; ++i)
         setLengthTarget (ramps[tailLengthRamp0 + i], tailDelaySamples[i]);
-    target (tailFeedbackRamp, clampf (std::pow (10.0f, -3.0f * std::max (J / fs, 0.001f) / clampf (s.tailExtRt60, 0.4f, 20.0f)), 0.03f, 0.28f));
-    const auto I = clampf (s.tailExtDiffusion, 0.0f, 1.0f);
+    target (tailFeedbackRamp, clamp (std::pow (10.0f, -3.0f * std::max (J / fs, 0.001f) / clamp (s.tailExtRt60, 0.4f, 20.0f)), 0.03f, 0.28f));
+    const auto I = clamp (s.tailExtDiffusion, 0.0f, 1.0f);
     tailAllpasses[0].delaySamples = std::max (1.0f, msToSamples (38.0f + 28.0f * I));
-    tailAllpasses[0].coefficient = clampf (lerp (0.48f, 0.78f, I), -0.999f, 0.999f);
+    tailAllpasses[0].coefficient = clamp (lerp (0.48f, 0.78f, I), -0.999f, 0.999f);
     tailAllpasses[1].delaySamples = std::max (1.0f, msToSamples (57.0f + 35.0f * I));
-    tailAllpasses[1].coefficient = clampf (lerp (0.42f, 0.73f, I), -0.999f, 0.999f);
+    tailAllpasses[1].coefficient = clamp (lerp (0.42f, 0.73f, I), -0.999f, 0.999f);
     tailAp1Scale = lerp (0.9f, 1.08f, I);
     tailAp2Scale = lerp (0.88f, 1.06f, I);
     tailModSamples = msToSamples (0.02f + 0.08f * H);
-    tailDampingCoef = clampf ((0.08f + 0.2f * clampf (s.tailExtDamping, 0.0f, 1.0f)) * lerp (1.0f, 1.18f, S), 0.03f, 0.45f);
+    tailDampingCoef = clamp ((0.08f + 0.2f * clamp (s.tailExtDamping, 0.0f, 1.0f)) * lerp (1.0f, 1.18f, S), 0.03f, 0.45f);
 
-    bandwidthBase = clampf (s.bandwidth, 0.22f, 0.995f);
+    bandwidthBase = clamp (s.bandwidth, 0.22f, 0.995f);
 
     const float inputMs[] { s.inputAp1Ms, s.inputAp2Ms, s.inputAp3Ms };
     const float inputGains[] { s.inputAp1Gain, s.inputAp2Gain, s.inputAp3Gain };
     for (int i = 0; i < 3; ++i)
     {
-        inputAllpasses[i].delaySamples = std::max (1.0f, msToSamples (clampf (inputMs[i], 0.05f, 30.0f)));
-        inputAllpasses[i].coefficient = clampf (inputGains[i], -0.95f, 0.95f);
+        inputAllpasses[i].delaySamples = std::max (1.0f, msToSamples (clamp (inputMs[i], 0.05f, 30.0f)));
+        inputAllpasses[i].coefficient = clamp (inputGains[i], -0.95f, 0.95f);
         inputAllpassLimit[static_cast<size_t> (i)] = ringLimit (inputAllpasses[i].delaySamples);
     }
 
-    const auto E = clampf (s.earlyDiffusion, 0.0f, 1.0f);
+    const auto E = clamp (s.earlyDiffusion, 0.0f, 1.0f);
     earlyModAllpass.delaySamples = std::max (1.0f, msToSamples (lerp (1.3f, 5.2f, E)));
-    earlyModAllpass.coefficient = clampf (lerp (0.2f, 0.62f, E), -0.999f, 0.999f);
+    earlyModAllpass.coefficient = clamp (lerp (0.2f, 0.62f, E), -0.999f, 0.999f);
     earlyModApModSamples = msToSamples (0.1f + 0.48f * H);
 
     const float tapMs[] { s.tapLMs, s.tapRMs, s.tap3Ms, s.tap4Ms };
     for (int i = 0; i < 4; ++i)
     {
-        tapSamples[i] = msToSamples (clampf (tapJitter[i] * tapMs[i], 1.0f, 350.0f));
+        tapSamples[i] = msToSamples (clamp (tapJitter[i] * tapMs[i], 1.0f, 350.0f));
         setLengthTarget (ramps[tapRamp0 + i], tapSamples[i]);
     }
 
@@ -441,13 +434,13 @@ void LiteReverbCore::updateTargets() noexcept
     loopAp3ModSamples = msToSamples ((0.2f + 1.15f * H) * s.loopAp3ModDepthMs);
     sideModApModSamples = msToSamples (0.05f + 0.2f * H);
 
-    sideAllpass.delaySamples = std::max (1.0f, msToSamples (clampf (s.sideApMs, 0.1f, 24.0f)));
-    sideAllpass.coefficient = clampf (clampf (s.sideApGain, -0.95f, 0.95f), -0.999f, 0.999f);
-    sideAllpass2.delaySamples = std::max (1.0f, msToSamples (clampf (s.sideAp2Ms, 0.1f, 12.0f)));
-    sideAllpass2.coefficient = clampf (clampf (s.sideAp2Gain, -0.9f, 0.9f), -0.999f, 0.999f);
-    sideModAllpass.delaySamples = std::max (1.0f, msToSamples (clampf (s.sideModApMs, 0.1f, 20.0f)));
-    sideModAllpass.coefficient = clampf (clampf (s.sideModApGain, -0.9f, 0.9f), -0.999f, 0.999f);
-    const auto W = clampf (s.voicing, 0.0f, 1.0f);
+    sideAllpass.delaySamples = std::max (1.0f, msToSamples (clamp (s.sideApMs, 0.1f, 24.0f)));
+    sideAllpass.coefficient = clamp (clamp (s.sideApGain, -0.95f, 0.95f), -0.999f, 0.999f);
+    sideAllpass2.delaySamples = std::max (1.0f, msToSamples (clamp (s.sideAp2Ms, 0.1f, 12.0f)));
+    sideAllpass2.coefficient = clamp (clamp (s.sideAp2Gain, -0.9f, 0.9f), -0.999f, 0.999f);
+    sideModAllpass.delaySamples = std::max (1.0f, msToSamples (clamp (s.sideModApMs, 0.1f, 20.0f)));
+    sideModAllpass.coefficient = clamp (clamp (s.sideModApGain, -0.9f, 0.9f), -0.999f, 0.999f);
+    const auto W = clamp (s.voicing, 0.0f, 1.0f);
     sideApScale = lerp (0.95f, 1.08f, W);
     sideAp2Scale = 0.92f + 0.18f * W;
 
@@ -455,30 +448,30 @@ void LiteReverbCore::updateTargets() noexcept
     const float earlyGains[] { s.earlyGainA, s.earlyGainB, s.earlyGainC, s.earlyGainD, s.earlyGainE };
     for (int i = 0; i < 5; ++i)
     {
-        earlyTapSamples[i] = msToSamples (clampf (earlyTapJitter[i] * earlyMs[i], 0.1f, 40.0f));
+        earlyTapSamples[i] = msToSamples (clamp (earlyTapJitter[i] * earlyMs[i], 0.1f, 40.0f));
         setLengthTarget (ramps[earlyTapRamp0 + i], earlyTapSamples[i]);
-        earlyGain[i] = clampf (earlyGains[i], 0.0f, 1.0f);
+        earlyGain[i] = clamp (earlyGains[i], 0.0f, 1.0f);
     }
-    target (earlyMixRamp, clampf (s.earlyMix + lerp (-0.02f, 0.08f, W), 0.0f, 1.0f));
-    earlyPolarityGain = clampf (s.earlyPolarity, -1.0f, 1.0f);
+    target (earlyMixRamp, clamp (s.earlyMix + lerp (-0.02f, 0.08f, W), 0.0f, 1.0f));
+    earlyPolarityGain = clamp (s.earlyPolarity, -1.0f, 1.0f);
 
     const auto A = s.seasonTapMs, B = s.seasonTap2Ms;
     const float seasonMs[] { A, B, 0.63f * A + 5.5f, 0.57f * B + 7.1f };
     for (int i = 0; i < 4; ++i)
     {
-        seasonTapSamples[i] = msToSamples (clampf (seasonMs[i] * seasonTapJitter[i], 0.5f, 220.0f));
+        seasonTapSamples[i] = msToSamples (clamp (seasonMs[i] * seasonTapJitter[i], 0.5f, 220.0f));
         setLengthTarget (ramps[seasonTapRamp0 + i], seasonTapSamples[i]);
     }
 
-    seasonGain1 = clampf (s.seasonMix, 0.0f, 0.9f);
-    seasonGain2 = clampf (s.seasonMix2, 0.0f, 0.9f);
+    seasonGain1 = clamp (s.seasonMix, 0.0f, 0.9f);
+    seasonGain2 = clamp (s.seasonMix2, 0.0f, 0.9f);
     const auto seasonSum = seasonGain1 + seasonGain2;
     if (seasonSum > 0.95f)
     {
         seasonGain1 *= 0.95f / seasonSum;
         seasonGain2 *= 0.95f / seasonSum;
     }
-    seasonPolarityGain = clampf (s.seasonPolarity, -1.0f, 1.0f);
+    seasonPolarityGain = clamp (s.seasonPolarity, -1.0f, 1.0f);
 
     // With the loop gain near zero one pass is all that sounds; its taps spread over more
     // than the shortest decays, so they are weighted by the asked decay instead.
@@ -490,18 +483,18 @@ void LiteReverbCore::updateTargets() noexcept
         target (seasonTapGainRamp0 + i, seasonTapGains[static_cast<size_t> (i)]);
     }
 
-    const auto sideToneAmount = clampf (s.sideTone + 0.02f + 0.08f * W, 0.0f, 1.0f);
-    const auto outputToneAmount = clampf (s.outputTone + 0.08f * W, 0.0f, 1.0f);
-    target (hadamardRamp, clampf (s.hadamardFlavor + 0.16f * W - 0.04f, 0.0f, 1.0f));
-    target (outputPolarityRamp, clampf (s.outputPolarity, -1.0f, 1.0f));
+    const auto sideToneAmount = clamp (s.sideTone + 0.02f + 0.08f * W, 0.0f, 1.0f);
+    const auto outputToneAmount = clamp (s.outputTone + 0.08f * W, 0.0f, 1.0f);
+    target (hadamardRamp, clamp (s.hadamardFlavor + 0.16f * W - 0.04f, 0.0f, 1.0f));
+    target (outputPolarityRamp, clamp (s.outputPolarity, -1.0f, 1.0f));
     target (sideToneRamp, sideToneAmount);
     target (outputToneRamp, outputToneAmount);
 
-    const auto t = 0.45f * (1.0f - clampf (s.tailTone, 0.0f, 1.0f));
+    const auto t = 0.45f * (1.0f - clamp (s.tailTone, 0.0f, 1.0f));
     const auto P = std::pow (S, 1.2f);
-    sideToneCoef = onePoleCoefficient (clampf (9800.0f - (0.55f * sideToneAmount + t) * 8700.0f + 1200.0f * P, 20.0f, 20000.0f), fs);
-    outputToneCoef = onePoleCoefficient (clampf (14500.0f - (0.55f * outputToneAmount + t) * 12800.0f + 2200.0f * P, 20.0f, 20000.0f), fs);
-    apertureCoef = onePoleCoefficient (2500.0f + 3000.0f * clampf (s.aperture, 0.0f, 1.0f), fs);
+    sideToneCoef = onePoleCoefficient (clamp (9800.0f - (0.55f * sideToneAmount + t) * 8700.0f + 1200.0f * P, 20.0f, 20000.0f), fs);
+    outputToneCoef = onePoleCoefficient (clamp (14500.0f - (0.55f * outputToneAmount + t) * 12800.0f + 2200.0f * P, 20.0f, 20000.0f), fs);
+    apertureCoef = onePoleCoefficient (2500.0f + 3000.0f * clamp (s.aperture, 0.0f, 1.0f), fs);
 
     targetsInitialised = true;
     heldFor = nullptr;
@@ -527,7 +520,7 @@ float LiteReverbCore::onePole (float& state, float input, float coefficient) noe
 
 float LiteReverbCore::scaledCoefficient (const Allpass& allpass, float scale) noexcept
 {
-    return clampf (allpass.coefficient * scale, -0.999f, 0.999f);
+    return clamp (allpass.coefficient * scale, -0.999f, 0.999f);
 }
 
 float LiteReverbCore::processAllpass (Allpass& allpass, float input, float c) noexcept
@@ -556,11 +549,11 @@ void LiteReverbCore::processModulatedAllpassRun (Allpass& allpass, float* x, con
 
     // No read of the run sees its writes: the steps a batch at a time, the writes at the end.
     std::array<float, runLength> written;
-    ReverbLanes::forEachBatch (numSamples, [&] (auto lane, int i) {
+    Lanes::forEachBatch (numSamples, [&] (auto lane, int i) {
         using T = decltype (lane);
-        const auto step = allpassStep (ReverbLanes::load<T> (x + i), ReverbLanes::load<T> (tap.values.data() + i), ReverbLanes::splat<T> (coefficient));
-        ReverbLanes::store (x + i, step.out);
-        ReverbLanes::store (written.data() + i, step.written);
+        const auto step = allpassStep (Lanes::load<T> (x + i), Lanes::load<T> (tap.values.data() + i), Lanes::splat<T> (coefficient));
+        Lanes::store (x + i, step.out);
+        Lanes::store (written.data() + i, step.written);
     });
     allpass.line.writeRun (written.data(), numSamples);
 }
@@ -587,8 +580,7 @@ float LiteReverbCore::allpassWithRead (Allpass& allpass, float input, float z, f
 void LiteReverbCore::runAllpass (Allpass& allpass, float* x, int numSamples, const float* coefficients, bool perSample) noexcept
 {
     const auto delay = allpass.line.limitDelay (allpass.delaySamples);
-    const auto batched = CpuDispatch::runsX86_64_v3Builds() ? allpassBatches<8> (allpass, delay, x, numSamples, coefficients, perSample)
-                                                            : allpassBatches<4> (allpass, delay, x, numSamples, coefficients, perSample);
+    const auto batched = Lanes::atBuildWidth ([&] (auto width) { return allpassBatches<width> (allpass, delay, x, numSamples, coefficients, perSample); });
 
     for (int i = batched; i < numSamples; ++i)
         x[i] = processAllpass (allpass, x[i], coefficients[perSample ? i : 0]);
@@ -597,7 +589,8 @@ void LiteReverbCore::runAllpass (Allpass& allpass, float* x, int numSamples, con
 template <int Width>
 int LiteReverbCore::allpassBatches (Allpass& allpass, float delay, float* x, int numSamples, const float* coefficients, bool perSample) noexcept
 {
-    using namespace FloatBatch;
+    using namespace Lanes;
+    using F = Floats<Width>;
     auto& line = allpass.line;
     int i = 0;
 
@@ -608,17 +601,17 @@ int LiteReverbCore::allpassBatches (Allpass& allpass, float delay, float* x, int
     const auto sizeF = static_cast<float> (line.size);
     for (; i + Width <= numSamples; i += Width)
     {
-        auto w = splat<Width> (static_cast<std::int32_t> (line.writeIndex)) + ramp<Width>();
+        auto w = splat<Ints<Width>> (line.writeIndex) + ramp<Width>();
         w = w >= line.size ? w - line.size : w;
         auto p = toFloats (w) - delay;
         p = p < 0.0f ? p + sizeF : p;
         p = p >= sizeF ? p - sizeF : p;
         const auto z = line.interpolate (p);
 
-        const auto in = clampedOrZero (load<Width> (x + i), -8.0f, 8.0f);
-        const auto c = perSample ? load<Width> (coefficients + i) : splat<Width> (coefficients[0]);
-        const auto out = clampedOrZero (z - c * in, -8.0f, 8.0f);
-        const auto written = clampedOrZero (out * c + in, -8.0f, 8.0f);
+        const auto in = sanitize (load<F> (x + i));
+        const auto c = perSample ? load<F> (coefficients + i) : splat<F> (coefficients[0]);
+        const auto out = sanitize (z - c * in);
+        const auto written = sanitize (out * c + in);
 
         if (isRamp (w))
             store (line.samples.data() + w[0], written);
@@ -644,7 +637,7 @@ void LiteReverbCore::processAllpassRun (Allpass& allpass, float* x, float coeffi
 void LiteReverbCore::saturateWet (float* x, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        x[i] = laneClampedOrZero (x[i], -8.0f, 8.0f);
+        x[i] = sanitize (x[i]);
     BlockTanh::compute (x, x, numSamples);
 }
 
@@ -707,7 +700,7 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
         {
             // Integer read; the sample just written sits at delay 1.
             const auto size = predelayLine.size;
-            auto pos = static_cast<float> (predelayLine.writeIndex) - std::round (clampf (predelay, 1.0f, static_cast<float> (size - 3)));
+            auto pos = static_cast<float> (predelayLine.writeIndex) - std::round (clamp (predelay, 1.0f, static_cast<float> (size - 3)));
             while (pos < 0.0f)
                 pos += static_cast<float> (size);
             while (pos >= static_cast<float> (size))
@@ -715,7 +708,7 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
             p = predelayLine.samples[static_cast<size_t> (std::clamp (static_cast<int> (pos), 0, size - 1))];
         }
 
-        const auto bandwidth = clampf (lerp (0.7f, 1.16f, v[inputToneRamp]) * bandwidthBase, 0.2f, 0.995f);
+        const auto bandwidth = clamp (lerp (0.7f, 1.16f, v[inputToneRamp]) * bandwidthBase, 0.2f, 0.995f);
         diffused[i] = onePole (bandwidthState, sanitize (p), bandwidth);
     }
 
@@ -723,7 +716,7 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
     // unless the diffusion glides.
     const auto coefficientAt = [this] (size_t k, float e) {
         const float scales[] { lerp (0.82f, 1.05f, e), lerp (0.86f, 1.08f, e), lerp (0.78f, 1.12f, e) };
-        return clampf (scaledCoefficient (inputAllpasses[k], scales[k]), -inputAllpassLimit[k], inputAllpassLimit[k]);
+        return clamp (scaledCoefficient (inputAllpasses[k], scales[k]), -inputAllpassLimit[k], inputAllpassLimit[k]);
     };
     const auto* diffusion = glidingSeries (run, earlyDiffusionRamp);
 
@@ -891,15 +884,15 @@ LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const L
 
 void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& run) const noexcept
 {
-    auto limited = [this] (size_t stage, float coefficient) { return clampf (coefficient, -loopAllpassLimit[stage], loopAllpassLimit[stage]); };
+    auto limited = [this] (size_t stage, float coefficient) { return clamp (coefficient, -loopAllpassLimit[stage], loopAllpassLimit[stage]); };
     c.loopAllpass0 = limited (0, loopAllpasses[0].coefficient);
     c.tailAllpass0 = scaledCoefficient (tailAllpasses[0], tailAp1Scale);
     c.tailAllpass1 = scaledCoefficient (tailAllpasses[1], tailAp2Scale);
 
     auto at = [&] (size_t i, const RampValues& v) {
         const auto shape = v[decayShapeRamp];
-        c.damping[i] = clampf ((1.12f - 0.26f * v[tailToneRamp]) * v[dampingBaseRamp] * lerp (1.0f, 1.16f, shape), 0.08f, 0.995f);
-        c.bass[i] = clampf (0.01f + 0.21f * v[bassXoverRamp], 0.001f, 0.995f);
+        c.damping[i] = clamp ((1.12f - 0.26f * v[tailToneRamp]) * v[dampingBaseRamp] * lerp (1.0f, 1.16f, shape), 0.08f, 0.995f);
+        c.bass[i] = clamp (0.01f + 0.21f * v[bassXoverRamp], 0.001f, 0.995f);
         const auto lateDiffusion = v[lateDiffusionRamp];
         c.loopAllpass1[i] = limited (1, scaledCoefficient (loopAllpasses[1], lerp (0.86f, 1.10f, lateDiffusion)));
         c.loopAllpass2[i] = limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion)));
@@ -973,10 +966,10 @@ template <int Width>
 void LiteReverbCore::runLoopAhead (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused,
                                      LoopRun& out) noexcept
 {
-    using ReverbLanes::forEachBatch;
-    using ReverbLanes::load;
-    using ReverbLanes::splat;
-    using ReverbLanes::store;
+    using Lanes::forEachBatch;
+    using Lanes::load;
+    using Lanes::splat;
+    using Lanes::store;
 
     const auto length = run.length;
     std::array<std::array<float, runLength>, 9> scratch;
@@ -1096,10 +1089,8 @@ void LiteReverbCore::runLoopOver (const Run& run, bool allAhead, const LoopTaps&
 
     if (! allAhead)
         runLoopInTurn (run, taps, coefficients, diffused, m, outputTaps, out);
-    else if (CpuDispatch::runsX86_64_v3Builds())
-        runLoopAhead<8> (run, taps, coefficients, diffused, out);
     else
-        runLoopAhead<4> (run, taps, coefficients, diffused, out);
+        Lanes::atBuildWidth ([&] (auto width) { runLoopAhead<width> (run, taps, coefficients, diffused, out); });
 }
 
 void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Modulation& m, const float* earlyLeft, const float* earlyRight,
@@ -1114,18 +1105,15 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
     LoopRun loop;
     runLoopOver (run, allAhead, loopTaps, diffused, m, { &outputTaps[0], &outputTaps[1], &outputTaps[2], &outputTaps[3] }, loop);
 
-    if (CpuDispatch::runsX86_64_v3Builds())
-        mixStereo<8> (run, outputTaps, loop, earlyLeft, earlyRight, mid, side, seasonLeft, seasonRight);
-    else
-        mixStereo<4> (run, outputTaps, loop, earlyLeft, earlyRight, mid, side, seasonLeft, seasonRight);
+    Lanes::atBuildWidth ([&] (auto width) { mixStereo<width> (run, outputTaps, loop, earlyLeft, earlyRight, mid, side, seasonLeft, seasonRight); });
 }
 
 template <int Width>
 void LiteReverbCore::mixStereo (const Run& run, const std::array<RunTap, 4>& outputTaps, const LoopRun& loop, const float* earlyLeft,
                                 const float* earlyRight, float* mid, float* side, float* seasonLeft, float* seasonRight) const noexcept
 {
-    using ReverbLanes::load;
-    using ReverbLanes::store;
+    using Lanes::load;
+    using Lanes::store;
 
     std::array<std::array<float, runLength>, 9> scratch;
     std::array<const float*, 4> tapGain;
@@ -1137,7 +1125,7 @@ void LiteReverbCore::mixStereo (const Run& run, const std::array<RunTap, 4>& out
     const auto* hadamard = rampSeries (run, hadamardRamp, scratch[7]);
     const auto* voicing = rampSeries (run, voicingRamp, scratch[8]);
 
-    ReverbLanes::forEachBatch<Width> (run.length, [&] (auto lane, int i) {
+    Lanes::forEachBatch<Width> (run.length, [&] (auto lane, int i) {
         using T = decltype (lane);
         T t[4];
         for (size_t k = 0; k < 4; ++k)
@@ -1184,19 +1172,16 @@ void LiteReverbCore::outputStereo (const Run& run, const float* lfo3, const floa
         a3[i] = 0.26f * a3[i] + 0.74f * s1[i];
     processAllpassRun (sideAllpass2, a3.data(), scaledCoefficient (sideAllpass2, sideAp2Scale), run.length);
 
-    if (CpuDispatch::runsX86_64_v3Builds())
-        mixOutput<8> (run, mid, side, a3.data(), seasonLeft, seasonRight, left, right);
-    else
-        mixOutput<4> (run, mid, side, a3.data(), seasonLeft, seasonRight, left, right);
+    Lanes::atBuildWidth ([&] (auto width) { mixOutput<width> (run, mid, side, a3.data(), seasonLeft, seasonRight, left, right); });
 }
 
 template <int Width>
 void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s1, const float* a3, const float* seasonLeft, const float* seasonRight,
                                 float* left, float* right) noexcept
 {
-    using ReverbLanes::forEachBatch;
-    using ReverbLanes::load;
-    using ReverbLanes::store;
+    using Lanes::forEachBatch;
+    using Lanes::load;
+    using Lanes::store;
 
     std::array<std::array<float, runLength>, 8> scratch;
     const auto* voicing = rampSeries (run, voicingRamp, scratch[0]);
@@ -1234,7 +1219,7 @@ void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s
 
         const auto L = midOut + sideOut;
         const auto R = midOut - sideOut;
-        const auto wc = ReverbLanes::clamp (w, 0.0f, 2.0f);
+        const auto wc = clamp (w, 0.0f, 2.0f);
         const auto alpha = (wc + 1.0f) * 0.5f, beta = (1.0f - wc) * 0.5f;
         const T stereo[2] { beta * R + alpha * L, beta * L + alpha * R };
         for (size_t ch = 0; ch < 2; ++ch)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/reverb/LiteReverbSettings.h"
-#include "dsp/reverb/ReverbLanes.h"
+#include "dsp/reverb/ReverbSteps.h"
 #include "dsp/shared/LinearRamp.h"
 
 #include <algorithm>
@@ -303,7 +303,7 @@ private:
     static float loopTapValue (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
     {
         if (! tap.ahead)
-            return ReverbLanes::sanitize (line.read (delay()));
+            return ReverbSteps::sanitize (line.read (delay()));
 
         return tap.values[static_cast<size_t> (i)];
     }

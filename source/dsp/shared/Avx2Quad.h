@@ -1,34 +1,37 @@
 #pragma once
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include "Lanes.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
 
-// GCC notes that 32-byte vectors are passed in memory without AVX. These functions are inlined
-// into their callers, so no call depends on how.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 /** Four doubles (or four 64-bit integers) in one AVX register, with the rounding of the C
     library's builds for CPUs with AVX2 and FMA: a x b + c is one fused step. The batched math
-    kernels are templates over this and Sse2Quad; plain arithmetic is the vectors' own operators.
-    Every function needs a caller built for AVX2 and FMA, into which it is inlined. */
+    kernels are templates over this and Sse2Quad (LibraryQuads.h runs them); plain arithmetic is
+    the vectors' own operators. Every function needs a caller built for AVX2 and FMA, into which
+    it is inlined. */
 struct Avx2Quad
 {
-    using Doubles = double __attribute__ ((vector_size (32)));
-    using Longs = std::uint64_t __attribute__ ((vector_size (32)));
+    using Doubles = Lanes::Doubles<4>;
+    using Longs = Lanes::Longs<4>;
+    using Floats = Lanes::Floats<4>;
+
+    /** The float lanes of one AVX register. */
+    static constexpr int floatLanes = 8;
 
     __attribute__ ((target ("avx2,fma"))) static Doubles splat (double x) noexcept
     {
         return Doubles {} + x;
     }
 
-    __attribute__ ((target ("avx2,fma"))) static Doubles fromFloats (__m128 x) noexcept
+    __attribute__ ((target ("avx2,fma"))) static Doubles fromFloats (Floats x) noexcept
     {
         return _mm256_cvtps_pd (x);
     }
 
-    __attribute__ ((target ("avx2,fma"))) static __m128 toFloats (Doubles x) noexcept
+    __attribute__ ((target ("avx2,fma"))) static Floats toFloats (Doubles x) noexcept
     {
         return _mm256_cvtpd_ps (x);
     }
@@ -88,15 +91,28 @@ struct Avx2Quad
         return _mm256_blendv_pd (a, b, (__m256d) mask);
     }
 
-    __attribute__ ((target ("avx2,fma"))) static __m128 blend (__m128 a, __m128 b, __m128 mask) noexcept
-    {
-        return _mm_blendv_ps (a, b, mask);
-    }
-
-    /** The lanes' top bits, lane k in bit k. */
+    /** The lanes' top bits, lane k in bit k: of four 64-bit lanes, or of a register's floats. */
     __attribute__ ((target ("avx2,fma"))) static int topBits (Longs x) noexcept
     {
         return _mm256_movemask_pd ((__m256d) x);
+    }
+
+    __attribute__ ((target ("avx2,fma"))) static int topBits (Lanes::Ints<floatLanes> x) noexcept
+    {
+        return _mm256_movemask_ps ((__m256) x);
+    }
+
+    /** |x| of a register's floats, and magnitude with the sign of x: the sign bit cleared or
+        taken over, by one mask in the float domain. */
+    __attribute__ ((target ("avx2,fma"))) static Lanes::Floats<floatLanes> abs (Lanes::Floats<floatLanes> x) noexcept
+    {
+        return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x);
+    }
+
+    __attribute__ ((target ("avx2,fma"))) static Lanes::Floats<floatLanes> withSignOf (Lanes::Floats<floatLanes> magnitude, Lanes::Floats<floatLanes> x) noexcept
+    {
+        const auto sign = _mm256_set1_ps (-0.0f);
+        return _mm256_or_ps (_mm256_andnot_ps (sign, magnitude), _mm256_and_ps (sign, x));
     }
 };
 #endif

@@ -1,21 +1,19 @@
 #pragma once
 
 #include "Biquad.h"
-#include "CpuDispatch.h"
-#include "FloatBatch.h"
+#include "BiquadLanes.h"
+#include "LaneWidth.h"
 
 #include <initializer_list>
-#include <type_traits>
 
 /** Runs biquads in series over a block, each then flushed (Biquad::snapToZero), with the
     samples and states of running them one after the other, bit for bit.
 
-    The filters work side by side in the lanes of a FloatBatch: while the first takes sample i,
-    the k-th takes sample i - k, fed by the output its predecessor gave one step before. Each
-    lane does the arithmetic of Biquad::process, so up to eight filters (four in the baseline
-    build of a dispatched caller, whose registers hold four lanes) cost about one. A filter that
-    would skip its block (flat with a clear state) is left out, as Biquad::process leaves it.
-    Audio thread; no allocation. */
+    The filters work side by side in the lanes of a batch (BiquadLanes): while the first takes
+    sample i, the k-th takes sample i - k, fed by the output its predecessor gave one step before.
+    So up to eight filters (four in the baseline build of a dispatched caller, LaneWidth.h) cost
+    about one. A filter that would skip its block (flat with a clear state) is left out, as
+    Biquad::process leaves it. Audio thread; no allocation. */
 class BiquadCascade
 {
 public:
@@ -26,10 +24,7 @@ public:
 
     static void process (Biquad* const* filters, int count, float* x, int n) noexcept
     {
-        if (CpuDispatch::runsX86_64_v3Builds())
-            runInSeries<8> (filters, count, x, n);
-        else
-            runInSeriesFourWide (filters, count, x, n);
+        Lanes::atBuildWidthFourOutOfLine ([=] (auto width) { runInSeries<width> (filters, count, x, n); });
     }
 
 private:
@@ -58,28 +53,14 @@ private:
         runSeries<Width> (running, lanes, x, n);
     }
 
-    /** Compiled once, for the baseline, and called: inlined into the x86-64-v3 builds of large
-        callers as well, it slowed them down. */
-    [[gnu::noinline]] static void runInSeriesFourWide (Biquad* const* filters, int count, float* x, int n) noexcept
-    {
-        runInSeries<4> (filters, count, x, n);
-    }
-
     /** Lane k - 1 in lane k; lane 0 keeps its own. */
     template <typename Floats>
     static Floats shiftedUp (Floats y) noexcept
     {
-        if constexpr (FloatBatch::widthOf<Floats> == 8)
+        if constexpr (Lanes::widthOf<Floats> == 8)
             return __builtin_shufflevector (y, y, 0, 0, 1, 2, 3, 4, 5, 6);
         else
             return __builtin_shufflevector (y, y, 0, 0, 1, 2);
-    }
-
-    /** Biquad::snapToZero on every lane. */
-    template <typename Floats>
-    static Floats snappedToZero (Floats z) noexcept
-    {
-        return (z < -1.0e-8f || z > 1.0e-8f) ? z : Floats {};
     }
 
     template <int Width>
@@ -95,9 +76,8 @@ private:
             return;
         }
 
-        using namespace FloatBatch;
-        using Floats = FloatsOf<Width>;
-        Floats b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, z1 {}, z2 {};
+        using Floats = Lanes::Floats<Width>;
+        Floats b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, s1 {}, s2 {};
         for (int k = 0; k < lanes; ++k)
         {
             const auto& f = *filters[k];
@@ -106,13 +86,14 @@ private:
             b2[k] = f.c.b2;
             a1[k] = f.c.a1;
             a2[k] = f.c.a2;
-            z1[k] = f.s1;
-            z2[k] = f.s2;
+            s1[k] = f.s1;
+            s2[k] = f.s2;
         }
+        BiquadLanes<Floats> series { b0, b1, b2, a1, a2, s1, s2 };
 
         const auto last = lanes - 1;
         const auto steps = n + last;
-        const auto lane = ramp<Width>();
+        const auto lane = Lanes::ramp<Width>();
         Floats y {};
 
         // Step s: lane k works on sample s - k, if that is one of the block's and k a filter. The
@@ -122,22 +103,7 @@ private:
         {
             auto u = shiftedUp (y);
             u[0] = s < n ? x[s] : 0.0f;
-
-            y = b0 * u + z1;
-            const auto nextZ1 = b1 * u - a1 * y + z2;
-            const auto nextZ2 = b2 * u - a2 * y;
-
-            if constexpr (std::is_same_v<decltype (runs), bool>)
-            {
-                z1 = nextZ1;
-                z2 = nextZ2;
-            }
-            else
-            {
-                z1 = runs ? nextZ1 : z1;
-                z2 = runs ? nextZ2 : z2;
-            }
-
+            y = series.step (u, runs);
             if (s >= last)
                 x[s - last] = y[last];
         };
@@ -160,12 +126,11 @@ private:
                 step (s, lane <= s && lane > s - n);
         }
 
-        z1 = snappedToZero (z1);
-        z2 = snappedToZero (z2);
+        series.snapToZero();
         for (int k = 0; k < lanes; ++k)
         {
-            filters[k]->s1 = z1[k];
-            filters[k]->s2 = z2[k];
+            filters[k]->s1 = series.s1[k];
+            filters[k]->s2 = series.s2[k];
         }
     }
 };

@@ -1,15 +1,8 @@
 #include "BlockSine.h"
 
-#include "CpuDispatch.h"
+#include "LibraryQuads.h"
 
 #include <cmath>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include "Avx2Quad.h"
-#include "Sse2Quad.h"
-
-#define GALDREN_BLOCK_SINE_QUADS 1
-#endif
 
 namespace
 {
@@ -19,7 +12,9 @@ void computeScalar (const float* in, float* out, int n) noexcept
         out[i] = std::sin (in[i]);
 }
 
-#if GALDREN_BLOCK_SINE_QUADS
+#if defined(__x86_64__) && defined(__GNUC__)
+using Floats = Lanes::Floats<4>;
+
 // The reduction's 2/pi is scaled by 2^24, so that the quadrant lands in bits 24..31 of the
 // truncated product; pi/2 to double precision; the sine and cosine polynomials' coefficients.
 constexpr double scaledInverseHalfPi = 0x1.45f306dc9c883p+23;
@@ -30,7 +25,7 @@ constexpr double c0 = 0x1p0, c1 = -0x1.ffffffd0c621cp-2, c2 = 0x1.55553e1068f19p
 
 /** Four lanes with 2^-12 <= |x| < 120. */
 template <class Quad>
-[[gnu::always_inline]] inline __m128 sinOfFour (__m128 y) noexcept
+[[gnu::always_inline]] inline Floats sinOfFour (Floats y) noexcept
 {
     using Longs = typename Quad::Longs;
     const auto x = Quad::fromFloats (y);
@@ -61,40 +56,29 @@ template <class Quad>
     return Quad::toFloats ((typename Quad::Doubles) ((Longs) Quad::blend (sine, cosine, odd) ^ flip));
 }
 
+/** The whole batches of four; the samples done. */
 template <class Quad>
-[[gnu::always_inline]] inline void computeQuads (const float* in, float* out, int n) noexcept
+[[gnu::always_inline]] inline int computeQuads (const float* in, float* out, int n) noexcept
 {
-    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     int i = 0;
 
     for (; i + 4 <= n; i += 4)
     {
-        const auto y = _mm_loadu_ps (in + i);
-        const auto a = _mm_and_ps (y, magnitude);
+        const auto y = Lanes::load<Floats> (in + i);
+        const auto a = Lanes::abs (y);
 
         // Beyond 120 the library reduces differently; NaN compares false and goes there too.
-        if (_mm_movemask_ps (_mm_cmplt_ps (a, _mm_set1_ps (120.0f))) != 0xf)
+        if (! Lanes::allOf (a < 120.0f))
         {
             computeScalar (in + i, out + i, 4);
             continue;
         }
 
         // Below 2^-12 the library returns the input itself.
-        const auto tiny = _mm_cmplt_ps (a, _mm_set1_ps (0x1p-12f));
-        _mm_storeu_ps (out + i, Quad::blend (sinOfFour<Quad> (y), y, tiny));
+        Lanes::store (out + i, Lanes::select (a < 0x1p-12f, y, sinOfFour<Quad> (y)));
     }
 
-    computeScalar (in + i, out + i, n - i);
-}
-
-__attribute__ ((target ("avx2,fma"))) void computeFma (const float* in, float* out, int n) noexcept
-{
-    computeQuads<Avx2Quad> (in, out, n);
-}
-
-void computeBaseline (const float* in, float* out, int n) noexcept
-{
-    computeQuads<Sse2Quad> (in, out, n);
+    return i;
 }
 #endif
 } // namespace
@@ -103,19 +87,7 @@ namespace BlockSine
 {
 void compute (const float* in, float* out, int n) noexcept
 {
-#if GALDREN_BLOCK_SINE_QUADS
-    switch (CpuDispatch::libraryMaths())
-    {
-        case CpuDispatch::LibraryMaths::fma:
-            computeFma (in, out, n);
-            return;
-        case CpuDispatch::LibraryMaths::baseline:
-            computeBaseline (in, out, n);
-            return;
-        case CpuDispatch::LibraryMaths::other:
-            break;
-    }
-#endif
-    computeScalar (in, out, n);
+    const auto i = GALDREN_IN_LIBRARY_QUADS (computeQuads<Quad> (in, out, n));
+    computeScalar (in + i, out + i, n - i);
 }
 } // namespace BlockSine

@@ -38,7 +38,7 @@ template <class Quad>
 
 /** std::exp of four floats from 0 up, +inf and NaN included. */
 template <class Quad>
-[[gnu::always_inline]] inline __m128 exp (__m128 x) noexcept
+[[gnu::always_inline]] inline Lanes::Floats<4> exp (Lanes::Floats<4> x) noexcept
 {
     const auto thirtyTwoOverLn2 = Quad::splat (0x1.71547652b82fep+5);
     const auto shift = Quad::splat (0x1.8p+52);
@@ -55,8 +55,7 @@ template <class Quad>
     const auto y = Quad::toFloats (poly * scale);
 
     // Beyond the largest float's logarithm the library returns +inf.
-    const auto overflow = _mm_cmpgt_ps (x, _mm_set1_ps (0x1.62e42ep6f));
-    return Quad::blend (y, _mm_set1_ps (std::numeric_limits<float>::infinity()), overflow);
+    return Lanes::select (x > 0x1.62e42ep6f, Lanes::splat<Lanes::Floats<4>> (std::numeric_limits<float>::infinity()), y);
 }
 } // namespace ExpfBatch
 #endif

@@ -30,7 +30,7 @@ inline __m128i unsignedAtLeast (__m128i v, std::uint32_t limit) noexcept
 
 /** All ones in the lanes that are not positive normal floats (x - 2^-126 as unsigned is then
     at least 2^128 - 2^-126), which take the library's other paths. */
-inline __m128i notPositiveNormal (__m128 x) noexcept
+inline __m128i notPositiveNormal (Lanes::Floats<4> x) noexcept
 {
     return unsignedAtLeast (_mm_sub_epi32 (_mm_castps_si128 (x), _mm_set1_epi32 (0x00800000)), 0x7f000000);
 }
@@ -43,7 +43,7 @@ struct Split
 };
 
 template <class Quad>
-[[gnu::always_inline]] inline Split<Quad> split (__m128 x) noexcept
+[[gnu::always_inline]] inline Split<Quad> split (Lanes::Floats<4> x) noexcept
 {
     const auto ix = _mm_castps_si128 (x);
     const auto tmp = _mm_sub_epi32 (ix, _mm_set1_epi32 (0x3f330000));

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "CpuDispatch.h"
 #include "LibmLogSplit.h"
+#include "LibraryQuads.h"
 
 #include <cmath>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include "Avx2Quad.h"
-#include "Sse2Quad.h"
-
 /** The C library's log10f, four lanes at a time, bit for bit, for positive normal floats (its
     main path), as the build of its logf that runs gives it (Avx2Quad: the FMA build, Sse2Quad:
     the baseline build): the library splits x into 2^k x' with x' in [1/2, 2), takes ln x' from
@@ -24,9 +21,11 @@ alignas (32) inline constexpr std::uint64_t lnC[16] = {
     0x3fc526e57720db08, 0x3fcbc2860d224770, 0x3fd1058bc8a07ee1, 0x3fd4043057b6ee09,
 };
 
+using Floats = Lanes::Floats<4>;
+
 /** The library's logf of four floats in [1/2, 2). */
 template <class Quad>
-[[gnu::always_inline]] inline __m128 lnNearOne (__m128 x) noexcept
+[[gnu::always_inline]] inline Floats lnNearOne (Floats x) noexcept
 {
     const auto s = LibmLogSplit::split<Quad> (x);
     const auto r = LibmLogSplit::remainder (s);
@@ -37,13 +36,13 @@ template <class Quad>
     const auto ln = Quad::toFloats (Quad::mulAdd (r2, poly, r + y0));
 
     // ln 1 is 0 exactly.
-    return _mm_andnot_ps (_mm_cmpeq_ps (x, _mm_set1_ps (1.0f)), ln);
+    return Lanes::select (x == 1.0f, Floats {}, ln);
 }
 
 /** std::log10 of four lanes; returns the lanes that are not positive normal floats as a
     movemask, whose results are left to the caller. */
 template <class Quad>
-[[gnu::always_inline]] inline __m128 log10 (__m128 x, int& otherLanes) noexcept
+[[gnu::always_inline]] inline Floats log10 (Floats x, int& otherLanes) noexcept
 {
     otherLanes = _mm_movemask_ps (_mm_castsi128_ps (LibmLogSplit::notPositiveNormal (x)));
     const auto hx = _mm_castps_si128 (x);
@@ -51,12 +50,12 @@ template <class Quad>
     // x = 2^k x', x' in [1, 2), or in [1/2, 1) with k one up when k is negative.
     const auto k = _mm_sub_epi32 (_mm_srai_epi32 (hx, 23), _mm_set1_epi32 (127));
     const auto negative = _mm_srli_epi32 (k, 31);
-    const auto y = _mm_cvtepi32_ps (_mm_add_epi32 (k, negative));
+    const Floats y = _mm_cvtepi32_ps (_mm_add_epi32 (k, negative));
     const auto mantissa = _mm_or_si128 (_mm_and_si128 (hx, _mm_set1_epi32 (0x007fffff)), _mm_slli_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (0x7f), negative), 23));
 
-    const auto lowPart = _mm_mul_ps (y, _mm_set1_ps (0x1.a84fb6p-21f)); // log10 2, low part
-    const auto z = _mm_add_ps (_mm_mul_ps (lnNearOne<Quad> (_mm_castsi128_ps (mantissa)), _mm_set1_ps (0x1.bcb7b2p-2f)), lowPart); // 1 / ln 10
-    return _mm_add_ps (z, _mm_mul_ps (y, _mm_set1_ps (0x1.344100p-2f))); // log10 2, high part
+    const auto lowPart = y * 0x1.a84fb6p-21f; // log10 2, low part
+    const auto z = lnNearOne<Quad> (_mm_castsi128_ps (mantissa)) * 0x1.bcb7b2p-2f + lowPart; // 1 / ln 10
+    return z + y * 0x1.344100p-2f; // log10 2, high part
 }
 
 /** x[i] = std::log10 (x[i]) over the whole batches of four; returns the samples done. */
@@ -78,16 +77,6 @@ template <class Quad>
     }
     return i;
 }
-
-__attribute__ ((target ("avx2,fma"))) inline int log10BatchesFma (float* x, int n) noexcept
-{
-    return log10Batches<Avx2Quad> (x, n);
-}
-
-inline int log10BatchesBaseline (float* x, int n) noexcept
-{
-    return log10Batches<Sse2Quad> (x, n);
-}
 } // namespace Log10fBatch
 #endif
 
@@ -95,20 +84,6 @@ inline int log10BatchesBaseline (float* x, int n) noexcept
     the builds Log10fBatch copies, one by one elsewhere. */
 inline void log10Block (float* x, int n) noexcept
 {
-    int i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-    switch (CpuDispatch::libraryMaths())
-    {
-        case CpuDispatch::LibraryMaths::fma:
-            i = Log10fBatch::log10BatchesFma (x, n);
-            break;
-        case CpuDispatch::LibraryMaths::baseline:
-            i = Log10fBatch::log10BatchesBaseline (x, n);
-            break;
-        case CpuDispatch::LibraryMaths::other:
-            break;
-    }
-#endif
-    for (; i < n; ++i)
+    for (int i = GALDREN_IN_LIBRARY_QUADS (Log10fBatch::log10Batches<Quad> (x, n)); i < n; ++i)
         x[i] = std::log10 (x[i]);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CpuDispatch.h"
 #include "ExpfBatch.h"
 #include "LibmLogSplit.h"
+#include "LibraryQuads.h"
 
 #include <cmath>
 
@@ -22,10 +22,12 @@ alignas (32) inline constexpr std::uint64_t log2C[16] = {
     0x3fce840b4ac4e4d2, 0x3fd40645f0c6651c, 0x3fd88e9c2c1b9ff8, 0x3fdce0a44eb17bcc,
 };
 
+using Floats = Lanes::Floats<4>;
+
 /** std::pow of four lanes; returns the lanes outside the main path as a movemask, whose
     results are left to the caller. */
 template <class Quad>
-[[gnu::always_inline]] inline __m128 pow (__m128 x, __m128 y, int& otherLanes) noexcept
+[[gnu::always_inline]] inline Floats pow (Floats x, Floats y, int& otherLanes) noexcept
 {
     using Longs = typename Quad::Longs;
 
@@ -68,7 +70,8 @@ template <class Quad>
 template <class Quad>
 [[gnu::always_inline]] inline int powBatches (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
 {
-    const auto lanesOf = [] (const float* v, int step) { return step == 0 ? _mm_set1_ps (*v) : _mm_loadu_ps (v); };
+    // A held value in every lane bit for bit, -0 included (Lanes::splat makes that +0).
+    const auto lanesOf = [] (const float* v, int step) -> Floats { return step == 0 ? _mm_set1_ps (*v) : _mm_loadu_ps (v); };
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
@@ -90,16 +93,6 @@ template <class Quad>
     }
     return i;
 }
-
-__attribute__ ((target ("avx2,fma"))) inline int powBatchesFma (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
-{
-    return powBatches<Avx2Quad> (x, xStep, y, yStep, out, n);
-}
-
-inline int powBatchesBaseline (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
-{
-    return powBatches<Sse2Quad> (x, xStep, y, yStep, out, n);
-}
 } // namespace PowfBatch
 #endif
 
@@ -109,21 +102,7 @@ namespace PowfBatch
     time where the C library's powf is one of the builds copied here, one by one elsewhere. */
 inline void powBlock (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
 {
-    int i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-    switch (CpuDispatch::libraryMaths())
-    {
-        case CpuDispatch::LibraryMaths::fma:
-            i = powBatchesFma (x, xStep, y, yStep, out, n);
-            break;
-        case CpuDispatch::LibraryMaths::baseline:
-            i = powBatchesBaseline (x, xStep, y, yStep, out, n);
-            break;
-        case CpuDispatch::LibraryMaths::other:
-            break;
-    }
-#endif
-    for (; i < n; ++i)
+    for (int i = GALDREN_IN_LIBRARY_QUADS (powBatches<Quad> (x, xStep, y, yStep, out, n)); i < n; ++i)
         out[i] = std::pow (x[i * xStep], y[i * yStep]);
 }
 } // namespace PowfBatch

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/Lanes.h"
 
 #include <cstddef>
 
 /** Complex arithmetic on spectra kept as separate arrays of real and imaginary parts, so that it
-    runs eight bins at a time in whatever instruction set the calling build has (FloatBatch).
+    runs eight bins at a time in whatever instruction set the calling build has (Lanes.h).
     Lane-wise IEEE single precision: every bin gets exactly what the scalar expression gives. */
 namespace SplitComplex
 {
@@ -14,25 +14,15 @@ namespace detail
 template <bool fromZero>
 inline void multiplyAddTo (float* outRe, float* outIm, const float* accRe, const float* accIm, const float* aRe, const float* aIm, const float* bRe, const float* bIm, size_t n) noexcept
 {
-    using namespace FloatBatch;
-    size_t k = 0;
-
-    for (; k + size <= n; k += size)
-    {
-        const auto ar = load (aRe + k), ai = load (aIm + k), br = load (bRe + k), bi = load (bIm + k);
-        const auto cr = fromZero ? splat (0.0f) : load (accRe + k);
-        const auto ci = fromZero ? splat (0.0f) : load (accIm + k);
-        store (outRe + k, (cr + ar * br) - ai * bi);
-        store (outIm + k, (ci + ar * bi) + ai * br);
-    }
-
-    for (; k < n; ++k)
-    {
-        const auto cr = fromZero ? 0.0f : accRe[k];
-        const auto ci = fromZero ? 0.0f : accIm[k];
-        outRe[k] = (cr + aRe[k] * bRe[k]) - aIm[k] * bIm[k];
-        outIm[k] = (ci + aRe[k] * bIm[k]) + aIm[k] * bRe[k];
-    }
+    Lanes::forEachBatch<8> (static_cast<int> (n), [&] (auto lanes, int k) {
+        using T = decltype (lanes);
+        using Lanes::load;
+        const auto ar = load<T> (aRe + k), ai = load<T> (aIm + k), br = load<T> (bRe + k), bi = load<T> (bIm + k);
+        const auto cr = fromZero ? Lanes::splat<T> (0.0f) : load<T> (accRe + k);
+        const auto ci = fromZero ? Lanes::splat<T> (0.0f) : load<T> (accIm + k);
+        Lanes::store (outRe + k, (cr + ar * br) - ai * bi);
+        Lanes::store (outIm + k, (ci + ar * bi) + ai * br);
+    });
 }
 } // namespace detail
 

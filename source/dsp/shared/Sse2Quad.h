@@ -1,34 +1,36 @@
 #pragma once
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include "Lanes.h"
+
 #include <emmintrin.h>
 
 #include <cstdint>
 #include <cstring>
-
-// GCC notes that 32-byte vectors are passed in memory without AVX. These functions are inlined
-// into their callers, so no call depends on how.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 /** Four doubles (or four 64-bit integers) in two SSE2 registers, with the rounding of the C
     library's baseline builds: a x b + c is rounded twice (contraction is off, -ffp-contract=off).
     The baseline twin of Avx2Quad, the same functions with the same meanings; any x86-64 CPU. */
 struct Sse2Quad
 {
-    using Doubles = double __attribute__ ((vector_size (32)));
-    using Longs = std::uint64_t __attribute__ ((vector_size (32)));
+    using Doubles = Lanes::Doubles<4>;
+    using Longs = Lanes::Longs<4>;
+    using Floats = Lanes::Floats<4>;
+
+    /** The float lanes of one SSE register. */
+    static constexpr int floatLanes = 4;
 
     static Doubles splat (double x) noexcept
     {
         return Doubles {} + x;
     }
 
-    static Doubles fromFloats (__m128 x) noexcept
+    static Doubles fromFloats (Floats x) noexcept
     {
         return join (_mm_cvtps_pd (x), _mm_cvtps_pd (_mm_movehl_ps (x, x)));
     }
 
-    static __m128 toFloats (Doubles x) noexcept
+    static Floats toFloats (Doubles x) noexcept
     {
         return _mm_movelh_ps (_mm_cvtpd_ps (low (x)), _mm_cvtpd_ps (high (x)));
     }
@@ -93,17 +95,29 @@ struct Sse2Quad
                      _mm_or_pd (_mm_and_pd (spread (high (m)), high (b)), _mm_andnot_pd (spread (high (m)), high (a))));
     }
 
-    /** b in the lanes whose mask is all ones, a in those where it is zero. */
-    static __m128 blend (__m128 a, __m128 b, __m128 mask) noexcept
-    {
-        return _mm_or_ps (_mm_and_ps (mask, b), _mm_andnot_ps (mask, a));
-    }
-
-    /** The lanes' top bits, lane k in bit k. */
+    /** The lanes' top bits, lane k in bit k: of four 64-bit lanes, or of a register's floats. */
     static int topBits (Longs x) noexcept
     {
         const auto d = (Doubles) x;
         return _mm_movemask_pd (low (d)) | _mm_movemask_pd (high (d)) << 2;
+    }
+
+    static int topBits (Lanes::Ints<floatLanes> x) noexcept
+    {
+        return _mm_movemask_ps ((__m128) x);
+    }
+
+    /** |x| of a register's floats, and magnitude with the sign of x: the sign bit cleared or
+        taken over, by one mask in the float domain. */
+    static Lanes::Floats<floatLanes> abs (Lanes::Floats<floatLanes> x) noexcept
+    {
+        return _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    }
+
+    static Lanes::Floats<floatLanes> withSignOf (Lanes::Floats<floatLanes> magnitude, Lanes::Floats<floatLanes> x) noexcept
+    {
+        const auto sign = _mm_set1_ps (-0.0f);
+        return _mm_or_ps (_mm_andnot_ps (sign, magnitude), _mm_and_ps (sign, x));
     }
 
 private:

@@ -1,10 +1,16 @@
 #include "HalfbandDecimator.h"
 
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+/** The decimation's batches, eight samples wide in every build. */
+constexpr int batch = 8;
+} // namespace
 
 HalfbandDecimator::HalfbandDecimator()
     : lastTaps (design<sideTaps>()),
@@ -39,7 +45,7 @@ std::array<float, halfTaps> HalfbandDecimator::design()
 void HalfbandDecimator::prepare (int maxCount)
 {
     // rounded up to whole batches, which the loops may run into
-    const auto half = (size_t) std::max (0, maxCount) / 2 + FloatBatch::size + 1;
+    const auto half = (size_t) std::max (0, maxCount) / 2 + batch + 1;
     evens.assign (half, 0.0f);
     odds.assign (half + 2 * sideTaps, 0.0f);
     stage.assign (half, 0.0f);
@@ -47,7 +53,7 @@ void HalfbandDecimator::prepare (int maxCount)
 
 GALDREN_DISPATCHED int HalfbandDecimator::process (const float* input, int count, int factor, float* output)
 {
-    if ((int) stage.size() < count / 2 + FloatBatch::size + 1)
+    if ((int) stage.size() < count / 2 + batch + 1)
         prepare (count); // only for windows longer than prepared for
 
     if (factor <= 1)
@@ -76,18 +82,20 @@ template <std::size_t halfTaps>
 int HalfbandDecimator::halve (const float* input, int count, float* output, const std::array<float, halfTaps>& taps) noexcept
 {
     // out[i] = in[2i] / 2 + sum over k of taps[k] (in[2i - 2k - 1] + in[2i + 2k + 1])
-    using namespace FloatBatch;
+    using Lanes::load;
+    using Lanes::store;
+    using Floats = Lanes::Floats<batch>;
     const auto outCount = (count + 1) / 2;
     const auto oddCount = count / 2;
     auto* const odd = odds.data() + (int) sideTaps; // odd[i] = in[2i + 1], zero outside the window
     auto* const even = evens.data();
 
-    const auto evenLanes = Ints { 0, 2, 4, 6, 8, 10, 12, 14 };
+    const auto evenLanes = Lanes::Ints<batch> { 0, 2, 4, 6, 8, 10, 12, 14 };
     const auto oddLanes = evenLanes + 1;
     auto i = 0;
-    for (; 2 * (i + size) <= count; i += size)
+    for (; 2 * (i + batch) <= count; i += batch)
     {
-        const auto a = load (input + 2 * i), b = load (input + 2 * i + size);
+        const auto a = load<Floats> (input + 2 * i), b = load<Floats> (input + 2 * i + batch);
         store (even + i, __builtin_shuffle (a, b, evenLanes));
         store (odd + i, __builtin_shuffle (a, b, oddLanes));
     }
@@ -97,15 +105,15 @@ int HalfbandDecimator::halve (const float* input, int count, float* output, cons
         odd[i] = 2 * i + 1 < count ? input[2 * i + 1] : 0.0f;
     }
     std::fill (odds.begin(), odds.begin() + (int) sideTaps, 0.0f);
-    std::fill (odd + oddCount, odd + outCount + (int) sideTaps + size, 0.0f);
+    std::fill (odd + oddCount, odd + outCount + (int) sideTaps + batch, 0.0f);
 
     // Whole batches, the last one running past the end into the scratch buffers' spare room.
-    for (i = 0; i < outCount; i += size)
+    for (i = 0; i < outCount; i += batch)
     {
-        auto sum = splat (0.5f) * load (even + i);
+        auto sum = Lanes::splat<Floats> (0.5f) * load<Floats> (even + i);
         for (int k = 0; k < (int) halfTaps; ++k)
-            sum += splat (taps[(size_t) k]) * (load (odd + i - 1 - k) + load (odd + i + k));
-        if (i + size <= outCount)
+            sum += Lanes::splat<Floats> (taps[(size_t) k]) * (load<Floats> (odd + i - 1 - k) + load<Floats> (odd + i + k));
+        if (i + batch <= outCount)
             store (output + i, sum);
         else
             for (int lane = 0; lane < outCount - i; ++lane)

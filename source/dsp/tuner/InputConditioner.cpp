@@ -4,16 +4,16 @@
 
 void InputConditioner::setCoefficients (const BiquadCoefficients& highPass, const BiquadCoefficients& lowPassA, const BiquadCoefficients& lowPassB) noexcept
 {
-    b0 = Lanes { highPass.b0, lowPassA.b0, lowPassB.b0, 0.0f };
-    b1 = Lanes { highPass.b1, lowPassA.b1, lowPassB.b1, 0.0f };
-    b2 = Lanes { highPass.b2, lowPassA.b2, lowPassB.b2, 0.0f };
-    a1 = Lanes { highPass.a1, lowPassA.a1, lowPassB.a1, 0.0f };
-    a2 = Lanes { highPass.a2, lowPassA.a2, lowPassB.a2, 0.0f };
+    filters.b0 = Floats { highPass.b0, lowPassA.b0, lowPassB.b0, 0.0f };
+    filters.b1 = Floats { highPass.b1, lowPassA.b1, lowPassB.b1, 0.0f };
+    filters.b2 = Floats { highPass.b2, lowPassA.b2, lowPassB.b2, 0.0f };
+    filters.a1 = Floats { highPass.a1, lowPassA.a1, lowPassB.a1, 0.0f };
+    filters.a2 = Floats { highPass.a2, lowPassA.a2, lowPassB.a2, 0.0f };
 }
 
 void InputConditioner::reset() noexcept
 {
-    s1 = s2 = Lanes {};
+    filters.s1 = filters.s2 = Floats {};
     dcInput = dcOutput = 0.0f;
 }
 
@@ -22,19 +22,10 @@ GALDREN_DISPATCHED void InputConditioner::process (const float* input, float* hi
     if (count <= 0)
         return;
 
-    // One step of the three biquads; lanes outside `active` keep their states.
-    auto z1 = s1, z2 = s2;
-    const auto step = [&] (Lanes x, Lanes active) {
-        const auto y = b0 * x + z1;
-        const auto n1 = b1 * x - a1 * y + z2;
-        const auto n2 = b2 * x - a2 * y;
-        z1 = active != 0.0f ? n1 : z1;
-        z2 = active != 0.0f ? n2 : z2;
-        return y;
-    };
-    const auto highPassOnly = Lanes { 1.0f, 0.0f, 0.0f, 0.0f };
-    const auto all = Lanes { 1.0f, 1.0f, 1.0f, 1.0f };
-    const auto lowPassesOnly = Lanes { 0.0f, 1.0f, 1.0f, 0.0f };
+    // A copy, so that the states stay in registers; lanes outside a step's mask keep theirs.
+    auto lanes = filters;
+    const auto highPassOnly = Lanes::Ints<4> { -1, 0, 0, 0 };
+    const auto lowPassesOnly = Lanes::Ints<4> { 0, -1, -1, 0 };
 
     auto in = dcInput, out = dcOutput;
     const auto blockDc = [&] (float x) {
@@ -44,26 +35,24 @@ GALDREN_DISPATCHED void InputConditioner::process (const float* input, float* hi
     };
 
     // the low-passes take the high-pass's output of the step before
-    auto fed = step (Lanes { blockDc (input[0]), 0.0f, 0.0f, 0.0f }, highPassOnly)[0];
+    auto fed = lanes.step (Floats { blockDc (input[0]), 0.0f, 0.0f, 0.0f }, highPassOnly)[0];
     highPassed[0] = fed;
 
     for (int i = 1; i < count; ++i)
     {
-        const auto y = step (Lanes { blockDc (input[i]), fed, fed, 0.0f }, all);
+        const auto y = lanes.step (Floats { blockDc (input[i]), fed, fed, 0.0f }, true);
         highPassed[i] = y[0];
         lowPassedA[i - 1] = y[1];
         lowPassedB[i - 1] = y[2];
         fed = y[0];
     }
 
-    const auto last = step (Lanes { 0.0f, fed, fed, 0.0f }, lowPassesOnly);
+    const auto last = lanes.step (Floats { 0.0f, fed, fed, 0.0f }, lowPassesOnly);
     lowPassedA[count - 1] = last[1];
     lowPassedB[count - 1] = last[2];
 
     dcInput = in;
     dcOutput = out;
-    // as juce::dsp::util::snapToZero: anything not beyond 1e-8 either way becomes 0
-    const auto keep = [] (Lanes s) { return (s < -1.0e-8f) | (s > 1.0e-8f); };
-    s1 = keep (z1) != 0 ? z1 : Lanes {};
-    s2 = keep (z2) != 0 ? z2 : Lanes {};
+    lanes.snapToZero();
+    filters = lanes;
 }

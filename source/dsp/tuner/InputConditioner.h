@@ -1,13 +1,14 @@
 #pragma once
 
 #include "dsp/shared/Biquad.h"
+#include "dsp/shared/BiquadLanes.h"
 
 /** The tuner's input cleaning: a DC blocker, then a high-pass, whose output feeds two low-passes.
 
-    The three biquads run as lanes of one four-wide vector, the low-passes a sample behind the
-    high-pass that feeds them, with the same arithmetic as Biquad::processSample lane by lane, so
-    the outputs equal three Biquads run one after another. States within 1e-8 of zero are
-    flushed after each run, as Biquad::snapToZero does. No allocation. */
+    The three biquads run as lanes of one four-wide batch (BiquadLanes), the low-passes a sample
+    behind the high-pass that feeds them, so the outputs equal three Biquads run one after
+    another. States within 1e-8 of zero are flushed after each run, as Biquad::snapToZero does.
+    No allocation. */
 class InputConditioner
 {
 public:
@@ -19,10 +20,9 @@ public:
     void process (const float* input, float* highPassed, float* lowPassedA, float* lowPassedB, int count) noexcept;
 
 private:
-    using Lanes = float __attribute__ ((vector_size (4 * sizeof (float))));
+    using Floats = Lanes::Floats<4>;
 
-    Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {}; // lane 0 the high-pass, 1 and 2 the low-passes, 3 unused
-    Lanes s1 {}, s2 {};
+    BiquadLanes<Floats> filters; // lane 0 the high-pass, 1 and 2 the low-passes, 3 unused
     float dcInput = 0.0f, dcOutput = 0.0f;
     static constexpr float dcCoefficient = 0.995f;
 };

@@ -2,7 +2,7 @@
 
 #include "SquareSums.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/Lanes.h"
 
 #include <algorithm>
 
@@ -67,17 +67,18 @@ float LagProbe::normalised (int lag) noexcept
 GALDREN_DISPATCHED double LagProbe::difference (const float* x, int count, int lag) noexcept
 {
     // eight float sums side by side: every term is positive, so they lose nothing that matters
+    using Floats = Lanes::Floats<8>;
     const auto terms = count - lag;
-    auto sums = FloatBatch::splat (0.0f);
+    auto sums = Lanes::splat<Floats> (0.0f);
     auto j = 0;
-    for (; j + FloatBatch::size <= terms; j += FloatBatch::size)
+    for (; j + Lanes::widthOf<Floats> <= terms; j += Lanes::widthOf<Floats>)
     {
-        const auto diff = FloatBatch::load (x + j) - FloatBatch::load (x + j + lag);
+        const auto diff = Lanes::load<Floats> (x + j) - Lanes::load<Floats> (x + j + lag);
         sums += diff * diff;
     }
 
     auto total = 0.0;
-    for (int lane = 0; lane < FloatBatch::size; ++lane)
+    for (int lane = 0; lane < Lanes::widthOf<Floats>; ++lane)
         total += sums[lane];
     for (; j < terms; ++j)
     {

@@ -3,7 +3,7 @@
 #include "SquareSums.h"
 #include "Parabola.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/FloatBatch.h"
+#include "dsp/shared/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,15 +29,11 @@ double nowSeconds() noexcept
 
 GALDREN_DISPATCHED void zeroNonFinite (float* samples, int count) noexcept
 {
-    auto i = 0;
-    for (; i + FloatBatch::size <= count; i += FloatBatch::size)
-    {
-        const auto v = FloatBatch::load (samples + i);
-        FloatBatch::store (samples + i, FloatBatch::isFinite (v) ? v : FloatBatch::splat (0.0f));
-    }
-    for (; i < count; ++i)
-        if (! std::isfinite (samples[i]))
-            samples[i] = 0.0f;
+    Lanes::forEachBatch<8> (count, [samples] (auto lanes, int i) {
+        using T = decltype (lanes);
+        const auto v = Lanes::load<T> (samples + i);
+        Lanes::store (samples + i, Lanes::select (Lanes::isFinite (v), v, T {}));
+    });
 }
 } // namespace
 
@@ -595,17 +591,11 @@ void clipAroundZero (const float* samples, float* clipped, int count, float base
     const auto ratio = juce::jlimit (baseRatio, maxRatio, baseRatio + crestRatio * crest);
     const auto c = std::max (ratio * rms, floor);
 
-    const auto clip = [c] (auto x, auto zero) {
-        const decltype (x) above = x - c, below = x + c;
-        const decltype (x) inside = x > c ? above : zero;
-        return x < -c ? below : inside;
-    };
-
-    auto i = 0;
-    for (; i + FloatBatch::size <= count; i += FloatBatch::size)
-        FloatBatch::store (clipped + i, clip (FloatBatch::load (samples + i), FloatBatch::splat (0.0f)));
-    for (; i < count; ++i)
-        clipped[i] = clip (samples[i], 0.0f);
+    Lanes::forEachBatch<8> (count, [&] (auto lanes, int i) {
+        using T = decltype (lanes);
+        const auto x = Lanes::load<T> (samples + i);
+        Lanes::store (clipped + i, Lanes::select (x < -c, x + c, Lanes::select (x > c, x - c, Lanes::splat<T> (0.0f))));
+    });
 }
 } // namespace
 

@@ -4,36 +4,27 @@
 
 namespace
 {
-template <typename T>
-uint32_t toWord (T value) noexcept
+/** The bits of value as a To of the same size. */
+template <typename To, typename From>
+To bitCast (From value) noexcept
 {
-    static_assert (sizeof (T) == sizeof (uint32_t));
-    uint32_t word;
-    std::memcpy (&word, &value, sizeof (word));
-    return word;
-}
-
-template <typename T>
-T fromWord (uint32_t word) noexcept
-{
-    static_assert (sizeof (T) == sizeof (uint32_t));
-    T value;
-    std::memcpy (&value, &word, sizeof (value));
-    return value;
+    static_assert (sizeof (To) == sizeof (From));
+    To to;
+    std::memcpy (&to, &value, sizeof (to));
+    return to;
 }
 } // namespace
 
 void TunerResult::publish (const TunerReading& reading) noexcept
 {
-    uint64_t timeBits;
-    std::memcpy (&timeBits, &reading.timeSeconds, sizeof (timeBits));
+    const auto timeBits = bitCast<uint64_t> (reading.timeSeconds);
 
     const std::array<uint32_t, numWords> encoded { reading.valid ? 1u : 0u,
-                                                   toWord (reading.frequencyHz),
-                                                   toWord (reading.midiNote),
-                                                   toWord (reading.cents),
-                                                   toWord (reading.confidence),
-                                                   toWord (reading.level),
+                                                   bitCast<uint32_t> (reading.frequencyHz),
+                                                   bitCast<uint32_t> (reading.midiNote),
+                                                   bitCast<uint32_t> (reading.cents),
+                                                   bitCast<uint32_t> (reading.confidence),
+                                                   bitCast<uint32_t> (reading.level),
                                                    (uint32_t) timeBits,
                                                    (uint32_t) (timeBits >> 32) };
 
@@ -76,13 +67,13 @@ TunerReading TunerResult::read() const noexcept
 
     TunerReading reading;
     reading.valid = words[0] != 0;
-    reading.frequencyHz = fromWord<float> (words[1]);
-    reading.midiNote = fromWord<int32_t> (words[2]);
-    reading.cents = fromWord<float> (words[3]);
-    reading.confidence = fromWord<float> (words[4]);
-    reading.level = fromWord<float> (words[5]);
+    reading.frequencyHz = bitCast<float> (words[1]);
+    reading.midiNote = bitCast<int32_t> (words[2]);
+    reading.cents = bitCast<float> (words[3]);
+    reading.confidence = bitCast<float> (words[4]);
+    reading.level = bitCast<float> (words[5]);
 
     const auto timeBits = (uint64_t) words[6] | ((uint64_t) words[7] << 32);
-    std::memcpy (&reading.timeSeconds, &timeBits, sizeof (timeBits));
+    reading.timeSeconds = bitCast<double> (timeBits);
     return reading;
 }

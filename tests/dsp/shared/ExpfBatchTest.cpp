@@ -1,5 +1,6 @@
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/ExpfBatch.h"
+#include "dsp/shared/LibraryQuads.h"
 
 #include "support/FloatBits.h"
 
@@ -14,23 +15,17 @@ namespace
 {
 using namespace floatbits;
 
-__attribute__ ((target ("avx2,fma"))) void expFma (const float* in, float* out)
+template <class Quad>
+[[gnu::always_inline]] inline int expOfFour (const float* in, float* out)
 {
-    _mm_storeu_ps (out, ExpfBatch::exp<Avx2Quad> (_mm_loadu_ps (in)));
-}
-
-void expBaseline (const float* in, float* out)
-{
-    _mm_storeu_ps (out, ExpfBatch::exp<Sse2Quad> (_mm_loadu_ps (in)));
+    Lanes::store (out, ExpfBatch::exp<Quad> (Lanes::load<Lanes::Floats<4>> (in)));
+    return 4;
 }
 
 /** Four lanes through the build of the batch that copies the library's expf here. */
 void batchExp (const float* in, float* out)
 {
-    if (CpuDispatch::libraryMaths() == CpuDispatch::LibraryMaths::fma)
-        expFma (in, out);
-    else
-        expBaseline (in, out);
+    GALDREN_IN_LIBRARY_QUADS (expOfFour<Quad> (in, out));
 }
 
 /** Every stride-th float from first up to last through the batch and std::exp; the number of

@@ -1,0 +1,131 @@
+#include "dsp/shared/LaneWidth.h"
+#include "dsp/shared/Lanes.h"
+
+#include "support/FloatBits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using floatbits::bitsOf;
+
+float branching (float x, float lo, float hi)
+{
+    return std::isfinite (x) ? (x < lo ? lo : std::min (hi, x)) : 0.0f;
+}
+
+/** x in lane k of a batch of Width, the others holding values of every kind. */
+template <int Width>
+Lanes::Floats<Width> batchWith (float x, int k)
+{
+    auto v = Lanes::splat<Lanes::Floats<Width>> (1.5f);
+    for (int lane = 0; lane < Width; ++lane)
+        v[lane] = lane % 3 == 0 ? -1.0e30f : (lane % 3 == 1 ? std::numeric_limits<float>::quiet_NaN() : 0.25f);
+    v[k] = x;
+    return v;
+}
+
+template <int Width>
+Lanes::Ints<Width> maskWith (std::initializer_list<int> setLanes)
+{
+    Lanes::Ints<Width> mask {};
+    for (const auto k : setLanes)
+        mask[k] = -1;
+    return mask;
+}
+
+/** anyOf and allOf of the masks with one lane set, with one lane clear, with all and none. */
+template <int Width>
+void expectReductions()
+{
+    using Lanes::allOf;
+    using Lanes::anyOf;
+    EXPECT_FALSE (anyOf (maskWith<Width> ({})));
+    EXPECT_FALSE (allOf (maskWith<Width> ({})));
+
+    auto all = maskWith<Width> ({});
+    for (int k = 0; k < Width; ++k)
+    {
+        all[k] = -1;
+        auto allButOne = all;
+        for (int lane = k + 1; lane < Width; ++lane)
+            allButOne[lane] = -1;
+        allButOne[k] = 0;
+
+        EXPECT_TRUE (anyOf (maskWith<Width> ({ k }))) << "lane " << k << " of " << Width;
+        EXPECT_FALSE (allOf (maskWith<Width> ({ k }))) << "lane " << k << " of " << Width;
+        EXPECT_TRUE (anyOf (allButOne)) << "all but lane " << k << " of " << Width;
+        EXPECT_FALSE (allOf (allButOne)) << "all but lane " << k << " of " << Width;
+    }
+    EXPECT_TRUE (anyOf (all));
+    EXPECT_TRUE (allOf (all));
+}
+} // namespace
+
+// Every value class around both limits, signed zeros and the non-finite ones: the float form
+// and every lane of the batch forms must give the bits of the branching one.
+TEST (Lanes, ClampedOrZeroGivesTheBitsOfTheBranchingForm)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const float limits[][2] { { -8.0f, 8.0f }, { -6.0f, 6.0f }, { -0.5f, 2.0f }, { -3.0e38f, 1.0e-30f } };
+
+    for (const auto& [lo, hi] : limits)
+        for (const auto x : { 0.0f, -0.0f, lo, hi, std::nextafter (lo, -inf), std::nextafter (lo, inf), std::nextafter (hi, inf),
+                              std::nextafter (hi, -inf), 0.5f * (lo + hi), 1.0e-40f, -1.0e-40f, std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::lowest(), inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                              -std::numeric_limits<float>::quiet_NaN() })
+        {
+            const auto expected = bitsOf (branching (x, lo, hi));
+            EXPECT_EQ (bitsOf (Lanes::clampedOrZero (x, lo, hi)), expected) << x << " in " << lo << " .. " << hi;
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ (bitsOf (Lanes::clampedOrZero (batchWith<8> (x, k), lo, hi)[k]), expected) << x << " in lane " << k << " of 8";
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ (bitsOf (Lanes::clampedOrZero (batchWith<4> (x, k), lo, hi)[k]), expected) << x << " in lane " << k << " of 4";
+        }
+}
+
+// The reductions fold halves and quarters: a lane lost on the way shows as a wrong answer.
+TEST (Lanes, AnyOfAndAllOfSeeEveryLane)
+{
+    expectReductions<4>();
+    expectReductions<8>();
+}
+
+TEST (Lanes, AllFiniteFindsAnyNonFiniteLane)
+{
+    for (const auto bad : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+        for (int k = 0; k < 8; ++k)
+        {
+            auto v = Lanes::splat<Lanes::Floats<8>> (3.0f);
+            EXPECT_TRUE (Lanes::allFinite (v));
+            v[k] = bad;
+            EXPECT_FALSE (Lanes::allFinite (v)) << bad << " in lane " << k;
+        }
+}
+
+// The batch loop, in the lanes this build runs, visits every sample once: whole batches, then
+// the rest one by one.
+TEST (Lanes, ForEachBatchVisitsEverySampleOnce)
+{
+    for (int n = 0; n <= 19; ++n)
+    {
+        std::vector<int> visits ((size_t) n, 0);
+        auto batched = 0;
+        Lanes::forEachBatch (n, [&] (auto lanes, int i) {
+            const auto width = Lanes::widthOf<decltype (lanes)>;
+            if (width > 1)
+                batched += width;
+            for (int k = 0; k < width; ++k)
+                ++visits[(size_t) (i + k)];
+        });
+
+        const auto buildWidth = CpuDispatch::runsX86_64_v3Builds() ? 8 : 4;
+        EXPECT_EQ (batched, n / buildWidth * buildWidth) << n << " samples";
+        EXPECT_TRUE (std::all_of (visits.begin(), visits.end(), [] (int v) { return v == 1; })) << n << " samples";
+    }
+}
