@@ -57,13 +57,25 @@ void ModalOverlay::globalFocusChanged (juce::Component* focusedComponent)
 {
     // The focus can only be taken while the window has it. When the window gets it back (after
     // the file chooser, or another program, had it as the dialog opened), it returns to the
-    // component that had it before, underneath: the front dialog takes it from there.
+    // component that had it before, underneath: the front dialog takes it from there, into the
+    // control of its own that had it last.
     auto* host = getParentComponent();
-    if (focusedComponent == nullptr || host == nullptr || isParentOf (focusedComponent)
-        || ! (focusedComponent == host || host->isParentOf (focusedComponent)) || ! isFrontOverlay())
+    if (focusedComponent == nullptr || host == nullptr)
         return;
 
-    focusDialog();
+    if (isParentOf (focusedComponent))
+    {
+        lastFocusedInside = focusedComponent;
+        return;
+    }
+
+    if (! (focusedComponent == host || host->isParentOf (focusedComponent)) || ! isFrontOverlay())
+        return;
+
+    if (auto* last = lastFocusedInside.getComponent(); last != nullptr && last->isShowing())
+        last->grabKeyboardFocus();
+    else
+        focusDialog();
 }
 
 bool ModalOverlay::isFrontOverlay()

@@ -41,7 +41,7 @@ private:
     bool isFrontOverlay();
 
     std::unique_ptr<HuxDialogBase> dialog;
-    juce::Component::SafePointer<juce::Component> focusTarget;
+    juce::Component::SafePointer<juce::Component> focusTarget, lastFocusedInside;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModalOverlay)
 };
