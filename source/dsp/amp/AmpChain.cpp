@@ -207,7 +207,7 @@ void AmpChain::clearFirstCallState() noexcept
     toneInitialised = roomMixInitialised = false;
 
     // The design grids count from here.
-    designPosition = 0;
+    designGrid.reset();
     highPassLevel.reset();
 }
 
@@ -394,7 +394,7 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
 
     for (int start = 0; start < n;)
     {
-        const auto length = std::min ({n - start, maxPiece, designsMove ? designInterval - designPosition : maxPiece});
+        const auto length = std::min ({n - start, maxPiece, designsMove ? designGrid.samplesToNextPoint() : maxPiece});
         processPiece (x + start, length, p);
         start += length;
     }
@@ -529,10 +529,10 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
     depth.setTargetValue (p.ampDepth);
     const bool toneRamping = bass.isSmoothing() || mid.isSmoothing() || treble.isSmoothing();
 
-    // Presence and depth are designed from their values every designInterval samples, counted
+    // Presence and depth are designed from their values every 64 samples, counted
     // from prepare, and held in between: the designs then move at the same samples however the
     // host cuts its blocks (process() ends its pieces there while they move).
-    if (designPosition == 0 && n > 0)
+    if (designGrid.atPoint() && n > 0)
     {
         heldPresence = presence.getNextValue();
         heldDepth = depth.getNextValue();
@@ -544,7 +544,7 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
         presence.skip (n);
         depth.skip (n);
     }
-    designPosition = (designPosition + n) % designInterval;
+    designGrid.advance (n);
     const auto presenceValue = heldPresence;
     const auto depthValue = heldDepth;
 
