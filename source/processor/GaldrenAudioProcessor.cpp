@@ -133,6 +133,8 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     rackSpec = { sampleRate, (juce::uint32) preparedBlockSize, 2 };
     rack.prepare (rackSpec);
 
+    // From silence, as after construction: the gain set below rises over the ramp.
+    outputGainStage.setGainLinear (0.0f);
     outputGainStage.prepare (rackSpec);
     outputGainStage.setRampDurationSeconds (gainRampSeconds);
 

@@ -74,9 +74,7 @@ std::vector<Setting> settings()
 // (run them with --gtest_also_run_disabled_tests).
 const std::set<std::string> followsTheHostBlocks = {
     "Chorus",
-    "Shimmer",
     "Delay",
-    "Reverb",
     "AllOn",
     "Preset00sChorusBass",
     "PresetBigBeautifulReverb",
@@ -86,7 +84,6 @@ const std::set<std::string> followsTheHostBlocks = {
     "PresetDovuvoredezov",
     "PresetHIGHERPLACECLEAN",
     "PresetLEADNKICKIN",
-    "PresetMidNRoll",
     "PresetReverbyLead",
     "PresetSOLOMACHINE",
     "PresetSolo",

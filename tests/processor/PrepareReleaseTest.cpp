@@ -130,3 +130,53 @@ TEST (PrepareRelease, ReleaseStopsTheTunerAndEndsTheMute)
     const auto output = render (processor, testsignals::sine (48000.0, 220.0, 4800, 0.3f), 256);
     EXPECT_GT (testsignals::peak (output[0].data() + 2400, 2400), 0.01f);
 }
+
+namespace
+{
+struct RepreparedCase
+{
+    const char* name;
+    const char* presetFile;
+    std::vector<std::pair<const char*, float>> changes;
+};
+
+void PrintTo (const RepreparedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReleaseAndPrepareAgain : public ::testing::TestWithParam<RepreparedCase>
+{
+};
+} // namespace
+
+// A host that releases and prepares again (a device or rate change, an offline bounce) hears
+// what it heard after the first prepare: every gain starts as it did then.
+TEST_P (ReleaseAndPrepareAgain, RendersAsAfterTheFirstPrepare)
+{
+    const auto& c = GetParam();
+    constexpr double rate = 48000.0;
+    auto riff = testsignals::guitarRiff (rate);
+    riff.resize ((size_t) (2.0 * rate), 0.0f);
+
+    const auto preset = findFactoryPreset (c.presetFile);
+    GaldrenAudioProcessor processor;
+    processor.setStateInformation (preset.data, preset.size);
+    for (const auto& [id, value] : c.changes)
+        setPlain (processor, id, value);
+
+    prepare (processor, layouts[1], rate, 128);
+    const auto first = render (processor, Channels { riff }, 128);
+    processor.releaseResources();
+    prepare (processor, layouts[1], rate, 128);
+    const auto again = render (processor, Channels { riff }, 128);
+
+    EXPECT_LE (testsignals::differenceDb (first, again), -100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (PrepareRelease,
+                          ReleaseAndPrepareAgain,
+                          ::testing::Values (RepreparedCase { "Default", "Default.hux", {} },
+                                             RepreparedCase { "HighGain", "HEAVY 1.hux", {} },
+                                             RepreparedCase { "QuieterOutputAndReverb", "Default.hux", { { "outputGain", -6.0f }, { "reverbRackOn", 1.0f } } }),
+                          [] (const auto& info) { return std::string (info.param.name); });

@@ -4,6 +4,7 @@
 #include "../reverb/CombAllpassReverb.h"
 #include "../shared/BallisticsEnvelope.h"
 #include "../shared/Biquad.h"
+#include "../shared/FixedGrid.h"
 #include "../shared/LastInputs.h"
 #include "../shared/LinearRamp.h"
 #include "BoostPedal.h"
@@ -84,10 +85,9 @@ struct AmpChainState
     RampedGain powerTrim;
     LinearRamp bright, brightDrive7170, s4Stage, inputHighPassSwitch, djent, sagAmount, powerAmp6L6;
     LinearRamp bass, mid, treble, presence, depth;
-    // Presence and depth as designed: taken from their ramps every designInterval samples.
-    static constexpr int designInterval = 64;
+    // Presence and depth as designed: taken from their ramps at the grid's points.
+    FixedGrid<64> designGrid;
     float heldPresence = 0.0f, heldDepth = 0.0f;
-    int designPosition = 0;
     bool toneInitialised = false;
     Biquad sideTo6L6Peak, depthPeak;
     std::array<Biquad, 2> powerPeaks7170;

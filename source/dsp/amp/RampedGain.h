@@ -8,11 +8,16 @@
 
 /** A gain that glides to each new target over 23 ms; a steady gain is applied exactly.
 
-    Starts at 0, so a gain never set since construction rises from silence. Audio thread. */
+    Starts at 0 after construction and after prepare, so the gain first set after either rises
+    from silence. Audio thread. */
 class RampedGain
 {
 public:
-    void prepare (double sampleRate) noexcept { ramp.reset (sampleRate, 0.023); }
+    void prepare (double sampleRate) noexcept
+    {
+        ramp.reset (sampleRate, 0.023);
+        ramp.setCurrentAndTargetValue (0.0f);
+    }
     void snapToTarget() noexcept { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
 
     void setGainLinear (float gain) noexcept { ramp.setTargetValue (gain); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../shared/FixedGrid.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,14 +16,14 @@ public:
 
     void reset() noexcept
     {
-        position = 0;
+        grid.reset();
         running = previous = 0.0f;
     }
 
-    bool atSegmentStart() const noexcept { return position == 0; }
+    bool atSegmentStart() const noexcept { return grid.atPoint(); }
 
     /** Samples left in the running segment, 1 .. length. */
-    int remaining() const noexcept { return length - position; }
+    int remaining() const noexcept { return grid.samplesToNextPoint(); }
 
     /** The peak of the last whole segment; 0 before the first one ends. */
     float previousPeak() const noexcept { return previous; }
@@ -37,20 +39,19 @@ public:
             for (int i = 0; i < m; ++i)
                 running = std::max (running, std::abs (x[i]));
 
-            position += m;
+            grid.advance (m);
             x += m;
             n -= m;
 
-            if (position == length)
+            if (grid.atPoint())
             {
                 previous = running;
                 running = 0.0f;
-                position = 0;
             }
         }
     }
 
 private:
-    int position = 0;
+    FixedGrid<length> grid;
     float running = 0.0f, previous = 0.0f;
 };

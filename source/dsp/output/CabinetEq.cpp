@@ -11,7 +11,6 @@ namespace
 constexpr float rampSeconds = 0.023f;
 constexpr float defaultHighPassHz = 80.0f;
 constexpr float defaultLowPassHz = 9000.0f;
-constexpr int maxSubBlock = 64;
 constexpr float pi = 3.1415927f;
 // Slightly above sqrt(2): both edge filters are Butterworth-like with Q = 1 / 1.4144272.
 constexpr float damping = 1.4144272f;
@@ -130,7 +129,7 @@ void CabinetEq::prepare (double sampleRate, int maximumBlockSize, bool enabled)
 
     mix.reset (rampSteps (sampleRate));
     mix.setCurrentAndTargetValue (enabled ? 1.0f : 0.0f);
-    gridPosition = 0;
+    grid.reset();
 
     update (1, true);
 }
@@ -238,14 +237,14 @@ void CabinetEq::design (int n, bool force) noexcept
 
 void CabinetEq::runKernel (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept
 {
-    // The sub-blocks end on a grid of maxSubBlock samples counted from prepare, and only those
+    // The sub-blocks end on a grid of 64 samples counted from prepare, and only those
     // that start on it read the settings and redesign: the designs move at the same samples
     // however the host cuts its blocks.
     for (int offset = 0; offset < numSamples;)
     {
-        const auto m = juce::jmin (maxSubBlock - gridPosition, numSamples - offset);
+        const auto m = juce::jmin (grid.samplesToNextPoint(), numSamples - offset);
 
-        if (gridPosition == 0)
+        if (grid.atPoint())
             update (m, false);
         else
             skipRamps (m);
@@ -254,7 +253,7 @@ void CabinetEq::runKernel (juce::AudioBuffer<float>& buffer, int numSamples, int
             channelSets[(size_t) c].process (buffer.getWritePointer (c, offset), m);
 
         offset += m;
-        gridPosition = (gridPosition + m) % maxSubBlock;
+        grid.advance (m);
     }
 }
 

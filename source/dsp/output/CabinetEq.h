@@ -2,6 +2,7 @@
 
 #include "dsp/shared/Biquad.h"
 #include "dsp/shared/Crossfade.h"
+#include "dsp/shared/FixedGrid.h"
 #include "dsp/shared/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -106,7 +107,7 @@ private:
     double preparedSampleRate = 0.0;
     double designedSampleRate = 0.0;
     float designedHighPass = -1.0f, designedLowPass = -1.0f;
-    int gridPosition = 0; // samples since the last sub-block that started on the grid
+    FixedGrid<64> grid; // where the sub-blocks end
     std::array<float, numBands> seenBandValue, designedBandGain;
 
     juce::AudioBuffer<float> dryCopy;

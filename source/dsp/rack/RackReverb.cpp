@@ -7,6 +7,7 @@
 namespace
 {
 const float shimmerLevel = std::pow (10.0f, -0.3f); // -6 dB on both shimmer sends
+const float voiceSendLevel = 0.6f * shimmerLevel, bloomSendLevel = 0.74f * shimmerLevel;
 
 constexpr float shimmerWindowMs = 26.0f;
 
@@ -20,11 +21,10 @@ float clamp01 (float x) noexcept
     return std::clamp (x, 0.0f, 1.0f);
 }
 
-/** gain * (wet[i] held to -96 .. 96) for the batches of the block until one holds a
-    non-finite sample, with the gain start + slope * i held to 0 .. 1; the index it stopped at.
-    lastGood ends as the last sample it held. */
+/** gains[i] * (wet[i] held to -96 .. 96) for the batches of the piece until one holds a
+    non-finite sample; the index it stopped at. lastGood ends as the last sample it held. */
 template <int Width>
-int gateBatches (float* wet, int n, float start, float slope, float& lastGood) noexcept
+int gateBatches (float* wet, const float* gains, int n, float& lastGood) noexcept
 {
     using namespace Lanes;
     using F = Floats<Width>;
@@ -36,30 +36,28 @@ int gateBatches (float* wet, int n, float start, float slope, float& lastGood) n
             break;
 
         const auto held = clamp (w, -96.0f, 96.0f);
-        const auto gain = clamp (splat<F> (start) + splat<F> (slope) * toFloats (splat<Ints<Width>> (i) + ramp<Width>()), 0.0f, 1.0f);
-        store (wet + i, gain * held);
+        store (wet + i, load<F> (gains + i) * held);
         lastGood = held[Width - 1];
     }
     return i;
 }
 
-/** wet[i] + bloomed[i] into wet, 0 where the sum is not finite (which sets faulty), for the
-    batches of the block; the index it stopped at. */
+/** wet[i] + bloomed[i] into wet for the batches of the piece until one holds a non-finite sum;
+    the index it stopped at. */
 template <int Width>
-int sumFiniteBatches (float* wet, const float* bloomed, int n, bool& faulty) noexcept
+int sumFiniteBatches (float* wet, const float* bloomed, int n) noexcept
 {
     using namespace Lanes;
     using F = Floats<Width>;
     int i = 0;
-    Ints<Width> bad {};
     for (; i + Width <= n; i += Width)
     {
         const auto x = load<F> (wet + i) + load<F> (bloomed + i);
-        const auto finite = isFinite (x);
-        bad |= ~finite;
-        store (wet + i, select (finite, x, F {}));
+        if (! allFinite (x))
+            break;
+
+        store (wet + i, x);
     }
-    faulty = faulty || anyOf (bad);
     return i;
 }
 
@@ -70,13 +68,14 @@ float clampLowerWins (float x, float lo, float hi) noexcept
 }
 } // namespace
 
-RackReverb::BlockRamp RackReverb::BlockRamp::advance (LinearRamp& ramp, int numSamples) noexcept
+RackReverb::ShimmerCuts RackReverb::ShimmerCuts::of (float highPassHz, float lowPassHz) noexcept
 {
-    BlockRamp block;
-    block.start = ramp.getCurrentValue();
-    block.end = ramp.skip (numSamples);
-    block.slope = numSamples > 1 ? (block.end - block.start) / static_cast<float> (numSamples - 1) : 0.0f;
-    return block;
+    const auto hp = std::clamp (highPassHz, 20.0f, 4000.0f);
+    const auto lp = std::clamp (lowPassHz, hp + 20.0f, 20000.0f);
+    ShimmerCuts cuts;
+    cuts.low = std::clamp (1.1f * hp + 140.0f, 90.0f, 2600.0f);
+    cuts.high = std::clamp (0.62f * lp, cuts.low + 300.0f, 7600.0f);
+    return cuts;
 }
 
 RackReverb::DecayShape RackReverb::DecayShape::of (float decay) noexcept
@@ -99,7 +98,7 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     const auto bufferChannels = static_cast<int> (std::max (1u, channelCount));
     for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer, &shimmerBuffer })
     {
-        buffer->setSize (bufferChannels, static_cast<int> (maximumBlockSize));
+        buffer->setSize (bufferChannels, gridInterval);
         buffer->clear();
     }
 
@@ -139,6 +138,7 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     lineSwitchRequested = false;
     retuneHoldLength = std::max (1, static_cast<int> (std::lround (0.09 * sampleRate)));
     retuneHoldCountdown = 0;
+    grid.reset();
 
     // The rack does the predelay; the first updateSettings() replaces every developer value.
     coreSettings = {};
@@ -159,14 +159,15 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     // Longer than the bloom's longest comb and allpass together, at any rate.
     bloomRingLength = static_cast<int> (std::ceil (0.06 * sampleRate));
     bloomQuietSamples = bloomRingLength;
-    voicesResting = false;
+    voicesResting = sendOn = false;
 
     lastGoodWet = {};
     recoveryLength = std::max (1, static_cast<int> (std::lround (0.9 * sampleRate)));
     recoveryCountdown = restartHold = 0;
+    faultInSegment = false;
     tailRunning = false;
-    appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
-    seenWindowMs = seenLowCut = seenHighCut = -1.0f;
+    appliedWindowMs = seenWindowMs = -1.0f;
+    appliedCuts = seenCuts = { -1.0f, -1.0f };
     highPassCutoff.invalidate();
     lowPassCutoff.invalidate();
 }
@@ -190,10 +191,12 @@ void RackReverb::reset() noexcept
 
     requestedDelay = delayA = delayB = lastRequestedDelay;
     predelayFadeCountdown = retuneHoldCountdown = recoveryCountdown = restartHold = 0;
+    faultInSegment = false;
+    grid.reset();
     activeHeadIsA = true;
     lineSwitchRequested = false;
-    appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
-    seenWindowMs = seenLowCut = seenHighCut = -1.0f;
+    appliedWindowMs = seenWindowMs = -1.0f;
+    appliedCuts = seenCuts = { -1.0f, -1.0f };
     highPassCutoff.invalidate();
     lowPassCutoff.invalidate();
 }
@@ -294,20 +297,15 @@ void RackReverb::start() noexcept
 {
     tailRunning = false;
     wetGate.setTargetValue (1.0f);
-
-    // From silence, unless the gain was already headed for 1 (then it simply stays there).
-    if (LinearRamp::nearlyEqual (shimmerGain.getTargetValue(), 1.0f))
-        shimmerGain.setCurrentAndTargetValue (1.0f);
-    else
-    {
-        shimmerGain.setCurrentAndTargetValue (0.0f);
-        shimmerGain.setTargetValue (1.0f);
-    }
-
     restartHold = 0;
     restartFade.setCurrentAndTargetValue (1.0f);
-    silenceShimmer();
-    appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
+
+    // The voices start from silence, so they take the tuning the tone settings head for at once,
+    // and the gain rises from silence, unless it was already headed for 1 (then it stays there).
+    const auto headedForOne = LinearRamp::nearlyEqual (shimmerGain.getTargetValue(), 1.0f);
+    retuneShimmer (ShimmerCuts::of (highPassHz.getTargetValue(), lowPassHz.getTargetValue()), true);
+    if (headedForOne)
+        shimmerGain.setCurrentAndTargetValue (1.0f);
 }
 
 void RackReverb::restart (double newSampleRate) noexcept
@@ -394,7 +392,7 @@ void RackReverb::silenceShimmer() noexcept
         voice.reset();
 }
 
-void RackReverb::retuneShimmer (float lowCut, float highCut, bool active) noexcept
+void RackReverb::retuneShimmer (ShimmerCuts cuts, bool active) noexcept
 {
     silenceShimmer();
 
@@ -402,7 +400,7 @@ void RackReverb::retuneShimmer (float lowCut, float highCut, bool active) noexce
     for (size_t v = 0; v < shimmer.size(); ++v)
     {
         shimmer[v].setWindowMs (v == 0 ? shimmerWindowMs : shimmerWindowMs * 1.04f);
-        shimmer[v].setFilters (lowCut, v == 0 ? highCut : 0.97f * highCut);
+        shimmer[v].setFilters (cuts.low, v == 0 ? cuts.high : 0.97f * cuts.high);
     }
 
     shimmerGain.setCurrentAndTargetValue (0.0f);
@@ -410,17 +408,17 @@ void RackReverb::retuneShimmer (float lowCut, float highCut, bool active) noexce
         shimmerGain.setTargetValue (1.0f);
 
     appliedWindowMs = shimmerWindowMs;
-    appliedLowCut = lowCut;
-    appliedHighCut = highCut;
+    appliedCuts = cuts;
 }
 
-void RackReverb::runBloom (float send, const BlockRamp& gain, bool sendOn, int numSamples, int numChannels) noexcept
+void RackReverb::runBloom (const float* sends, int numSamples, int numChannels) noexcept
 {
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto* wet = wetBuffer.getReadPointer (ch);
         auto* in = bloomBuffer.getWritePointer (ch);
-        gain.forEachClamped (numSamples, [&] (int i, float g) { in[i] = wet[i] * send * g; });
+        for (int i = 0; i < numSamples; ++i)
+            in[i] = wet[i] * (bloomSendLevel * sends[i]);
     }
 
     if (numChannels == 2)
@@ -462,109 +460,34 @@ void RackReverb::clearAfterFault() noexcept
         ramp->setCurrentAndTargetValue (0.0f);
     }
 
-    appliedWindowMs = appliedLowCut = appliedHighCut = -1.0f;
-    seenWindowMs = seenLowCut = seenHighCut = -1.0f;
+    appliedWindowMs = seenWindowMs = -1.0f;
+    appliedCuts = seenCuts = { -1.0f, -1.0f };
     retuneHoldCountdown = 0;
 }
 
-GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& context, const juce::dsp::ProcessSpec&) noexcept
+bool RackReverb::finishTail() noexcept
 {
-    auto& output = context.getOutputBlock();
-    const auto& input = context.getInputBlock();
-    const auto n = static_cast<int> (output.getNumSamples());
-    const auto outputChannels = static_cast<int> (output.getNumChannels());
-    const auto numChannels = static_cast<int> (std::min (channelCount, 2u));
-
-    if (n <= 0 || outputChannels <= 0 || n > static_cast<int> (maximumBlockSize) || numChannels == 0)
-        return;
-
-    juce::ScopedNoDenormals noDenormals;
-
-    if (recoveryCountdown > 0)
-    {
-        recoveryCountdown = std::max (0, recoveryCountdown - n);
-        if (recoveryCountdown == 0)
-        {
-            wetGate.setTargetValue (1.0f);
-            shimmerGain.setTargetValue (1.0f);
-        }
-    }
-
-    const auto shimmerBlock = BlockRamp::advance (shimmerAmount, n);
-    const auto powerBlock = BlockRamp::advance (power, n);
-    const auto mixBlock = BlockRamp::advance (mix, n);
-    const auto restartBlock = BlockRamp::advance (restartFade, n);
-    const auto highPassBlock = BlockRamp::advance (highPassHz, n);
-    const auto lowPassBlock = BlockRamp::advance (lowPassHz, n);
-    const auto decayBlock = BlockRamp::advance (decayAmount, n);
-    const auto gateBlock = BlockRamp::advance (wetGate, n);
-    const auto shimmerGainBlock = BlockRamp::advance (shimmerGain, n);
-
-    // The predelay heads straight for the set time: one crossfade per move, however long the
-    // move takes to arrive.
-    requestedDelay = std::clamp (static_cast<float> (sampleRate) * predelayMsSetting / 1000.0f, 0.0f, static_cast<float> (maximumPredelay - 1));
-    if (std::abs (requestedDelay - headDelay (activeHeadIsA)) > 4.0f
-        || (predelayFadeCountdown > 0 && std::abs (requestedDelay - lastRequestedDelay) > 4.0f))
-        lineSwitchRequested = true;
-
     if (tailRunning && power.getCurrentValue() <= 1.0e-6f && power.getTargetValue() <= 1.0e-6f && wetGate.getCurrentValue() <= 1.0e-4f
         && ! power.isSmoothing() && ! wetGate.isSmoothing())
     {
         reset();
-        return;
+        return true;
     }
 
-    const auto holding = restartHold > 0;
-    if (holding)
-        restartFade.setTargetValue (0.0f);
+    return false;
+}
 
-    const auto inputChannels = static_cast<int> (input.getNumChannels());
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const auto* in = inputChannels > 0 ? input.getChannelPointer (static_cast<size_t> (std::min (ch, inputChannels - 1))) : nullptr;
-        auto* dry = dryBuffer.getWritePointer (ch);
-        auto* wet = wetBuffer.getWritePointer (ch);
-        powerBlock.forEachClamped (n, [&] (int i, float p) {
-            dry[i] = in != nullptr ? finiteOrZero (in[i]) : 0.0f;
-            wet[i] = dry[i] * p;
-        });
-    }
-
-    if (lineSwitchRequested)
-    {
-        // A crossfade under way keeps running towards the new delay.
-        (activeHeadIsA ? delayB : delayA) = requestedDelay;
-        if (predelayFadeCountdown <= 0)
-            predelayFadeCountdown = predelayFadeLength;
-        lastRequestedDelay = requestedDelay;
-        lineSwitchRequested = false;
-    }
-    runPredelay (n, numChannels);
-
+void RackReverb::updateAtGridPoint() noexcept
+{
     // Tone macro: longer decays open the tone range.
-    const auto hp = std::clamp (highPassBlock.average(), 20.0f, 4000.0f);
-    const auto lp = std::clamp (lowPassBlock.average(), hp + 20.0f, 20000.0f);
-    const auto d = clamp01 (decayBlock.average());
+    const auto hp = std::clamp (highPassHz.getCurrentValue(), 20.0f, 4000.0f);
+    const auto lp = std::clamp (lowPassHz.getCurrentValue(), hp + 20.0f, 20000.0f);
+    const auto d = clamp01 (decayAmount.getCurrentValue());
     if (decayShapeInputs.changed ({ d }))
         decayShape = DecayShape::of (d);
     const auto k = decayShape.tone;
     const auto hpEff = std::clamp ((1.0f - 0.34f * k) * hp, 20.0f, 4000.0f);
     const auto lpEff = std::clamp (lp + 1800.0f * k, hpEff + 20.0f, 20000.0f);
-    const auto s = clamp01 (shimmerBlock.average());
-    const auto shimmerSend = s * 0.6f * shimmerLevel;
-    const auto bloomSend = s * 0.74f * shimmerLevel;
-    const auto lowCut = std::clamp (1.1f * hp + 140.0f, 90.0f, 2600.0f);
-    const auto highCut = std::clamp (0.62f * lp, lowCut + 300.0f, 7600.0f);
-
-    if (std::abs (shimmerWindowMs - seenWindowMs) > 0.2f || std::abs (lowCut - seenLowCut) > 3.0f || std::abs (highCut - seenHighCut) > 6.0f)
-    {
-        seenWindowMs = shimmerWindowMs;
-        seenLowCut = lowCut;
-        seenHighCut = highCut;
-        retuneHoldCountdown = retuneHoldLength;
-    }
-    else
-        retuneHoldCountdown = std::max (0, retuneHoldCountdown - n);
 
     // Very short decays shut the tail extension and pull the shortest decay down.
     coreSettings = developerSettings;
@@ -589,24 +512,35 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         lowPassCoef = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * lpEff / fs);
 
     // Retune only after the filters have been still for a while, and only once faded out.
-    const auto changed = std::abs (shimmerWindowMs - appliedWindowMs) > 0.25f || std::abs (lowCut - appliedLowCut) > 4.0f
-                         || std::abs (highCut - appliedHighCut) > 8.0f;
-    const auto active = s > 1.0e-4f;
+    const auto cuts = ShimmerCuts::of (hp, lp);
+    if (std::abs (shimmerWindowMs - seenWindowMs) > 0.2f || std::abs (cuts.low - seenCuts.low) > 3.0f || std::abs (cuts.high - seenCuts.high) > 6.0f)
+    {
+        seenWindowMs = shimmerWindowMs;
+        seenCuts = cuts;
+        retuneHoldCountdown = retuneHoldLength;
+    }
+    else
+        retuneHoldCountdown = std::max (0, retuneHoldCountdown - gridInterval);
+
+    const auto changed = std::abs (shimmerWindowMs - appliedWindowMs) > 0.25f || std::abs (cuts.low - appliedCuts.low) > 4.0f
+                         || std::abs (cuts.high - appliedCuts.high) > 8.0f;
+    // The shimmer sounds, or heads for it, in this segment.
+    const auto active = shimmerAmount.getCurrentValue() > 1.0e-4f || shimmerAmount.getTargetValue() > 1.0e-4f;
     if (changed && retuneHoldCountdown <= 0)
     {
         if (active && (shimmerGain.getCurrentValue() > 1.0e-4f || shimmerGain.isSmoothing()))
             shimmerGain.setTargetValue (0.0f);
         else
-            retuneShimmer (lowCut, highCut, active);
+            retuneShimmer (cuts, active);
     }
     else if (! active)
         shimmerGain.setTargetValue (0.0f);
     else if (shimmerGain.getCurrentValue() <= 1.0e-4f && shimmerGain.getTargetValue() <= 1.0e-4f && ! shimmerGain.isSmoothing())
         shimmerGain.setTargetValue (1.0f);
 
-    // The voices and the bloom are heard only through the shimmer send. While it is 0 the
+    // The voices and the bloom are heard only through the shimmer send. While it stays 0 the
     // voices rest and start again from silence, and the bloom rests once it has rung out.
-    const auto sendOn = s > 0.0f;
+    sendOn = shimmerAmount.getCurrentValue() > 0.0f || shimmerAmount.getTargetValue() > 0.0f;
     if (sendOn && voicesResting)
     {
         for (auto& voice : shimmer)
@@ -615,6 +549,122 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     }
     else if (! sendOn)
         voicesResting = true;
+}
+
+GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextReplacing<float>& context, const juce::dsp::ProcessSpec&) noexcept
+{
+    auto& output = context.getOutputBlock();
+    const auto& input = context.getInputBlock();
+    const auto n = static_cast<int> (output.getNumSamples());
+    const auto outputChannels = static_cast<int> (output.getNumChannels());
+    const auto numChannels = static_cast<int> (std::min (channelCount, 2u));
+
+    if (n <= 0 || outputChannels <= 0 || n > static_cast<int> (maximumBlockSize) || numChannels == 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    // The predelay heads straight for the set time: one crossfade per move, however long the
+    // move takes to arrive.
+    requestedDelay = std::clamp (static_cast<float> (sampleRate) * predelayMsSetting / 1000.0f, 0.0f, static_cast<float> (maximumPredelay - 1));
+    if (std::abs (requestedDelay - headDelay (activeHeadIsA)) > 4.0f
+        || (predelayFadeCountdown > 0 && std::abs (requestedDelay - lastRequestedDelay) > 4.0f))
+        lineSwitchRequested = true;
+
+    // The pieces end on the grid, and where the recovery or the restart hold runs out.
+    for (int done = 0; done < n;)
+    {
+        if (grid.atPoint())
+        {
+            if (finishTail())
+                return;
+
+            if (faultInSegment)
+            {
+                faultInSegment = false;
+                if (recoveryCountdown <= 0)
+                    clearAfterFault();
+            }
+
+            updateAtGridPoint();
+        }
+
+        auto length = std::min (n - done, grid.samplesToNextPoint());
+        for (const auto count : { recoveryCountdown, restartHold })
+            if (count > 0)
+                length = std::min (length, count);
+
+        processPiece (input, output, done, length, numChannels);
+        grid.advance (length);
+        done += length;
+
+        if (recoveryCountdown > 0 && (recoveryCountdown -= length) == 0)
+        {
+            wetGate.setTargetValue (1.0f);
+            shimmerGain.setTargetValue (1.0f);
+        }
+
+        if (restartHold > 0 && (restartHold -= length) == 0)
+            restartFade.setTargetValue (1.0f);
+    }
+}
+
+void RackReverb::processPiece (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output, int offset, int n,
+                               int numChannels) noexcept
+{
+    const auto holding = restartHold > 0;
+    if (holding)
+        restartFade.setTargetValue (0.0f);
+
+    // The ramps' values per sample. The tone and decay ramps are read at the grid points only,
+    // but step sample by sample, so that they reach the same values however the calls are cut.
+    std::array<float, gridInterval> powers, gates, sends, dryGains, wetGains;
+    forEachRampValue (power, n, [&] (int i, float v) { powers[(size_t) i] = clamp01 (v); });
+    forEachRampValue (wetGate, n, [&] (int i, float v) { gates[(size_t) i] = clamp01 (v); });
+    forEachRampValue (shimmerAmount, n, [&] (int i, float v) { sends[(size_t) i] = clamp01 (v); });
+    forEachRampValue (shimmerGain, n, [&] (int i, float v) { sends[(size_t) i] *= clamp01 (v); });
+    for (auto* ramp : { &highPassHz, &lowPassHz, &decayAmount })
+        forEachRampValue (*ramp, n, [] (int, float) {});
+
+    // The equal-power gains move only while the mix or the restart fade ramps.
+    const auto gainsMoving = mix.isSmoothing() || restartFade.isSmoothing();
+    forEachRampValue (mix, n, [&] (int i, float v) { wetGains[(size_t) i] = clamp01 (v); });
+    forEachRampValue (restartFade, n, [&] (int i, float v) { wetGains[(size_t) i] = clamp01 (wetGains[(size_t) i] * v) * juce::MathConstants<float>::halfPi; });
+    if (gainsMoving)
+        for (size_t i = 0; i < (size_t) n; ++i)
+        {
+            dryGains[i] = std::cos (wetGains[i]);
+            wetGains[i] = std::sin (wetGains[i]);
+        }
+    else if (steadyMixAngle.changed ({ wetGains[0] }))
+    {
+        steadyDryGain = std::cos (wetGains[0]);
+        steadyWetGain = std::sin (wetGains[0]);
+    }
+
+    const auto inputChannels = static_cast<int> (input.getNumChannels());
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* in = inputChannels > 0 ? input.getChannelPointer (static_cast<size_t> (std::min (ch, inputChannels - 1))) + offset : nullptr;
+        auto* dry = dryBuffer.getWritePointer (ch);
+        auto* wet = wetBuffer.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+        {
+            dry[i] = in != nullptr ? finiteOrZero (in[i]) : 0.0f;
+            wet[i] = dry[i] * powers[(size_t) i];
+        }
+    }
+
+    if (lineSwitchRequested)
+    {
+        // A crossfade under way keeps running towards the new delay.
+        (activeHeadIsA ? delayB : delayA) = requestedDelay;
+        if (predelayFadeCountdown <= 0)
+            predelayFadeCountdown = predelayFadeLength;
+        lastRequestedDelay = requestedDelay;
+        lineSwitchRequested = false;
+    }
+    runPredelay (n, numChannels);
 
     auto* wetL = wetBuffer.getWritePointer (0);
     auto* wetR = wetBuffer.getWritePointer (numChannels - 1);
@@ -636,12 +686,13 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         for (int ch = 0; ch < numChannels; ++ch)
             shimmer[static_cast<size_t> (ch)].process (shimmerBuffer.getWritePointer (ch), n);
 
-        shimmerGainBlock.forEachClamped (n, [&] (int i, float gain) {
-            const auto g = gain * shimmerSend;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto g = voiceSendLevel * sends[(size_t) i];
             wetL[i] += voiceL[i] * g;
             if (numChannels == 2)
                 wetR[i] += voiceR[i] * g;
-        });
+        }
     }
 
     if (numChannels == 2)
@@ -650,20 +701,21 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         core.processMono (wetL, n);
 
     if (sendOn || bloomQuietSamples < bloomRingLength)
-        runBloom (bloomSend, shimmerGainBlock, sendOn, n, numChannels);
+        runBloom (sends.data(), n, numChannels);
 
     // Tone stage. A non-finite sample here comes from the core or the bloom: it enters the
-    // filters as 0 and marks the block faulty.
-    auto faulty = false;
+    // filters as 0 and marks where the fault began.
+    auto faultAt = n;
     for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
     {
         auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
         const auto* bloomed = bloomBuffer.getReadPointer (static_cast<int> (ch));
-        const auto batched = Lanes::atBuildWidth ([&] (auto width) { return sumFiniteBatches<width> (wet, bloomed, n, faulty); });
+        const auto batched = Lanes::atBuildWidth ([&] (auto width) { return sumFiniteBatches<width> (wet, bloomed, n); });
         for (int i = batched; i < n; ++i)
         {
             const auto x = wet[i] + bloomed[i];
-            faulty = faulty || ! std::isfinite (x);
+            if (! std::isfinite (x))
+                faultAt = std::min (faultAt, i);
             wet[i] = std::isfinite (x) ? x : 0.0f;
         }
 
@@ -685,64 +737,51 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         lowPassState[ch] = low;
     }
 
-    if (holding)
-    {
-        restartHold = std::max (0, restartHold - n);
-        if (restartHold == 0)
-            restartFade.setTargetValue (1.0f);
-        return;
-    }
-
-    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
-    {
-        auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
-        auto lastGood = lastGoodWet[ch];
-        const auto batched = Lanes::atBuildWidth ([&] (auto width) { return gateBatches<width> (wet, n, gateBlock.start, gateBlock.slope, lastGood); });
-        for (int i = batched; i < n; ++i)
+    // Held after a transport start: the output stays dry.
+    if (! holding)
+        for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
         {
-            auto w = wet[i];
-            if (std::isfinite (w))
-                lastGood = w = std::clamp (w, -96.0f, 96.0f);
-            else
+            auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
+            auto lastGood = lastGoodWet[ch];
+            const auto batched = Lanes::atBuildWidth ([&] (auto width) { return gateBatches<width> (wet, gates.data(), n, lastGood); });
+            for (int i = batched; i < n; ++i)
             {
-                w = lastGood;
-                faulty = true;
+                auto w = wet[i];
+                if (std::isfinite (w))
+                    lastGood = w = std::clamp (w, -96.0f, 96.0f);
+                else
+                {
+                    w = lastGood;
+                    faultAt = std::min (faultAt, i);
+                }
+                wet[i] = gates[(size_t) i] * w;
             }
-            wet[i] = clamp01 (gateBlock.at (i)) * w;
+            lastGoodWet[ch] = lastGood;
         }
-        lastGoodWet[ch] = lastGood;
-    }
 
-    if (faulty)
-    {
-        if (recoveryCountdown <= 0)
-            clearAfterFault();
-        wetBuffer.clear();
-    }
+    // A fault mutes the wet part from its sample to the grid point, where the reverb is cleared.
+    if (faultInSegment)
+        faultAt = 0;
+    faultInSegment = faultInSegment || faultAt < n;
+    for (int ch = 0; ch < numChannels && faultAt < n; ++ch)
+        std::fill (wetBuffer.getWritePointer (ch) + faultAt, wetBuffer.getWritePointer (ch) + n, 0.0f);
 
-    // The equal-power gains move only while the mix or the restart fade ramps.
-    const auto mixAngle = [&] (int i) { return clamp01 (clamp01 (mixBlock.at (i)) * restartBlock.at (i)) * juce::MathConstants<float>::halfPi; };
-    const auto gainsMoving = mixBlock.slope != 0.0f || restartBlock.slope != 0.0f;
-    if (const auto angle = mixAngle (0); steadyMixAngle.changed ({ angle }))
-    {
-        steadyDryGain = std::cos (angle);
-        steadyWetGain = std::sin (angle);
-    }
-    const auto steadyDry = steadyDryGain;
-    const auto steadyWet = steadyWetGain;
+    if (holding)
+        return;
 
+    const auto outputChannels = static_cast<int> (output.getNumChannels());
     for (int ch = 0; ch < std::min (outputChannels, 2); ++ch)
     {
         const auto* dry = dryBuffer.getReadPointer (std::min (ch, numChannels - 1));
         const auto* wet = wetBuffer.getReadPointer (std::min (ch, numChannels - 1));
-        auto* out = output.getChannelPointer (static_cast<size_t> (ch));
-        powerBlock.forEachClamped (n, [&] (int i, float p) {
-            const auto th = gainsMoving ? mixAngle (i) : 0.0f;
-            const auto dryGain = gainsMoving ? std::cos (th) : steadyDry;
-            const auto wetGain = gainsMoving ? std::sin (th) : steadyWet;
+        auto* out = output.getChannelPointer (static_cast<size_t> (ch)) + offset;
+        for (size_t i = 0; i < (size_t) n; ++i)
+        {
+            const auto dryGain = gainsMoving ? dryGains[i] : steadyDryGain;
+            const auto wetGain = gainsMoving ? wetGains[i] : steadyWetGain;
             const auto x = finiteOrZero (dry[i]);
             const auto w = finiteOrZero (wet[i]);
-            out[i] = x + ((dryGain * x + wetGain * w) - x) * p;
-        });
+            out[i] = x + ((dryGain * x + wetGain * w) - x) * powers[i];
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "dsp/rack/ShimmerVoice.h"
 #include "dsp/reverb/CombAllpassReverb.h"
 #include "dsp/reverb/LiteReverbCore.h"
+#include "dsp/shared/FixedGrid.h"
 #include "dsp/shared/LastInputs.h"
 #include "dsp/shared/LinearRamp.h"
 #include "processor/ParameterSnapshot.h"
@@ -37,7 +38,8 @@ public:
     /** Switched off: the wet part closes and the reverb resets itself once silent. */
     void beginTail() noexcept;
 
-    /** Switched on (after setEnabled (true)): shimmer and bloom start from silence. */
+    /** Switched on (after setEnabled (true)): shimmer and bloom start from silence, the voices
+        tuned at once for the tone settings' targets. */
     void start() noexcept;
 
     /** Transport start: the output stays dry for 10 ms, then the wet part fades in. */
@@ -49,30 +51,17 @@ public:
     bool isActive() const noexcept;
 
 private:
-    /** A ramp's values over one block, read per sample by straight-line interpolation. */
-    struct BlockRamp
+    /** The settings go to the core, and the shimmer's decisions are taken, at the points of a
+        grid counted from prepare, from the ramps' values there; a call runs in pieces that end
+        on them, so that neither depends on how the host cuts its blocks. */
+    static constexpr int gridInterval = 64;
+
+    /** The shimmer voices' filters for the tone stage's cut-offs. */
+    struct ShimmerCuts
     {
-        float start = 0.0f, end = 0.0f, slope = 0.0f;
+        float low = 0.0f, high = 0.0f;
 
-        static BlockRamp advance (LinearRamp& ramp, int numSamples) noexcept;
-        float at (int i) const noexcept { return start + slope * static_cast<float> (i); }
-        float average() const noexcept { return (start + end) * 0.5f; }
-
-        /** body (i, at (i) clamped to 0 .. 1) for each i below numSamples. A ramp standing still
-            has the same value at every i (slope * i is a zero of slope's sign), worked out once. */
-        template <typename Body>
-        void forEachClamped (int numSamples, Body&& body) const
-        {
-            if (slope == 0.0f)
-            {
-                const auto value = std::clamp (at (0), 0.0f, 1.0f);
-                for (int i = 0; i < numSamples; ++i)
-                    body (i, value);
-            }
-            else
-                for (int i = 0; i < numSamples; ++i)
-                    body (i, std::clamp (at (i), 0.0f, 1.0f));
-        }
+        static ShimmerCuts of (float highPassHz, float lowPassHz) noexcept;
     };
 
     /** What the decay (0..1) does besides setting the core's decay: the power that opens the
@@ -84,12 +73,20 @@ private:
         static DecayShape of (float decay) noexcept;
     };
 
+    /** True once the switched-off reverb has faded out and been reset. */
+    bool finishTail() noexcept;
+    /** The work at a grid point: the core's settings, the tone filters, the shimmer's retune
+        and rest. */
+    void updateAtGridPoint() noexcept;
+    /** Up to gridInterval samples from offset, within one grid segment. */
+    void processPiece (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output, int offset, int numSamples,
+                       int numChannels) noexcept;
     void runPredelay (int numSamples, int numChannels) noexcept;
-    void retuneShimmer (float lowCut, float highCut, bool active) noexcept;
+    void retuneShimmer (ShimmerCuts cuts, bool active) noexcept;
     /** Clears the bloom and the voices. */
     void silenceShimmer() noexcept;
-    /** The wet signal through the bloom into bloomBuffer. */
-    void runBloom (float send, const BlockRamp& gain, bool sendOn, int numSamples, int numChannels) noexcept;
+    /** The wet signal through the bloom into bloomBuffer; sends holds the shimmer send per sample. */
+    void runBloom (const float* sends, int numSamples, int numChannels) noexcept;
     void clearAfterFault() noexcept;
     float headDelay (bool headA) const noexcept { return headA ? delayA : delayB; }
 
@@ -111,11 +108,12 @@ private:
     CombAllpassReverb::Parameters bloomParameters;
     std::array<ShimmerVoice, 2> shimmer;
     bool voicesResting = false;
+    bool sendOn = false; // the shimmer may send somewhere in this grid segment
     int bloomRingLength = 1, bloomQuietSamples = 1; // samples of silence that show the bloom rang out
 
     LinearRamp shimmerAmount, power, mix, restartFade, highPassHz, lowPassHz, decayAmount, wetGate, shimmerGain;
 
-    // Powers, cosines and sines of the block's settings, worked out when those change.
+    // Powers, cosines and sines of the settings, worked out when those change.
     LastInputs<1> decayShapeInputs, steadyMixAngle;
     DecayShape decayShape;
     float steadyDryGain = 1.0f, steadyWetGain = 0.0f;
@@ -127,10 +125,11 @@ private:
     bool lineSwitchRequested = false;
     float delayA = 0.0f, delayB = 0.0f;
 
+    FixedGrid<gridInterval> grid;
     int retuneHoldLength = 1, retuneHoldCountdown = 0;
 
-    float appliedWindowMs = -1.0f, appliedLowCut = -1.0f, appliedHighCut = -1.0f;
-    float seenWindowMs = -1.0f, seenLowCut = -1.0f, seenHighCut = -1.0f;
+    float appliedWindowMs = -1.0f, seenWindowMs = -1.0f;
+    ShimmerCuts appliedCuts { -1.0f, -1.0f }, seenCuts { -1.0f, -1.0f };
 
     // The tone filters' coefficients, worked out again when their cutoffs move by more than 4 Hz
     // and 8 Hz.
@@ -140,6 +139,7 @@ private:
 
     std::array<float, 2> lastGoodWet {};
     int recoveryLength = 1, recoveryCountdown = 0;
+    bool faultInSegment = false; // a non-finite wet sample since the last grid point
     int restartHold = 0;
     bool tailRunning = false;
 

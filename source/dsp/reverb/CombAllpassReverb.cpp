@@ -110,14 +110,18 @@ void CombAllpassReverb::updateSettleLength() noexcept
 {
     // Each pass round a comb scales what it holds by the feedback; frozen, nothing falls.
     const auto loopGain = feedback.getTargetValue();
+    const auto previous = settleLength;
     if (gain <= 0.0f || loopGain >= 1.0f)
-    {
         settleLength = neverSettles;
-        return;
+    else
+    {
+        const auto passes = std::ceil (std::log (flushStep) / std::log (loopGain));
+        settleLength = (int) std::min (passes * (float) longestComb + (float) allpassPath, (float) (neverSettles / 2));
     }
 
-    const auto passes = std::ceil (std::log (flushStep) / std::log (loopGain));
-    settleLength = (int) std::min (passes * (float) longestComb + (float) allpassPath, (float) (neverSettles / 2));
+    // What the lines hold fell at the larger room's pace so far: count the quiet time afresh.
+    if (settleLength < previous)
+        quietSamples = 0;
 }
 
 void CombAllpassReverb::updateDamping() noexcept

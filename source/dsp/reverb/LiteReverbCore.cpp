@@ -1284,10 +1284,10 @@ LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std
     // A ramp that is not gliding returns its target on every step, so it is read once here.
     for (size_t k = 0; k < ramps.size(); ++k)
     {
-        if (advanced[k] && ramps[k].isSmoothing())
+        const auto gliding = advanced[k] && ramps[k].isSmoothing();
+        if (gliding)
             moving.index[moving.count++] = k;
-        else
-            v[k] = advanced[k] ? ramps[k].getTargetValue() : ramps[k].getCurrentValue();
+        v[k] = advanced[k] && ! gliding ? ramps[k].getTargetValue() : ramps[k].getCurrentValue();
     }
 
     // The other table may advance ramps that this one only reads.

@@ -163,7 +163,7 @@ private:
     /** The ramps still gliding at the start of a block; the others hold their value all block. */
     struct MovingRamps
     {
-        std::array<size_t, numRamps> index;
+        std::array<size_t, numRamps> index {};
         size_t count = 0;
     };
 
@@ -173,7 +173,7 @@ private:
     /** The ramp values of one run: the still ones once, the gliding ones per sample. */
     struct Run
     {
-        RampValues base;
+        RampValues base; // beginBlock() sets each; a gliding ramp's is its value before the block
         MovingRamps moving;
         std::array<std::array<float, runLength>, numRamps> values; // [gliding ramp][sample]
         int length = 0;

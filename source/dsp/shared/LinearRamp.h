@@ -89,3 +89,20 @@ private:
     float current = 0.0f, target = 0.0f, step = 0.0f;
     int countdown = 0, stepsToTarget = 0;
 };
+
+/** Calls fn (i, v) for i from 0 to n - 1, v the ramp's next value. A ramp that holds hands out
+    its target as getNextValue() would, without stepping, so the loop can run vectorised. */
+template <typename Fn>
+inline void forEachRampValue (LinearRamp& s, int n, Fn&& fn) noexcept
+{
+    if (s.isSmoothing())
+    {
+        for (int i = 0; i < n; ++i)
+            fn (i, s.getNextValue());
+        return;
+    }
+
+    const auto v = s.getTargetValue();
+    for (int i = 0; i < n; ++i)
+        fn (i, v);
+}

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 /** Reaches the bloom reverb behind the core, to plant a non-finite state in the wet path. */
@@ -258,3 +260,124 @@ TEST (RackReverb, ShimmerRestsAtZeroAndComesBack)
     EXPECT_LT (octaveUp (restLeft, 4), 0.3 * octaveUp (left, 4)) << "no rest at 0";
     EXPECT_NEAR (octaveUp (restLeft, 7), octaveUp (left, 7), 0.5 * octaveUp (left, 7)) << "the shimmer did not come back";
 }
+
+//==============================================================================
+// How the caller cuts its calls does not change what comes out: each scenario renders a riff
+// with calls of one length (or of seeded random lengths), cut also at the sample where its event
+// happens, as a host cuts its blocks at a change, and compares with calls of 128.
+namespace
+{
+constexpr int variableCalls = 0; // seeded random lengths of 1 to 1024
+
+struct CutScenario
+{
+    const char* name;
+    float shimmer;
+    /** What happens at eventSample, before the call that starts there. */
+    void (*event) (RackReverb&, ParameterSnapshot&);
+};
+
+constexpr int eventSample = 24000, renderLength = 2 * 48000;
+
+const CutScenario cutScenarios[] = {
+    { "StartUp", 0.0f, [] (RackReverb&, ParameterSnapshot&) {} },
+    { "Shimmer", 0.5f, [] (RackReverb&, ParameterSnapshot&) {} },
+    { "ToneMoveRetunesTheShimmer", 0.5f, [] (RackReverb&, ParameterSnapshot& s) { s.reverbRackHpf = 600.0f; } },
+    { "TransportRestart", 0.0f, [] (RackReverb& r, ParameterSnapshot&) { r.restart (sampleRate); } },
+    { "RecoveryAfterAFault", 0.5f, [] (RackReverb& r, ParameterSnapshot&) {
+         std::vector<float> poisonL (4096, std::numeric_limits<float>::quiet_NaN()), poisonR = poisonL;
+         RackReverbProbe::bloom (r).processStereo (poisonL.data(), poisonR.data(), 4096);
+     } },
+};
+
+struct CutCase
+{
+    CutScenario scenario;
+    int calls;
+};
+
+void PrintTo (const CutCase& c, std::ostream* os)
+{
+    *os << c.scenario.name << " in calls of " << (c.calls == variableCalls ? std::string ("1 to 1024") : std::to_string (c.calls));
+}
+
+std::vector<std::vector<float>> renderCut (const CutScenario& scenario, int calls)
+{
+    const auto maximum = calls == variableCalls ? 1024 : calls;
+    const juce::dsp::ProcessSpec cutSpec { sampleRate, (juce::uint32) maximum, 2 };
+    auto reverb = std::make_unique<RackReverb>();
+    ParameterSnapshot snapshot;
+    snapshot.reverbRackOn = true;
+    snapshot.reverbRackMix = 0.6f;
+    snapshot.reverbRackDecay = 0.85f;
+    snapshot.reverbRackHpf = 150.0f;
+    snapshot.reverbRackShimmer = scenario.shimmer;
+
+    const auto pushSettings = [&] {
+        reverb->setShimmer (snapshot.reverbRackShimmer);
+        reverb->updateSettings (snapshot);
+        reverb->setMix (snapshot.reverbRackMix);
+        reverb->setEnabled (snapshot.reverbRackOn);
+    };
+    reverb->prepare (cutSpec);
+    pushSettings();
+    reverb->start();
+
+    auto riff = testsignals::guitarRiff (sampleRate);
+    riff.resize ((size_t) renderLength, 0.0f);
+    std::vector<std::vector<float>> out { riff, riff };
+    std::mt19937 rng (11);
+    std::uniform_int_distribution<int> length (1, maximum);
+
+    for (int at = 0; at < renderLength;)
+    {
+        if (at == eventSample)
+            scenario.event (*reverb, snapshot);
+
+        auto n = std::min (calls == variableCalls ? length (rng) : calls, renderLength - at);
+        if (at < eventSample)
+            n = std::min (n, eventSample - at);
+
+        pushSettings();
+        float* channels[] { out[0].data() + at, out[1].data() + at };
+        juce::dsp::AudioBlock<float> block (channels, 2, (size_t) n);
+        reverb->process (juce::dsp::ProcessContextReplacing<float> (block), cutSpec);
+        at += n;
+    }
+
+    return out;
+}
+
+class RackReverbCalls : public ::testing::TestWithParam<CutCase>
+{
+};
+
+std::vector<CutCase> cutCases()
+{
+    std::vector<CutCase> all;
+    for (const auto& scenario : cutScenarios)
+        for (const auto calls : { 1, 7, 64, 1000, 4096, variableCalls })
+            all.push_back ({ scenario, calls });
+    return all;
+}
+
+std::string cutCaseName (const testing::TestParamInfo<CutCase>& info)
+{
+    const auto calls = info.param.calls;
+    return std::string (info.param.scenario.name) + "_" + (calls == variableCalls ? std::string ("Variable") : "CallsOf" + std::to_string (calls));
+}
+} // namespace
+
+TEST_P (RackReverbCalls, RenderAsCallsOf128)
+{
+    const auto& c = GetParam();
+    const auto reference = renderCut (c.scenario, 128);
+    const auto output = renderCut (c.scenario, c.calls);
+    ASSERT_TRUE (testsignals::allFinite (output[0].data(), renderLength) && testsignals::allFinite (output[1].data(), renderLength));
+
+    const auto db = testsignals::differenceDb (reference, output);
+    RecordProperty ("differenceDb", juce::String (db, 1).toStdString());
+    EXPECT_LE (db, -100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, RackReverbCalls, ::testing::ValuesIn (cutCases()), cutCaseName);

@@ -216,3 +216,40 @@ TEST_P (CombAllpassReverbFedSilence, FallsToExactSilenceAndSoundsTheSameBefore)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, CombAllpassReverbFedSilence, ::testing::ValuesIn (silenceCases), [] (const auto& info) { return std::string (info.param.name); });
+
+// The quiet time is counted against the settle length of the room as it is: a smaller room
+// starts the count again rather than clearing a tail that is still heard.
+TEST (CombAllpassReverb, ShrinkingTheRoomKeepsTheTailStillHeard)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    const auto n = (int) (3.5 * rate), played = (int) (0.5 * rate), change = (int) (3.0 * rate) / block * block;
+
+    juce::Reverb reference;
+    CombAllpassReverb reverb;
+    reference.setSampleRate (rate);
+    reverb.setSampleRate (rate);
+    reference.setParameters (parameters (0.8f, 0.44f, 1.0f, 0.0f, 1.0f, 0.0f));
+    reverb.setParameters (parameters (0.8f, 0.44f, 1.0f, 0.0f, 1.0f, 0.0f));
+
+    auto expected = testsignals::noise (played, 9u, 0.5f);
+    expected.resize ((size_t) n, 0.0f);
+    auto actual = expected;
+
+    for (int start = 0; start < n; start += block)
+    {
+        if (start == change)
+        {
+            reference.setParameters (parameters (0.15f, 0.44f, 1.0f, 0.0f, 1.0f, 0.0f));
+            reverb.setParameters (parameters (0.15f, 0.44f, 1.0f, 0.0f, 1.0f, 0.0f));
+        }
+
+        reference.processMono (expected.data() + start, std::min (block, n - start));
+        reverb.processMono (actual.data() + start, std::min (block, n - start));
+    }
+
+    // Some 60 dB down 2.5 s after the input stopped, and falling for a while yet.
+    const auto window = (int) (0.1 * rate);
+    ASSERT_GT (testsignals::peak (expected.data() + change, window), 1.0e-4f);
+    EXPECT_TRUE (std::equal (actual.begin() + change, actual.begin() + change + window, expected.begin() + change));
+}
