@@ -550,7 +550,7 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
 
     djent.setTargetValue (switchValue (p.ampDjent));
     auto* djentRamp = djentValues.data();
-    BlockOps::forEachRampValue (djent, n, [djentRamp] (int i, float v) { djentRamp[i] = v; });
+    forEachRampValue (djent, n, [djentRamp] (int i, float v) { djentRamp[i] = v; });
 
     powerAmp6L6.setTargetValue (switchValue (p.ampPowerAmp6L6));
 
@@ -688,7 +688,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
         auto* dry = scratchA.data();
         copy (x, dry, n);
         const auto newTriode = p.newTriode;
-        BlockOps::forEachRampValue (brightDrive7170, n, [&] (int i, float v) {
+        forEachRampValue (brightDrive7170, n, [&] (int i, float v) {
             const auto u = a * x[i];
             const auto y = newTriode ? biasedPadeCurve (u, driveAmount) : padeCurve (driveAmount * u);
             x[i] = dry[i] + v * (y - dry[i]);
@@ -740,7 +740,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
         auto* saturated = scratchA.data();
         copy (x, saturated, n);
         Waveshapers::scaledTanhBlock (saturated, n, s4Sat * s4Gain);
-        BlockOps::forEachRampValue (s4Stage, n, [x, djentRamp, saturated] (int i, float v) { x[i] += v * (1.0f - djentRamp[i]) * (saturated[i] - x[i]); });
+        forEachRampValue (s4Stage, n, [x, djentRamp, saturated] (int i, float v) { x[i] += v * (1.0f - djentRamp[i]) * (saturated[i] - x[i]); });
     }
     else
     {
@@ -788,7 +788,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     auto* sagValues = scratchB.data();
     sagAmount.setTargetValue (std::clamp (p.sagAmount, 0.0f, 10.0f));
     bool sagActive = false;
-    BlockOps::forEachRampValue (sagAmount, n, [sagValues, &sagActive] (int i, float v) {
+    forEachRampValue (sagAmount, n, [sagValues, &sagActive] (int i, float v) {
         sagValues[i] = v;
         sagActive = sagActive || v > 0.01f;
     });
@@ -827,7 +827,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
     const auto powerAmpGlide = powerAmp6L6; // the values the 6L6 switch takes in this block
     auto powerAmpValues = powerAmpGlide;
-    BlockOps::forEachRampValue (powerAmpValues, n, [this, x, highPassed] (int i, float v) {
+    forEachRampValue (powerAmpValues, n, [this, x, highPassed] (int i, float v) {
         const auto q = std::clamp (v, 0.0f, 1.0f);
         const auto d = djentValues[(size_t) i];
         const auto t = x[i] + (1.0f - q) * d * (highPassed[i] - x[i]);
@@ -1020,7 +1020,7 @@ void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcep
     auto* wet = roomWet.data();
     copy (x, wet, n);
     room.processMono (wet, n);
-    BlockOps::forEachRampValue (roomMix, n, [x, wet] (int i, float v) { x[i] += v * wet[i]; });
+    forEachRampValue (roomMix, n, [x, wet] (int i, float v) { x[i] += v * wet[i]; });
 }
 
 void AmpChain::setFactoryIrs (const std::vector<CabSlot::FactoryIr>& irs)

@@ -26,23 +26,6 @@ inline void scale (float* x, int n, float gain) noexcept
         x[i] *= gain;
 }
 
-/** Calls fn (i, v) for i from 0 to n - 1, v the ramp's next value. A ramp that holds hands out
-    its target as getNextValue() would, without stepping, so the loop can run vectorised. */
-template <typename Fn>
-inline void forEachRampValue (LinearRamp& s, int n, Fn&& fn) noexcept
-{
-    if (s.isSmoothing())
-    {
-        for (int i = 0; i < n; ++i)
-            fn (i, s.getNextValue());
-        return;
-    }
-
-    const auto v = s.getTargetValue();
-    for (int i = 0; i < n; ++i)
-        fn (i, v);
-}
-
 /** Each sample becomes dry + s (wet - dry), s the ramp's next value. */
 inline void crossfade (float* wet, const float* dry, int n, LinearRamp& s) noexcept
 {

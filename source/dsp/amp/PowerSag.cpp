@@ -118,5 +118,5 @@ GALDREN_DISPATCHED void PowerSag::process7170 (float* x, int n, const float* env
 
 void PowerSag::applyMakeup (float* x, int n) noexcept
 {
-    BlockOps::forEachRampValue (makeup, n, [x] (int i, float g) { x[i] *= g; });
+    forEachRampValue (makeup, n, [x] (int i, float g) { x[i] *= g; });
 }

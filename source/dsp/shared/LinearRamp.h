@@ -74,6 +74,8 @@ public:
     }
 
     bool isSmoothing() const noexcept { return countdown > 0; }
+    /** What the next step adds while the ramp glides (the last one lands on the target); 0 at rest. */
+    float getStep() const noexcept { return countdown > 0 ? step : 0.0f; }
     float getCurrentValue() const noexcept { return current; }
     float getTargetValue() const noexcept { return target; }
     int getStepsToTarget() const noexcept { return stepsToTarget; }
@@ -89,3 +91,20 @@ private:
     float current = 0.0f, target = 0.0f, step = 0.0f;
     int countdown = 0, stepsToTarget = 0;
 };
+
+/** Calls fn (i, v) for i from 0 to n - 1, v the ramp's next value. A ramp that holds hands out
+    its target as getNextValue() would, without stepping, so the loop can run vectorised. */
+template <typename Fn>
+inline void forEachRampValue (LinearRamp& s, int n, Fn&& fn) noexcept
+{
+    if (s.isSmoothing())
+    {
+        for (int i = 0; i < n; ++i)
+            fn (i, s.getNextValue());
+        return;
+    }
+
+    const auto v = s.getTargetValue();
+    for (int i = 0; i < n; ++i)
+        fn (i, v);
+}
