@@ -311,3 +311,52 @@ INSTANTIATE_TEST_SUITE_P (Effects,
                                              RackConfiguration { "ReverbWithShimmer", false, false, false, true, 0.8f },
                                              RackConfiguration { "Everything", true, true, true, true, 0.8f }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+class RackFxChainCalls : public ::testing::TestWithParam<CallCut>
+{
+};
+
+// A synced delay and the chorus: a host tempo change, a chorus switch from Pre to Post, and the
+// effects tab bypassed and back.
+TEST_P (RackFxChainCalls, RendersAsCallsOf128)
+{
+    constexpr int tempoChange = 20000, chorusToPost = 45000, tabBypassed = 70000, tabBack = 85000, length = 110000;
+    auto left = riff (length);
+    auto right = left;
+
+    const auto render = [&] (const CallCut& cut) {
+        ChainRig rig (cut.prepared());
+        auto& s = rig.snapshot;
+        s.delayRackOn = s.delayRackSync = true;
+        s.delayRackDivision = 8;
+        s.delayRackMix = 0.4f;
+        s.delayRackFeedback = 0.5f;
+        s.chorusRackOn = true;
+        s.chorusRackRate = 1.5f;
+        s.chorusRackDepth = 0.5f;
+        s.chorusRackMix = 0.5f;
+
+        const auto settings = [&] (int start) {
+            if (start == tempoChange)
+                s.hostBpm = 90.0f;
+
+            if (start == chorusToPost)
+                s.chorusRackPrePost = true;
+
+            if (start == tabBypassed || start == tabBack)
+                s.tabBypassSfx = start == tabBypassed;
+        };
+
+        return renderInCalls (cut, left, right, { tempoChange, chorusToPost, tabBypassed, tabBack }, settings, [&] (juce::dsp::AudioBlock<float>& block) {
+            const auto active = rig.chain.isActive (s);
+            rig.chain.updateSettings (s, rig.spec);
+
+            if (active)
+                rig.chain.process (juce::dsp::ProcessContextReplacing<float> (block), rig.spec, s);
+        });
+    };
+
+    expectTheSamplesOfCallsOf128 (left, right, GetParam(), render);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, RackFxChainCalls, ::testing::ValuesIn (callCuts), callCutName);
