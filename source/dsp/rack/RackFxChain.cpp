@@ -46,7 +46,7 @@ void RackFxChain::resetTempo() noexcept
     tempoBpm = defaultBpm;
     tempoGlide.setCurrentAndTargetValue (static_cast<float> (defaultBpm));
     glidedBpm = static_cast<float> (defaultBpm);
-    tempoGridLeft = 0;
+    tempoGridLeft = tempoStepsOwed = 0;
     tempoKnown = false;
 }
 
@@ -120,10 +120,14 @@ void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce:
         {
             tempoGlide.setCurrentAndTargetValue (bpm);
             glidedBpm = bpm;
+            tempoStepsOwed = 0;
             tempoKnown = true;
         }
         else if (bpm != tempoGlide.getTargetValue())
         {
+            // The glide so far is taken up to this sample; a new one starts here.
+            tempoGlide.skip (tempoStepsOwed);
+            tempoStepsOwed = 0;
             tempoGlide.setTargetValue (bpm);
             tempoGridLeft = 0;
         }
@@ -268,17 +272,22 @@ void RackFxChain::processDelay (juce::dsp::AudioBlock<float> block, const Parame
 
         if (tempoGliding())
         {
+            auto stepsTaken = 0;
+
             // A grid point: the delay aims at the glide's value after this sample's step.
             if (tempoGridLeft == 0)
             {
+                tempoGlide.skip (tempoStepsOwed);
                 glidedBpm = tempoGlide.getNextValue();
-                tempoGlide.skip (tempoGridSamples - 1);
+                stepsTaken = 1;
+                tempoStepsOwed = 0;
                 tempoGridLeft = tempoGridSamples;
                 setDelayParameters (snapshot);
             }
 
             length = std::min (length, tempoGridLeft);
             tempoGridLeft -= length;
+            tempoStepsOwed += length - stepsTaken;
         }
 
         auto piece = block.getSubBlock (static_cast<size_t> (done), static_cast<size_t> (length));

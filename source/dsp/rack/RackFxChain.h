@@ -67,10 +67,11 @@ private:
     int previousDivision = 0;
     bool previousSync = false;
     double tempoBpm = 120.0;
-    // A new host tempo glides in; the delay takes the glide's value on a grid counted from its start.
+    // A new host tempo glides in; the delay takes the glide's value on a grid counted from its
+    // start. The glide steps at the grid points, by the samples it owes since the last one.
     LinearRamp tempoGlide;
     float glidedBpm = 120.0f;
-    int tempoGridLeft = 0;
+    int tempoGridLeft = 0, tempoStepsOwed = 0;
     bool tempoKnown = false;
     LastInputs<1> delayLevelDb; // the delay's level gain, worked out when the level moves
     float delayLevelGain = 1.0f;

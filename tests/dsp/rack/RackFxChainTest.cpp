@@ -81,6 +81,27 @@ TEST (RackFxChain, MissingHostTempoKeepsTheLastValidOne)
     EXPECT_DOUBLE_EQ (rig.chain.delayTimeMs (rig.snapshot), 2000.0);
 }
 
+// A host whose tempo moves at every one of its short blocks restarts the glide each time: the
+// glide still moves by the samples that have passed, not by its grid.
+TEST (RackFxChain, ATempoThatMovesEveryCallGlidesAtThePaceOfTheSamples)
+{
+    ChainRig rig (32);
+    rig.snapshot.delayRackOn = rig.snapshot.delayRackSync = true;
+    std::vector<float> left (48000, 0.0f), right (48000, 0.0f);
+    rig.run (left, right, 0, 4800);
+    ASSERT_EQ (rig.chain.getDelay().getTimeMsTarget(), 500.0f); // a quarter at 120 BPM
+
+    // Each retarget aims the remaining distance at 14400 samples: after 7200 of them about
+    // 20 x e^-0.5 BPM are left to go.
+    for (int start = 4800; start < 4800 + 7200; start += rig.blockSize)
+    {
+        rig.snapshot.hostBpm = (start / rig.blockSize) % 2 == 0 ? 140.0f : 140.01f;
+        rig.run (left, right, start, rig.blockSize);
+    }
+
+    EXPECT_NEAR (60000.0f / rig.chain.getDelay().getTimeMsTarget(), 140.0f - 20.0f * std::exp (-0.5f), 0.3f);
+}
+
 class RackFxChainDelay : public ::testing::Test
 {
 protected:
