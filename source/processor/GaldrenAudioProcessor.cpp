@@ -18,7 +18,6 @@ namespace
 namespace ids = ParameterIds;
 
 constexpr int refreshBlocksAfterLoad = 16;
-constexpr double tempoRampSeconds = 0.3f; // widened from float: 13230 steps at 44.1 kHz, not 13229
 constexpr float defaultBpm = 120.0f;
 constexpr double gainRampSeconds = 0.023;
 constexpr double tunerMuteSeconds = 0.03;
@@ -122,7 +121,6 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     processedSampleCount = 0;
     lastSeenSampleCount = 0;
     idleTicks = 0;
-    resetTempoSmoother (sampleRate);
 
     monoSpec = { sampleRate, (juce::uint32) preparedBlockSize, 1 };
     forEachChain ([this] (AmpChain& chain) {
@@ -186,7 +184,6 @@ void GaldrenAudioProcessor::releaseResources()
     unmudLeft.reset();
     unmudRight.reset();
 
-    tempoSmootherReady = false;
     lastHostBpm = defaultBpm;
     processedSampleCount = 0;
     lastSeenSampleCount = 0;
@@ -285,7 +282,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
     setUnmudTargets();
 
-    const auto refreshed = firstPiece ? refreshForHostBlock (hostBlockLength) : HostBlockRefresh {};
+    const auto refreshed = firstPiece ? refreshForHostBlock() : HostBlockRefresh {};
 
     snapshot.cab1Delay = std::clamp (cachedValue (Param::cab1Delay, snapshot.cab1Delay), 0.0f, 2.0f);
     snapshot.cab2Delay = std::clamp (cachedValue (Param::cab2Delay, snapshot.cab2Delay), 0.0f, 2.0f);
@@ -296,13 +293,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
     if (firstPiece && rackActive && ! refreshed.full && ! refreshed.rack)
     {
-        // The re-read takes the raw host tempo; a synced delay keeps this block's glided one.
-        const auto blockBpm = snapshot.hostBpm;
         updateRackSettings();
-
-        if (snapshot.delayRackSync && snapshot.delayRackOn)
-            snapshot.hostBpm = blockBpm;
-
         rack.updateSettings (snapshot, rackSpec);
     }
 
@@ -738,7 +729,7 @@ int GaldrenAudioProcessor::countCachedParameters() const noexcept
     return cachedParameters.countBound();
 }
 
-GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlock (int hostBlockLength) noexcept
+GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlock() noexcept
 {
     const auto general = generalDirty.exchange (false);
     const auto toneStack = toneStackDirty.exchange (false);
@@ -772,7 +763,7 @@ GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlo
     if (snapshot.delayRackSync && snapshot.delayRackOn)
     {
         readHostTempo();
-        snapshot.hostBpm = advanceTempoSmoother (hostBlockLength);
+        snapshot.hostBpm = lastHostBpm;
 
         if (! refreshed.full && ! refreshed.rack)
             rack.updateSettings (snapshot, rackSpec);
@@ -916,31 +907,6 @@ void GaldrenAudioProcessor::readHostTempo() noexcept
             if (const auto bpm = position->getBpm())
                 if (const auto tempo = static_cast<float> (*bpm); tempo > 1.0f && std::isfinite (tempo))
                     lastHostBpm = tempo;
-
-    if (! tempoSmootherReady)
-        resetTempoSmoother (preparedSampleRate);
-    else
-        tempoSmoother.setTargetValue (lastHostBpm);
-}
-
-float GaldrenAudioProcessor::advanceTempoSmoother (int numSamples) noexcept
-{
-    if (! tempoSmootherReady)
-        return lastHostBpm;
-
-    if (numSamples <= 0)
-        return tempoSmoother.getCurrentValue();
-
-    const auto first = tempoSmoother.getNextValue();
-    tempoSmoother.skip (numSamples - 1);
-    return first;
-}
-
-void GaldrenAudioProcessor::resetTempoSmoother (double sampleRate) noexcept
-{
-    tempoSmoother.reset (sampleRate > 0.0 ? sampleRate : 44100.0, tempoRampSeconds);
-    tempoSmoother.setCurrentAndTargetValue (lastHostBpm);
-    tempoSmootherReady = true;
 }
 
 //==============================================================================

@@ -16,7 +16,6 @@
 #include "dsp/output/UnmudProcessor.h"
 #include "dsp/rack/RackFxChain.h"
 #include "dsp/shared/LastInputs.h"
-#include "dsp/shared/LinearRamp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -105,14 +104,8 @@ public:
     /** Takes one block from the countdown; false once it has run out. Audio thread. */
     bool consumeRefreshCountdown() noexcept;
 
-    /** Takes the host's tempo (ignoring values of 1 or below and non-finite ones) as the
-        smoother's target. Audio thread. */
-    void readHostTempo() noexcept;
-
-    /** Advances the tempo smoother over a host block; returns the tempo at its first sample. */
-    float advanceTempoSmoother (int numSamples) noexcept;
-
     const ParameterSnapshot& getSnapshot() const noexcept { return snapshot; }
+    const RackFxChain& getRack() const noexcept { return rack; }
 
     /** Number of cached parameter pointers that the tree actually holds. */
     int countCachedParameters() const noexcept;
@@ -225,7 +218,10 @@ private:
     bool cachedSwitch (Param::Index index) const noexcept { return cachedParameters.on (index); }
 
     /** Takes the dirty groups and the countdown and runs the refreshes they call for. First piece of a host block only. */
-    HostBlockRefresh refreshForHostBlock (int hostBlockLength) noexcept;
+    HostBlockRefresh refreshForHostBlock() noexcept;
+
+    /** Takes the host's tempo, ignoring values of 1 or below and non-finite ones. */
+    void readHostTempo() noexcept;
 
     /** Full snapshot refresh: parameters, voicing constants, computed fields, overrides,
         transport; also redesigns the cabinet EQ when asked. */
@@ -241,7 +237,6 @@ private:
     void updateRackAndUnmud() noexcept;
     void updateOutputGainTargets() noexcept;
     void setUnmudTargets() noexcept;
-    void resetTempoSmoother (double sampleRate) noexcept;
 
     // Signal paths of one piece.
     void processMonoOutput (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
@@ -303,8 +298,6 @@ private:
 
     float lastHostBpm = 120.0f;
     bool wasPlaying = false;
-    LinearRamp tempoSmoother;
-    bool tempoSmootherReady = false;
 
     std::atomic<int> refreshCountdown { 0 };
 

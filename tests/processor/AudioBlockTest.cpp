@@ -145,15 +145,16 @@ TEST (AudioBlockSplit, TempoGlidesByTheWholeHostBlock)
         setPlain (*processor, "delayRackOn", 1.0f);
     }
 
+    // The delay glides from a quarter at 120 BPM (500 ms) towards a quarter at 90 BPM.
     for (int block = 0; block < 20; ++block)
     {
         render (split, tone (192 / sampleRate), 192);
         render (whole, tone (192 / sampleRate), 192);
-        ASSERT_EQ (split.getSnapshot().hostBpm, whole.getSnapshot().hostBpm) << "block " << block;
+        ASSERT_EQ (split.getRack().getDelay().getTimeMsTarget(), whole.getRack().getDelay().getTimeMsTarget()) << "block " << block;
     }
 
-    EXPECT_LT (split.getSnapshot().hostBpm, 120.0f);
-    EXPECT_GT (split.getSnapshot().hostBpm, 90.0f);
+    EXPECT_GT (split.getRack().getDelay().getTimeMsTarget(), 500.0f);
+    EXPECT_LT (split.getRack().getDelay().getTimeMsTarget(), 60000.0f / 90.0f);
 
     split.setPlayHead (nullptr);
     whole.setPlayHead (nullptr);

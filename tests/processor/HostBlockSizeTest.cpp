@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <random>
-#include <set>
 
 using namespace processorrunner;
 
@@ -69,36 +68,14 @@ std::vector<Setting> settings()
     return all;
 }
 
-// Settings that run the rack's chorus, delay, reverb or shimmer, which still advance some of
-// their ramps, counts and settings once per host block: their cases are instantiated disabled
-// (run them with --gtest_also_run_disabled_tests).
-const std::set<std::string> followsTheHostBlocks = {
-    "Chorus",
-    "Delay",
-    "AllOn",
-    "Preset00sChorusBass",
-    "PresetBigBeautifulReverb",
-    "PresetBigLead",
-    "PresetCleanArpeggio",
-    "PresetDISTANTTIDECLEAN",
-    "PresetDovuvoredezov",
-    "PresetHIGHERPLACECLEAN",
-    "PresetLEADNKICKIN",
-    "PresetReverbyLead",
-    "PresetSOLOMACHINE",
-    "PresetSolo",
-    "PresetWashyReverb",
-};
-
-/** Every setting at every rate, those in followsTheHostBlocks or the others. */
-std::vector<Case> cases (bool followingTheHostBlocks)
+/** Every setting at every rate. */
+std::vector<Case> cases()
 {
     std::vector<Case> all;
 
     for (const auto& setting : settings())
-        if ((followsTheHostBlocks.count (setting.name) > 0) == followingTheHostBlocks)
-            for (const auto rate : { 44100.0, 48000.0, 96000.0 })
-                all.push_back ({ setting, rate });
+        for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+            all.push_back ({ setting, rate });
 
     return all;
 }
@@ -167,6 +144,70 @@ TEST_P (HostBlockSize, EveryBlockSizeRendersAsBlocksOf128)
     }
 }
 
-// A long sweep: labelled "slow" (tests/CMakeLists.txt).
-INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSize, ::testing::ValuesIn (cases (false)), caseName);
-INSTANTIATE_TEST_SUITE_P (DISABLED_Slow, HostBlockSize, ::testing::ValuesIn (cases (true)), caseName);
+namespace
+{
+/** A host whose tempo the test sets before each block. */
+class SettableTempo : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        return info;
+    }
+
+    double bpm = 120.0;
+};
+
+class HostBlockSizeTempo : public ::testing::TestWithParam<double>
+{
+};
+} // namespace
+
+// The host's tempo drops from 120 to 90 BPM one second in, at a block start in every cut: the
+// synced delay glides to its new time alike however the host cuts its blocks.
+TEST_P (HostBlockSizeTempo, ASyncedDelayGlidesToANewTempoAsInBlocksOf128)
+{
+    const auto sampleRate = GetParam();
+    const auto limitDb = sampleRate > 50000.0 ? -50.0 : -60.0;
+    const auto input = guitarDi (sampleRate);
+    const auto tempoChange = (int) std::lround (sampleRate);
+
+    const auto render = [&] (int blockSize) {
+        const auto preset = findFactoryPreset ("Default.hux");
+        GaldrenAudioProcessor processor;
+        processor.setStateInformation (preset.data, preset.size);
+        setPlain (processor, "delayRackOn", 1.0f);
+        setPlain (processor, "delayRackSync", 1.0f);
+        SettableTempo playHead;
+        processor.setPlayHead (&playHead);
+
+        const auto maximum = blockSize == variableBlocks ? maximumVariableBlock : blockSize;
+        prepare (processor, layouts[1], sampleRate, maximum);
+        std::mt19937 rng (7);
+        std::uniform_int_distribution<int> length (1, maximumVariableBlock);
+
+        const auto output = renderInHostBlocks (processor, Channels { input }, maximum, [&] (int start) {
+            playHead.bpm = start < tempoChange ? 120.0 : 90.0;
+            const auto n = blockSize == variableBlocks ? length (rng) : blockSize;
+            return start < tempoChange ? std::min (n, tempoChange - start) : n;
+        });
+
+        processor.setPlayHead (nullptr);
+        return output;
+    };
+
+    const auto reference = render (referenceBlockSize);
+
+    for (const auto blockSize : blockSizes)
+    {
+        const auto db = testsignals::differenceDb (reference, render (blockSize));
+        RecordProperty (blockName (blockSize), juce::String (db, 1).toStdString());
+        EXPECT_LE (db, limitDb) << blockName (blockSize);
+    }
+}
+
+// Long sweeps: labelled "slow" (tests/CMakeLists.txt).
+INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSize, ::testing::ValuesIn (cases()), caseName);
+INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeTempo, ::testing::Values (44100.0, 48000.0, 96000.0), [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });

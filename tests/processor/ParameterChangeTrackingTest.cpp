@@ -107,6 +107,13 @@ protected:
 
     bool hasFullLayout() const { return processor.getParameters().size() == 169; }
 
+    /** The delay on, synced to the host tempo. */
+    void syncTheDelay()
+    {
+        processor.valueTreeState.getParameter ("delayRackSync")->setValueNotifyingHost (1.0f);
+        processor.valueTreeState.getParameter ("delayRackOn")->setValueNotifyingHost (1.0f);
+    }
+
     GaldrenAudioProcessor processor;
 };
 
@@ -306,14 +313,19 @@ TEST_F (ParameterChangeTracking, EveryBoundAndCachedIdExists)
 
 TEST_F (ParameterChangeTracking, InvalidHostTemposAreIgnored)
 {
+    if (! hasFullLayout())
+        GTEST_SKIP() << "needs the full parameter layout";
+
     FakePlayHead playHead;
     processor.setPlayHead (&playHead);
+    syncTheDelay();
 
     for (const auto bpm : { 1.0, 0.5, -90.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         playHead.bpm = bpm;
-        processor.readHostTempo();
-        EXPECT_EQ (processor.advanceTempoSmoother (512), 120.0f) << bpm;
+        processBlocks (1);
+        EXPECT_EQ (processor.getSnapshot().hostBpm, 120.0f) << bpm;
+        EXPECT_EQ (processor.getRack().getDelay().getTimeMsTarget(), 500.0f) << bpm;
     }
 
     processor.setPlayHead (nullptr);
@@ -321,20 +333,30 @@ TEST_F (ParameterChangeTracking, InvalidHostTemposAreIgnored)
 
 TEST_F (ParameterChangeTracking, HostTempoGlidesOverThreeTenthsOfASecond)
 {
-    FakePlayHead playHead;
-    playHead.bpm = 140.0;
-    processor.setPlayHead (&playHead);
-    processor.readHostTempo();
+    if (! hasFullLayout())
+        GTEST_SKIP() << "needs the full parameter layout";
 
-    // floor (48000 x 0.3f) = 14400 steps; a block reports the tempo at its first sample.
-    EXPECT_NEAR (processor.advanceTempoSmoother (14399), 120.0f + 20.0f / 14400.0f, 1.0e-4f);
-    EXPECT_LT (processor.advanceTempoSmoother (0), 140.0f);
-    EXPECT_EQ (processor.advanceTempoSmoother (1), 140.0f);
+    FakePlayHead playHead;
+    processor.setPlayHead (&playHead);
+    syncTheDelay();
+    processBlocks (2);
+    const auto& delay = processor.getRack().getDelay();
+    ASSERT_EQ (delay.getTimeMsTarget(), 500.0f); // a quarter at 120 BPM
+
+    // floor (48000 x 0.3f) = 14400 steps; the delay takes the glided tempo every 128 samples
+    // from the start of the glide, after that sample's step.
+    playHead.bpm = 140.0;
+    processBlocks (1);
+    EXPECT_NEAR (delay.getTimeMsTarget(), 60000.0f / (120.0f + 20.0f / 14400.0f), 1.0e-3f);
+    processBlocks (2);
+    EXPECT_NEAR (delay.getTimeMsTarget(), 60000.0f / (120.0f + 20.0f * 129.0f / 14400.0f), 1.0e-3f);
+    processBlocks (14400 / blockSize);
+    EXPECT_EQ (delay.getTimeMsTarget(), (float) (60000.0 / 140.0));
 
     // A later invalid tempo keeps the last valid one.
     playHead.bpm = 0.0;
-    processor.readHostTempo();
-    EXPECT_EQ (processor.advanceTempoSmoother (64), 140.0f);
+    processBlocks (4);
+    EXPECT_EQ (delay.getTimeMsTarget(), (float) (60000.0 / 140.0));
 
     processor.setPlayHead (nullptr);
 }
@@ -371,16 +393,17 @@ TEST_F (ParameterChangeTracking, SyncedDelayFollowsHostTempo)
     FakePlayHead playHead;
     playHead.bpm = 90.0;
     processor.setPlayHead (&playHead);
-    processor.valueTreeState.getParameter ("delayRackSync")->setValueNotifyingHost (1.0f);
-    processor.valueTreeState.getParameter ("delayRackOn")->setValueNotifyingHost (1.0f);
+    syncTheDelay();
 
+    // The delay glides from the quarter at 120 BPM (500 ms) to the quarter at 90 BPM.
     processBlocks (1);
-    const auto firstBlock = processor.getSnapshot().hostBpm;
-    EXPECT_LT (firstBlock, 120.0f);
-    EXPECT_GT (firstBlock, 90.0f);
-
-    processBlocks (48000 * 3 / 10 / blockSize + 1);
     EXPECT_EQ (processor.getSnapshot().hostBpm, 90.0f);
+    const auto firstBlock = processor.getRack().getDelay().getTimeMsTarget();
+    EXPECT_GT (firstBlock, 500.0f);
+    EXPECT_LT (firstBlock, 60000.0f / 90.0f);
+
+    processBlocks ((14400 + 128) / blockSize);
+    EXPECT_EQ (processor.getRack().getDelay().getTimeMsTarget(), (float) (60000.0 / 90.0));
 
     processor.setPlayHead (nullptr);
 }

@@ -1,8 +1,9 @@
 #include "RackChorus.h"
 #include "dsp/shared/CpuDispatch.h"
 
-#include "dsp/rack/RampSpan.h"
 #include "dsp/shared/Lanes.h"
+
+#include <limits>
 
 namespace
 {
@@ -10,6 +11,21 @@ constexpr float defaultWidth = 0.2f;
 constexpr float monoWidth = 0.05f;
 /** The width blend's batches, eight samples wide in every build. */
 constexpr int batch = 8;
+/** The input counts as mono over a stretch of this many samples whose sides differ by less
+    than 1e-4 of their sum. */
+constexpr int imageStretch = 32;
+
+/** Rows of wetBlock: the wet left and right, the right delayed, then per-sample values. */
+enum Row
+{
+    wetLeftRow,
+    wetRightRow,
+    widenedRow,
+    widthRow,
+    angleRow, // the mix angle, then the dry gain
+    wetGainRow,
+    numRows
+};
 
 float finiteOr (float value, float fallback) noexcept
 {
@@ -39,8 +55,8 @@ void RackChorus::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& shelf : wetShelf)
         shelf.setCoefficients (BiquadDesign::highShelf (sampleRate, 14000.0f, 0.707f, std::pow (10.0f, -0.15f)));
 
-    // The right engine runs a little later, deeper and faster than the left; process()
-    // replaces the rates and depths every block.
+    // The right engine runs a little later, deeper and faster than the left; setLevels() gives
+    // the rates and depths.
     engines.prepare (sampleRate, static_cast<int> (maximumBlockSize));
     engines.setCentreDelay (0, centreDelayMs);
     engines.setFeedback (0, chorusFeedback);
@@ -50,24 +66,18 @@ void RackChorus::prepare (const juce::dsp::ProcessSpec& spec)
     for (int lane = 0; lane < DualChorus::numLanes; ++lane)
         engines.setMix (lane, 1.0f);
 
-    engines.setRate (0, 0.15f);
-    engines.setDepth (0, 0.25f);
-    engines.setRate (1, 0.15525f);
-    engines.setDepth (1, 0.295f);
-
     widthLine.prepare (static_cast<int> (std::ceil (0.005 * sampleRate)) + 8);
     widthDelay = juce::jlimit (1, widthLine.getMaximumDelay(), samplesForMs (0.45f));
 
-    for (auto* ramp : { &rate, &depth, &mix, &width })
+    for (auto* ramp : { &mix, &width })
         ramp->reset (sampleRate, 0.023);
 
     enable.reset (sampleRate, 0.02);
     positionFade.reset (sampleRate, 0.035);
 
     dryBlock.setSize (2, static_cast<int> (maximumBlockSize));
-    // Left, right, right delayed, and the dry and wet gains of the mix; room for a last partial
-    // batch of the width blend.
-    wetBlock.setSize (5, Lanes::roundedUpToBatches<batch> (static_cast<int> (maximumBlockSize)));
+    // Room for a last partial batch of the width blend.
+    wetBlock.setSize (numRows, Lanes::roundedUpToBatches<batch> (static_cast<int> (maximumBlockSize)));
 
     reset();
     position = pendingPosition = false;
@@ -94,12 +104,27 @@ void RackChorus::reset() noexcept
     clearWetState();
     dryBlock.clear();
     width.setCurrentAndTargetValue (defaultWidth);
+    levelsKnown = false;
+    imageLeft = imageStretch;
+    imageDifference = imageSum = 0.0f;
 }
 
 void RackChorus::setLevels (float newRate, float newDepth, float newMix) noexcept
 {
-    rate.setTargetValue (juce::jlimit (0.0f, 10.0f, newRate));
-    depth.setTargetValue (juce::jlimit (0.0f, 1.0f, newDepth));
+    // The engines glide to new rates and depths themselves, sample by sample.
+    const auto settings = engineSettings (newRate, newDepth);
+    engines.setRate (0, settings.leftRate);
+    engines.setDepth (0, settings.leftDepth);
+    engines.setRate (1, settings.rightRate);
+    engines.setDepth (1, settings.rightDepth);
+
+    // After a reset the engines are empty: they start at these settings without a glide.
+    if (! levelsKnown)
+    {
+        engines.reset();
+        levelsKnown = true;
+    }
+
     mix.setTargetValue (juce::jlimit (0.0f, 1.0f, newMix));
 }
 
@@ -173,6 +198,11 @@ void RackChorus::finishPositionSwitch() noexcept
     switchWaiting = true;
 }
 
+int RackChorus::samplesToPositionSwitch() const noexcept
+{
+    return switchPending ? positionFade.getRemainingSteps() : std::numeric_limits<int>::max();
+}
+
 void RackChorus::beginWarmUp() noexcept
 {
     enabled = warmingUp = true;
@@ -193,6 +223,45 @@ bool RackChorus::isActive() const noexcept
            || enable.getTargetValue() > 1.0e-4f;
 }
 
+bool RackChorus::restsSilent() const noexcept
+{
+    const auto audibility = juce::jlimit (0.0f, 1.0f, mix.getCurrentValue() * enable.getCurrentValue() * positionFade.getCurrentValue());
+    return audibility <= 1.0e-6f && ! (enable.isSmoothing() || positionFade.isSmoothing() || mix.isSmoothing());
+}
+
+bool RackChorus::runRamps (int from, int to) noexcept
+{
+    const auto* dryLeft = dryBlock.getReadPointer (0);
+    const auto* dryRight = dryBlock.getReadPointer (1);
+    auto* widths = wetBlock.getWritePointer (widthRow) + from;
+    auto* angles = wetBlock.getWritePointer (angleRow) + from;
+    const auto n = to - from;
+
+    forEachRampValue (width, n, [widths] (int i, float v) { widths[i] = v; });
+
+    const auto gainsMove = enable.isSmoothing() || positionFade.isSmoothing() || mix.isSmoothing();
+
+    if (gainsMove)
+    {
+        for (int i = 0; i < n; ++i)
+            angles[i] = juce::jlimit (0.0f, 1.0f, mix.getNextValue() * enable.getNextValue() * positionFade.getNextValue()) * juce::MathConstants<float>::halfPi;
+    }
+    else
+    {
+        std::fill_n (angles, n, juce::jlimit (0.0f, 1.0f, mix.getTargetValue() * enable.getTargetValue() * positionFade.getTargetValue()) * juce::MathConstants<float>::halfPi);
+    }
+
+    // One sample after another, so that the sums come out the same however the stretch is cut.
+    for (int i = from; i < to; ++i)
+    {
+        imageDifference += std::abs (dryLeft[i] - dryRight[i]);
+        imageSum += std::abs (dryLeft[i]) + std::abs (dryRight[i]);
+    }
+
+    imageLeft -= n;
+    return gainsMove;
+}
+
 GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
     auto& block = context.getOutputBlock();
@@ -204,23 +273,16 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
 
     juce::ScopedNoDenormals noDenormals;
 
-    if (switchWaiting)
+    if (restsSilent())
     {
-        switchWait = std::max (0, switchWait - n);
-
-        if (switchWait == 0)
+        if (fadingOut && ! warmingUp)
         {
-            positionFade.setTargetValue (1.0f);
-            switchWaiting = false;
+            reset();
+            return;
         }
-    }
 
-    if (warmingUp && warmUpLeft <= 0)
-    {
-        warmingUp = false;
-
-        if (enabled)
-            enable.setTargetValue (1.0f);
+        if (! enabled && ! warmingUp && ! switchPending && ! switchWaiting)
+            return;
     }
 
     // Non-finite input must not reach the engines' lines and feedback.
@@ -235,48 +297,58 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
         dryRight[i] = finiteOr (inRight[i], dryLeft[i]);
     }
 
-    const auto enableSpan = RampSpan::advance (enable, n);
-    const auto mixSpan = RampSpan::advance (mix, n);
-    const auto fadeSpan = RampSpan::advance (positionFade, n);
-    const auto rateSpan = RampSpan::advance (rate, n);
-    const auto depthSpan = RampSpan::advance (depth, n);
-    const auto widthSpan = RampSpan::advance (width, n);
+    // The ramps sample by sample, in runs that end where a count does: the wait after a position
+    // switch, the warm-up (the output starts there) and each stretch of the input image.
+    auto outputFrom = warmingUp ? n : 0;
+    auto gainsMove = false;
 
-    const auto audibility = juce::jlimit (0.0f, 1.0f, mixSpan.average() * enableSpan.average() * fadeSpan.average());
-    const auto rampsRunning = enable.isSmoothing() || positionFade.isSmoothing() || mix.isSmoothing();
-    const auto silent = audibility <= 1.0e-6f && ! rampsRunning;
-
-    if (fadingOut && ! warmingUp && silent)
+    for (int i = 0; i < n;)
     {
-        reset();
-        return;
-    }
-
-    if (! enabled && ! warmingUp && ! switchPending && ! switchWaiting && silent)
-        return;
-
-    // A mono signal gets only a touch of the widening copy.
-    {
-        float difference = 0.0f, sum = 0.0f;
-
-        for (int i = 0; i < std::min (32, n); ++i)
+        if (switchWaiting && switchWait == 0)
         {
-            difference += std::abs (dryLeft[i] - dryRight[i]);
-            sum += std::abs (dryLeft[i]) + std::abs (dryRight[i]);
+            positionFade.setTargetValue (1.0f);
+            switchWaiting = false;
         }
 
-        const auto ratio = sum <= 1.0e-9f ? 0.0f : difference / sum;
-        width.setTargetValue (ratio < 1.0e-4f ? monoWidth : defaultWidth);
+        if (warmingUp && warmUpLeft == 0)
+        {
+            warmingUp = false;
+            outputFrom = i;
+
+            if (enabled)
+                enable.setTargetValue (1.0f);
+        }
+
+        // A mono signal gets only a touch of the widening copy.
+        if (imageLeft == 0)
+        {
+            const auto ratio = imageSum <= 1.0e-9f ? 0.0f : imageDifference / imageSum;
+            width.setTargetValue (ratio < 1.0e-4f ? monoWidth : defaultWidth);
+            imageLeft = imageStretch;
+            imageDifference = imageSum = 0.0f;
+        }
+
+        auto run = std::min (n - i, imageLeft);
+
+        if (switchWaiting)
+            run = std::min (run, switchWait);
+
+        if (warmingUp)
+            run = std::min (run, warmUpLeft);
+
+        gainsMove = runRamps (i, i + run) || gainsMove;
+
+        if (switchWaiting)
+            switchWait -= run;
+
+        if (warmingUp)
+            warmUpLeft -= run;
+
+        i += run;
     }
 
-    const auto settings = engineSettings (rateSpan.average(), depthSpan.average());
-    engines.setRate (0, settings.leftRate);
-    engines.setDepth (0, settings.leftDepth);
-    engines.setRate (1, settings.rightRate);
-    engines.setDepth (1, settings.rightDepth);
-
-    auto* wetLeft = wetBlock.getWritePointer (0);
-    auto* wetRight = wetBlock.getWritePointer (1);
+    auto* wetLeft = wetBlock.getWritePointer (wetLeftRow);
+    auto* wetRight = wetBlock.getWritePointer (wetRightRow);
     engines.process ({ dryLeft, dryRight }, { wetLeft, wetRight }, n);
 
     // The shelves run on copies, so that their states stay in registers.
@@ -290,9 +362,9 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
 
     wetShelf = { shelfLeft, shelfRight };
 
-    auto* widened = wetBlock.getWritePointer (2);
+    auto* widened = wetBlock.getWritePointer (widenedRow);
+    const auto* widths = wetBlock.getReadPointer (widthRow);
     widthLine.delayBlock (wetRight, widened, n, widthDelay);
-    const auto step = RampSpan::stepFor (n);
 
     // Eight at a time; the lanes past n hold stale samples and go unused. The width ramp is
     // never NaN, so the clamp is juce::jlimit's.
@@ -302,57 +374,48 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
         const auto sample = Lanes::load<Floats> (wetRight + i);
         const auto widenedSample = Lanes::load<Floats> (widened + i);
         const auto delayed = Lanes::select (Lanes::isFinite (widenedSample), widenedSample, sample);
-        const auto w = Lanes::clamp (widthSpan.start + (widthSpan.end - widthSpan.start) * (Lanes::toFloats (Lanes::ramp<batch>() + i) * step), 0.0f, 1.0f);
+        const auto w = Lanes::clamp (Lanes::load<Floats> (widths + i), 0.0f, 1.0f);
         Lanes::store (wetRight + i, (1.0f - w) * sample + w * delayed);
     }
 
     for (auto& shelf : wetShelf)
         shelf.snapToZero();
 
-    // While warming up the engines only fill their lines.
-    if (warmingUp && warmUpLeft > 0)
+    // While warming up the engines only fill their lines; the output starts where it ends.
+    if (outputFrom < n)
     {
-        warmUpLeft = std::max (0, warmUpLeft - n);
+        auto* outLeft = block.getChannelPointer (0);
+        auto* outRight = c > 1 ? block.getChannelPointer (1) : nullptr;
 
-        if (warmUpLeft == 0 && enabled)
+        // The equal-power gains, per sample only while one of their ramps moves.
+        auto* dryGain = wetBlock.getWritePointer (angleRow);
+        auto* wetGain = wetBlock.getWritePointer (wetGainRow);
+
+        if (gainsMove)
         {
-            warmingUp = false;
-            enable.setTargetValue (1.0f);
+            for (int i = outputFrom; i < n; ++i)
+            {
+                wetGain[i] = std::sin (dryGain[i]);
+                dryGain[i] = std::cos (dryGain[i]);
+            }
+        }
+        else
+        {
+            const auto th = dryGain[outputFrom];
+            std::fill (dryGain + outputFrom, dryGain + n, std::cos (th));
+            std::fill (wetGain + outputFrom, wetGain + n, std::sin (th));
         }
 
-        return;
+        for (int i = outputFrom; i < n; ++i)
+            outLeft[i] = dryGain[i] * dryLeft[i] + wetGain[i] * finiteOr (wetLeft[i], 0.0f);
+
+        if (outRight != nullptr)
+            for (int i = outputFrom; i < n; ++i)
+                outRight[i] = dryGain[i] * dryRight[i] + wetGain[i] * finiteOr (wetRight[i], finiteOr (wetLeft[i], 0.0f));
     }
 
-    auto* outLeft = block.getChannelPointer (0);
-    auto* outRight = c > 1 ? block.getChannelPointer (1) : nullptr;
-
-    // The equal-power gains move only while one of their ramps does.
-    const auto mixAngle = [&] (float t) {
-        return juce::jlimit (0.0f, 1.0f, mixSpan.at (t) * enableSpan.at (t) * fadeSpan.at (t)) * juce::MathConstants<float>::halfPi;
-    };
-    const auto gainsMoving = mixSpan.start != mixSpan.end || enableSpan.start != enableSpan.end || fadeSpan.start != fadeSpan.end;
-    auto* dryGain = wetBlock.getWritePointer (3);
-    auto* wetGain = wetBlock.getWritePointer (4);
-
-    if (gainsMoving)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto th = mixAngle (static_cast<float> (i) * step);
-            dryGain[i] = std::cos (th);
-            wetGain[i] = std::sin (th);
-        }
-    }
-    else
-    {
-        std::fill_n (dryGain, n, std::cos (mixAngle (0.0f)));
-        std::fill_n (wetGain, n, std::sin (mixAngle (0.0f)));
-    }
-
-    for (int i = 0; i < n; ++i)
-        outLeft[i] = dryGain[i] * dryLeft[i] + wetGain[i] * finiteOr (wetLeft[i], 0.0f);
-
-    if (outRight != nullptr)
-        for (int i = 0; i < n; ++i)
-            outRight[i] = dryGain[i] * dryRight[i] + wetGain[i] * finiteOr (wetRight[i], finiteOr (wetLeft[i], 0.0f));
+    // Faded out by the end of the call: from where the fade ended the output was the input, so
+    // the reset lands on the same state however the host cuts its blocks.
+    if (fadingOut && ! warmingUp && restsSilent())
+        reset();
 }

@@ -40,6 +40,11 @@ public:
     /** Completes a requested switch once faded out; call before deciding the block order. */
     void finishPositionSwitch() noexcept;
 
+    /** Samples until a requested switch can complete (the rest of the fade-out); a large number
+        while none is pending. The rack ends its block there, so that the switch lands on the
+        same sample however the host cuts its blocks. */
+    int samplesToPositionSwitch() const noexcept;
+
     /** Runs the engines without output until their lines have filled, then fades in. */
     void beginWarmUp() noexcept;
     void beginFadeOut() noexcept { fadingOut = true; }
@@ -61,6 +66,13 @@ private:
     void clearWetState() noexcept;
     int samplesForMs (float ms) const noexcept;
 
+    /** No ramp moves and the wet part is (and stays) inaudible. */
+    bool restsSilent() const noexcept;
+
+    /** Fills the ramp rows (the width and the mix angle) for samples from..to, in which no count
+        ends, and sums the input image; true when the mix angle moved. */
+    bool runRamps (int from, int to) noexcept;
+
     uint32_t maximumBlockSize = 0;
     double sampleRate = 44100.0;
     juce::AudioBuffer<float> dryBlock, wetBlock;
@@ -69,10 +81,15 @@ private:
     RackDelayLine widthLine;
     int widthDelay = 1;
 
-    LinearRamp rate, depth, mix, enable, positionFade, width;
+    LinearRamp mix, enable, positionFade, width;
+    bool levelsKnown = false; // the engines took levels since the last reset
     int switchWait = 0;
     bool switchWaiting = false;
     bool position = false, switchPending = false, pendingPosition = false, positionKnown = false;
     bool fadingOut = false, enabled = false, warmingUp = false;
     int warmUpLeft = 0;
+
+    // The input image (mono or stereo) is judged on stretches counted from the reset.
+    int imageLeft = 0;
+    float imageDifference = 0.0f, imageSum = 0.0f;
 };

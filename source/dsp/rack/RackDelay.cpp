@@ -1,7 +1,6 @@
 #include "RackDelay.h"
 #include "dsp/shared/CpuDispatch.h"
 
-#include "dsp/rack/RampSpan.h"
 #include "dsp/shared/BlockSine.h"
 #include "dsp/shared/NyquistGuard.h"
 
@@ -37,6 +36,22 @@ void wrapPhase (float& phase) noexcept
     if (phase > twoPi)
         phase -= twoPi;
 }
+
+/** Rows of rampBlock: each ramp's value at every sample of the call. */
+enum RampRow
+{
+    timeRow,
+    activityRow,
+    spreadRow,
+    depthRow,
+    rateRow,
+    holdRow,
+    haasRow,
+    feedbackRow,
+    mixRow, // the mix times the power
+    levelRow,
+    numRampRows
+};
 } // namespace
 
 void RackDelay::prepare (const juce::dsp::ProcessSpec& spec)
@@ -53,6 +68,7 @@ void RackDelay::prepare (const juce::dsp::ProcessSpec& spec)
 
     haasLine.prepare (static_cast<int> (0.01 * sampleRate));
     sineBlock.setSize (5, static_cast<int> (maximumBlockSize));
+    rampBlock.setSize (numRampRows, static_cast<int> (maximumBlockSize));
     haasDelay = juce::jlimit (1, haasLine.getMaximumDelay(), juce::roundToInt (0.008 * sampleRate));
 
     feedbackLowPass.prepare ({ sampleRate, spec.maximumBlockSize, 2 });
@@ -181,13 +197,19 @@ bool RackDelay::isActive() const noexcept
     return fadingOut || power.isSmoothing() || power.getTargetValue() > 1.0e-4f;
 }
 
+void RackDelay::skipRamps (int numSamples) noexcept
+{
+    for (auto* ramp : { &timeMs, &power, &mix, &feedback, &levelGain, &modDepth, &stereoSpread, &lfoRateHz, &haasMix, &feedbackHold, &changeActivity })
+        ramp->skip (numSamples);
+}
+
 GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& context, bool vibrato, bool stereo) noexcept
 {
     auto& block = context.getOutputBlock();
-    const auto n = static_cast<int> (block.getNumSamples());
+    const auto callLength = static_cast<int> (block.getNumSamples());
     const auto c = static_cast<int> (std::min<size_t> (block.getNumChannels(), 2));
 
-    if (n <= 0 || c <= 0 || n > static_cast<int> (maximumBlockSize))
+    if (callLength <= 0 || c <= 0 || callLength > static_cast<int> (maximumBlockSize))
         return;
 
     juce::ScopedNoDenormals noDenormals;
@@ -212,36 +234,20 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     stereoSpread.setTargetValue (stereo ? 1.0f : 0.0f);
     lfoRateHz.setTargetValue (vibrato ? 0.25f : 0.75f);
 
-    const auto time = RampSpan::advance (timeMs, n);
-    const auto powerSpan = RampSpan::advance (power, n);
-    const auto mixSpan = RampSpan::advance (mix, n);
-    const auto feedbackSpan = RampSpan::advance (feedback, n);
-    const auto level = RampSpan::advance (levelGain, n);
-    const auto depth = RampSpan::advance (modDepth, n);
-    const auto spread = RampSpan::advance (stereoSpread, n);
-    const auto rate = RampSpan::advance (lfoRateHz, n);
-    const auto haas = RampSpan::advance (haasMix, n);
-    const auto hold = RampSpan::advance (feedbackHold, n);
-
-    // How fast the time moves, in ms per second.
-    const auto blockSeconds = n / sampleRate;
-    const auto speed = sampleRate <= 1.0 || blockSeconds <= 1.0e-9 ? 0.0f : static_cast<float> (std::abs (time.end - time.start) / blockSeconds);
-    const auto slowSpeed = synced ? 60.0f : 30.0f;
-    const auto fastSpeed = synced ? 240.0f : 140.0f;
-    changeActivity.setTargetValue (juce::jlimit (0.0f, 1.0f, (speed - slowSpeed) / (fastSpeed - slowSpeed)));
-    const auto activity = RampSpan::advance (changeActivity, n);
-
-    const auto startMix = juce::jlimit (0.0f, 1.0f, mixSpan.start * powerSpan.start);
-    const auto endMix = juce::jlimit (0.0f, 1.0f, mixSpan.end * powerSpan.end);
-
-    if (fadingOut && 0.5f * (startMix + endMix) <= 1.0e-6f && ! power.isSmoothing())
+    if (fadingOut && ! power.isSmoothing() && juce::jlimit (0.0f, 1.0f, mix.getCurrentValue() * power.getCurrentValue()) <= 1.0e-6f)
         clearState();
 
-    if (powerSpan.start <= 1.0e-6f && powerSpan.end <= 1.0e-6f)
+    // Off through the whole call: the ramps move on, nothing else runs.
+    if (! power.isSmoothing() && power.getTargetValue() <= 1.0e-6f)
     {
+        skipRamps (callLength);
         limiterGain = { 1.0f, 1.0f };
         return;
     }
+
+    // Powering off: the delay (and its level) ends at the sample where the power reaches 0, and
+    // the input passes untouched after it, however the calls are cut.
+    const auto n = power.getTargetValue() <= 1.0e-6f ? std::min (callLength, power.getRemainingSteps()) : callLength;
 
     const auto fs = static_cast<float> (sampleRate);
     const auto msToSamples = fs / 1000.0f;
@@ -252,18 +258,55 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     const auto gateLength = static_cast<int> (std::floor ((synced ? 0.016 : 0.01) * sampleRate));
     const auto gateWaitLength = samplesFor (synced ? 0.018 : 0.01);
     const auto fastChangeHoldLength = samplesFor (0.03);
-    const auto step = RampSpan::stepFor (n);
+
+    // Every ramp's value at every sample; a ramp that holds fills only its first. Targets change
+    // only between calls, so what holds at the start holds through the call.
+    std::array<float*, numRampRows> rows {};
+
+    for (size_t k = 0; k < rows.size(); ++k)
+        rows[k] = rampBlock.getWritePointer ((int) k);
+
+    const auto settingsMove = timeMs.isSmoothing() || changeActivity.isSmoothing() || stereoSpread.isSmoothing() || modDepth.isSmoothing()
+                              || lfoRateHz.isSmoothing() || feedbackHold.isSmoothing() || haasMix.isSmoothing() || feedback.isSmoothing();
+    const auto mixMoving = mix.isSmoothing() || power.isSmoothing();
+    const auto levelMoving = levelGain.isSmoothing();
+
+    {
+        const auto length = settingsMove ? n : 1;
+
+        // How fast the time moves, in ms per second, gives the change activity's target.
+        const auto slowSpeed = synced ? 60.0f : 30.0f;
+        const auto fastSpeed = synced ? 240.0f : 140.0f;
+        auto* times = rows[timeRow];
+        auto* activities = rows[activityRow];
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto speed = std::abs (timeMs.getStep()) * fs;
+            times[i] = timeMs.getNextValue();
+            changeActivity.setTargetValue (juce::jlimit (0.0f, 1.0f, (speed - slowSpeed) / (fastSpeed - slowSpeed)));
+            activities[i] = changeActivity.getNextValue();
+        }
+
+        for (const auto& [ramp, row] : { std::pair { &stereoSpread, spreadRow }, { &modDepth, depthRow }, { &lfoRateHz, rateRow }, { &feedbackHold, holdRow }, { &haasMix, haasRow }, { &feedback, feedbackRow } })
+            forEachRampValue (*ramp, length, [values = rows[row]] (int i, float v) { values[i] = v; });
+
+        auto* mixes = rows[mixRow];
+
+        for (int i = 0; i < (mixMoving ? n : 1); ++i)
+            mixes[i] = juce::jlimit (0.0f, 1.0f, mix.getNextValue() * power.getNextValue());
+
+        forEachRampValue (levelGain, levelMoving ? n : 1, [levels = rows[levelRow]] (int i, float v) { levels[i] = v; });
+    }
 
     std::array<float*, 2> channel { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };
 
     // The equal-power mix gains move only while the mix or the power ramps.
-    const auto mixAngle = [&] (float t) { return juce::jlimit (0.0f, 1.0f, startMix + (endMix - startMix) * t) * halfPi; };
-    const auto mixMoving = startMix != endMix;
-    auto dryGain = std::cos (mixAngle (0.0f));
-    auto wetMixGain = std::sin (mixAngle (0.0f));
+    auto dryGain = std::cos (rows[mixRow][0] * halfPi);
+    auto wetMixGain = std::sin (rows[mixRow][0] * halfPi);
 
-    // What the ramps give at one point of the block. While none of them moves it is the same
-    // at every sample (a span's at (t) is then its start plus 0), so it is worked out once.
+    // What the ramps give at sample i. While none of them moves it is the same at every sample
+    // (their rows hold one value), so it is worked out once.
     struct Settings
     {
         float s, shift, spreadSamples, lower, upper, clampedTime, writeScale, haasShare;
@@ -272,13 +315,13 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         bool fastChange;
     };
 
-    const auto settingsAt = [&] (float t) {
+    const auto settingsAt = [&] (int i) {
         Settings v;
-        const auto act = juce::jlimit (0.0f, 1.0f, activity.at (t));
-        v.s = juce::jlimit (0.0f, 1.0f, spread.at (t));
-        const auto depthNow = depth.at (t);
+        const auto act = juce::jlimit (0.0f, 1.0f, rows[activityRow][i]);
+        v.s = juce::jlimit (0.0f, 1.0f, rows[spreadRow][i]);
+        const auto depthNow = rows[depthRow][i];
         v.shift = v.s * halfPi * (1.0f + depthNow);
-        const auto increment = rate.at (t) * twoPi / fs;
+        const auto increment = rows[rateRow][i] * twoPi / fs;
 
         const auto amplitude = depthNow * 2.5f * msToSamples * (1.0f - act * activityModCut);
         v.amplitudes = { amplitude * (1.0f - 0.04f * v.s), amplitude * (1.0f + 0.04f * v.s) };
@@ -296,18 +339,15 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             v.amplitudes = { 0.0f, 0.0f };
         }
 
-        v.clampedTime = juce::jlimit (v.lower, v.upper, time.at (t) * msToSamples);
-        v.writeScale = hold.at (t) * (1.0f - act * activityWriteCut);
-        v.haasShare = haas.at (t);
-        v.feedbackLoop = regenerationFor (feedbackSpan.at (t));
+        v.clampedTime = juce::jlimit (v.lower, v.upper, rows[timeRow][i] * msToSamples);
+        v.writeScale = rows[holdRow][i] * (1.0f - act * activityWriteCut);
+        v.haasShare = rows[haasRow][i];
+        v.feedbackLoop = regenerationFor (rows[feedbackRow][i]);
         v.fastChange = ! synced && act >= 0.2f;
         return v;
     };
 
-    const auto moves = [] (const RampSpan& span) { return span.start != span.end; };
-    const auto settingsMove = moves (activity) || moves (spread) || moves (depth) || moves (rate) || moves (time)
-                              || moves (hold) || moves (haas) || moves (feedbackSpan);
-    auto settings = settingsAt (0.0f);
+    auto settings = settingsAt (0);
 
     // The filters and limiter gains run on copies: a store to the block could alias
     // the members, so the compiler would reload them after each one.
@@ -328,7 +368,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         for (int i = 0; i < n; ++i)
         {
             if (settingsMove)
-                phaseSettings = settingsAt (static_cast<float> (i) * step);
+                phaseSettings = settingsAt (i);
 
             wander[0] += 0.3455752f / fs; // 0.055 Hz
             wander[1] += 0.5215044f / fs; // 0.083 Hz
@@ -361,15 +401,13 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
 
     for (int i = 0; i < n; ++i)
     {
-        const auto t = static_cast<float> (i) * step;
-
         std::array<float, 2> dry {};
         dry[0] = finiteOr (channel[0][i], 0.0f);
         dry[1] = c > 1 ? finiteOr (channel[1][i], dry[0]) : dry[0];
         const auto echoGain = echoFadeIn.getNextValue();
 
         if (settingsMove)
-            settings = settingsAt (t);
+            settings = settingsAt (i);
 
         const auto& [s, shift, spreadSamples, lower, upper, clampedTime, writeScale, haasShare, feedbackLoop, amplitudes, increments, fastChangeNow] = settings;
 
@@ -459,7 +497,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
 
         if (mixMoving)
         {
-            const auto th = mixAngle (t);
+            const auto th = rows[mixRow][i] * halfPi;
             dryGain = std::cos (th);
             wetMixGain = std::sin (th);
         }
@@ -571,13 +609,23 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     feedbackHighPass = highPasses;
     limiterGain = limiterGains;
 
-    if (std::abs (level.start - 1.0f) > 1.0e-6f || std::abs (level.end - 1.0f) > 1.0e-6f)
+    if (levelMoving)
+    {
         for (int ch = 0; ch < c; ++ch)
             for (int i = 0; i < n; ++i)
-                channel[(size_t) ch][i] *= level.at (static_cast<float> (i) * step);
+                channel[(size_t) ch][i] *= rows[levelRow][i];
+    }
+    else if (std::abs (rows[levelRow][0] - 1.0f) > 1.0e-6f)
+    {
+        for (int ch = 0; ch < c; ++ch)
+            juce::FloatVectorOperations::multiply (channel[(size_t) ch], rows[levelRow][0], n);
+    }
 
     for (auto& filter : feedbackHighPass)
         filter.snapToZero();
 
     feedbackLowPass.snapToZero();
+
+    if (n < callLength)
+        skipRamps (callLength - n);
 }

@@ -91,6 +91,7 @@ public:
 
 private:
     void clearState() noexcept;
+    void skipRamps (int numSamples) noexcept;
     int samplesFor (double seconds) const noexcept;
 
     uint32_t maximumBlockSize = 0;
@@ -103,6 +104,7 @@ private:
 
     std::array<float, 2> lfoPhase {}, wanderPhase {};
     juce::AudioBuffer<float> sineBlock; // the block's LFO and wander sines
+    juce::AudioBuffer<float> rampBlock; // the ramps' values at each sample of the block
 
     LinearRamp timeMs, power, mix, feedback, levelGain, modDepth, stereoSpread, lfoRateHz;
     LinearRamp echoFadeIn, fastChangeDuck, syncFadeDuck, divisionFadeDuck, zeroCrossGate, changeActivity;

@@ -1,6 +1,13 @@
 #include "RackFxChain.h"
 
-#include "dsp/rack/RampSpan.h"
+namespace
+{
+constexpr double defaultBpm = 120.0;
+constexpr double tempoGlideSeconds = 0.3f; // widened from float: 13230 steps at 44.1 kHz, not 13229
+/** While the tempo glides the delay takes its value every so many samples, counted from the
+    glide's start: the delay's own time ramp glides in between. */
+constexpr int tempoGridSamples = 128;
+} // namespace
 
 void RackFxChain::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -12,14 +19,16 @@ void RackFxChain::prepare (const juce::dsp::ProcessSpec& spec)
 
     dryBuffer.setSize (std::max (2, static_cast<int> (spec.numChannels)), static_cast<int> (maximumBlockSize));
     dryBuffer.clear();
+    bypassValues.assign (maximumBlockSize, 0.0f);
+    tempoGlide.reset (sampleRate, tempoGlideSeconds);
 
     delay.prepare (spec);
     reverb.prepare (spec);
     chorus.prepare (spec);
 
     previousDivision = 0;
-    tempoBpm = 120.0;
     previousSync = false;
+    resetTempo();
 }
 
 void RackFxChain::reset() noexcept
@@ -29,25 +38,62 @@ void RackFxChain::reset() noexcept
     delay.reset();
     reverb.reset();
     chorus.reset();
-    tempoBpm = 120.0;
+    resetTempo();
 }
 
-double RackFxChain::delayTimeMs (const ParameterSnapshot& snapshot) noexcept
+void RackFxChain::resetTempo() noexcept
+{
+    tempoBpm = defaultBpm;
+    tempoGlide.setCurrentAndTargetValue (static_cast<float> (defaultBpm));
+    glidedBpm = static_cast<float> (defaultBpm);
+    tempoGridLeft = tempoStepsOwed = 0;
+    tempoKnown = false;
+}
+
+double RackFxChain::hostTempo (const ParameterSnapshot& snapshot) noexcept
+{
+    if (std::isfinite (snapshot.hostBpm) && snapshot.hostBpm > 1.0f)
+        tempoBpm = snapshot.hostBpm;
+    else if (! (tempoBpm > 1.0))
+        tempoBpm = defaultBpm;
+
+    return tempoBpm;
+}
+
+double RackFxChain::delayTimeMsAt (double bpm, const ParameterSnapshot& snapshot) noexcept
 {
     auto time = static_cast<double> (snapshot.delayRackTime);
 
     if (snapshot.delayRackSync)
     {
-        if (std::isfinite (snapshot.hostBpm) && snapshot.hostBpm > 1.0f)
-            tempoBpm = snapshot.hostBpm;
-        else if (! (tempoBpm > 1.0))
-            tempoBpm = 120.0;
-
         const auto division = juce::jlimit (0, static_cast<int> (RackDelay::delayDivisionBeats.size()) - 1, snapshot.delayRackDivision);
-        time = 60000.0 / tempoBpm * RackDelay::delayDivisionBeats[static_cast<size_t> (division)];
+        time = 60000.0 / bpm * RackDelay::delayDivisionBeats[static_cast<size_t> (division)];
     }
 
     return juce::jlimit (RackDelay::minTimeMs, RackDelay::maxTimeMs, time);
+}
+
+double RackFxChain::delayTimeMs (const ParameterSnapshot& snapshot) noexcept
+{
+    return delayTimeMsAt (snapshot.delayRackSync ? hostTempo (snapshot) : tempoBpm, snapshot);
+}
+
+void RackFxChain::setDelayParameters (const ParameterSnapshot& snapshot) noexcept
+{
+    if (delayLevelDb.changed ({ snapshot.delayRackLevel }))
+        delayLevelGain = juce::Decibels::decibelsToGain (snapshot.delayRackLevel, -100.0f); // 0 at -100 dB and below
+
+    delay.setParameters (static_cast<float> (delayTimeMsAt (glidedBpm, snapshot)),
+                         juce::jlimit (0.0f, 1.0f, snapshot.delayRackMix),
+                         juce::jlimit (0.0f, 1.5f, snapshot.delayRackFeedback),
+                         delayLevelGain,
+                         juce::jlimit (0.0f, 1.0f, snapshot.delayRackModDepth),
+                         snapshot.delayRackSync);
+}
+
+bool RackFxChain::tempoGliding() const noexcept
+{
+    return tempoGlide.isSmoothing() || glidedBpm != tempoGlide.getTargetValue();
 }
 
 void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept
@@ -64,15 +110,31 @@ void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce:
 
     chorus.setLevels (snapshot.chorusRackRate, snapshot.chorusRackDepth, snapshot.chorusRackMix);
 
-    const auto timeMs = delayTimeMs (snapshot);
-    if (delayLevelDb.changed ({ snapshot.delayRackLevel }))
-        delayLevelGain = juce::Decibels::decibelsToGain (snapshot.delayRackLevel, -100.0f); // 0 at -100 dB and below
-    delay.setParameters (static_cast<float> (timeMs),
-                         juce::jlimit (0.0f, 1.0f, snapshot.delayRackMix),
-                         juce::jlimit (0.0f, 1.5f, snapshot.delayRackFeedback),
-                         delayLevelGain,
-                         juce::jlimit (0.0f, 1.0f, snapshot.delayRackModDepth),
-                         snapshot.delayRackSync);
+    // A new host tempo glides in while the delay plays. The first settings after a reset, and a
+    // silent delay, take it at once.
+    if (! tempoKnown || snapshot.delayRackSync)
+    {
+        const auto bpm = static_cast<float> (hostTempo (snapshot));
+
+        if (! tempoKnown || (! snapshot.delayRackOn && ! delay.isActive()))
+        {
+            tempoGlide.setCurrentAndTargetValue (bpm);
+            glidedBpm = bpm;
+            tempoStepsOwed = 0;
+            tempoKnown = true;
+        }
+        else if (bpm != tempoGlide.getTargetValue())
+        {
+            // The glide so far is taken up to this sample; a new one starts here.
+            tempoGlide.skip (tempoStepsOwed);
+            tempoStepsOwed = 0;
+            tempoGlide.setTargetValue (bpm);
+            tempoGridLeft = 0;
+        }
+    }
+
+    const auto timeMs = delayTimeMsAt (glidedBpm, snapshot);
+    setDelayParameters (snapshot);
 
     // Changes made while the delay is off are taken over without a crossfade.
     if (snapshot.delayRackOn)
@@ -152,28 +214,21 @@ void RackFxChain::process (const juce::dsp::ProcessContextReplacing<float>& cont
     for (int ch = 0; ch < channels; ++ch)
         dryBuffer.copyFrom (ch, 0, block.getChannelPointer (static_cast<size_t> (ch)), n);
 
-    // The block order follows the chorus position after a completed switch.
-    chorus.finishPositionSwitch();
-    const auto chorusActive = chorus.isActive();
-    const auto chorusPost = chorus.isPost();
-
-    if (delay.isActive())
-        delay.process (context, snapshot.delayRackModMode, snapshot.delayRackStereoMode);
-
-    if (chorusActive && ! chorusPost)
-        chorus.process (context);
-
-    if (reverb.isActive())
-        reverb.process (context, spec);
-
-    if (chorusActive && chorusPost)
-        chorus.process (context);
+    // A chorus position switch completes at the sample where the chorus has faded out: the block
+    // is cut there, and the order of the effects follows the new position from that sample on.
+    for (int done = 0; done < n;)
+    {
+        chorus.finishPositionSwitch();
+        const auto length = std::min (n - done, std::max (1, chorus.samplesToPositionSwitch()));
+        processEffects (block.getSubBlock (static_cast<size_t> (done), static_cast<size_t> (length)), spec, snapshot);
+        done += length;
+    }
 
     if (! bypassMix.isSmoothing() && bypassMix.getTargetValue() >= 0.999f)
         return;
 
-    const auto mixSpan = RampSpan::advance (bypassMix, n);
-    const auto step = RampSpan::stepFor (n);
+    auto* mixValues = bypassValues.data();
+    forEachRampValue (bypassMix, n, [mixValues] (int i, float v) { mixValues[i] = juce::jlimit (0.0f, 1.0f, v); });
 
     for (int ch = 0; ch < channels; ++ch)
     {
@@ -182,10 +237,61 @@ void RackFxChain::process (const juce::dsp::ProcessContextReplacing<float>& cont
 
         for (int i = 0; i < n; ++i)
         {
-            const auto m = juce::jlimit (0.0f, 1.0f, mixSpan.at (static_cast<float> (i) * step));
             const auto d = std::isfinite (dry[i]) ? dry[i] : 0.0f;
             const auto w = std::isfinite (out[i]) ? out[i] : d;
-            out[i] = (w - d) * m + d;
+            out[i] = (w - d) * mixValues[i] + d;
         }
+    }
+}
+
+void RackFxChain::processEffects (juce::dsp::AudioBlock<float> block, const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& snapshot) noexcept
+{
+    const auto chorusActive = chorus.isActive();
+    const auto chorusPost = chorus.isPost();
+
+    if (delay.isActive())
+        processDelay (block, snapshot);
+
+    if (chorusActive && ! chorusPost)
+        chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    if (reverb.isActive())
+        reverb.process (juce::dsp::ProcessContextReplacing<float> (block), spec);
+
+    if (chorusActive && chorusPost)
+        chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void RackFxChain::processDelay (juce::dsp::AudioBlock<float> block, const ParameterSnapshot& snapshot) noexcept
+{
+    const auto n = static_cast<int> (block.getNumSamples());
+
+    for (int done = 0; done < n;)
+    {
+        auto length = n - done;
+
+        if (tempoGliding())
+        {
+            auto stepsTaken = 0;
+
+            // A grid point: the delay aims at the glide's value after this sample's step.
+            if (tempoGridLeft == 0)
+            {
+                tempoGlide.skip (tempoStepsOwed);
+                glidedBpm = tempoGlide.getNextValue();
+                stepsTaken = 1;
+                tempoStepsOwed = 0;
+                tempoGridLeft = tempoGridSamples;
+                setDelayParameters (snapshot);
+            }
+
+            length = std::min (length, tempoGridLeft);
+            tempoGridLeft -= length;
+            tempoStepsOwed += length - stepsTaken;
+        }
+
+        auto piece = block.getSubBlock (static_cast<size_t> (done), static_cast<size_t> (length));
+        delay.process (juce::dsp::ProcessContextReplacing<float> (piece), snapshot.delayRackModMode, snapshot.delayRackStereoMode);
+        done += length;
     }
 }

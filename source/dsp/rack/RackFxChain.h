@@ -9,13 +9,18 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <vector>
+
 /** The rack of time effects on the stereo signal after the amp chains: delay, chorus (pre),
     reverb, chorus (post).
 
     Turns the parameter snapshot into the settings of each block, detects power-on, power-off
-    and transport-start edges, converts a synced delay division into milliseconds and fades
-    between the untouched input and the processed output when the effects tab is bypassed.
-    Audio thread only after prepare(); nothing allocates after it.
+    and transport-start edges, converts a synced delay division into milliseconds (gliding to a
+    new host tempo) and fades between the untouched input and the processed output when the
+    effects tab is bypassed. The bypass fade runs per sample, a chorus position switch lands on
+    the sample where the chorus has faded out and the tempo glide is read on a grid counted from
+    its start, so none of them depends on how the host cuts its blocks. Audio thread only after
+    prepare(); nothing allocates after it.
 */
 class RackFxChain
 {
@@ -40,15 +45,34 @@ public:
     const RackChorus& getChorus() const noexcept { return chorus; }
 
 private:
+    /** Remembers a valid host tempo of the snapshot; returns the tempo the host asks for. */
+    double hostTempo (const ParameterSnapshot& snapshot) noexcept;
+    static double delayTimeMsAt (double bpm, const ParameterSnapshot& snapshot) noexcept;
+    void setDelayParameters (const ParameterSnapshot& snapshot) noexcept;
+    void resetTempo() noexcept;
+    bool tempoGliding() const noexcept;
+
+    /** The effects in their order, on a part of the block in which the chorus stays put. */
+    void processEffects (juce::dsp::AudioBlock<float> block, const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& snapshot) noexcept;
+    /** The delay, in pieces that end on the tempo glide's grid while it glides. */
+    void processDelay (juce::dsp::AudioBlock<float> block, const ParameterSnapshot& snapshot) noexcept;
+
     double sampleRate = 0.0;
     uint32_t maximumBlockSize = 0;
     LinearRamp bypassMix;
     juce::AudioBuffer<float> dryBuffer;
+    std::vector<float> bypassValues;
     bool previousDelayOn = false, previousReverbOn = false, previousChorusOn = false;
     bool previousModMode = false, previousStereoMode = false;
     int previousDivision = 0;
     bool previousSync = false;
     double tempoBpm = 120.0;
+    // A new host tempo glides in; the delay takes the glide's value on a grid counted from its
+    // start. The glide steps at the grid points, by the samples it owes since the last one.
+    LinearRamp tempoGlide;
+    float glidedBpm = 120.0f;
+    int tempoGridLeft = 0, tempoStepsOwed = 0;
+    bool tempoKnown = false;
     LastInputs<1> delayLevelDb; // the delay's level gain, worked out when the level moves
     float delayLevelGain = 1.0f;
 

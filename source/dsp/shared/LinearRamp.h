@@ -74,6 +74,8 @@ public:
     }
 
     bool isSmoothing() const noexcept { return countdown > 0; }
+    /** What the next step adds while the ramp glides (the last one lands on the target); 0 at rest. */
+    float getStep() const noexcept { return countdown > 0 ? step : 0.0f; }
     float getCurrentValue() const noexcept { return current; }
     float getTargetValue() const noexcept { return target; }
     int getStepsToTarget() const noexcept { return stepsToTarget; }

@@ -90,13 +90,13 @@ TEST (RackChorus, PositionSwitchFadesOutWaitsAndFadesBackIn)
     EXPECT_LT (energy[30], 0.05 * full);
 
     // Silent from the end of the 35 ms fade-out through the 49 ms wait (counted from the
-    // block that completes the switch), then a 35 ms fade-in.
-    for (int ms = 35; ms < 35 + 48; ++ms)
+    // sample that completes the switch), then a 35 ms fade-in.
+    for (int ms = 35; ms < 35 + 49; ++ms)
         EXPECT_EQ (energy[(size_t) ms], 0.0) << ms;
 
-    EXPECT_GT (energy[35 + 48], 0.0);
-    EXPECT_LT (ChorusRig::mean (energy, 35 + 48, 35 + 53), 0.3 * full);
-    EXPECT_GT (ChorusRig::mean (energy, 35 + 48 + 35, 35 + 48 + 45), 0.8 * full);
+    EXPECT_GT (energy[35 + 49], 0.0);
+    EXPECT_LT (ChorusRig::mean (energy, 35 + 49, 35 + 54), 0.3 * full);
+    EXPECT_GT (ChorusRig::mean (energy, 35 + 49 + 35, 35 + 49 + 45), 0.8 * full);
 }
 
 TEST (RackChorus, QuickDoubleToggleSwitchesOnceToTheLastRequest)
@@ -162,3 +162,53 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                              EngineCase { "DepthFullClamped", 1.0f, 1.0f, { 1.1f, 1.0f, 1.1685f, 1.0f } },
                                              EngineCase { "OutOfRangeInputs", 50.0f, -3.0f, { 10.0f, 0.0f, 10.0f, 0.0f } }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+class RackChorusCalls : public ::testing::TestWithParam<CallCut>
+{
+};
+
+// Power-on, a knob move, a mono input that turns stereo, a power-off, and a power-on soon after
+// the fade-out has ended.
+TEST_P (RackChorusCalls, RendersAsCallsOf128)
+{
+    constexpr int knobMove = 20000, stereoFrom = 30000, powerOff = 48000, powerOnAgain = 50000, length = 72000;
+    auto left = riff (length);
+    auto right = left;
+
+    for (auto i = (size_t) stereoFrom; i < right.size(); ++i)
+        right[i] *= 0.5f;
+
+    const auto render = [&] (const CallCut& cut) {
+        RackChorus chorus;
+        chorus.prepare ({ 48000.0, (juce::uint32) cut.prepared(), 2 });
+
+        const auto settings = [&] (int start) {
+            if (start == 0 || start == knobMove)
+                chorus.setLevels (start == 0 ? 2.0f : 6.0f, start == 0 ? 0.7f : 0.3f, start == 0 ? 0.6f : 0.8f);
+
+            if (start == 0 || start == powerOnAgain)
+            {
+                chorus.setEnabled (true);
+                chorus.requestPosition (false);
+                chorus.start();
+            }
+
+            if (start == powerOff)
+            {
+                chorus.setEnabled (false);
+                chorus.beginFadeOut();
+            }
+        };
+
+        return renderInCalls (cut, left, right, { knobMove, powerOff, powerOnAgain }, settings, [&] (juce::dsp::AudioBlock<float>& block) {
+            chorus.finishPositionSwitch();
+
+            if (chorus.isActive())
+                chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+        });
+    };
+
+    expectTheSamplesOfCallsOf128 (left, right, GetParam(), render);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, RackChorusCalls, ::testing::ValuesIn (callCuts), callCutName);

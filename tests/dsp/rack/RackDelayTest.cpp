@@ -1,3 +1,4 @@
+#include "RackTestRig.h"
 #include "dsp/rack/RackDelay.h"
 #include "support/Signals.h"
 
@@ -159,3 +160,51 @@ TEST (RackDelay, StereoVoicingOffsetsTheRightEchoByEightMilliseconds)
         EXPECT_NEAR (loudest (right) - loudest (left), stereo ? 384 : 0, 2) << stereo;
     }
 }
+
+class RackDelayCalls : public ::testing::TestWithParam<CallCut>
+{
+};
+
+// Power-on (every ramp glides from its prepared value), a jump of the time (the change activity
+// and the ducking follow its speed), new mix and level, and a power-off.
+TEST_P (RackDelayCalls, RendersAsCallsOf128)
+{
+    constexpr int timeJump = 30000, newLevels = 60000, powerOff = 90000, length = 120000;
+    auto left = riff (length);
+    auto right = left;
+
+    const auto render = [&] (const CallCut& cut) {
+        RackDelay delay;
+        delay.prepare ({ sampleRate, (juce::uint32) cut.prepared(), 2 });
+
+        const auto settings = [&] (int start) {
+            if (start == 0)
+            {
+                delay.setParameters (380.0f, 0.5f, 0.6f, 0.8f, 0.5f, false);
+                delay.start();
+                delay.setEnabled (true);
+            }
+
+            if (start == timeJump)
+                delay.setParameters (140.0f, 0.5f, 0.6f, 0.8f, 0.5f, false);
+
+            if (start == newLevels)
+                delay.setParameters (140.0f, 0.3f, 0.6f, 1.2f, 0.5f, false);
+
+            if (start == powerOff)
+            {
+                delay.beginFadeOut();
+                delay.setEnabled (false);
+            }
+        };
+
+        return renderInCalls (cut, left, right, { timeJump, newLevels, powerOff }, settings, [&] (juce::dsp::AudioBlock<float>& block) {
+            if (delay.isActive())
+                delay.process (juce::dsp::ProcessContextReplacing<float> (block), false, true);
+        });
+    };
+
+    expectTheSamplesOfCallsOf128 (left, right, GetParam(), render);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, RackDelayCalls, ::testing::ValuesIn (callCuts), callCutName);

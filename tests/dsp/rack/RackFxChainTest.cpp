@@ -81,6 +81,27 @@ TEST (RackFxChain, MissingHostTempoKeepsTheLastValidOne)
     EXPECT_DOUBLE_EQ (rig.chain.delayTimeMs (rig.snapshot), 2000.0);
 }
 
+// A host whose tempo moves at every one of its short blocks restarts the glide each time: the
+// glide still moves by the samples that have passed, not by its grid.
+TEST (RackFxChain, ATempoThatMovesEveryCallGlidesAtThePaceOfTheSamples)
+{
+    ChainRig rig (32);
+    rig.snapshot.delayRackOn = rig.snapshot.delayRackSync = true;
+    std::vector<float> left (48000, 0.0f), right (48000, 0.0f);
+    rig.run (left, right, 0, 4800);
+    ASSERT_EQ (rig.chain.getDelay().getTimeMsTarget(), 500.0f); // a quarter at 120 BPM
+
+    // Each retarget aims the remaining distance at 14400 samples: after 7200 of them about
+    // 20 x e^-0.5 BPM are left to go.
+    for (int start = 4800; start < 4800 + 7200; start += rig.blockSize)
+    {
+        rig.snapshot.hostBpm = (start / rig.blockSize) % 2 == 0 ? 140.0f : 140.01f;
+        rig.run (left, right, start, rig.blockSize);
+    }
+
+    EXPECT_NEAR (60000.0f / rig.chain.getDelay().getTimeMsTarget(), 140.0f - 20.0f * std::exp (-0.5f), 0.3f);
+}
+
 class RackFxChainDelay : public ::testing::Test
 {
 protected:
@@ -311,3 +332,52 @@ INSTANTIATE_TEST_SUITE_P (Effects,
                                              RackConfiguration { "ReverbWithShimmer", false, false, false, true, 0.8f },
                                              RackConfiguration { "Everything", true, true, true, true, 0.8f }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+class RackFxChainCalls : public ::testing::TestWithParam<CallCut>
+{
+};
+
+// A synced delay and the chorus: a host tempo change, a chorus switch from Pre to Post, and the
+// effects tab bypassed and back.
+TEST_P (RackFxChainCalls, RendersAsCallsOf128)
+{
+    constexpr int tempoChange = 20000, chorusToPost = 45000, tabBypassed = 70000, tabBack = 85000, length = 110000;
+    auto left = riff (length);
+    auto right = left;
+
+    const auto render = [&] (const CallCut& cut) {
+        ChainRig rig (cut.prepared());
+        auto& s = rig.snapshot;
+        s.delayRackOn = s.delayRackSync = true;
+        s.delayRackDivision = 8;
+        s.delayRackMix = 0.4f;
+        s.delayRackFeedback = 0.5f;
+        s.chorusRackOn = true;
+        s.chorusRackRate = 1.5f;
+        s.chorusRackDepth = 0.5f;
+        s.chorusRackMix = 0.5f;
+
+        const auto settings = [&] (int start) {
+            if (start == tempoChange)
+                s.hostBpm = 90.0f;
+
+            if (start == chorusToPost)
+                s.chorusRackPrePost = true;
+
+            if (start == tabBypassed || start == tabBack)
+                s.tabBypassSfx = start == tabBypassed;
+        };
+
+        return renderInCalls (cut, left, right, { tempoChange, chorusToPost, tabBypassed, tabBack }, settings, [&] (juce::dsp::AudioBlock<float>& block) {
+            const auto active = rig.chain.isActive (s);
+            rig.chain.updateSettings (s, rig.spec);
+
+            if (active)
+                rig.chain.process (juce::dsp::ProcessContextReplacing<float> (block), rig.spec, s);
+        });
+    };
+
+    expectTheSamplesOfCallsOf128 (left, right, GetParam(), render);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, RackFxChainCalls, ::testing::ValuesIn (callCuts), callCutName);
