@@ -206,7 +206,8 @@ TEST_F (StandaloneProgram, WithoutADisplayComesBackWhenTheJackServerReturns)
     }
 
     auto program = startWithoutDisplay();
-    ASSERT_TRUE (pollUntil ([] { return JackServer::connectionsOf ("GALDREN").size() == 3; })) << logFile().loadFileAsString();
+    ASSERT_TRUE (pollUntil ([] { return JackServer::connectionsOf ("GALDREN").size() == 3; }))
+        << JackServer::connectionsOf ("GALDREN").joinIntoString (", ") << "\n" << runTool ({ "jack_lsp", "-c" }).output << "\n" << logFile().loadFileAsString();
     const auto connections = JackServer::connectionsOf ("GALDREN").joinIntoString (", ");
 
     jack.stop();

@@ -104,6 +104,8 @@ void RackChorus::reset() noexcept
     clearWetState();
     dryBlock.clear();
     width.setCurrentAndTargetValue (defaultWidth);
+    // The mix rises from nothing again, as after construction.
+    mix.setCurrentAndTargetValue (0.0f);
     levelsKnown = false;
     imageLeft = imageStretch;
     imageDifference = imageSum = 0.0f;

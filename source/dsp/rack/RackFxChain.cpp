@@ -4,9 +4,6 @@ namespace
 {
 constexpr double defaultBpm = 120.0;
 constexpr double tempoGlideSeconds = 0.3f; // widened from float: 13230 steps at 44.1 kHz, not 13229
-/** While the tempo glides the delay takes its value every so many samples, counted from the
-    glide's start: the delay's own time ramp glides in between. */
-constexpr int tempoGridSamples = 128;
 } // namespace
 
 void RackFxChain::prepare (const juce::dsp::ProcessSpec& spec)
@@ -28,6 +25,7 @@ void RackFxChain::prepare (const juce::dsp::ProcessSpec& spec)
 
     previousDivision = 0;
     previousSync = false;
+    forgetPowerStates();
     resetTempo();
 }
 
@@ -38,7 +36,14 @@ void RackFxChain::reset() noexcept
     delay.reset();
     reverb.reset();
     chorus.reset();
+    forgetPowerStates();
     resetTempo();
+}
+
+void RackFxChain::forgetPowerStates() noexcept
+{
+    // The effects were cleared: those that are on start again, as after construction.
+    previousDelayOn = previousReverbOn = previousChorusOn = false;
 }
 
 void RackFxChain::resetTempo() noexcept
@@ -46,7 +51,8 @@ void RackFxChain::resetTempo() noexcept
     tempoBpm = defaultBpm;
     tempoGlide.setCurrentAndTargetValue (static_cast<float> (defaultBpm));
     glidedBpm = static_cast<float> (defaultBpm);
-    tempoGridLeft = tempoStepsOwed = 0;
+    tempoGrid.reset();
+    tempoStepsOwed = 0;
     tempoKnown = false;
 }
 
@@ -129,7 +135,7 @@ void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce:
             tempoGlide.skip (tempoStepsOwed);
             tempoStepsOwed = 0;
             tempoGlide.setTargetValue (bpm);
-            tempoGridLeft = 0;
+            tempoGrid.reset();
         }
     }
 
@@ -275,18 +281,17 @@ void RackFxChain::processDelay (juce::dsp::AudioBlock<float> block, const Parame
             auto stepsTaken = 0;
 
             // A grid point: the delay aims at the glide's value after this sample's step.
-            if (tempoGridLeft == 0)
+            if (tempoGrid.atPoint())
             {
                 tempoGlide.skip (tempoStepsOwed);
                 glidedBpm = tempoGlide.getNextValue();
                 stepsTaken = 1;
                 tempoStepsOwed = 0;
-                tempoGridLeft = tempoGridSamples;
                 setDelayParameters (snapshot);
             }
 
-            length = std::min (length, tempoGridLeft);
-            tempoGridLeft -= length;
+            length = std::min (length, tempoGrid.samplesToNextPoint());
+            tempoGrid.advance (length);
             tempoStepsOwed += length - stepsTaken;
         }
 

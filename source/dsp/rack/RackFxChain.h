@@ -3,6 +3,7 @@
 #include "dsp/rack/RackChorus.h"
 #include "dsp/rack/RackDelay.h"
 #include "dsp/rack/RackReverb.h"
+#include "dsp/shared/FixedGrid.h"
 #include "dsp/shared/LastInputs.h"
 #include "dsp/shared/LinearRamp.h"
 #include "processor/ParameterSnapshot.h"
@@ -50,6 +51,7 @@ private:
     static double delayTimeMsAt (double bpm, const ParameterSnapshot& snapshot) noexcept;
     void setDelayParameters (const ParameterSnapshot& snapshot) noexcept;
     void resetTempo() noexcept;
+    void forgetPowerStates() noexcept;
     bool tempoGliding() const noexcept;
 
     /** The effects in their order, on a part of the block in which the chorus stays put. */
@@ -71,7 +73,10 @@ private:
     // start. The glide steps at the grid points, by the samples it owes since the last one.
     LinearRamp tempoGlide;
     float glidedBpm = 120.0f;
-    int tempoGridLeft = 0, tempoStepsOwed = 0;
+    // The delay takes the glide's value every 128 samples, counted from the glide's start: its
+    // own time ramp glides in between.
+    FixedGrid<128> tempoGrid;
+    int tempoStepsOwed = 0;
     bool tempoKnown = false;
     LastInputs<1> delayLevelDb; // the delay's level gain, worked out when the level moves
     float delayLevelGain = 1.0f;
