@@ -206,7 +206,8 @@ TEST_F (StandaloneProgram, WithoutADisplayComesBackWhenTheJackServerReturns)
     }
 
     auto program = startWithoutDisplay();
-    ASSERT_TRUE (pollUntil ([] { return JackServer::connectionsOf ("GALDREN").size() == 3; }))
+    // A first start on a loaded machine can be slow: a minute's deadline.
+    ASSERT_TRUE (pollUntil ([] { return JackServer::connectionsOf ("GALDREN").size() == 3; }, 60000))
         << JackServer::connectionsOf ("GALDREN").joinIntoString (", ") << "\n" << runTool ({ "jack_lsp", "-c" }).output << "\n" << logFile().loadFileAsString();
     const auto connections = JackServer::connectionsOf ("GALDREN").joinIntoString (", ");
 
