@@ -193,6 +193,13 @@ TEST (HostedVst3, StateSavedThroughTheHostRestoresEveryParameter)
     const auto parameters = soundParameters (*original);
     ASSERT_EQ (parameters.size(), 169);
 
+    // The host sets the plug-in up from its own state first, as it does opening a project: the
+    // user's default preset, which a new instance takes at its first tick otherwise, then stays
+    // out of the values set below however late that tick comes.
+    juce::MemoryBlock initial;
+    original->getStateInformation (initial);
+    original->setStateInformation (initial.getData(), (int) initial.getSize());
+
     // Every seventh parameter moves to a value it can hold (a step of a stepped one).
     for (int i = 0; i < parameters.size(); i += 7)
     {
