@@ -15,7 +15,7 @@ bool showAsActiveWindow (juce::Component& window, int timeoutMs)
     // window is viewable, and give the manager a second to answer before asking again (another
     // program's new window may have taken the focus meanwhile).
     juce::uint32 lastRequestMs = 0;
-    return pumpMessagesUntil ([&] {
+    const auto active = pumpMessagesUntil ([&] {
         auto* peer = window.getPeer();
         if (peer == nullptr)
             return false;
@@ -31,5 +31,11 @@ bool showAsActiveWindow (juce::Component& window, int timeoutMs)
             lastRequestMs = now;
         }
         return false; },
-                              timeoutMs);
+                                           timeoutMs);
+
+    // The checks ask the X server, and an answer can leave the window's FocusIn unread in Xlib's
+    // queue. JUCE must handle it now: handled later, it moves the focus to the window, away from
+    // the control the test has focused meanwhile.
+    dispatchPendingMessages();
+    return active;
 }
