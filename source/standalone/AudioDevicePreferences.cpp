@@ -219,6 +219,20 @@ String restoreAudioDeviceSetup (AudioDeviceManager& deviceManager, PropertySet* 
     return deviceManager.setAudioDeviceSetup (fallback, true);
 }
 
+String resetAudioDeviceChannels (AudioDeviceManager& deviceManager, int numOutputChannels)
+{
+    auto* device = getOpenAudioDevice (deviceManager);
+    if (device == nullptr)
+        return {};
+
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.outputChannels = limitOutputChannels ({}, device->getOutputChannelNames().size(), jmax (1, numOutputChannels));
+    setup.inputChannels = device->getInputChannelNames().isEmpty() ? BigInteger() : singleChannel (0);
+    setup.useDefaultOutputChannels = false;
+    setup.useDefaultInputChannels = false;
+    return deviceManager.setAudioDeviceSetup (setup, true);
+}
+
 AudioIODevice* getOpenAudioDevice (const AudioDeviceManager& deviceManager)
 {
     auto* device = deviceManager.getCurrentAudioDevice();

@@ -11,6 +11,10 @@ namespace juce::galdren_standalone
 /** Applies the rules; returns the device manager's error text, empty on success. The settings may be null. */
 String restoreAudioDeviceSetup (AudioDeviceManager&, PropertySet* settings, int numOutputChannels);
 
+/** Reopens the open device with the first outputs up to the wanted number and the first input,
+    as on a first start; returns the device manager's error text. Nothing without an open device. */
+String resetAudioDeviceChannels (AudioDeviceManager&, int numOutputChannels);
+
 /** The manager's device while it is open, else null: a device that stopped by itself (a JACK
     server that went away) stays with the manager, closed. */
 AudioIODevice* getOpenAudioDevice (const AudioDeviceManager&);

@@ -20,6 +20,18 @@ DeviceReconnector::~DeviceReconnector()
 
 bool DeviceReconnector::checkDevice()
 {
+    const auto awaited = lookAtDevice();
+
+    if (isDeviceRunning())
+        callbackWatch.arm();
+    else
+        callbackWatch.disarm();
+
+    return awaited;
+}
+
+bool DeviceReconnector::lookAtDevice()
+{
     const auto failedNow = failed.exchange (false);
     if (failedNow)
         deviceManager.closeAudioDevice();
@@ -56,6 +68,15 @@ void DeviceReconnector::deviceFailed()
 {
     failed = true;
     triggerAsyncUpdate();
+}
+
+void DeviceReconnector::deviceStalled()
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        Logger::writeToLog ("GALDREN: the audio device " + device->getName() + " (" + device->getTypeName() + ") has stopped calling back.");
+
+    failed = true;
+    checkDevice();
 }
 
 void DeviceReconnector::timerCallback()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceCallbackWatch.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -11,11 +13,12 @@ namespace juce::galdren_standalone
 /** Brings the audio device back when it goes away by itself: a JACK server that stops or
     restarts, a sound card that is unplugged, a driver that reports an error. It remembers the
     set-up that last ran (driver, devices, channels, rate and buffer size). When that device
-    stops or fails, or the saved set-up did not open at start, it tries to open the same set-up
-    again every 1.5 s until a device runs, and says so in the log (standard error). A driver the
-    user picks meanwhile ends the wait.
+    stops, fails or no longer calls back (callbackWatch), or the saved set-up did not open at
+    start, it tries to open the same set-up again every 1.5 s until a device runs, and says so in
+    the log (standard error). A driver the user picks meanwhile ends the wait.
 
-    Its timer runs only while it waits. Message thread, except deviceFailed. */
+    Its timer runs only while it waits, the watch's only while a device runs. Message thread,
+    except deviceFailed and the watch's callbackArrived. */
 class DeviceReconnector : private ChangeListener,
                           private AsyncUpdater,
                           private Timer
@@ -38,6 +41,9 @@ public:
         (the failed device calls back no more). */
     void deviceFailed();
 
+    /** Told by the audio callback that it runs; armed while a device runs. */
+    DeviceCallbackWatch callbackWatch { [this] { deviceStalled(); } };
+
     /** One attempt to open the awaited set-up; the timer runs it while the program waits. */
     void timerCallback() override;
     using Timer::isTimerRunning;
@@ -54,6 +60,8 @@ private:
     void changeListenerCallback (ChangeBroadcaster*) override;
     void handleAsyncUpdate() override;
 
+    bool lookAtDevice();
+    void deviceStalled();
     bool isDeviceRunning() const;
     std::optional<WantedDevice> readSavedSetup() const;
     void startWaiting();

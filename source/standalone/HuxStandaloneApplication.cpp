@@ -1,6 +1,7 @@
 #include "HuxStandaloneApplication.h"
 
 #include "AudioDevicePreferences.h"
+#include "HeadlessStartNotice.h"
 #include "StandaloneSettingsKeys.h"
 
 namespace juce::galdren_standalone
@@ -40,7 +41,12 @@ void HuxStandaloneApplication::initialise (const String&)
 {
     if (Desktop::getInstance().getDisplays().displays.isEmpty())
     {
+        Logger::writeToLog ("GALDREN: no display, so no window; Ctrl+C quits.");
         pluginHolder = createPluginHolder();
+
+        // A device it waits for, the reconnector names itself.
+        if (! pluginHolder->deviceReconnector.checkDevice())
+            Logger::writeToLog (describeAudioWithoutWindow (pluginHolder->deviceManager));
         return;
     }
 

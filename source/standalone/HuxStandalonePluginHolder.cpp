@@ -120,6 +120,8 @@ void HuxStandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* c
                                                                   int numSamples,
                                                                   const AudioIODeviceCallbackContext& context)
 {
+    deviceReconnector.callbackWatch.callbackArrived();
+
     numInputs = jmin (numInputs, (int) inputPiece.size());
     const auto numPlayedOutputs = jmin (numOutputs, (int) outputPiece.size());
 
@@ -160,6 +162,8 @@ void HuxStandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* c
 
 void HuxStandalonePluginHolder::audioDeviceAboutToStart (AudioIODevice* device)
 {
+    deviceReconnector.callbackWatch.callbackArrived();
+
     const auto inputs = device->getActiveInputChannels().countNumberOfSetBits();
     const auto outputs = device->getActiveOutputChannels().countNumberOfSetBits();
 

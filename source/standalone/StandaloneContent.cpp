@@ -118,12 +118,10 @@ void StandaloneContent::openAudioSettings()
         return;
     }
 
+    // The program's own output count, not the processor's bus: that follows the device's
+    // channels, so one output chosen once would leave only one to choose from.
     auto& holder = *owner.pluginHolder;
-    auto outputs = HuxStandalonePluginHolder::numOutputChannels;
-    if (auto* bus = holder.processor->getBus (false, 0))
-        outputs = bus->getNumberOfChannels();
-
-    auto panel = std::make_unique<StandaloneSettingsComponent> (holder, holder.deviceManager, jmax (0, outputs));
+    auto panel = std::make_unique<StandaloneSettingsComponent> (holder, holder.deviceManager, HuxStandalonePluginHolder::numOutputChannels);
     settingsHost = makeSettingsHost (std::move (panel), [weak = WeakReference<StandaloneContent> (this)] {
         if (weak != nullptr)
             weak->closeAudioSettings();

@@ -448,6 +448,7 @@ void StyledAudioDeviceSelector::resetAudioSettings()
     if (const auto asio = findAsioDeviceTypeName (deviceManager); asio.isNotEmpty())
         deviceManager.setCurrentAudioDeviceType (asio, true);
 
+    showOpenError (resetAudioDeviceChannels (deviceManager, maxOutputs));
     applyDevicePreferences();
     refreshDeviceSelector();
 }

@@ -42,7 +42,8 @@ public:
     void refreshDeviceSelector();
 
     /** The RESET AUDIO action: forgets the saved set-up, the preferred driver and every
-        remembered input, and applies the rules from scratch. */
+        remembered input, opens the first outputs and the first input again, and applies the
+        rules from scratch. */
     void resetAudioSettings();
 
     /** One grid of channel toggles, two columns; a toggle's state only follows the device set-up. */

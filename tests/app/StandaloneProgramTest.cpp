@@ -193,6 +193,28 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     EXPECT_EQ (savedParameterValue (readSettings()->getValue (settingsKeys::filterState), ParameterIds::safeMode), 0.0);
 }
 
+// A fresh machine without a display, a sound card or a JACK server: the program says in its own
+// words that it runs without a window and that it has nothing to play through, and quits on
+// Ctrl+C.
+TEST_F (StandaloneProgram, WithoutADisplayOrADeviceSaysSo)
+{
+    const juce::String server = std::getenv ("JACK_DEFAULT_SERVER");
+    setenv ("JACK_DEFAULT_SERVER", (server + "-absent").toRawUTF8(), 1);
+    auto program = startWithoutDisplay();
+    setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+
+    ASSERT_TRUE (pollUntil ([&] { return logFile().loadFileAsString().contains ("GALDREN: no audio device to play through"); }, 60000)) << logFile().loadFileAsString();
+    const auto log = logFile().loadFileAsString();
+    EXPECT_TRUE (log.contains ("GALDREN: no display, so no window; Ctrl+C quits.")) << log;
+    EXPECT_TRUE (log.contains ("(no sound card found, no JACK server running)")) << log;
+    EXPECT_TRUE (program->isRunning());
+
+    ::kill (program->getPid(), SIGINT);
+    const auto exitCode = program->waitForExit (30000);
+    ASSERT_TRUE (exitCode.has_value()) << "still running 30 s after Ctrl+C";
+    EXPECT_EQ (*exitCode, 0);
+}
+
 // The JACK server stops while the program plays LIVE without a display, then starts again: the
 // program lives on, says so on standard error, and comes back to the same ports by itself, with
 // sound, within 5 s of the server's return.

@@ -4,7 +4,9 @@
 #include "standalone/HolderRig.h"
 
 #include "standalone/RecordingFiles.h"
+#include "standalone/StandaloneBanner.h"
 #include "standalone/StandaloneSettingsKeys.h"
+#include "ui/lookandfeel/UiClock.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +49,30 @@ bool soundRuns (HolderRig& rig)
     return rig.device().process (256) && rig.holder->processor->processedSampleCount.load() >= before + 256;
 }
 
+/** Watches the rig's callbacks from now on, as the program does (tests switch the watch off). */
+DeviceCallbackWatch& watchCallbacks (HolderRig& rig)
+{
+    auto& watch = reconnectorOf (rig).callbackWatch;
+    watch.setEnabled (true);
+    reconnectorOf (rig).checkDevice();
+    return watch;
+}
+
+/** The device calls back no more while it says it plays; the watch looks until the clock has
+    passed its limit. */
+void stopCallingBack (HolderRig& rig, UiClock::ScopedFake& clock)
+{
+    auto& watch = watchCallbacks (rig);
+    rig.device().stopCallingBack();
+    watch.check();
+    clock.advanceMs (DeviceCallbackWatch::stallTimeoutMs);
+    watch.check();
+}
+
 struct Loss
 {
     const char* name;
-    std::function<void (FakeAudioIODevice&)> goAway;
+    std::function<void (HolderRig&, UiClock::ScopedFake&)> goAway;
 };
 
 class DeviceGoingAway : public ::testing::TestWithParam<Loss>
@@ -64,13 +86,14 @@ protected:
             return false;
 
         before = rig.holder->deviceManager.getAudioDeviceSetup();
-        GetParam().goAway (rig.device());
+        GetParam().goAway (rig, clock);
         fakeType().setSoundCards ({});
         return pumpMessagesUntil ([this] { return awaitedDevice (rig).isNotEmpty(); });
     }
 
     FakeAudioIODeviceType& fakeType() { return *findFakeDeviceType (rig.holder->deviceManager); }
 
+    UiClock::ScopedFake clock;
     LogCapture log;
     HolderRig rig;
     juce::AudioDeviceManager::AudioDeviceSetup before;
@@ -160,9 +183,72 @@ TEST_P (DeviceGoingAway, AnotherDriverChosenMeanwhileEndsTheWait)
 
 INSTANTIATE_TEST_SUITE_P (Ways,
                           DeviceGoingAway,
-                          ::testing::Values (Loss { "StopsOnItsOwnThread", [] (FakeAudioIODevice& device) { std::thread ([&device] { device.stopByItself(); }).join(); } },
-                                             Loss { "ReportsAnError", [] (FakeAudioIODevice& device) { device.reportError ("The device was unplugged."); } }),
+                          ::testing::Values (Loss { "StopsOnItsOwnThread", [] (HolderRig& rig, UiClock::ScopedFake&) { std::thread ([&rig] { rig.device().stopByItself(); }).join(); } },
+                                             Loss { "ReportsAnError", [] (HolderRig& rig, UiClock::ScopedFake&) { rig.device().reportError ("The device was unplugged."); } },
+                                             Loss { "StopsCallingBack", stopCallingBack }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// JUCE's ALSA thread leaves its loop on a failed read or write and tells no one: the device
+// still says it plays. The watch takes it for gone only once no callback has come for its whole
+// limit, and shows the wait; a device that calls back, however rarely, is never taken for gone.
+TEST (DeviceReconnector, TakesADeviceForGoneOnlyWhenItsCallbackHasStopped)
+{
+    UiClock::ScopedFake clock;
+    LogCapture log;
+    HolderRig rig;
+    StandaloneContent::Banner banner (rig.holder->shouldMuteInput, rig.recorder().isRecording, reconnectorOf (rig).missingDevice);
+    auto& watch = watchCallbacks (rig);
+    ASSERT_TRUE (watch.isArmed());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE (soundRuns (rig));
+        clock.advanceMs (DeviceCallbackWatch::stallTimeoutMs * 4);
+        watch.check();
+    }
+    EXPECT_EQ (awaitedDevice (rig), "");
+
+    rig.device().stopCallingBack();
+    EXPECT_FALSE (soundRuns (rig));
+    watch.check();
+    clock.advanceMs (DeviceCallbackWatch::stallTimeoutMs - 1);
+    watch.check();
+    EXPECT_EQ (awaitedDevice (rig), "");
+    EXPECT_TRUE (deviceRuns (rig.holder->deviceManager)) << "the device says it plays";
+
+    clock.advanceMs (1);
+    watch.check();
+    EXPECT_EQ (awaitedDevice (rig), "Fake Device (Fake)");
+    EXPECT_EQ (banner.getDeviceNotice(), juce::String (juce::CharPointer_UTF8 ("Waiting for Fake Device (Fake) to return\xe2\x80\xa6")));
+    EXPECT_FALSE (watch.isArmed());
+    EXPECT_TRUE (reconnectorOf (rig).isTimerRunning());
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("Fake Device (Fake) has stopped calling back")) << log.lines.joinIntoString ("\n");
+
+    reconnectorOf (rig).timerCallback();
+    ASSERT_TRUE (deviceRuns (rig.holder->deviceManager));
+    EXPECT_TRUE (soundRuns (rig));
+    EXPECT_TRUE (watch.isArmed());
+    EXPECT_EQ (banner.getDeviceNotice(), "");
+}
+
+// The watch costs nothing while no device is meant to run.
+TEST (DeviceReconnector, WatchesCallbacksOnlyWhileADeviceRuns)
+{
+    HolderRig rig;
+    auto& watch = watchCallbacks (rig);
+    EXPECT_TRUE (watch.isArmed());
+
+    rig.holder->deviceManager.closeAudioDevice();
+    EXPECT_FALSE (reconnectorOf (rig).checkDevice());
+    EXPECT_FALSE (watch.isArmed());
+
+    rig.holder->deviceManager.restartLastAudioDevice();
+    reconnectorOf (rig).checkDevice();
+    EXPECT_TRUE (watch.isArmed());
+
+    watch.setEnabled (false);
+    EXPECT_FALSE (watch.isArmed());
+}
 
 // Started while its sound card is away, the program waits for the saved set-up.
 TEST (DeviceReconnector, AwaitsTheSavedSetUpThatDidNotOpenAtStart)

@@ -60,7 +60,7 @@ bool FakeAudioIODevice::process (int numSamples, float inputLevel)
 {
     std::lock_guard<std::mutex> guard (lock);
 
-    if (callback == nullptr)
+    if (callback == nullptr || callbacksStopped)
         return false;
 
     numSamples = juce::jmin (numSamples, maxCallbackSamples);

@@ -48,7 +48,8 @@ public:
     int getInputLatencyInSamples() override { return 0; }
 
     /** Calls back once with `numSamples` (up to maxCallbackSamples) of the given input level on
-        every active input; returns false when the device is not started. Any thread. */
+        every active input; returns false when the device is not started or calls back no more.
+        Any thread. */
     bool process (int numSamples, float inputLevel = 0.5f);
 
     /** The output of the last callback, channel by channel. */
@@ -61,6 +62,10 @@ public:
     /** Goes away as an ALSA device whose thread ends: it calls back no more, without a word,
         and still says it is open. */
     void dieSilently();
+
+    /** Goes away as JUCE's ALSA device whose thread leaves its loop on a failed read or write:
+        it calls back no more and still says it is open and playing. */
+    void stopCallingBack() { callbacksStopped = true; }
 
     /** Reports an error to its callback, as some drivers do when they fail. */
     void reportError (const juce::String& message);
@@ -76,7 +81,7 @@ public:
 
 private:
     FakeSoundCard card;
-    std::atomic<bool> opened { false };
+    std::atomic<bool> opened { false }, callbacksStopped { false };
     double sampleRate = 44100.0;
     int bufferSize = 0;
     int openCount = 0;

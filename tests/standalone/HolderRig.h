@@ -24,6 +24,9 @@ struct HolderRig
         holder = std::make_unique<juce::galdren_standalone::HuxStandalonePluginHolder> (&settings, &setup, [card] (juce::AudioDeviceManager& manager) {
             manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Fake", std::vector<FakeSoundCard> { card }));
         });
+
+        // The fake card calls back only when a test asks: the watch would take it for one that stopped.
+        holder->deviceReconnector.callbackWatch.setEnabled (false);
         juce::galdren_standalone::restoreAudioDeviceSetup (holder->deviceManager, &settings, 2);
     }
 
