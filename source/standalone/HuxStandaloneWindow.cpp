@@ -229,8 +229,31 @@ void HuxStandaloneWindow::startRecordingFromUi (bool shouldStart)
     if (! shouldStart)
         return;
 
-    if (const auto error = pluginHolder->recorder.startRecording (getRecordingsFolder()); error.isNotEmpty())
+    auto folderUnusable = false;
+    const auto error = pluginHolder->recorder.startRecording (getRecordingsFolder(), &folderUnusable);
+
+    if (error.isEmpty())
+        return;
+
+    if (! folderUnusable)
+    {
         showWarningMessage ("Recording error", error);
+        return;
+    }
+
+    messageBox.ask ("Recording error", error + "\n\nChoose another recordings folder?", [window = SafePointer<HuxStandaloneWindow> (this)] {
+        if (window != nullptr)
+            window->chooseFolderAndRecord();
+    });
+}
+
+void HuxStandaloneWindow::chooseFolderAndRecord()
+{
+    chooseRecordingsFolder ([window = SafePointer<HuxStandaloneWindow> (this)] (bool chosen) {
+        if (window != nullptr)
+            window->startRecordingFromUi (chosen);
+    },
+                            false);
 }
 
 void HuxStandaloneWindow::showWarningMessage (const String& title, const String& text)
