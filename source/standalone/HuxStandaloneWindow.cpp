@@ -102,7 +102,8 @@ HuxStandaloneWindow::~HuxStandaloneWindow()
 
 void HuxStandaloneWindow::focusGained (FocusChangeType)
 {
-    // A modal dialog over the window (the recordings folder chooser, an alert) keeps the keys.
+    // A modal window over this one (the recordings folder chooser) keeps the keys; the content
+    // keeps them in a dialog of its own.
     if (isCurrentlyBlockedByAnotherModalComponent())
         return;
 

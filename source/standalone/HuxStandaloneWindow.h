@@ -32,9 +32,9 @@ public:
 
     void closeButtonPressed() override;
 
-    /** The window passes the keyboard focus on to its content's front part (the editor, or the
-        open settings): keys that stopped at the window would reach nothing. A modal dialog over
-        the window keeps them. */
+    /** The window passes the keyboard focus on to its content's front part (a dialog over it,
+        the open settings, or the editor): keys that stopped at the window would reach nothing. A
+        modal window over this one keeps them. */
     void focusGained (FocusChangeType) override;
 
     StandaloneContent& getContent() const;
