@@ -16,6 +16,11 @@ bool flag (const Button& button, const char* name)
     return (bool) button.getProperties().getWithDefault (name, false);
 }
 
+bool looksDisabled (const Button& button)
+{
+    return ! button.isEnabled() || flag (button, standaloneProperties::unavailable);
+}
+
 /** A pressed button: each channel 4 % of the way to white, truncated. */
 uint8 liftTowardsWhite (uint8 value)
 {
@@ -48,7 +53,7 @@ Colour ButtonLookAndFeel::getButtonFill (const Button& button, bool highlighted,
     if (down)
         colour = Colour (liftTowardsWhite (colour.getRed()), liftTowardsWhite (colour.getGreen()), liftTowardsWhite (colour.getBlue()), colour.getAlpha());
 
-    return colour.withAlpha (button.isEnabled() ? (uint8) 255 : disabledFillAlpha);
+    return colour.withAlpha (looksDisabled (button) ? disabledFillAlpha : (uint8) 255);
 }
 
 void ButtonLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const Colour&, bool highlighted, bool down)
@@ -59,7 +64,7 @@ void ButtonLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const
 
 void ButtonLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 {
-    g.setColour (Colours::white.withAlpha (button.isEnabled() ? (uint8) 255 : disabledTextAlpha));
+    g.setColour (Colours::white.withAlpha (looksDisabled (button) ? disabledTextAlpha : (uint8) 255));
     g.setFont (getTextButtonFont (button, button.getHeight()));
     g.drawText (button.getButtonText(), button.getLocalBounds(), Justification::centred, false);
 }

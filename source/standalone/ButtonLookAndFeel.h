@@ -5,8 +5,9 @@
 namespace juce::galdren_standalone
 {
 /** Rounded text buttons of the standalone host: plain, hovered (by the control's hover amount),
-    pressed (4 % towards white), disabled, and in danger colours ("dangerWhenOn"/"dangerWhenOff",
-    weighted by "hux_danger_alpha"). Text in white, Montserrat Medium 15. Message thread. */
+    pressed (4 % towards white), disabled (or "unavailable": drawn as disabled while a click still
+    reaches it, to explain why), and in danger colours ("dangerWhenOn"/"dangerWhenOff", weighted by
+    "hux_danger_alpha"). Text in white, Montserrat Medium 15. Message thread. */
 class ButtonLookAndFeel : public huxDSP::presets::HuxGlobalLNF
 {
 public:

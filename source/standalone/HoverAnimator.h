@@ -13,6 +13,7 @@ inline constexpr const char* dangerAlpha = "hux_danger_alpha";     // double 0..
 inline constexpr const char* dangerWhenOn = "dangerWhenOn";        // bool: danger colours while on
 inline constexpr const char* dangerWhenOff = "dangerWhenOff";      // bool: danger colours while off
 inline constexpr const char* accentWhenOff = "accentWhenOff";      // bool: accent colours while off
+inline constexpr const char* unavailable = "unavailable";          // bool: drawn as disabled, still clickable
 } // namespace standaloneProperties
 
 /** Fades one control's hover amount ("hux_hover_alpha") towards 1 when the mouse enters it and

@@ -175,6 +175,8 @@ void HuxStandalonePluginHolder::audioDeviceAboutToStart (AudioIODevice* device)
 
     player.audioDeviceAboutToStart (device);
     player.setMidiOutput (deviceManager.getDefaultMidiOutput());
+
+    recorder.deviceStarted();
 }
 
 void HuxStandalonePluginHolder::audioDeviceStopped()
@@ -184,7 +186,7 @@ void HuxStandalonePluginHolder::audioDeviceStopped()
     emptyBuffer.setSize (0, 0);
     maximumPieceLength = 0;
 
-    recorder.endTakeForLostDevice();
+    recorder.deviceStopped();
 }
 
 void HuxStandalonePluginHolder::audioDeviceError (const String&)

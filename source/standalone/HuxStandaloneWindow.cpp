@@ -102,7 +102,8 @@ HuxStandaloneWindow::~HuxStandaloneWindow()
 
 void HuxStandaloneWindow::focusGained (FocusChangeType)
 {
-    // A modal dialog over the window (the recordings folder chooser, an alert) keeps the keys.
+    // A modal window over this one (the recordings folder chooser) keeps the keys; the content
+    // keeps them in a dialog of its own.
     if (isCurrentlyBlockedByAnotherModalComponent())
         return;
 
@@ -229,8 +230,31 @@ void HuxStandaloneWindow::startRecordingFromUi (bool shouldStart)
     if (! shouldStart)
         return;
 
-    if (const auto error = pluginHolder->recorder.startRecording (getRecordingsFolder()); error.isNotEmpty())
+    auto folderUnusable = false;
+    const auto error = pluginHolder->recorder.startRecording (getRecordingsFolder(), &folderUnusable);
+
+    if (error.isEmpty())
+        return;
+
+    if (! folderUnusable)
+    {
         showWarningMessage ("Recording error", error);
+        return;
+    }
+
+    messageBox.ask ("Recording error", error + "\n\nChoose another recordings folder?", [window = SafePointer<HuxStandaloneWindow> (this)] {
+        if (window != nullptr)
+            window->chooseFolderAndRecord();
+    });
+}
+
+void HuxStandaloneWindow::chooseFolderAndRecord()
+{
+    chooseRecordingsFolder ([window = SafePointer<HuxStandaloneWindow> (this)] (bool chosen) {
+        if (window != nullptr)
+            window->startRecordingFromUi (chosen);
+    },
+                            false);
 }
 
 void HuxStandaloneWindow::showWarningMessage (const String& title, const String& text)

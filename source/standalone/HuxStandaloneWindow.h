@@ -32,9 +32,9 @@ public:
 
     void closeButtonPressed() override;
 
-    /** The window passes the keyboard focus on to its content's front part (the editor, or the
-        open settings): keys that stopped at the window would reach nothing. A modal dialog over
-        the window keeps them. */
+    /** The window passes the keyboard focus on to its content's front part (a dialog over it,
+        the open settings, or the editor): keys that stopped at the window would reach nothing. A
+        modal window over this one keeps them. */
     void focusGained (FocusChangeType) override;
 
     StandaloneContent& getContent() const;
@@ -47,7 +47,13 @@ public:
     void chooseRecordingsFolder (std::function<void (bool chosen)> callback, bool firstRun);
     void handleRecordingsFolderChosen (const File& chosen, const std::function<void (bool)>& callback, bool firstRun);
 
+    /** Starts a take into the recordings folder; a refusal is shown as a "Recording error", and
+        when the folder was the trouble the player is offered to choose another one. */
     void startRecordingFromUi (bool shouldStart);
+
+    /** Asks for the recordings folder, then starts a take when one was chosen. */
+    void chooseFolderAndRecord();
+
     void showWarningMessage (const String& title, const String& text);
 
     /** Opens the folder chooser; tests replace it to answer without a dialog. The answer is the
@@ -55,7 +61,7 @@ public:
     std::function<void (const File& startFolder, std::function<void (const File&)> answer)> launchFolderChooser;
 
     std::unique_ptr<HuxStandalonePluginHolder> pluginHolder;
-    StandaloneAlert messageBox;
+    StandaloneAlert messageBox { *this };
 
 private:
     /** Keeps window sizes valid for the editor: its constrainer sees the editor's area, without

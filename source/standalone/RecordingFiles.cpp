@@ -1,8 +1,12 @@
 #include "RecordingFiles.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace juce::galdren_standalone::recordingFiles
@@ -16,12 +20,16 @@ enum class Creation
     failed
 };
 
-Creation createExclusively (const File& file)
+/** Creates the file unless an entry of its name exists; the errno when that fails otherwise. */
+Creation createExclusively (const File& file, int& errorNumber)
 {
     const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
     if (fd < 0)
-        return errno == EEXIST ? Creation::exists : Creation::failed;
+    {
+        errorNumber = errno;
+        return errorNumber == EEXIST ? Creation::exists : Creation::failed;
+    }
 
     ::close (fd);
     return Creation::created;
@@ -32,9 +40,9 @@ bool isTaken (const File& folder, int takeNumber)
     return getTakeFile (folder, takeNumber, true).exists() || getTakeFile (folder, takeNumber, false).exists();
 }
 
-String openErrorText (const File& file)
+String openErrorText (const File& file, int errorNumber)
 {
-    return "Couldn't open the recording file:\n" + file.getFullPathName();
+    return "Couldn't open the recording file:\n" + file.getFullPathName() + "\n" + describeFileError (errorNumber);
 }
 } // namespace
 
@@ -61,28 +69,83 @@ Claim claimTakeFiles (const File& folder, int firstNumber)
 
         const auto dry = getTakeFile (folder, n, true);
         const auto amp = getTakeFile (folder, n, false);
+        auto errorNumber = 0;
 
-        if (const auto made = createExclusively (dry); made != Creation::created)
+        if (const auto made = createExclusively (dry, errorNumber); made != Creation::created)
         {
             if (made == Creation::exists)
                 continue;
 
-            return { n, {}, {}, openErrorText (dry) };
+            return { n, {}, {}, openErrorText (dry, errorNumber) };
         }
 
-        if (const auto made = createExclusively (amp); made != Creation::created)
+        if (const auto made = createExclusively (amp, errorNumber); made != Creation::created)
         {
             dry.deleteFile();
 
             if (made == Creation::exists)
                 continue;
 
-            return { n, {}, {}, openErrorText (amp) };
+            return { n, {}, {}, openErrorText (amp, errorNumber) };
         }
 
         return { n, dry, amp, {} };
     }
 
     return {};
+}
+
+int createFolder (const File& folder)
+{
+    if (folder.isDirectory() || (folder.createDirectory().wasOk() && folder.isDirectory()))
+        return 0;
+
+    // The first level that is missing tells why.
+    auto level = folder;
+    while (level.getParentDirectory() != level && ! level.getParentDirectory().isDirectory())
+        level = level.getParentDirectory();
+
+    if (::mkdir (level.getFullPathName().toRawUTF8(), 0777) != 0)
+        return errno;
+
+    return createFolder (folder); // made meanwhile: on to the next level
+}
+
+String describeFileError (int errorNumber)
+{
+    switch (errorNumber)
+    {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+        case EFBIG:
+            return "The disk is full.";
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return "The folder is read-only.";
+        case ENOENT:
+        case ENOTDIR:
+            return "The folder does not exist.";
+        case EEXIST:
+            return "A file has the folder's name.";
+        case EISDIR:
+            return "A folder has that name.";
+        case ENAMETOOLONG:
+            return "The name is too long.";
+        default:
+            return "The disk reported an error (" + String (std::strerror (errorNumber)) + ").";
+    }
+}
+
+int64 readTakeLength (const File& file)
+{
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return -1;
+
+    std::unique_ptr<AudioFormatReader> reader (WavAudioFormat().createReaderFor (stream.release(), true));
+    return reader != nullptr ? reader->lengthInSamples : -1;
 }
 } // namespace juce::galdren_standalone::recordingFiles

@@ -13,13 +13,23 @@ int findFreeRecordingNumber (const File& folder);
 
 struct Claim
 {
-    int takeNumber = -1;  // -1: no free number
-    File dryInput, amp;   // both created empty and owned by this claim
-    String error;         // text for a file that could not be created
+    int takeNumber = -1; // -1: no free number
+    File dryInput, amp;  // both created empty and owned by this claim
+    String error;        // text for a file that could not be created
 };
 
 /** Creates both files of the first free take from `firstNumber` on, each by exclusive creation,
     so that another program recording into the same folder can never share a take. A number whose
     file appears meanwhile is skipped. */
 Claim claimTakeFiles (const File& folder, int firstNumber);
+
+/** Makes the folder with its missing parents; 0 when it is a folder then, else the errno of the
+    first level that could not be made. */
+int createFolder (const File& folder);
+
+/** Why writing a file failed, from its errno, as one sentence for the player ("The disk is full."). */
+String describeFileError (int errorNumber);
+
+/** The samples a finished take file holds by its header; -1 when it is missing or not a WAV file. */
+int64 readTakeLength (const File& file);
 } // namespace juce::galdren_standalone::recordingFiles

@@ -24,8 +24,8 @@ float progress (uint32 since, int durationMs)
 }
 } // namespace
 
-StandaloneContent::Banner::Banner (const Value& shouldMuteInput, const Value& isRecording, const Value& missingDevice)
-    : muteValue (shouldMuteInput), recordingValue (isRecording), missingDeviceValue (missingDevice)
+StandaloneContent::Banner::Banner (const Value& shouldMuteInput, const Value& isRecording, const Value& missingDevice, const Value& deviceRunning)
+    : muteValue (shouldMuteInput), recordingValue (isRecording), missingDeviceValue (missingDevice), deviceRunningValue (deviceRunning)
 {
     addAndMakeVisible (messageLabel);
     messageLabel.setText (mutedWarning, dontSendNotification);
@@ -62,6 +62,7 @@ StandaloneContent::Banner::Banner (const Value& shouldMuteInput, const Value& is
     muteValue.addListener (this);
     recordingValue.addListener (this);
     missingDeviceValue.addListener (this);
+    deviceRunningValue.addListener (this);
     updateWarningLabel();
     updateTimerState();
 }
@@ -71,6 +72,7 @@ StandaloneContent::Banner::~Banner()
     muteValue.removeListener (this);
     recordingValue.removeListener (this);
     missingDeviceValue.removeListener (this);
+    deviceRunningValue.removeListener (this);
 
     for (auto* button : { &muteButton, &recordButton, &settingsButton })
         button->setLookAndFeel (nullptr);
@@ -157,10 +159,11 @@ void StandaloneContent::Banner::updateMuteButton()
 {
     const auto muted = isMuted();
 
-    if (recordButton.isEnabled() != ! muted)
+    // REC's danger colours show only while a take can start.
+    if (const auto danger = muted || ! isDeviceRunning() ? 0.0f : 1.0f; danger != dangerTo)
     {
         dangerFrom = dangerAlpha;
-        dangerTo = muted ? 0.0f : 1.0f;
+        dangerTo = danger;
         dangerFadeStart = UiClock::nowMs();
         dangerFading = true;
     }
@@ -168,6 +171,7 @@ void StandaloneContent::Banner::updateMuteButton()
     muteButton.setToggleState (muted, dontSendNotification);
     muteButton.setButtonText (muted ? "MUTED" : "LIVE");
     recordButton.setEnabled (! muted);
+    recordButton.getProperties().set (standaloneProperties::unavailable, ! isDeviceRunning() && ! isTakeRunning());
 
     for (auto* button : { &muteButton, &recordButton, &settingsButton })
         button->repaint();

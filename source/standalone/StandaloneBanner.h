@@ -8,9 +8,10 @@ namespace juce::galdren_standalone
 /** The 49-pixel bar above the editor: the input mute switch (LIVE/MUTED), REC/STOP with a
     blinking record indicator, SETTINGS and a message line that warns while the input is muted
     and announces each saved take. While the audio device is missing, the message line shows
-    the notice "NO AUDIO DEVICE" with the awaited device instead. It shows the holder's mute,
-    recording and missing-device values and reports clicks through its three callbacks; it
-    changes no audio state itself.
+    the notice "NO AUDIO DEVICE" with the awaited device instead. While no device runs, REC looks
+    unavailable (as when disabled), though a click still reaches it, so that pressing it explains
+    why. It shows the holder's mute, recording, missing-device and device-running values and
+    reports clicks through its three callbacks; it changes no audio state itself.
 
     Its timer runs only while the indicator blinks, the REC button's danger colours fade (150 ms)
     or a saved message shows (150 ms in, 1500 ms held, 150 ms out), on the UI clock. Message thread. */
@@ -19,8 +20,9 @@ class StandaloneContent::Banner : public Component,
                                   private Timer
 {
 public:
-    /** `missingDevice` names the awaited device ("name (driver)"), empty while none is. */
-    Banner (const Value& shouldMuteInput, const Value& isRecording, const Value& missingDevice);
+    /** `missingDevice` names the awaited device ("name (driver)"), empty while none is;
+        `deviceRunning` tells whether a device runs (without it, REC always looks available). */
+    Banner (const Value& shouldMuteInput, const Value& isRecording, const Value& missingDevice, const Value& deviceRunning = Value (var (true)));
     ~Banner() override;
 
     std::function<void()> onSettings, onRecord;
@@ -54,10 +56,11 @@ private:
 
     bool isMuted() const { return (bool) muteValue.getValue(); }
     bool isTakeRunning() const { return (bool) recordingValue.getValue(); }
+    bool isDeviceRunning() const { return (bool) deviceRunningValue.getValue(); }
     void paintDeviceNotice (Graphics&);
 
     ButtonLookAndFeel buttonLookAndFeel;
-    Value muteValue, recordingValue, missingDeviceValue;
+    Value muteValue, recordingValue, missingDeviceValue, deviceRunningValue;
 
     String savedMessage;
     int messagePhase = 0; // 0 none, 1 fading in, 2 holding, 3 fading out

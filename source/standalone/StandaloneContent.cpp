@@ -3,6 +3,7 @@
 #include "HuxStandaloneWindow.h"
 #include "StandaloneBanner.h"
 #include "StandaloneSettingsComponent.h"
+#include "presets/ModalOverlay.h"
 
 namespace juce::galdren_standalone
 {
@@ -10,7 +11,7 @@ StandaloneContent::StandaloneContent (HuxStandaloneWindow& window)
     : owner (window)
 {
     auto& holder = *owner.pluginHolder;
-    banner = std::make_unique<Banner> (holder.shouldMuteInput, holder.recorder.isRecording, holder.deviceReconnector.missingDevice);
+    banner = std::make_unique<Banner> (holder.shouldMuteInput, holder.recorder.isRecording, holder.deviceReconnector.missingDevice, holder.recorder.isDeviceRunning);
 
     auto& processor = *holder.processor;
     editor.reset (processor.hasEditor() ? processor.createEditorIfNeeded() : new GenericAudioProcessorEditor (processor));
@@ -51,11 +52,7 @@ void StandaloneContent::installBannerCallbacks()
         else if (owner.hasValidRecordingsFolder())
             owner.startRecordingFromUi (true);
         else
-            owner.chooseRecordingsFolder ([window = Component::SafePointer<HuxStandaloneWindow> (&owner)] (bool chosen) {
-                if (window != nullptr)
-                    window->startRecordingFromUi (chosen);
-            },
-                                          false);
+            owner.chooseFolderAndRecord();
     };
     banner->onMuteChanged = [&holder] (bool muted) {
         if (muted && holder.recorder.isTakeRunning())
@@ -141,7 +138,13 @@ void StandaloneContent::closeAudioSettings()
 
 void StandaloneContent::focusFrontPart()
 {
-    if (settingsHost != nullptr && settingsHost->isShowing())
+    // A dialog over the content keeps the keys until it is answered.
+    if (auto* front = getChildren().getLast(); dynamic_cast<huxDSP::presets::ModalOverlay*> (front) != nullptr)
+    {
+        if (! front->hasKeyboardFocus (true))
+            front->grabKeyboardFocus();
+    }
+    else if (settingsHost != nullptr && settingsHost->isShowing())
         settingsHost->grabKeyboardFocus();
     else if (editor != nullptr && editor->isShowing())
         editor->grabKeyboardFocus();

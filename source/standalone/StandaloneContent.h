@@ -25,8 +25,8 @@ public:
     void openAudioSettings();
     void closeAudioSettings();
 
-    /** Gives the keyboard focus to the open settings, else to the editor, so that keys never
-        stop at the window or the banner. */
+    /** Gives the keyboard focus to a dialog over the content, else to the open settings, else to
+        the editor, so that keys never stop at the window or the banner. */
     void focusFrontPart();
 
     Banner& getBanner() noexcept { return *banner; }

@@ -110,7 +110,7 @@ private:
     SettingsLookAndFeel& lookAndFeel;
     PropertySet* const settings;
     DeviceReconnector* const reconnector;
-    StandaloneAlert messageBox;
+    StandaloneAlert messageBox { *this };
 
     bool refreshing = false, applying = false, restoring = false;
     bool waitingForDevice = false; // as of the last refresh

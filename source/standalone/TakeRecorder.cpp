@@ -1,14 +1,19 @@
 #include "TakeRecorder.h"
 
 #include "RecordingFiles.h"
+#include "RecordingStream.h"
 
 namespace juce::galdren_standalone
 {
 namespace
 {
-constexpr int streamBufferBytes = 32768;
 constexpr int bitsPerSample = 24;
 constexpr int writerThreadStopMs = 1500;
+
+String describeFailure (int failure)
+{
+    return failure == RecordingStream::fileGone ? "Its files were deleted or moved." : recordingFiles::describeFileError (failure);
+}
 } // namespace
 
 TakeRecorder::TakeRecorder (AudioDeviceManager& manager, const Value& shouldMuteInput)
@@ -23,30 +28,36 @@ TakeRecorder::~TakeRecorder()
     stopWriterThread();
 }
 
-String TakeRecorder::startRecording (const File& folder)
+String TakeRecorder::startRecording (const File& folder, bool* folderUnusable)
 {
+    const auto refuse = [folderUnusable] (const String& text, bool becauseOfTheFolder) {
+        if (folderUnusable != nullptr)
+            *folderUnusable = becauseOfTheFolder;
+        return text;
+    };
+
     if (recording.load())
-        return {};
+        return refuse ({}, false);
 
     if ((bool) muteInput.getValue())
-        return "Input is muted. Switch to LIVE before recording.";
+        return refuse ("Input is muted. Switch to LIVE before recording.", false);
 
     if (folder == File())
-        return "Choose a recordings folder first.";
+        return refuse ("Choose a recordings folder first.", false);
 
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
-        return "Couldn't create the recordings folder.";
+    if (const auto error = recordingFiles::createFolder (folder); error != 0)
+        return refuse ("Couldn't create the recordings folder.\n" + recordingFiles::describeFileError (error), true);
 
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device == nullptr || ! device->isOpen() || ! device->isPlaying())
-        return "No active audio device is available.";
+        return refuse ("No active audio device is available.", false);
 
     const auto dryChannels = jmax (1, device->getActiveInputChannels().countNumberOfSetBits());
     const auto ampChannels = jmax (1, device->getActiveOutputChannels().countNumberOfSetBits());
     const auto scratchSamples = jmax (1, device->getCurrentBufferSizeSamples());
 
     if (device->getInputChannelNames().isEmpty())
-        return "No usable input channel is active.";
+        return refuse ("No usable input channel is active.", false);
 
     restoreSafeModeAfterTake = safeMode != nullptr && safeMode->getValue() <= 0.5f;
     if (restoreSafeModeAfterTake)
@@ -58,9 +69,11 @@ String TakeRecorder::startRecording (const File& folder)
     if (takeNumber <= 0)
     {
         stopRecording (true, {});
-        return "Couldn't allocate a new recording number.";
+        return refuse ("Couldn't allocate a new recording number.", false);
     }
 
+    ++takeSerial;
+    takeFolder = folder;
     takeSampleRate = jmax (1.0, device->getCurrentSampleRate());
 
     auto error = claim.error;
@@ -71,15 +84,18 @@ String TakeRecorder::startRecording (const File& folder)
 
     if (error.isNotEmpty())
     {
+        // The files of a take that never ran hold nothing.
         retireWriter (dryInput);
         retireWriter (amp);
+        claim.dryInput.deleteFile();
+        claim.amp.deleteFile();
         stopRecording (true, {});
-        return error;
+        return refuse (error, true);
     }
 
     recording = true;
-    postIsRecording (true);
-    return {};
+    postValue (isRecording, true);
+    return refuse ({}, false);
 }
 
 void TakeRecorder::stopRecording (bool restoreSafeMode, const String& errorText)
@@ -96,14 +112,21 @@ void TakeRecorder::stopRecording (bool restoreSafeMode, const String& errorText)
     if (restoreSafeMode)
         releaseSafeMode();
 
-    postIsRecording (false);
+    postValue (isRecording, false);
 
     if (wasRecording)
-        postReport (errorText.isNotEmpty() ? errorText : describeDroppedAudio (number), number);
+        postReport (describeEnd (number, errorText), number);
 }
 
-void TakeRecorder::endTakeForLostDevice()
+void TakeRecorder::deviceStarted()
 {
+    postValue (isDeviceRunning, true);
+}
+
+void TakeRecorder::deviceStopped()
+{
+    postValue (isDeviceRunning, false);
+
     const auto endTake = [this] {
         if (recording.load())
             stopRecording (true, "Recording stopped because the active audio device became unavailable.");
@@ -136,11 +159,24 @@ void TakeRecorder::stopWriterThread()
 String TakeRecorder::createRecordingWriter (TakeFile& take, const File& file, double sampleRate, int numChannels, int scratchSamples)
 {
     retireWriter (take);
+    take.file = file;
     take.droppedSamples = 0;
+    take.failure = 0;
 
-    auto stream = std::make_unique<FileOutputStream> (file, streamBufferBytes);
-    if (stream->failedToOpen())
-        return "Couldn't open the recording file:\n" + file.getFullPathName();
+    auto stream = std::make_unique<RecordingStream> (file);
+    if (const auto error = stream->getOpenError(); error != 0)
+        return "Couldn't open the recording file:\n" + file.getFullPathName() + "\n" + recordingFiles::describeFileError (error);
+
+    // Called on the writer thread: the first failure of either file ends the take it belongs to.
+    stream->onFailure = [this, &take, serial = takeSerial, weak = std::weak_ptr<bool> (alive)] (int failure) {
+        auto none = 0;
+        take.failure.compare_exchange_strong (none, failure);
+
+        MessageManager::callAsync ([this, weak, serial] {
+            if (! weak.expired() && recording.load() && serial == takeSerial)
+                stopRecording (true, {});
+        });
+    };
 
     std::unique_ptr<AudioFormatWriter> writer (WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
     if (writer == nullptr)
@@ -148,8 +184,12 @@ String TakeRecorder::createRecordingWriter (TakeFile& take, const File& file, do
 
     stream.release(); // the writer owns it now
 
+    if (const auto failure = take.failure.load(); failure != 0)
+        return "Couldn't write the recording file:\n" + file.getFullPathName() + "\n" + describeFailure (failure);
+
     take.scratch.setSize (numChannels, scratchSamples);
     take.writer = std::make_unique<AudioFormatWriter::ThreadedWriter> (writer.release(), writerThread, queueSamples);
+    take.writer->setFlushInterval (roundToInt (sampleRate * headerUpdateSeconds));
     take.liveWriter = take.writer.get();
     return {};
 }
@@ -215,11 +255,11 @@ void TakeRecorder::releaseSafeMode()
     restoreSafeModeAfterTake = false;
 }
 
-void TakeRecorder::postIsRecording (bool value)
+void TakeRecorder::postValue (Value& value, bool newValue)
 {
-    MessageManager::callAsync ([weak = std::weak_ptr<bool> (alive), this, value] {
+    MessageManager::callAsync ([weak = std::weak_ptr<bool> (alive), &value, newValue] {
         if (! weak.expired())
-            isRecording = value;
+            value = newValue;
     });
 }
 
@@ -240,6 +280,35 @@ void TakeRecorder::postReport (const String& errorText, int number)
                 report (number);
         });
     }
+}
+
+String TakeRecorder::describeEnd (int number, const String& errorText) const
+{
+    const auto take = "Recording " + String (number);
+    const auto folderPath = takeFolder.getFullPathName();
+
+    auto failure = dryInput.failure.load();
+    if (failure == 0)
+        failure = amp.failure.load();
+
+    if (failure == RecordingStream::fileGone)
+        return take + " stopped. Its files were deleted or moved away from:\n" + folderPath;
+
+    // Whole files by their headers: the shorter one is what the take has in both.
+    const auto kept = jmin (recordingFiles::readTakeLength (dryInput.file), recordingFiles::readTakeLength (amp.file));
+    const auto keptSeconds = String ((double) kept / takeSampleRate, 1) + " s";
+    const auto nothingKept = String ("Nothing of the take could be kept.");
+
+    if (errorText.isNotEmpty())
+        return errorText + "\n" + (kept >= 0 ? "The take (" + keptSeconds + ") was kept in:\n" + folderPath : nothingKept);
+
+    if (failure != 0)
+        return take + " stopped. " + describeFailure (failure) + "\n" + (kept > 0 ? "The first " + keptSeconds + " were kept in:\n" + folderPath : nothingKept);
+
+    if (kept < 0)
+        return take + " could not be saved: its files are missing from:\n" + folderPath;
+
+    return describeDroppedAudio (number);
 }
 
 String TakeRecorder::describeDroppedAudio (int number) const

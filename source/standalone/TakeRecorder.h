@@ -14,8 +14,12 @@ namespace juce::galdren_standalone
 
     Takes start and stop on the message thread. The audio thread only copies each block into a
     prepared scratch buffer and queues it on a writer; the thread "GALDREN Recorder Writer" drains
-    the queues into the files. While a take runs the output limiter ("safeMode") is on.
-    `isRecording` and the reports change only on the message thread: everything is posted. */
+    the queues into the files and brings their headers up to date every two seconds, so that a
+    crash loses seconds, not the take. A write that fails ends the take at once. A take counts as
+    saved only when both files are in place and whole; any other end is reported with its reason
+    and what was kept where. While a take runs the output limiter ("safeMode") is on.
+    `isRecording`, `isDeviceRunning` and the reports change only on the message thread: everything
+    is posted. */
 class TakeRecorder
 {
 public:
@@ -25,20 +29,23 @@ public:
     /** The processor's "safeMode" parameter, which a take forces on. */
     void setSafeModeParameter (RangedAudioParameter* parameter) noexcept { safeMode = parameter; }
 
-    /** Starts a take into the folder; returns an error text, empty when the take runs (or already ran). */
-    String startRecording (const File& folder);
+    /** Starts a take into the folder; returns an error text, empty when the take runs (or already
+        ran). `folderUnusable`, when given, tells whether the folder was the trouble (it cannot be
+        made or written), so that another folder may do. */
+    String startRecording (const File& folder, bool* folderUnusable = nullptr);
 
     /** Ends a running take. With `restoreSafeMode` the limiter goes back off when the take turned
-        it on. A non-empty error text (or audio that could not be written in time) is reported
-        through onRecordingError, else a finished take through onRecordingFinished. */
+        it on. A take that ends without an error text, with both files in place and whole, is
+        reported through onRecordingFinished; every other end through onRecordingError. */
     void stopRecording (bool restoreSafeMode, const String& errorText);
 
     bool isTakeRunning() const noexcept { return recording.load(); }
 
-    /** The device stopped: a running take ends with an error. Devices usually stop on the message
-        thread; JACK's shutdown stops one on its own thread, and then the take ends on the next
-        message (no callback can write meanwhile). */
-    void endTakeForLostDevice();
+    /** The device started, or stopped (which ends a running take with an error). Devices usually
+        start and stop on the message thread; JACK's shutdown stops one on its own thread, and then
+        the take ends on the next message (no callback can write meanwhile). */
+    void deviceStarted();
+    void deviceStopped();
 
     /** Audio thread: the device's input before any muting, and the output after processing. */
     void writeDryInput (const float* const* channels, int numChannels, int numSamples) noexcept;
@@ -51,19 +58,25 @@ public:
     TimeSliceThread& getWriterThread() noexcept { return writerThread; }
 
     Value isRecording { var (false) };
+    /** Whether an audio device runs, so that a take can start (bool). */
+    Value isDeviceRunning { var (false) };
     std::function<void (const String& message)> onRecordingError;
     std::function<void (int takeNumber)> onRecordingFinished;
 
     static constexpr int queueSamples = 32768;
+    static constexpr double headerUpdateSeconds = 2.0;
 
 private:
-    /** One file of a take: the writer the audio thread may use and the samples it had to drop. */
+    /** One file of a take: the writer the audio thread may use, the samples it had to drop and
+        the first failure of its file (an errno, or RecordingStream::fileGone). */
     struct TakeFile
     {
+        File file;
         std::unique_ptr<AudioFormatWriter::ThreadedWriter> writer;
         std::atomic<AudioFormatWriter::ThreadedWriter*> liveWriter { nullptr };
         AudioBuffer<float> scratch;
         std::atomic<int64> droppedSamples { 0 };
+        std::atomic<int> failure { 0 };
     };
 
     String createRecordingWriter (TakeFile&, const File&, double sampleRate, int numChannels, int scratchSamples);
@@ -75,8 +88,11 @@ private:
 
     void engageSafeMode (bool on);
     void releaseSafeMode();
-    void postIsRecording (bool value);
+    void postValue (Value&, bool);
     void postReport (const String& errorText, int takeNumber);
+
+    /** What the player is told about the take that just ended: empty when it was saved. */
+    String describeEnd (int takeNumber, const String& errorText) const;
     String describeDroppedAudio (int takeNumber) const;
 
     AudioDeviceManager& deviceManager;
@@ -88,8 +104,10 @@ private:
     std::atomic<bool> recording { false };
     std::atomic<int> tapsInFlight { 0 };
     double takeSampleRate = 44100.0;
+    File takeFolder;
     bool restoreSafeModeAfterTake = false;
     int takeNumber = 0;
+    int takeSerial = 0; // counts the takes started, so that a late failure report finds its own
 
     // Posted messages do nothing once this is gone with the recorder (both on the message thread).
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

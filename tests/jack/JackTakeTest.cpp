@@ -147,4 +147,47 @@ TEST_F (JackTake, LongerBlocksAfterABufferSizeChangeWhileMutedAndDuringATake)
     EXPECT_EQ (device->getCurrentBufferSizeSamples(), 1024);
     expectCompleteTake (1, timing, 1024);
 }
+
+// While a take runs in real time, its headers follow it: a crash then loses seconds, not the take.
+TEST_F (JackTake, HeadersFollowARunningTake)
+{
+    setMuted (false);
+    ASSERT_EQ (holder->recorder.startRecording (folder()), "");
+
+    for (auto dry : { true, false })
+    {
+        SCOPED_TRACE (dry ? "DI" : "Amp");
+        const auto file = recordingFiles::getTakeFile (folder(), 1, dry);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return readWav (file).length >= (juce::int64) (2 * sampleRate); }, 30000))
+            << readWav (file).length << " samples after " << holder->processor->processedSampleCount.load();
+
+        const auto take = readWav (file);
+        EXPECT_GE (file.getSize(), 44 + take.length * take.channels * 3) << "no more audio claimed than the file holds";
+        EXPECT_TRUE (holder->recorder.isTakeRunning());
+    }
+
+    holder->recorder.stopRecording (true, {});
+}
+
+// The server goes away during a take: the take ends, and the player learns that it was kept,
+// how long it is and where; REC then shows that no device runs.
+TEST_F (JackTake, AServerThatStopsKeepsTheTakeAndSaysWhere)
+{
+    juce::String reported;
+    holder->recorder.onRecordingError = [&reported] (const juce::String& text) { reported = text; };
+    setMuted (false);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return (bool) holder->recorder.isDeviceRunning.getValue(); }));
+    ASSERT_EQ (holder->recorder.startRecording (folder()), "");
+    ASSERT_TRUE (runFor ((juce::int64) sampleRate));
+
+    jack.stop();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return reported.isNotEmpty(); }));
+    EXPECT_FALSE ((bool) holder->recorder.isDeviceRunning.getValue());
+
+    const auto dry = readWav (recordingFiles::getTakeFile (folder(), 1, true));
+    const auto amp = readWav (recordingFiles::getTakeFile (folder(), 1, false));
+    EXPECT_TRUE (dry.finished && amp.finished);
+    const auto seconds = juce::String ((double) juce::jmin (dry.length, amp.length) / sampleRate, 1);
+    EXPECT_EQ (reported, "Recording stopped because the active audio device became unavailable.\nThe take (" + seconds + " s) was kept in:\n" + folder().getFullPathName());
+}
 } // namespace

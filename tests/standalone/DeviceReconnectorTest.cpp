@@ -143,7 +143,7 @@ TEST_P (DeviceGoingAway, EndsATakeWithItsFilesWholeAndRecRefusesMeanwhile)
 
     ASSERT_TRUE (loseTheDevice());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return reported.isNotEmpty() && ! (bool) rig.recorder().isRecording.getValue(); }));
-    EXPECT_EQ (reported, "Recording stopped because the active audio device became unavailable.");
+    EXPECT_EQ (reported, "Recording stopped because the active audio device became unavailable.\nThe take (0.0 s) was kept in:\n" + rig.folder().getFullPathName());
 
     for (auto dry : { true, false })
     {

@@ -1,5 +1,7 @@
 #include "standalone/HolderRig.h"
 
+#include "presets/HuxConfirm.h"
+#include "presets/HuxOK.h"
 #include "standalone/HuxStandaloneWindow.h"
 #include "standalone/RecordingFiles.h"
 #include "standalone/StandaloneBanner.h"
@@ -12,10 +14,13 @@ using namespace juce::galdren_standalone;
 
 namespace
 {
-/** Whether the alert shows that title and message (as its accessible description does). */
-bool showsAlert (juce::AlertWindow* alert, const juce::String& title, const juce::String& message)
+/** Whether the program's own notice (a card with "OK" over the window's content) shows that
+    title and message. */
+bool showsAlert (const HuxStandaloneWindow& window, const juce::String& title, const juce::String& message)
 {
-    return alert != nullptr && alert->getName() == title && alert->getDescription() == title + ". " + message;
+    const auto* notice = dynamic_cast<huxDSP::presets::HuxOK*> (window.messageBox.getDialog());
+    return notice != nullptr && notice->isVisible() && notice->getTitleText() == title && notice->getMessage() == message
+           && window.getContent().isParentOf (notice);
 }
 
 TEST (RestoreWindowPosition, KeepsTheWindowOnItsDisplayOrCentresIt)
@@ -151,10 +156,11 @@ TEST (HuxStandaloneWindow, RecordingErrorsAndSavedTakesReachTheUser)
 {
     WindowRig rig;
     rig.window->startRecordingFromUi (true); // muted: refused
-    EXPECT_TRUE (showsAlert (rig.window->messageBox.getWindow(), "Recording error", "Input is muted. Switch to LIVE before recording."));
+    EXPECT_TRUE (showsAlert (*rig.window, "Recording error", "Input is muted. Switch to LIVE before recording."));
 
     rig.window->showWarningMessage ("Recording error", "newer");
-    EXPECT_TRUE (showsAlert (rig.window->messageBox.getWindow(), "Recording error", "newer"));
+    EXPECT_TRUE (showsAlert (*rig.window, "Recording error", "newer"));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.content().getNumChildComponents() == 3; })) << "the older notice is gone";
 
     rig.rig.settings.setValue (settingsKeys::recordingsFolderPath, rig.rig.folder().getFullPathName());
     rig.holder().shouldMuteInput = false;
@@ -164,6 +170,33 @@ TEST (HuxStandaloneWindow, RecordingErrorsAndSavedTakesReachTheUser)
     rig.holder().recorder.stopRecording (true, {});
 
     EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.content().getBanner().messageLabel.getText() == "Rec 1 DI + Amp saved successfully."; }));
+}
+
+// A recordings folder that cannot be written: the player learns why and is offered the folder
+// question again; a folder chosen there records.
+TEST (HuxStandaloneWindow, AnUnwritableFolderOffersTheFolderQuestionAgain)
+{
+    WindowRig rig;
+    rig.holder().shouldMuteInput = false;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! rig.holder().muteInput.load(); }));
+    rig.rig.home.getFolder().getChildFile ("plain").replaceWithText ("x");
+    rig.rig.settings.setValue (settingsKeys::recordingsFolderPath, rig.rig.home.getFolder().getChildFile ("plain/Recordings").getFullPathName());
+
+    rig.window->startRecordingFromUi (true);
+    auto* question = dynamic_cast<huxDSP::presets::HuxConfirm*> (rig.window->messageBox.getDialog());
+    ASSERT_NE (question, nullptr);
+    EXPECT_TRUE (rig.content().isParentOf (question));
+    EXPECT_EQ (question->getTitleText(), "Recording error");
+    EXPECT_EQ (question->getMessage(), "Couldn't create the recordings folder.\nA file has the folder's name.\n\nChoose another recordings folder?");
+    EXPECT_FALSE (rig.holder().recorder.isTakeRunning());
+
+    question->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_NE (rig.answerChooser, nullptr);
+    rig.answerChooser (rig.rig.folder());
+
+    EXPECT_TRUE (rig.holder().recorder.isTakeRunning());
+    EXPECT_EQ (rig.window->getRecordingsFolder(), rig.rig.folder());
+    rig.holder().recorder.stopRecording (true, {});
 }
 
 } // namespace

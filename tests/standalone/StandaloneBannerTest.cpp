@@ -2,6 +2,7 @@
 #include "support/MessagePump.h"
 #include "support/PixelChecks.h"
 
+#include "standalone/ButtonLookAndFeel.h"
 #include "standalone/StandaloneBanner.h"
 #include "standalone/HoverAnimator.h"
 #include "standalone/StandalonePalette.h"
@@ -17,7 +18,7 @@ namespace
 struct BannerRig
 {
     explicit BannerRig (bool muted = true)
-        : mute (muted), recording (false), missingDevice (juce::String()), banner (mute, recording, missingDevice)
+        : mute (muted), recording (false), missingDevice (juce::String()), deviceRunning (true), banner (mute, recording, missingDevice, deviceRunning)
     {
         banner.setSize (992, Banner::height);
     }
@@ -42,7 +43,7 @@ struct BannerRig
     double dangerAlpha() const { return (double) banner.recordButton.getProperties()[standaloneProperties::dangerAlpha]; }
 
     UiClock::ScopedFake clock;
-    juce::Value mute, recording, missingDevice;
+    juce::Value mute, recording, missingDevice, deviceRunning;
     Banner banner;
 };
 
@@ -130,6 +131,43 @@ TEST (StandaloneBanner, DangerColoursOfRecFadeWithItsEnabledState)
     rig.set (rig.mute, true);
     rig.runFor (30);
     EXPECT_NEAR (rig.dangerAlpha(), 0.8, 0.01);
+}
+
+// Without a running device REC is drawn as unavailable, like a disabled button, yet a click still
+// reaches it (the recorder then explains why nothing starts); its danger colours fade out.
+TEST (StandaloneBanner, RecLooksUnavailableWhileNoDeviceRunsYetAClickStillExplains)
+{
+    BannerRig rig (false);
+    juce::Component parent;
+    parent.addAndMakeVisible (rig.banner); // installs the click actions
+    int records = 0;
+    rig.banner.onRecord = [&] { ++records; };
+    rig.runFor (200);
+
+    const auto& rec = rig.banner.recordButton;
+    const auto drawnFill = [&] {
+        return renderComponent (rig.banner, StandalonePalette::bannerBackground).getPixelAt (rec.getX() + 4, rec.getBounds().getCentreY());
+    };
+    const auto available = drawnFill();
+    EXPECT_TRUE (pixelNear (renderComponent (rig.banner), rec.getX() + 4, rec.getBounds().getCentreY(), StandalonePalette::danger, 8));
+
+    rig.deviceRunning = false;
+    ASSERT_TRUE (pumpPostedMessages());
+    rig.runFor (150);
+    EXPECT_EQ (rig.dangerAlpha(), 0.0);
+    EXPECT_EQ (ButtonLookAndFeel::getButtonFill (rec, false, false).getAlpha(), 115);
+    EXPECT_NE (drawnFill(), available);
+    EXPECT_TRUE (rec.isEnabled());
+
+    rig.banner.recordButton.triggerClick();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return records == 1; }));
+
+    rig.deviceRunning = true;
+    ASSERT_TRUE (pumpPostedMessages());
+    rig.runFor (150);
+    EXPECT_EQ (rig.dangerAlpha(), 1.0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return drawnFill() == available; })) << "once the click's flash is over";
+    parent.removeChildComponent (&rig.banner);
 }
 
 // 150 ms in, 1500 ms held, 150 ms out (each step ends on the timer's next tick).

@@ -5,6 +5,8 @@
 #include "editor/GaldrenAudioProcessorEditor.h"
 #include "editor/views/CabSelector.h"
 #include "editor/views/CabView.h"
+#include "presets/HuxOK.h"
+#include "standalone/HoverAnimator.h"
 #include "standalone/HuxStandaloneWindow.h"
 #include "standalone/StandaloneBanner.h"
 #include "standalone/StandaloneSettingsComponent.h"
@@ -206,6 +208,35 @@ TEST_F (FocusedStandaloneWindow, TheRecordingsFolderChooserKeepsTheKeysWhileItIs
     // Where the window manager sends the focus next is its own choice: the user comes back.
     window->toFront (true);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return window->hasKeyboardFocus (true); }));
+    EXPECT_TRUE (tabKeyReachesTheEditor());
+}
+
+// Without a device REC looks unavailable, yet a click explains why nothing starts. The recording
+// error is the program's own dialog over the window: it keeps the keys, also when the window is
+// handed the focus meanwhile; Return answers it, and then the keys reach the editor.
+TEST_F (FocusedStandaloneWindow, ARecordingErrorKeepsTheKeysUntilItIsAnswered)
+{
+    click (banner().muteButton);
+    window->pluginHolder->deviceManager.closeAudioDevice();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return (bool) banner().recordButton.getProperties()[standaloneProperties::unavailable]; }));
+
+    click (banner().recordButton);
+    huxDSP::presets::HuxDialogBase* notice = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&] {
+        notice = window->messageBox.getDialog();
+        return notice != nullptr && notice->isShowing() && notice->hasKeyboardFocus (true);
+    }));
+
+    EXPECT_EQ (dynamic_cast<huxDSP::presets::HuxOK&> (*notice).getMessage(), "No active audio device is available.");
+
+    const auto tab = editor().getActiveTab();
+    window->focusGained (juce::Component::focusChangedDirectly);
+    EXPECT_TRUE (notice->hasKeyboardFocus (true));
+    EXPECT_FALSE (tabKeyReachesTheEditor());
+    EXPECT_EQ (editor().getActiveTab(), tab);
+
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return window->messageBox.getDialog() == nullptr; }));
     EXPECT_TRUE (tabKeyReachesTheEditor());
 }
 } // namespace

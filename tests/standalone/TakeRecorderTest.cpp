@@ -101,7 +101,7 @@ TEST (TakeRecorder, RefusalsExplainThemselvesAndLeaveTheLimiterAlone)
              rig.goLive();
              rig.home.getFolder().getChildFile ("plain").replaceWithText ("x"); },
           [] (HolderRig& rig) { return rig.home.getFolder().getChildFile ("plain/Recordings"); },
-          "Couldn't create the recordings folder." },
+          "Couldn't create the recordings folder.\nA file has the folder's name." },
         { "no device", [] (HolderRig& rig) {
              rig.goLive();
              rig.holder->deviceManager.closeAudioDevice(); },
@@ -262,7 +262,7 @@ TEST (TakeRecorder, EndsWhenTheDeviceStops)
     EXPECT_FALSE (rig.recorder().isTakeRunning());
     EXPECT_FALSE (rig.safeModeOn());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return reported.isNotEmpty(); }));
-    EXPECT_EQ (reported, "Recording stopped because the active audio device became unavailable.");
+    EXPECT_EQ (reported, "Recording stopped because the active audio device became unavailable.\nThe take (0.0 s) was kept in:\n" + rig.folder().getFullPathName());
     EXPECT_EQ (readWav (takeFile (rig.folder(), 1, true)).length, 128);
 }
 
