@@ -66,7 +66,9 @@ protected:
 
     std::unique_ptr<juce::PropertiesFile> readSettings() const
     {
-        return std::make_unique<juce::PropertiesFile> (settingsFile(), HuxStandaloneApplication::makeSettingsOptions());
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return std::make_unique<juce::PropertiesFile> (settingsFile(), options);
     }
 
     std::unique_ptr<ChildProgram> start()
