@@ -23,16 +23,6 @@ protected:
                + "<GaldrenParameters><PARAM id=\"inputGain\" value=\"&a;\"/>&a;</GaldrenParameters>";
     }
 
-    static juce::MemoryBlock stateBlock (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
     template <typename Step>
     static double millisecondsFor (Step&& step)
     {
@@ -53,7 +43,7 @@ TEST_P (GuardedXmlRefuses, AHostStateAtOnceKeepingTheSound)
 {
     GaldrenAudioProcessor processor;
     setPlainValue (processor, ParameterIds::inputGain, 4.0f);
-    const auto block = stateBlock (document());
+    const auto block = stateBlockOf (document());
 
     EXPECT_LT (millisecondsFor ([&] { restoreState (processor, block); }), 100.0);
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::inputGain), 4.0f);
