@@ -9,9 +9,25 @@ bool GuardedXml::hasDeclaration (const char* text, size_t length)
         return at + n <= length && std::memcmp (text + at, expected, n) == 0;
     };
 
-    for (size_t i = 0; i + 1 < length; ++i)
-        if (text[i] == '<' && text[i + 1] == '!' && ! follows (i + 2, "--") && ! follows (i + 2, "[CDATA["))
+    const auto indexAfter = [&] (size_t from, const char* terminator) {
+        for (auto at = from; at < length; ++at)
+            if (follows (at, terminator))
+                return at + std::strlen (terminator);
+
+        return length;
+    };
+
+    for (size_t i = 0; i + 1 < length;)
+    {
+        if (follows (i, "<!--"))
+            i = indexAfter (i + 4, "-->");
+        else if (follows (i, "<![CDATA["))
+            i = indexAfter (i + 9, "]]>");
+        else if (follows (i, "<!"))
             return true;
+        else
+            ++i;
+    }
 
     return false;
 }

@@ -14,7 +14,7 @@
 */
 struct GuardedXml
 {
-    /** True when the UTF-8 text holds "<!" markup other than "<!--" and "<![CDATA[". */
+    /** True when the UTF-8 text holds "<!" markup outside comments and CDATA sections. */
     static bool hasDeclaration (const char* text, size_t length);
 
     /** The parsed document, or null when it failed or holds a declaration. */

@@ -51,10 +51,10 @@ void HuxStandaloneApplication::initialise (const String&)
 
     if (Desktop::getInstance().getDisplays().displays.isEmpty())
     {
-        pluginHolder = createPluginHolder();
-
         if (! unreadable.isEmpty())
             tellAboutSettings ("Settings", unreadable.joinIntoString ("\n\n"));
+
+        pluginHolder = createPluginHolder();
         return;
     }
 
