@@ -1,15 +1,18 @@
 #include "editor/EditorSettings.h"
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "processor/SettingsFile.h"
+
+#include <cstdio>
 
 namespace
 {
-juce::PropertiesFile::Options fileOptions()
+constexpr int saveOnlyWhenAsked = -1;
+
+/** The plug-in has no window of its own to say it in. */
+void tellProblem (const SettingsFile& settings)
 {
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1; // set saves at once
-    return options;
+    if (settings.loadProblem().isNotEmpty())
+        std::fprintf (stderr, "%s\n", settings.loadProblem().toRawUTF8());
 }
 } // namespace
 
@@ -20,13 +23,20 @@ juce::File EditorSettings::getFile()
 
 juce::String EditorSettings::get (const juce::String& key)
 {
-    return juce::PropertiesFile (getFile(), fileOptions()).getValue (key);
+    SettingsFile settings (getFile(), saveOnlyWhenAsked);
+    tellProblem (settings);
+    return settings.getValue (key);
 }
 
-void EditorSettings::set (const juce::String& key, const juce::String& value)
+juce::String EditorSettings::set (const juce::String& key, const juce::String& value)
 {
-    getFile().getParentDirectory().createDirectory();
-    juce::PropertiesFile settings (getFile(), fileOptions());
+    SettingsFile settings (getFile(), saveOnlyWhenAsked);
+    tellProblem (settings);
     settings.setValue (key, value);
-    settings.saveIfNeeded();
+    return settings.save();
+}
+
+juce::String EditorSettings::checkFile()
+{
+    return SettingsFile (getFile(), saveOnlyWhenAsked).loadProblem();
 }

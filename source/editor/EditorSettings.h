@@ -5,8 +5,9 @@
 /** The editor's settings that outlive the program: one small file per user beside the
     standalone's own settings, <user application data>/GALDREN/Editor.settings. The plug-in,
     which has no settings file of its own, and the standalone share it. Every read loads the file
-    afresh and every write saves it at once, so the newest value wins whichever instance or
-    process wrote it. Message thread.
+    afresh and every write saves it at once (only the key it sets), so the newest value wins
+    whichever instance or process wrote it. A file that cannot be read is put aside once, and
+    said so on the standard error. Message thread.
 */
 struct EditorSettings
 {
@@ -15,6 +16,11 @@ struct EditorSettings
     /** The value kept under key; empty when there is none. */
     static juce::String get (const juce::String& key);
 
-    /** Keeps value under key; creates the file and its folder when needed. */
-    static void set (const juce::String& key, const juce::String& value);
+    /** Keeps value under key; creates the file and its folder when needed. Empty on success,
+        else why it was not saved. */
+    static juce::String set (const juce::String& key, const juce::String& value);
+
+    /** Reads the file once: empty, or the sentence saying it could not be read and where it
+        was kept. */
+    static juce::String checkFile();
 };

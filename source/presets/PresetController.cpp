@@ -435,28 +435,38 @@ void Controller::savePresetAs (const juce::String& typedName)
     if (cleaned.isEmpty())
         return;
 
-    PendingSave pending { "User" + options.idSeparator + cleaned, {} };
-    pending.file = provider.getFileForPreset (pending.id);
+    const PendingSave pending { "User" + options.idSeparator + cleaned, cleaned };
 
     // The folder's file system decides whether a name in another case is the same preset: one
     // that tells case apart keeps "A B" beside "a b", one that ignores it finds "a b" here.
-    if (pending.file.existsAsFile())
+    if (provider.getFileForPreset (pending.id).existsAsFile())
     {
-        const auto message = "A preset called \"" + cleaned + "\" already exists. Overwrite it?";
-        showConfirm (dialogs, "Overwrite Preset?", message, [this, pending] { saveCurrent (pending, true); }, {});
+        askToOverwrite (pending);
         return;
     }
 
     saveCurrent (pending, false);
 }
 
+void Controller::askToOverwrite (const PendingSave& pending)
+{
+    const auto message = "A preset called \"" + pending.name + "\" already exists. Overwrite it?";
+    showConfirm (dialogs, "Overwrite Preset?", message, [this, pending] { saveCurrent (pending, true); }, {});
+}
+
 void Controller::saveCurrent (const PendingSave& pending, bool overwrite)
 {
-    const auto done = provider.savePreset (pending.id, overwrite) && pending.file.existsAsFile() && pending.file.getSize() > 0;
+    const auto result = provider.savePreset (pending.id, overwrite);
 
-    if (! done)
+    if (result.outcome == AtomicFileWriter::Result::Outcome::alreadyExists)
     {
-        showOk (dialogs, "Save Failed", "Could not write the preset file.\n\nPlease try a different name.", {});
+        askToOverwrite (pending);
+        return;
+    }
+
+    if (! result.wasWritten())
+    {
+        showOk (dialogs, "Save Failed", "Could not write the preset file.\n\n" + result.reason, {});
         return;
     }
 

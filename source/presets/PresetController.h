@@ -161,11 +161,11 @@ public:
     //==============================================================================
     // Save, save-as and delete: short chains of modal dialogs on the host.
 
-    /** A save waiting for its overwrite question: the id and the file the store names for it. */
+    /** A save waiting for its overwrite question: the id and the name the player gave. */
     struct PendingSave
     {
         juce::String id;
-        juce::File file;
+        juce::String name;
     };
 
     /** Asks for a name (the current user preset's, else "My Preset") and saves under it; the
@@ -177,8 +177,12 @@ public:
         file of the name in another case). A name that cleans to nothing saves nothing. */
     void savePresetAs (const juce::String& typedName);
 
-    /** Writes the pending save; on success reloads the list and selects the new preset, else
-        tells the user. */
+    /** Asks whether to replace the pending save's existing file. */
+    void askToOverwrite (const PendingSave& pending);
+
+    /** Writes the pending save; on success reloads the list and selects the new preset. A file
+        that appeared under the name meanwhile (another program saved it) brings the overwrite
+        question; a failure tells the user why. */
     void saveCurrent (const PendingSave& pending, bool overwrite);
 
     /** Asks before deleting the current preset; factory presets get a notice instead. */

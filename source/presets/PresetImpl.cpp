@@ -102,23 +102,20 @@ bool GaldrenAudioProcessorEditor::PresetImpl::deletePreset (const juce::String& 
     return file.existsAsFile() && file.deleteFile();
 }
 
-bool GaldrenAudioProcessorEditor::PresetImpl::savePreset (const juce::String& id, bool overwrite)
+AtomicFileWriter::Result GaldrenAudioProcessorEditor::PresetImpl::savePreset (const juce::String& id, bool overwrite)
 {
     const auto file = getFileForPreset (id);
 
     if (file == juce::File())
-        return false;
+        return AtomicFileWriter::Result::failure ("The name cannot be used for a preset file.");
 
     file.getParentDirectory().createDirectory();
-
-    if (file.existsAsFile() && ! overwrite)
-        return false;
 
     const auto selection = readCabSelection();
     auto xml = PluginStateFormat::createStrippedStateXml (processor.valueTreeState, processor.getUserIRPaths(), selection);
 
     if (xml == nullptr)
-        return false;
+        return AtomicFileWriter::Result::failure ("The sound could not be read.");
 
     for (auto* child = xml->getFirstChildElement(); child != nullptr;)
     {
@@ -130,14 +127,13 @@ bool GaldrenAudioProcessorEditor::PresetImpl::savePreset (const juce::String& id
         child = next;
     }
 
-    if (! huxDSP::presets::PresetFileWriter::replaceContents (file, PluginStateFormat::toStateBlock (*xml), writeStep))
-        return false;
+    const auto existing = overwrite ? AtomicFileWriter::Existing::replace : AtomicFileWriter::Existing::keep;
+    auto result = AtomicFileWriter::write (file, PluginStateFormat::toStateBlock (*xml), existing);
 
-    if (! file.existsAsFile() || file.getSize() <= 0)
-        return false;
+    if (result.wasWritten())
+        processor.markPresetClean (id);
 
-    processor.markPresetClean (id);
-    return true;
+    return result;
 }
 
 bool GaldrenAudioProcessorEditor::PresetImpl::loadPreset (const juce::String& id)

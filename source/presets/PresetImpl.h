@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/GaldrenAudioProcessorEditor.h"
-#include "presets/PresetFileWriter.h"
 #include "presets/PresetProvider.h"
 #include "processor/PluginStateFormat.h"
 
@@ -32,12 +31,9 @@ public:
     juce::File getPresetRootFolder() override;
     juce::File getFileForPreset (const juce::String& id) override;
     bool loadPreset (const juce::String& id) override;
-    bool savePreset (const juce::String& id, bool overwrite) override;
+    AtomicFileWriter::Result savePreset (const juce::String& id, bool overwrite) override;
     bool deletePreset (const juce::String& id) override;
     bool isFactoryPreset (const juce::String& id) override;
-
-    /** How a save puts the bytes into its temporary file; a test may make it fail. */
-    huxDSP::presets::PresetFileWriter::WriteStep writeStep = huxDSP::presets::PresetFileWriter::writeAll;
 
 private:
     struct PreRead;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/AtomicFileWriter.h"
+
 #include <juce_core/juce_core.h>
 
 namespace huxDSP::presets
@@ -20,7 +22,9 @@ public:
     virtual juce::File getFileForPreset (const juce::String& id) = 0;
 
     virtual bool loadPreset (const juce::String& id) = 0;
-    virtual bool savePreset (const juce::String& id, bool overwrite) = 0;
+    /** Saves the current sound under id. Without overwrite an existing file (found in the same
+        step as the write) gives alreadyExists; a failure says why. */
+    virtual AtomicFileWriter::Result savePreset (const juce::String& id, bool overwrite) = 0;
     virtual bool deletePreset (const juce::String& id) = 0;
     virtual bool isFactoryPreset (const juce::String& id) = 0;
 };

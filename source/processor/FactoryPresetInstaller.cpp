@@ -1,5 +1,7 @@
 #include "FactoryPresetInstaller.h"
 
+#include "AtomicFileWriter.h"
+#include "GuardedXml.h"
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
 #include "SmallFileReader.h"
@@ -28,12 +30,13 @@ bool hasSameBytes (const juce::File& file, const void* data, size_t size)
     return bytes.has_value() && bytes->matches (data, size);
 }
 
-void moveOrCopy (const juce::File& candidate, const juce::File& target)
+/** Moves a stray copy that holds the resource's bytes; across devices the bytes are written anew. */
+void moveOrCopy (const juce::File& candidate, const juce::File& target, const EmbeddedPreset& resource)
 {
     if (candidate.moveFileTo (target))
         return;
 
-    if (candidate.copyFileTo (target))
+    if (AtomicFileWriter::write (target, resource.data, (size_t) resource.size, AtomicFileWriter::Existing::keep).wasWritten())
         candidate.deleteFile();
 }
 } // namespace
@@ -48,11 +51,10 @@ bool FactoryPresetInstaller::isValidEmbeddedPreset (const char* data, int size, 
     if (data == nullptr || size <= 0)
         return false;
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
+    if (PluginStateFormat::parseStateBlock (data, size, expectedTag) != nullptr)
+        return true;
 
-    if (xml == nullptr)
-        xml = juce::parseXML (juce::String::fromUTF8 (data, size));
-
+    const auto xml = GuardedXml::parse (juce::String::fromUTF8 (data, size));
     return xml != nullptr && xml->getTagName().equalsIgnoreCase (expectedTag);
 }
 
@@ -171,12 +173,12 @@ void FactoryPresetInstaller::relocateMisplacedPresets (const juce::File& root, c
             if (! candidate.existsAsFile() || target.existsAsFile() || ! hasSameBytes (candidate, resource->data, (size_t) resource->size))
                 continue;
 
-            moveOrCopy (candidate, target);
+            moveOrCopy (candidate, target, *resource);
         }
     }
 }
 
 bool FactoryPresetInstaller::writeIfDifferent (const juce::File& file, const void* data, size_t size)
 {
-    return hasSameBytes (file, data, size) || file.replaceWithData (data, size);
+    return hasSameBytes (file, data, size) || AtomicFileWriter::write (file, data, size).wasWritten();
 }

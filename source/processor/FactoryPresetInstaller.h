@@ -45,8 +45,8 @@ struct FactoryPresetInstaller
         embedded preset. */
     static void relocateMisplacedPresets (const juce::File& root, const std::vector<PlanEntry>& plan);
 
-    /** Replaces the file with the bytes (through a temporary file) unless it already holds
-        exactly them, so that a start that changes nothing writes nothing. False when a needed
-        write failed. */
+    /** Replaces the file with the bytes, whole or not at all, unless it already holds exactly
+        them, so that a start that changes nothing writes nothing. False when a needed write
+        failed; the file then keeps its old bytes. */
     static bool writeIfDifferent (const juce::File& file, const void* data, size_t size);
 };

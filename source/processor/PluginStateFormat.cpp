@@ -1,5 +1,6 @@
 #include "PluginStateFormat.h"
 
+#include "GuardedXml.h"
 #include "ParameterIds.h"
 
 #include <algorithm>
@@ -391,7 +392,7 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::parseStateBlock (const void
 
     const auto text = binaryXmlText (data, sizeInBytes);
 
-    if (! text.has_value() || ! nestsAtMost (text->first, text->second, maxNestingDepth))
+    if (! text.has_value() || GuardedXml::hasDeclaration (text->first, text->second) || ! nestsAtMost (text->first, text->second, maxNestingDepth))
         return nullptr;
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -118,7 +118,7 @@ struct PluginStateFormat
                                                                      const juce::StringArray& bankPaths,
                                                                      CabUserIrSelection selection);
 
-    /** The document of a block, when it keeps the limits above, parses, and its root is a
+    /** The document of a block, when it keeps the limits above, declares no document type, parses, and its root is a
         "GaldrenParameters" element. */
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag);
 

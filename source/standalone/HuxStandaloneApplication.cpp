@@ -3,12 +3,21 @@
 #include "AudioDevicePreferences.h"
 #include "HeadlessStartNotice.h"
 #include "StandaloneSettingsKeys.h"
+#include "editor/EditorSettings.h"
+
+#include <cstdio>
+#include <utility>
 
 namespace juce::galdren_standalone
 {
 HuxStandaloneApplication::HuxStandaloneApplication()
+    : settings (getSettingsFile(), settingsSavingDelayMs)
 {
-    appProperties.setStorageParameters (makeSettingsOptions());
+    settings.onSaveFailed = [this] (const String& reason) {
+        // Once: every later change would say the same.
+        if (! std::exchange (toldAboutFailedSave, true))
+            tellAboutSettings ("Settings not saved", "GALDREN could not save its settings.\n\n" + reason);
+    };
 
     preferredSetup.bufferSize = 128;
     preferredSetup.inputChannels.setBit (0);
@@ -16,32 +25,37 @@ HuxStandaloneApplication::HuxStandaloneApplication()
     preferredSetup.useDefaultOutputChannels = true;
 }
 
-PropertiesFile::Options HuxStandaloneApplication::makeSettingsOptions()
+File HuxStandaloneApplication::getSettingsFile()
 {
-    PropertiesFile::Options options;
-    options.applicationName = "GALDREN";
-    options.filenameSuffix = ".settings";
-    // Linux: an empty folder name would give ~/.GALDREN/.
-    options.folderName = "~/.config/GALDREN";
-    options.storageFormat = PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 3000;
-    options.commonToAllUsers = false;
-    options.processLock = nullptr;
-    return options;
+    return File::getSpecialLocation (File::userApplicationDataDirectory).getChildFile ("GALDREN").getChildFile ("GALDREN.settings");
+}
+
+void HuxStandaloneApplication::tellAboutSettings (const String& title, const String& message)
+{
+    if (mainWindow != nullptr)
+        mainWindow->showWarningMessage (title, message);
+    else
+        std::fprintf (stderr, "%s: %s\n", title.toRawUTF8(), message.replace ("\n\n", " ").toRawUTF8());
 }
 
 std::unique_ptr<HuxStandalonePluginHolder> HuxStandaloneApplication::createPluginHolder()
 {
-    auto holder = std::make_unique<HuxStandalonePluginHolder> (appProperties.getUserSettings(), &preferredSetup);
+    auto holder = std::make_unique<HuxStandalonePluginHolder> (&settings, &preferredSetup);
     restoreAudioDeviceSetup (holder->deviceManager, holder->settings, HuxStandalonePluginHolder::numOutputChannels);
     return holder;
 }
 
 void HuxStandaloneApplication::initialise (const String&)
 {
+    StringArray unreadable { settings.loadProblem(), EditorSettings::checkFile() };
+    unreadable.removeEmptyStrings();
+
     if (Desktop::getInstance().getDisplays().displays.isEmpty())
     {
         Logger::writeToLog ("GALDREN: no display, so no window; Ctrl+C quits.");
+        if (! unreadable.isEmpty())
+            tellAboutSettings ("Settings", unreadable.joinIntoString ("\n\n"));
+
         pluginHolder = createPluginHolder();
 
         // A device it waits for, the reconnector names itself.
@@ -55,8 +69,10 @@ void HuxStandaloneApplication::initialise (const String&)
                                                         createPluginHolder());
     mainWindow->setVisible (true);
 
-    auto* settings = appProperties.getUserSettings();
-    if (! mainWindow->hasValidRecordingsFolder() && ! settings->getBoolValue (settingsKeys::recordingsFolderPrompted, false))
+    if (! unreadable.isEmpty())
+        tellAboutSettings ("Settings", unreadable.joinIntoString ("\n\n"));
+
+    if (! mainWindow->hasValidRecordingsFolder() && ! settings.getBoolValue (settingsKeys::recordingsFolderPrompted, false))
         mainWindow->chooseRecordingsFolder (nullptr, true);
 }
 
@@ -64,7 +80,9 @@ void HuxStandaloneApplication::shutdown()
 {
     pluginHolder = nullptr;
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+
+    if (const auto reason = settings.saveIfNeeded(); reason.isNotEmpty())
+        tellAboutSettings ("Settings not saved", "GALDREN could not save its settings.\n\n" + reason);
 }
 
 void HuxStandaloneApplication::systemRequestedQuit()

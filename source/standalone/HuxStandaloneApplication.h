@@ -2,6 +2,7 @@
 
 #include "HuxStandalonePluginHolder.h"
 #include "HuxStandaloneWindow.h"
+#include "processor/SettingsFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,13 +27,20 @@ public:
     /** A holder over the user settings with the program's preferred set-up and device rules. */
     std::unique_ptr<HuxStandalonePluginHolder> createPluginHolder();
 
-    /** The settings options of the program. */
-    static PropertiesFile::Options makeSettingsOptions();
+    /** ~/.config/GALDREN/GALDREN.settings */
+    static File getSettingsFile();
+
+    /** A change reaches the settings file this long after it was made. */
+    static constexpr int settingsSavingDelayMs = 200;
 
     HuxStandaloneWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
 private:
-    ApplicationProperties appProperties;
+    /** Shows a settings notice in a window, or writes it to the standard error without one. */
+    void tellAboutSettings (const String& title, const String& message);
+
+    SettingsFile settings;
+    bool toldAboutFailedSave = false;
     AudioDeviceManager::AudioDeviceSetup preferredSetup;
     std::unique_ptr<HuxStandaloneWindow> mainWindow;
     std::unique_ptr<HuxStandalonePluginHolder> pluginHolder; // only without a display

@@ -24,6 +24,7 @@ HuxStandalonePluginHolder::HuxStandalonePluginHolder (PropertySet* settingsToUse
     deviceManager.addAudioCallback (this);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
     setupAudioDevices (numInputChannels > 0);
+    deviceManager.addChangeListener (this);
     reloadPluginState();
     player.setProcessor (processor.get());
 }
@@ -36,6 +37,7 @@ HuxStandalonePluginHolder::~HuxStandalonePluginHolder()
     stopPlaying();
     processor.reset();
 
+    deviceManager.removeChangeListener (this);
     saveAudioDeviceState();
     deviceManager.removeMidiInputDeviceCallback ({}, &player);
     deviceManager.removeAudioCallback (this);
@@ -197,5 +199,13 @@ void HuxStandalonePluginHolder::audioDeviceError (const String&)
 void HuxStandalonePluginHolder::valueChanged (Value& value)
 {
     muteInput = (bool) value.getValue();
+
+    if (settings != nullptr)
+        settings->setValue (settingsKeys::shouldMuteInput, muteInput.load());
+}
+
+void HuxStandalonePluginHolder::changeListenerCallback (ChangeBroadcaster*)
+{
+    saveAudioDeviceState();
 }
 } // namespace juce::galdren_standalone

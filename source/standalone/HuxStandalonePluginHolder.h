@@ -14,12 +14,14 @@ namespace juce::galdren_standalone
 /** Everything that makes sound in the standalone program: the processor, the audio device
     manager and the player that runs the processor on the device, the input mute switch, the
     take recorder and the reconnector that brings a device back after it went away. Keeps the
-    processor's state ("filterState") and the device state in the settings, which it does not own.
+    processor's state ("filterState") and the device state in the settings, which it does not own:
+    the device state and the mute switch as soon as they change, the processor's state at quit.
 
     The device callback runs on the audio device's thread; everything else on the message thread.
     Only `muteInput`, the recorder's atomics and a device's error report cross between them. */
 class HuxStandalonePluginHolder : private AudioIODeviceCallback,
-                                  private Value::Listener
+                                  private Value::Listener,
+                                  private ChangeListener
 {
 public:
     /** Adds device types before the device manager is first opened (tests use fake devices);
@@ -75,6 +77,7 @@ private:
     void audioDeviceStopped() override;
     void audioDeviceError (const String& message) override;
     void valueChanged (Value&) override;
+    void changeListenerCallback (ChangeBroadcaster*) override;
 
     std::unique_ptr<AudioDeviceManager::AudioDeviceSetup> options;
 

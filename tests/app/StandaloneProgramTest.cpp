@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace juce::galdren_standalone;
 
@@ -66,7 +67,9 @@ protected:
 
     std::unique_ptr<juce::PropertiesFile> readSettings() const
     {
-        return std::make_unique<juce::PropertiesFile> (settingsFile(), HuxStandaloneApplication::makeSettingsOptions());
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return std::make_unique<juce::PropertiesFile> (settingsFile(), options);
     }
 
     std::unique_ptr<ChildProgram> start()
@@ -213,6 +216,32 @@ TEST_F (StandaloneProgram, WithoutADisplayOrADeviceSaysSo)
     const auto exitCode = program->waitForExit (30000);
     ASSERT_TRUE (exitCode.has_value()) << "still running 30 s after Ctrl+C";
     EXPECT_EQ (*exitCode, 0);
+}
+
+// A FIFO in place of the settings file and junk in the editor's: the program starts all the same,
+// says so on standard error without a display, keeps both files beside their names, and its
+// settings reach the file while it plays, so that a kill -9 loses none of them.
+TEST_F (StandaloneProgram, StartsOverUnreadableSettingsAndWritesItsOwnBeforeAnyQuit)
+{
+    const auto folder = settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::mkfifo (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (folder.getChildFile ("Editor.settings").replaceWithText ("junk"));
+
+    auto program = startWithoutDisplay();
+    const auto log = [this] { return logFile().loadFileAsString(); };
+    ASSERT_TRUE (pollUntil ([&] { return log().contains ("\"GALDREN.settings\" could not be read"); }, 60000)) << log();
+    EXPECT_TRUE (log().contains ("\"Editor.settings\" could not be read")) << log();
+    EXPECT_TRUE (folder.getChildFile ("GALDREN.settings.unreadable").exists());
+    EXPECT_EQ (folder.getChildFile ("Editor.settings.unreadable").loadFileAsString(), "junk");
+
+    ASSERT_TRUE (pollUntil ([&] { return settingsFile().existsAsFile() && readSettings()->getXmlValue (settingsKeys::audioSetup) != nullptr; }, 60000)) << log();
+    ::kill (program->getPid(), SIGKILL);
+    ASSERT_TRUE (program->waitForExit (30000).has_value());
+
+    const auto settings = readSettings();
+    EXPECT_TRUE (settings->getBoolValue (settingsKeys::shouldMuteInput, false));
+    EXPECT_NE (settings->getXmlValue (settingsKeys::audioSetup), nullptr);
 }
 
 // The JACK server stops while the program plays LIVE without a display, then starts again: the

@@ -630,7 +630,7 @@ TEST (GaldrenAudioProcessorEditorPresetMark, ShowsTheProcessorsModifiedFlagWithT
     ASSERT_TRUE (chooseUserIr (1));
     EXPECT_EQ (settle(), "Crunch *") << "after a user IR choice on the edited preset";
 
-    controller.saveCurrent ({ "User/Crunch", root.getChildFile ("User/Crunch.hux") }, true);
+    controller.saveCurrent ({ "User/Crunch", "Crunch" }, true);
     EXPECT_EQ (settle(), "Crunch") << "after the save";
     ASSERT_TRUE (chooseUserIr (2));
     EXPECT_EQ (settle(), "Crunch *") << "after a user IR choice on the saved preset";

@@ -39,6 +39,7 @@ struct FlowCase
     juce::StringArray filesAfter; // "<id>=<contents>", or "<id>=" for a missing file
     bool refuseSaves = false;
     bool ignoresCase = false;
+    juce::StringArray takenMeanwhile {}; // ids another program saves between the name check and the write
 };
 
 class PresetFlows : public ::testing::TestWithParam<FlowCase>
@@ -52,6 +53,11 @@ TEST_P (PresetFlows, DialogsAndFiles)
     store.ignoresCase = c.ignoresCase;
     store.addPresets (c.presets);
     store.refuseSaves = c.refuseSaves;
+    store.beforeSave = [&] (const juce::File& file) {
+        for (const auto& id : c.takenMeanwhile)
+            if (file == store.getFileForPreset (id) && ! file.exists())
+                file.replaceWithText ("saved by another copy");
+    };
     juce::Component host;
     host.setSize (992, 720);
     Controller controller (store, host, Controller::Style{});
@@ -134,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P (
         FlowCase { "OtherCaseOverwritesWhereCaseIsIgnored", basics, "Factory/Default", { "save", "type:crunch", "click:OK" }, { promptMine, "Overwrite Preset?: A preset called \"crunch\" already exists. Overwrite it?" }, "User/crunch", { "User/Crunch=saved User/crunch" }, false, true },
         FlowCase { "SameNameAsksWhereCaseIsIgnored", basics, "User/Crunch", { "save", "type:Crunch", "click:OK" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=saved User/Crunch" }, false, true },
         FlowCase { "CancelKeepsTheBytes", basics, "User/Crunch", { "save", "type:Crunch", "click:CANCEL" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=preset" } },
-        FlowCase { "RefusedSaveFails", basics, "Zed/x", { "save", "type:Lead" }, { promptMine, "Save Failed: Could not write the preset file.\n\nPlease try a different name." }, "Zed/x", { "User/Lead=" }, true },
+        FlowCase { "NameTakenMeanwhileAsksBeforeOverwriting", basics, "Factory/Default", { "save", "type:Lead", "click:OK" }, { promptMine, "Overwrite Preset?: A preset called \"Lead\" already exists. Overwrite it?" }, "User/Lead", { "User/Lead=saved User/Lead" }, false, false, { "User/Lead" } },
+        FlowCase { "NameTakenMeanwhileKeptOnCancel", basics, "Factory/Default", { "save", "type:Lead", "click:CANCEL" }, { promptMine, "Overwrite Preset?: A preset called \"Lead\" already exists. Overwrite it?" }, "Factory/Default", { "User/Lead=saved by another copy" }, false, false, { "User/Lead" } },
+        FlowCase { "RefusedSaveFails", basics, "Zed/x", { "save", "type:Lead" }, { promptMine, "Save Failed: Could not write the preset file.\n\nThe disk is full." }, "Zed/x", { "User/Lead=" }, true },
         FlowCase { "FactoryDeleteOnlyTellsBothButtonsClose", basics, "Factory/Default", { "delete", "click:OK", "delete", "click:CANCEL" }, { "Delete Preset: Factory presets cannot be deleted.", "Delete Preset: Factory presets cannot be deleted." }, "Factory/Default", { "Factory/Default=preset" } },
         FlowCase { "DeleteNamesTheFolderOfASharedName", { "Factory/Default", "User/Crunch", "Gal/Crunch" }, "User/Crunch", { "delete", "click:OK" }, { "Delete Preset?: Are you sure you want to permanently delete\n\"User " + bullet + " Crunch\"?" }, "Factory/Default", { "User/Crunch=", "Gal/Crunch=preset" } },
         FlowCase { "DeleteCancelled", basics, "User/Crunch", { "delete", "click:CANCEL" }, { "Delete Preset?: Are you sure you want to permanently delete\n\"Crunch\"?" }, "User/Crunch", { "User/Crunch=preset" } },

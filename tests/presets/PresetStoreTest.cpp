@@ -109,7 +109,7 @@ TEST (PresetStore, IdsNameFilesInsideTheRootOnly)
 
         if (c.file == nullptr)
         {
-            EXPECT_FALSE (fixture.store.savePreset (c.id, true));
+            EXPECT_FALSE (fixture.store.savePreset (c.id, true).wasWritten());
             EXPECT_FALSE (fixture.store.loadPreset (c.id));
             EXPECT_FALSE (fixture.store.deletePreset (c.id));
         }
@@ -139,26 +139,16 @@ TEST (PresetStore, SavingLeavesAnExistingPresetAloneUnlessToldToOverwrite)
     file.getParentDirectory().createDirectory();
     file.replaceWithText ("old bytes");
 
-    EXPECT_FALSE (fixture.store.savePreset ("User/Crunch", false));
+    EXPECT_EQ (fixture.store.savePreset ("User/Crunch", false).outcome, AtomicFileWriter::Result::Outcome::alreadyExists);
     EXPECT_EQ (file.loadFileAsString(), "old bytes");
-
-    // A write that fails part of the way leaves the old preset whole.
-    fixture.store.writeStep = [] (juce::OutputStream& stream, const juce::MemoryBlock& bytes) {
-        stream.write (bytes.getData(), bytes.getSize() / 2);
-        return false;
-    };
-    EXPECT_FALSE (fixture.store.savePreset ("User/Crunch", true));
-    EXPECT_EQ (file.loadFileAsString(), "old bytes");
-    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1) << "no temporary file is left";
     EXPECT_NE (fixture.processor.getCurrentPresetPath(), "User/Crunch");
 
-    fixture.store.writeStep = huxDSP::presets::PresetFileWriter::writeAll;
-    EXPECT_TRUE (fixture.store.savePreset ("User/Crunch", true));
+    EXPECT_TRUE (fixture.store.savePreset ("User/Crunch", true).wasWritten());
     EXPECT_NE (fixture.readPreset ("User/Crunch"), nullptr);
     EXPECT_EQ (fixture.processor.getCurrentPresetPath(), "User/Crunch");
     EXPECT_FALSE (fixture.processor.isPresetModified());
 
-    EXPECT_TRUE (fixture.store.savePreset ("Brand New/Lead", false)) << "a missing folder is created";
+    EXPECT_TRUE (fixture.store.savePreset ("Brand New/Lead", false).wasWritten()) << "a missing folder is created";
 }
 
 TEST (PresetStore, ASavedPresetCarriesNoEditorOrDeveloperStateAndTheBankLast)
@@ -173,7 +163,7 @@ TEST (PresetStore, ASavedPresetCarriesNoEditorOrDeveloperStateAndTheBankLast)
 
     const auto paths = fixture.publishUserBank();
 
-    ASSERT_TRUE (fixture.store.savePreset ("User/Clean", false));
+    ASSERT_TRUE (fixture.store.savePreset ("User/Clean", false).wasWritten());
     const auto xml = fixture.readPreset ("User/Clean");
     ASSERT_NE (xml, nullptr);
 
@@ -203,7 +193,7 @@ TEST (PresetStore, ASavedPresetRecordsTheCabViewsUserSelection)
     fixture.editor.getCabView().getCabSelector (1).selectUserIr (2);
     fixture.editor.getCabView().getCabSelector (2).selectFactoryIr (3);
 
-    ASSERT_TRUE (fixture.store.savePreset ("User/Cabs", false));
+    ASSERT_TRUE (fixture.store.savePreset ("User/Cabs", false).wasWritten());
     const auto xml = fixture.readPreset ("User/Cabs");
     const auto* element = xml->getChildByName (PluginStateFormat::userIrTag);
     ASSERT_NE (element, nullptr);

@@ -21,13 +21,7 @@ juce::MemoryBlock blockOf (const juce::XmlElement& xml)
     text: a document deep enough to matter cannot even be built and freed as XmlElements. */
 juce::MemoryBlock withInsideRoot (const juce::MemoryBlock& valid, const juce::String& extra)
 {
-    const auto text = documentOf (valid)->toString (juce::XmlElement::TextFormat().singleLine()).replace ("</GaldrenParameters>", extra + "</GaldrenParameters>");
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
+    return stateBlockOf (documentOf (valid)->toString (juce::XmlElement::TextFormat().singleLine()).replace ("</GaldrenParameters>", extra + "</GaldrenParameters>"));
 }
 
 /** Unknown elements nested so that the deepest lies at depth (the root is depth 1). */

@@ -50,6 +50,17 @@ TEST (HuxStandalonePluginHolder, KeepsProcessorAndDeviceStateInTheSettings)
     EXPECT_NEAR (restored.holder->processor->valueTreeState.getParameter (ParameterIds::outputGain)->getValue(), 0.25f, 1.0e-6f);
 }
 
+TEST (HuxStandalonePluginHolder, PutsTheMuteSwitchAndTheDevicesInTheSettingsAsSoonAsTheyChange)
+{
+    HolderRig rig;
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.settings.getXmlValue (settingsKeys::audioSetup) != nullptr; })) << "a program killed now keeps its devices";
+
+    rig.holder->shouldMuteInput = false;
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! rig.settings.getBoolValue (settingsKeys::shouldMuteInput, true); }));
+    rig.holder->shouldMuteInput = true;
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return rig.settings.getBoolValue (settingsKeys::shouldMuteInput, false); }));
+}
+
 TEST (HuxStandalonePluginHolder, IgnoresForeignSavedState)
 {
     struct Case

@@ -2,12 +2,14 @@
 
 #include "presets/PresetProvider.h"
 
+#include <functional>
 #include <set>
 
 /** A preset store over a temporary folder that logs what is asked of it: "load <id>",
     "save <id> <0|1>", "delete <id>". Ids map as the editor's store maps them (a bare name to
     User/<name>.hux); Factory and Gal presets and bare names are factory. Loads succeed for
-    existing files not listed in failingLoads; saves write a few bytes unless refuseSaves. The
+    existing files not listed in failingLoads; saves write a few bytes unless refuseSaves (the
+    disk is full), and without overwrite only when the name is free. The
     temporary folder tells case apart; ignoresCase makes the store find files as a file system
     that ignores case would. */
 class FakePresetProvider : public huxDSP::presets::Provider
@@ -60,16 +62,19 @@ public:
         return getFileForPreset (id).existsAsFile() && failingLoads.count (id) == 0;
     }
 
-    bool savePreset (const juce::String& id, bool overwrite) override
+    AtomicFileWriter::Result savePreset (const juce::String& id, bool overwrite) override
     {
         calls.add ("save " + id + (overwrite ? " 1" : " 0"));
         const auto file = getFileForPreset (id);
 
-        if (refuseSaves || (file.existsAsFile() && ! overwrite))
-            return false;
+        if (refuseSaves)
+            return AtomicFileWriter::Result::failure ("The disk is full.");
+
+        if (beforeSave != nullptr)
+            beforeSave (file);
 
         file.getParentDirectory().createDirectory();
-        return file.replaceWithText ("saved " + id);
+        return AtomicFileWriter::write (file, "saved " + id, overwrite ? AtomicFileWriter::Existing::replace : AtomicFileWriter::Existing::keep);
     }
 
     bool deletePreset (const juce::String& id) override
@@ -86,6 +91,8 @@ public:
     juce::StringArray calls;
     std::set<juce::String> failingLoads;
     bool refuseSaves = false;
+    /** Runs at the start of each save, e.g. to let another program take the name first. */
+    std::function<void (const juce::File&)> beforeSave;
     /** Preset files are found as on a file system that ignores case. */
     bool ignoresCase = false;
 

@@ -15,9 +15,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <sys/resource.h>
 
 namespace juce
 {
@@ -287,6 +289,18 @@ const Shot shots[] = {
          writeIr (folder.getChildFile ("Room Mic.wav"), 48000 * 4);
          writeCutShortIr (folder.getChildFile ("Broken.wav"));
          chooseForCab1 (window, { writeIr (folder.getChildFile ("Close Mic.wav")) });
+     } },
+    // The player saves "Lead" on a disk that is full after its first kilobyte.
+    { "editor-preset-save-failed.png", [] (HuxStandaloneWindow& window) {
+         rlimit previous {};
+         getrlimit (RLIMIT_FSIZE, &previous);
+         auto full = previous;
+         full.rlim_cur = 1024;
+         const auto handler = std::signal (SIGXFSZ, SIG_IGN);
+         setrlimit (RLIMIT_FSIZE, &full);
+         editorOf (window).getPresetController().savePresetAs ("Lead");
+         setrlimit (RLIMIT_FSIZE, &previous);
+         std::signal (SIGXFSZ, handler);
      } },
 };
 

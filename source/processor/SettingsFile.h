@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <optional>
+
+/** A settings file in JUCE's properties XML form (a "PROPERTIES" element of "VALUE"s, as
+    PropertiesFile reads and writes it), kept safe from what happens to it outside:
+
+    - It is read without blocking and bounded (a FIFO or device in its place is refused), and a
+      document type declaration refuses it.
+    - A file that is there but cannot be read is put aside under "<name>.unreadable" (a dated name
+      when that is taken) before anything is written; when it cannot be put aside, nothing is ever
+      written over it. loadProblem() then says so, once per file.
+    - A save writes only the keys this object changed since it last read or wrote the file, into
+      the file as it is now on disk, so that several programs sharing it keep each other's
+      values; the write replaces the file whole or not at all.
+    - A change is saved after savingDelayMs (at once for 0); a failed save is tried again at the
+      next change.
+
+    Message thread.
+*/
+class SettingsFile : public juce::PropertySet,
+                     private juce::Timer
+{
+public:
+    /** Loads the file; savingDelayMs < 0 saves only when asked. */
+    SettingsFile (const juce::File& file, int savingDelayMs);
+    ~SettingsFile() override;
+
+    const juce::File& getFile() const noexcept { return file; }
+
+    /** Empty, or the sentence telling that the file could not be read and where it was kept. */
+    const juce::String& loadProblem() const noexcept { return problem; }
+
+    /** Writes the changed keys now; empty on success, else why not. */
+    juce::String save();
+
+    /** Writes the changed keys when there are any (a pending delayed save at once). */
+    juce::String saveIfNeeded();
+
+    /** Told why when a save that a change started failed; the next change tries again. */
+    std::function<void (const juce::String& reason)> onSaveFailed;
+
+    static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
+
+private:
+    void propertyChanged() override;
+    void timerCallback() override;
+
+    /** The values in the file, or nothing when it is there but unreadable. */
+    static std::optional<juce::StringPairArray> read (const juce::File&);
+    static juce::String toText (const juce::StringPairArray&);
+    void setAside();
+    void saveAfterChange();
+
+    const juce::File file;
+    const int savingDelay;
+    /** The values as this object last read or wrote them: a save writes what differs. */
+    juce::StringPairArray lastSynced;
+    juce::String problem;
+    bool mayWrite = true;
+    bool needsWriting = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFile)
+};
