@@ -11,7 +11,7 @@ constexpr float fieldCornerRadius = 12.0f;
 } // namespace
 
 HuxNamePrompt::HuxNamePrompt (const juce::String& title, const juce::String& message, const juce::String& defaultText)
-    : HuxDialogBase (title)
+    : HuxDialogBase (title), promptMessage (message)
 {
     messageLabel.setText (message, juce::dontSendNotification);
     messageLabel.setFont (getMontserratMediumFont (15.0f));
@@ -45,6 +45,7 @@ HuxNamePrompt::HuxNamePrompt (const juce::String& title, const juce::String& mes
     editor.onFocusLost = [this] { setFieldFocused (false); };
     editor.onReturnKey = [this] { confirm(); };
     editor.onEscapeKey = [this] { answer (onCancel); };
+    editor.onTextChange = [this] { showAdvice(); };
 
     confirmButton.onClick = [this] { confirm(); };
     cancelButton.onClick = [this] { answer (onCancel); };
@@ -59,13 +60,30 @@ juce::String HuxNamePrompt::getMessage() const
     return messageLabel.getText();
 }
 
+void HuxNamePrompt::setAdviser (Adviser newAdviser)
+{
+    adviser = std::move (newAdviser);
+    showAdvice();
+}
+
+NameAdvice HuxNamePrompt::showAdvice()
+{
+    const auto advice = adviser ? adviser (editor.getText().trim()) : NameAdvice {};
+    const auto remarked = advice.remark.isNotEmpty();
+    messageLabel.setText (remarked ? advice.remark : promptMessage, juce::dontSendNotification);
+    messageLabel.setColour (juce::Label::textColourId, remarked ? DialogColours::accent : juce::Colours::white);
+    return advice;
+}
+
 void HuxNamePrompt::confirm()
 {
     const auto text = editor.getText().trim();
 
-    if (const auto refusal = refusalFor ? refusalFor (text) : juce::String(); refusal.isNotEmpty())
+    if (showAdvice().refused)
     {
-        showRefusal (refusal);
+        // The text stays as typed, to be mended in place.
+        if (editor.isShowing())
+            editor.grabKeyboardFocus();
         return;
     }
 
@@ -73,15 +91,6 @@ void HuxNamePrompt::confirm()
         if (callback)
             callback (text);
     });
-}
-
-void HuxNamePrompt::showRefusal (const juce::String& refusal)
-{
-    messageLabel.setText (refusal, juce::dontSendNotification);
-    messageLabel.setColour (juce::Label::textColourId, DialogColours::accent);
-    // The text stays as typed, to be mended in place.
-    if (editor.isShowing())
-        editor.grabKeyboardFocus();
 }
 
 void HuxNamePrompt::setFieldFocused (bool focused)

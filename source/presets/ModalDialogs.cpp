@@ -29,11 +29,11 @@ void showNamePrompt (ModalDialogOwner& owner,
                      const juce::String& defaultText,
                      std::function<void (const juce::String&)> onConfirm,
                      std::function<void()> onCancel,
-                     std::function<juce::String (const juce::String&)> refusalFor)
+                     HuxNamePrompt::Adviser adviser)
 {
     auto dialog = std::make_unique<HuxNamePrompt> (title, message, defaultText);
     auto& prompt = *dialog;
-    prompt.refusalFor = std::move (refusalFor);
+    prompt.setAdviser (std::move (adviser));
     auto& overlay = owner.open (std::move (dialog), &prompt);
     prompt.onConfirm = thenRemove (owner, overlay, std::move (onConfirm));
     prompt.onCancel = thenRemove (owner, overlay, std::move (onCancel));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/HuxNamePrompt.h"
 #include "presets/ModalDialogOwner.h"
 
 #include <functional>
@@ -14,16 +15,17 @@
 namespace huxDSP::presets
 {
 /** "CONFIRM" and "CANCEL" under a text field that holds defaultText, fully selected. onConfirm
-    gets the text trimmed of blanks at both ends, also when that is empty, unless refusalFor
-    (when set) answers that text with a reason: the prompt then shows the reason in place of
-    its message and stays open, the text and the keyboard in its field. */
+    gets the text trimmed of blanks at both ends, also when that is empty, unless the adviser
+    (when set) refuses it. While the adviser has a remark on the text, the prompt shows it in
+    place of its message; a refused text leaves the prompt open, the text and the keyboard in
+    its field. */
 void showNamePrompt (ModalDialogOwner& owner,
                      const juce::String& title,
                      const juce::String& message,
                      const juce::String& defaultText,
                      std::function<void (const juce::String&)> onConfirm,
                      std::function<void()> onCancel,
-                     std::function<juce::String (const juce::String&)> refusalFor = {});
+                     HuxNamePrompt::Adviser adviser = {});
 
 /** "OK" and "CANCEL". */
 void showConfirm (ModalDialogOwner& owner,

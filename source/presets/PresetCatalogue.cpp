@@ -3,6 +3,7 @@
 #include "presets/PresetNames.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace huxDSP::presets
 {
@@ -21,6 +22,35 @@ void append (std::vector<PresetEntry>& to, const std::vector<PresetEntry>& from)
 {
     to.insert (to.end(), from.begin(), from.end());
 }
+
+bool isHidden (const juce::String& name)
+{
+    return name.startsWithChar ('.');
+}
+
+/** The names of folder's folders, or of its regular files, symlinks followed. Where the system
+    tells the kind of each entry, no entry costs a call of its own: a folder may hold thousands. */
+juce::StringArray childNames (const juce::File& folder, bool folders)
+{
+    juce::StringArray names;
+    std::error_code error;
+
+    for (std::filesystem::directory_iterator entry (folder.getFullPathName().toStdString(), error), end; ! error && entry != end; entry.increment (error))
+    {
+        std::error_code kindError;
+
+        if (folders ? entry->is_directory (kindError) : entry->is_regular_file (kindError))
+            names.add (juce::String::fromUTF8 (entry->path().filename().c_str()));
+    }
+
+    return names;
+}
+
+// The key two names share when they are equal ignoring case, as String::equalsIgnoreCase compares.
+juce::String caseKey (const juce::String& name)
+{
+    return name.toUpperCase();
+}
 } // namespace
 
 juce::StringArray PresetCatalogue::listPresetIds (const juce::File& root, const juce::String& extension)
@@ -30,14 +60,14 @@ juce::StringArray PresetCatalogue::listPresetIds (const juce::File& root, const 
     if (! root.isDirectory())
         return ids;
 
-    for (const auto& folder : root.findChildFiles (juce::File::findDirectories, false))
+    for (const auto& folder : childNames (root, true))
     {
-        if (folder.getFileName().trim().isEmpty())
+        if (folder.trim().isEmpty() || isHidden (folder))
             continue;
 
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
-            if (file.getFileName().endsWithIgnoreCase (extension))
-                ids.add (folder.getFileName() + "/" + file.getFileName().dropLastCharacters (extension.length()));
+        for (const auto& file : childNames (root.getChildFile (folder), false))
+            if (file.endsWithIgnoreCase (extension) && ! isHidden (file))
+                ids.add (folder + "/" + file.dropLastCharacters (extension.length()));
     }
 
     return ids;
@@ -48,6 +78,7 @@ void PresetCatalogue::scan (const juce::File& root, const juce::String& extensio
     folderGroups.clear();
     ungroupedEntries.clear();
     navigationOrder.clear();
+    nameCounts.clear();
 
     if (root.isDirectory())
     {
@@ -104,6 +135,9 @@ void PresetCatalogue::scan (const juce::File& root, const juce::String& extensio
         ungroupedEntries = { defaultEntry };
         folderGroups.clear();
     }
+
+    for (const auto& entry : navigationOrder)
+        ++nameCounts[caseKey (entry.name)];
 }
 
 juce::StringArray PresetCatalogue::getFolderOrder() const
@@ -148,6 +182,16 @@ int PresetCatalogue::indexOf (const juce::String& id) const
     if (const auto exact = position ([&id] (const PresetEntry& entry) { return entry.id == id; }); exact >= 0)
         return exact;
 
-    return position ([&id] (const PresetEntry& entry) { return entry.id.equalsIgnoreCase (id); });
+    if (const auto otherCase = position ([&id] (const PresetEntry& entry) { return entry.id.equalsIgnoreCase (id); }); otherCase >= 0)
+        return otherCase;
+
+    const auto trimmed = id.trim();
+    return position ([&trimmed] (const PresetEntry& entry) { return entry.id.trim() == trimmed; });
+}
+
+int PresetCatalogue::countNamed (const juce::String& name) const
+{
+    const auto found = nameCounts.find (caseKey (name));
+    return found != nameCounts.end() ? found->second : 0;
 }
 } // namespace huxDSP::presets

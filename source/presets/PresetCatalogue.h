@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace huxDSP::presets
@@ -26,7 +27,9 @@ public:
     using IsFactory = std::function<bool (const juce::String& id)>;
 
     /** "Folder/Name" of every file directly inside a direct sub-folder of root whose name ends
-        with extension (ignoring case); files in the root itself and deeper are not listed. */
+        with extension (ignoring case); files in the root itself and deeper are not listed, nor
+        hidden files and folders (a name beginning with a dot: among them the temporary files
+        of a save that never finished). */
     static juce::StringArray listPresetIds (const juce::File& root, const juce::String& extension);
 
     /** Rebuilds the list from the root folder; a missing root or an empty list gives the one
@@ -40,11 +43,19 @@ public:
     const std::vector<PresetEntry>* findGroup (const juce::String& name) const;
 
     /** Position of id in the navigation order: of the entry with exactly this id, else of the
-        first whose id differs from it only in case; -1 when there is neither. */
+        first whose id differs from it only in case, else of the first whose id trimmed is id
+        trimmed (the current preset's id comes back trimmed from the processor); -1 when there
+        is none. */
     int indexOf (const juce::String& id) const;
+
+    /** How many listed presets have this name, ignoring case. */
+    int countNamed (const juce::String& name) const;
 
     std::map<juce::String, std::vector<PresetEntry>> folderGroups; // keyed by folder name as found
     std::vector<PresetEntry> ungroupedEntries;
     std::vector<PresetEntry> navigationOrder;
+
+private:
+    std::unordered_map<juce::String, int> nameCounts; // by upper-case name
 };
 } // namespace huxDSP::presets

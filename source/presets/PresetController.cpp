@@ -9,6 +9,7 @@
 #include "ui/lookandfeel/UiClock.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace huxDSP::presets
 {
@@ -33,11 +34,25 @@ void run (const std::function<void()>& hook)
         hook();
 }
 
-void sortByLabel (std::vector<Controller::PopupRow>& rows)
+bool labelBefore (const Controller::PopupRow& a, const Controller::PopupRow& b)
 {
-    std::stable_sort (rows.begin(), rows.end(), [] (const Controller::PopupRow& a, const Controller::PopupRow& b) {
-        return comparePresetNames (a.label, b.label) < 0;
-    });
+    return comparePresetNames (a.label, b.label) < 0;
+}
+
+/** The rows of both lists ordered by label, as a stable sort of named after plain would order
+    them. The rows labelled by their name alone come in the catalogue's order, by name: they
+    need no sort unless the section joins several folders. */
+std::vector<Controller::PopupRow> mergeByLabel (std::vector<Controller::PopupRow> plain, std::vector<Controller::PopupRow> named)
+{
+    if (! std::is_sorted (plain.begin(), plain.end(), labelBefore))
+        std::stable_sort (plain.begin(), plain.end(), labelBefore);
+
+    std::stable_sort (named.begin(), named.end(), labelBefore);
+
+    std::vector<Controller::PopupRow> rows;
+    rows.reserve (plain.size() + named.size());
+    std::merge (plain.begin(), plain.end(), named.begin(), named.end(), std::back_inserter (rows), labelBefore);
+    return rows;
 }
 } // namespace
 
@@ -116,30 +131,49 @@ void Controller::refreshDisplay()
     bar->displayButton.repaint();
 }
 
-bool Controller::tryLoadPreset (const juce::String& id)
+juce::Result Controller::tryLoadPreset (const juce::String& id)
 {
     if (id.isEmpty() || ! provider.getFileForPreset (id).existsAsFile())
-        return false;
+        return juce::Result::fail ("it is not there");
 
     run (callbacks.beforeLoad, id);
 
-    if (! provider.loadPreset (id))
-        return false;
+    if (const auto loaded = provider.loadPreset (id); loaded.failed())
+        return loaded;
 
     currentId = id;
     modified = false;
     refreshDisplay();
     showFlash();
     run (callbacks.afterLoad, id);
-    return true;
+    return juce::Result::ok();
+}
+
+juce::String Controller::idAsListed (const juce::String& id) const
+{
+    const auto index = catalogue.indexOf (id);
+    return index >= 0 && catalogue.navigationOrder[(size_t) index].id == id ? id : id.trim();
 }
 
 void Controller::selectPreset (const juce::String& requested)
 {
-    const auto id = requested.trim();
+    const auto id = idAsListed (requested);
 
-    if (id.isEmpty() || tryLoadPreset (id))
+    if (id.isEmpty())
         return;
+
+    const auto loaded = tryLoadPreset (id);
+
+    if (loaded.wasOk())
+        return;
+
+    // A file that is there but cannot be read: the sound stays, and the player hears why.
+    if (const auto file = provider.getFileForPreset (id); file.existsAsFile())
+    {
+        const auto message = quoteName (file.getFileName()) + " could not be read: " + loaded.getErrorMessage() + ".\n\nThe sound stays as it was.";
+        showOk (dialogs, "Load Failed", message, {});
+        return;
+    }
 
     // Where the file system tells case apart, "factory/default" is not "Factory/Default".
     for (const juce::String fallback : { "Factory/Default", "Default" })
@@ -165,14 +199,20 @@ void Controller::nextPreset()
 
 void Controller::stepPreset (int delta)
 {
-    const auto& order = catalogue.navigationOrder;
+    const auto order = catalogue.navigationOrder;
     const auto n = (int) order.size();
 
     if (n == 0)
         return;
 
-    const auto current = juce::jmax (0, catalogue.indexOf (currentId));
-    selectPreset (order[(size_t) ((current + delta + n) % n)].id);
+    // Presets that cannot be loaded are stepped over; when none can, the sound stays.
+    const auto listed = catalogue.indexOf (currentId);
+    const auto from = juce::jmax (0, listed);
+    const auto tries = listed >= 0 ? juce::jmax (1, n - 1) : n;
+
+    for (int step = 1; step <= tries; ++step)
+        if (tryLoadPreset (order[(size_t) (((from + step * delta) % n + n) % n)].id))
+            return;
 }
 
 void Controller::showFlash()
@@ -310,25 +350,26 @@ std::vector<Controller::PopupRow> Controller::buildPopupRows() const
     // One entry at most is ticked: the one previous and next step from.
     const auto currentIndex = catalogue.indexOf (currentId);
     const auto currentEntryId = currentIndex >= 0 ? catalogue.navigationOrder[(size_t) currentIndex].id : juce::String();
-    const auto entryRow = [this, &currentEntryId] (const Entry& entry) {
-        return PopupRow { PopupRow::presetEntry, entry.id, popupRowLabel (entry), entry.id == currentEntryId };
+    const auto addEntry = [this, &currentEntryId] (const Entry& entry, std::vector<PopupRow>& plain, std::vector<PopupRow>& named) {
+        PopupRow row { PopupRow::presetEntry, entry.id, popupRowLabel (entry), entry.id == currentEntryId };
+        (row.label == entry.name ? plain : named).push_back (std::move (row));
     };
 
     // A section holds every folder whose name matches ignoring case: a case-sensitive file
     // system may hold both "User" and "user".
     const auto addSection = [&] (const juce::String& folder, bool withUngroupedFactory, bool withUngroupedOther) {
-        std::vector<PopupRow> entries;
+        std::vector<PopupRow> plain, named;
 
         for (const auto& entry : catalogue.ungroupedEntries)
             if ((entry.isFactory && withUngroupedFactory) || (! entry.isFactory && withUngroupedOther))
-                entries.push_back (entryRow (entry));
+                addEntry (entry, plain, named);
 
         for (const auto& [name, group] : catalogue.folderGroups)
             if (name.equalsIgnoreCase (folder))
                 for (const auto& entry : group)
-                    entries.push_back (entryRow (entry));
+                    addEntry (entry, plain, named);
 
-        sortByLabel (entries);
+        const auto entries = mergeByLabel (std::move (plain), std::move (named));
         rows.push_back ({ PopupRow::folderHeader, folder, folder.toUpperCase(), false });
         rows.insert (rows.end(), entries.begin(), entries.end());
     };
@@ -381,29 +422,16 @@ juce::String Controller::folderOf (const juce::String& id) const
 
 juce::String Controller::displayNameFor (const juce::String& id) const
 {
-    const auto splitName = [this] (const juce::String& text) {
-        const auto parts = splitPresetId (text, options.idSeparator);
-        return parts.has_value() ? parts->name : text;
-    };
-
-    const auto name = splitName (id);
-    int sharing = 0;
-
-    for (const auto& entry : catalogue.navigationOrder)
-        if (splitName (entry.id).equalsIgnoreCase (name) && ++sharing >= 2)
-            return folderOf (id) + bulletSeparator + name;
-
-    return name;
+    const auto parts = splitPresetId (id, options.idSeparator);
+    const auto name = parts.has_value() ? parts->name : id;
+    return catalogue.countNamed (name) >= 2 ? folderOf (id) + bulletSeparator + name : name;
 }
 
 juce::String Controller::popupRowLabel (const Entry& entry) const
 {
     const auto name = nameOf (entry.id);
-    const auto sharing = std::count_if (catalogue.navigationOrder.begin(), catalogue.navigationOrder.end(), [&] (const Entry& other) {
-        return nameOf (other.id).equalsIgnoreCase (name);
-    });
 
-    if (sharing < 2)
+    if (catalogue.countNamed (name) < 2)
         return entry.name;
 
     const auto separatorAt = options.idSeparator.isEmpty() ? -1 : entry.id.indexOf (options.idSeparator);
@@ -420,12 +448,13 @@ void Controller::showSaveDialog()
         if (const auto parts = splitPresetId (currentId, options.idSeparator); parts.has_value() && parts->folder.equalsIgnoreCase ("User"))
             defaultText = parts->name;
 
-    // A name that cleans to nothing keeps the prompt open, the typed text and the keys in its
-    // field: closing it would hand what the player types next to the editor's shortcuts.
-    const auto refusalFor = [] (const juce::String& text) {
-        return sanitisePresetName (text).isEmpty() ? juce::String ("Enter a preset name to continue.") : juce::String();
+    // A refused name keeps the prompt open, the typed text and the keys in its field: closing
+    // it would hand what the player types next to the editor's shortcuts.
+    const auto advise = [] (const juce::String& text) {
+        const auto check = checkTypedPresetName (text);
+        return NameAdvice { check.remark, check.name.isEmpty() };
     };
-    showNamePrompt (dialogs, "Save Preset", "Enter a name for the new preset", defaultText, [this] (const juce::String& text) { savePresetAs (text); }, {}, refusalFor);
+    showNamePrompt (dialogs, "Save Preset", "Enter a name for the new preset", defaultText, [this] (const juce::String& text) { savePresetAs (text); }, {}, advise);
 }
 
 void Controller::savePresetAs (const juce::String& typedName)
@@ -476,7 +505,9 @@ void Controller::saveCurrent (const PendingSave& pending, bool overwrite)
 
 void Controller::deleteCurrentPreset()
 {
-    const auto id = currentId;
+    // The preset the list shows as current, whose id may hold blanks that the current id lost.
+    const auto index = catalogue.indexOf (currentId);
+    const auto id = index >= 0 ? catalogue.navigationOrder[(size_t) index].id : currentId;
 
     if (id.isEmpty())
         return;

@@ -136,16 +136,22 @@ public:
 
     void refreshDisplay();
 
-    /** Loads id, else "Factory/Default", else "Default", else the listed presets in order, until
-        one loads; when none does, nothing changes. */
+    /** Loads id. A file that is there but does not load keeps the sound as it is, and a notice
+        names the file and why. When the file is not there: "Factory/Default", else "Default",
+        else the listed presets in order, until one loads; when none does, nothing changes. */
     void selectPreset (const juce::String& id);
 
     /** Loads one preset through the store; on success it becomes the current one, unmodified,
-        and the bar flashes. */
-    bool tryLoadPreset (const juce::String& id);
+        and the bar flashes. A failure says why, in a few words ("it is empty"). */
+    juce::Result tryLoadPreset (const juce::String& id);
 
-    /** The listed preset before or after the current one, wrapping round; from a preset that is
-        not listed, the first entry counts as current. */
+    /** id itself when a listed preset has exactly this id (its name may end in a blank), else id
+        trimmed. */
+    juce::String idAsListed (const juce::String& id) const;
+
+    /** The listed preset before or after the current one, wrapping round, stepping over the
+        presets that do not load; from a preset that is not listed, the first entry counts as
+        current. */
     void previousPreset();
     void nextPreset();
 
@@ -169,7 +175,8 @@ public:
     };
 
     /** Asks for a name (the current user preset's, else "My Preset") and saves under it; the
-        prompt refuses a name that cleans to nothing and stays open. */
+        prompt says what it would change in the typed name, and refuses (staying open) a name
+        that cleans to nothing, a device name of Windows or one over 64 characters. */
     void showSaveDialog();
 
     /** Cleans a typed name and saves the current sound as "User/<name>", asking before it
@@ -185,7 +192,8 @@ public:
         question; a failure tells the user why. */
     void saveCurrent (const PendingSave& pending, bool overwrite);
 
-    /** Asks before deleting the current preset; factory presets get a notice instead. */
+    /** Asks before deleting the current preset (the one the list shows as current); factory
+        presets get a notice instead. */
     void deleteCurrentPreset();
 
     /** Deletes the preset; on success reloads the list and selects "Factory/Default". */

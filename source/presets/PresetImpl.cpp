@@ -3,6 +3,7 @@
 #include "editor/views/CabSelector.h"
 #include "editor/views/CabView.h"
 #include "editor/views/ParameterGesture.h"
+#include "editor/views/cab/UserIrNotice.h"
 #include "processor/FactoryIRs.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/ParameterIds.h"
@@ -11,7 +12,10 @@
 #include "processor/SmallFileReader.h"
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -22,6 +26,57 @@ const std::array<const char*, 2> cabIndexIds { ParameterIds::cab1Index, Paramete
 
 // Ids of panels that older versions kept beside the parameters; a preset never carries them.
 const juce::StringArray retiredPanelIds { "advancedPanelVisible", "pedalsPanelVisible" };
+
+/** Why SmallFileReader gave nothing for a preset file that is there. */
+juce::String whyNotRead (const juce::File& file)
+{
+    std::error_code error;
+
+    if (std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+    {
+        if (file.getSize() == 0)
+            return "it is empty";
+
+        if (file.getSize() > PresetFolders::maxPresetFileBytes)
+            return "it is larger than " + juce::String (PresetFolders::maxPresetFileBytes / (1024 * 1024)) + " MB";
+    }
+
+    return "it could not be opened";
+}
+
+/** The user IR file that cabinet (1 or 2) of a preset plays: its stored path, else the bank
+    entry at its stored index; empty when the preset names none. */
+juce::String wantedUserIrPath (const PluginStateFormat::UserIRState& state, int cab)
+{
+    if (const auto path = (cab == 2 ? state.cab2UserPath : state.cab1UserPath).trim(); path.isNotEmpty())
+        return path;
+
+    const auto index = cab == 2 ? state.cab2UserIndex : state.cab1UserIndex;
+    return index >= 1 && index <= state.paths.size() ? state.paths[index - 1].trim() : juce::String();
+}
+
+/** Why the state restore left the user IR at path out: the file on its own, else the limits of
+    one load, which already holds numLoaded files; nothing when the file is not there. */
+std::optional<UserIrRefusal> whyLeftOut (const juce::String& path, int numLoaded)
+{
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        return std::nullopt;
+
+    const auto outcome = UserIrFileLoader::loadFile (juce::File (path));
+
+    if (! outcome.ir.has_value())
+        return outcome.refusal;
+
+    return numLoaded >= UserIrFileLimits {}.maxFiles ? UserIrRefusal::tooManyFiles : UserIrRefusal::tooMuchAudio;
+}
+
+/** Why bytes that were read hold no preset of this program. */
+juce::String whyNotParsed (const juce::MemoryBlock& bytes)
+{
+    // Host states and presets begin with the framework's binary XML mark.
+    const auto marked = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "VC2!", 4) == 0;
+    return marked ? "it is damaged or cut short" : "it is not a GALDREN preset";
+}
 
 const juce::StringArray eqValueIds { ParameterIds::cabEqHPF,
                                      ParameterIds::eq60,
@@ -63,16 +118,24 @@ juce::File GaldrenAudioProcessorEditor::PresetImpl::getPresetRootFolder()
 
 juce::File GaldrenAudioProcessorEditor::PresetImpl::getFileForPreset (const juce::String& id)
 {
+    // A listed name holding what the reading below would change: "Lead ", "AC\DC", "AC:DC".
+    if (id.containsChar ('/'))
+        if (const auto asSpelled = fileBelowRoot (id, true); asSpelled.existsAsFile())
+            return asSpelled;
+
     auto path = normaliseId (id);
 
     if (! path.containsChar ('/'))
         path = juce::String (PresetFolders::userFolder) + "/" + path;
 
-    // Only names below the root: a crafted id must not reach any other file.
-    const auto components = juce::StringArray::fromTokens (path, "/", {});
+    return fileBelowRoot (path, false);
+}
 
-    for (const auto& component : components)
-        if (component.isEmpty() || component == "." || component == ".." || component.containsChar (':'))
+juce::File GaldrenAudioProcessorEditor::PresetImpl::fileBelowRoot (const juce::String& path, bool allowColons)
+{
+    // Only names below the root: a crafted id must not reach any other file.
+    for (const auto& component : juce::StringArray::fromTokens (path, "/", {}))
+        if (component.isEmpty() || component == "." || component == ".." || (! allowColons && component.containsChar (':')))
             return {};
 
     if (path.startsWithChar ('~'))
@@ -136,12 +199,12 @@ AtomicFileWriter::Result GaldrenAudioProcessorEditor::PresetImpl::savePreset (co
     return result;
 }
 
-bool GaldrenAudioProcessorEditor::PresetImpl::loadPreset (const juce::String& id)
+juce::Result GaldrenAudioProcessorEditor::PresetImpl::loadPreset (const juce::String& id)
 {
     const auto file = getFileForPreset (id);
 
     if (! file.existsAsFile())
-        return false;
+        return juce::Result::fail ("it is not there");
 
     EditorProperties before;
 
@@ -151,14 +214,14 @@ bool GaldrenAudioProcessorEditor::PresetImpl::loadPreset (const juce::String& id
     const auto bytes = SmallFileReader::read (file, PresetFolders::maxPresetFileBytes);
 
     if (! bytes.has_value())
-        return false;
+        return juce::Result::fail (whyNotRead (file));
 
     // Only a state of this plug-in counts as loaded: anything else would leave the sound as it
     // was and still mark the preset clean.
     const auto xml = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), processor.valueTreeState.state.getType().toString());
 
     if (xml == nullptr)
-        return false;
+        return juce::Result::fail (whyNotParsed (*bytes));
 
     PreRead preRead;
 
@@ -196,7 +259,7 @@ bool GaldrenAudioProcessorEditor::PresetImpl::loadPreset (const juce::String& id
 
     processor.markPresetClean (id);
     processor.markEqDirty();
-    return true;
+    return juce::Result::ok();
 }
 
 void GaldrenAudioProcessorEditor::PresetImpl::restoreEditorProperties (const EditorProperties& before)
@@ -253,6 +316,7 @@ void GaldrenAudioProcessorEditor::PresetImpl::reselectCabs (const PreRead& preRe
     const auto loadedPaths = processor.getUserIRPaths();
     const auto& userIrs = preRead.userIrs;
     const auto numFactoryIrs = juce::jmax (1, (int) getFactoryIRs().size());
+    std::vector<UserIrNotice::PresetCab> fellBack;
 
     for (int cab = 1; cab <= 2; ++cab)
     {
@@ -277,5 +341,14 @@ void GaldrenAudioProcessorEditor::PresetImpl::reselectCabs (const PreRead& preRe
 
         if (indexParameter != nullptr && storedIndex != 1)
             setParameterInOneGesture (*indexParameter, indexParameter->convertTo0to1 (1.0f));
+
+        const auto path = wantedUserIrPath (userIrs, cab);
+        fellBack.push_back ({ view->getCabSelector (cab).getCaption(), path, whyLeftOut (path, loadedPaths.size()) });
+    }
+
+    if (! fellBack.empty())
+    {
+        const auto notice = UserIrNotice::presetFellBack (fellBack, CabSelector::getFactoryIrName (1));
+        view->getCabSelector (1).showNotice (notice.title, notice.message);
     }
 }

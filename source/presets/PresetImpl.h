@@ -18,6 +18,8 @@ class GaldrenAudioProcessor;
 
     Ids come from outside (a host project names the current preset), so an id that does not
     name a file inside the root gets an invalid File, and loading, saving and deleting it fail.
+    An id that names a preset file as spelled finds it, so that a file whose name the reading
+    would change (blanks at its ends, "\" or ":" in it) loads as listed.
     Preset files are read without blocking and at most 1 MiB; a save never leaves a half-written
     file. Message thread.
 */
@@ -30,7 +32,7 @@ public:
 
     juce::File getPresetRootFolder() override;
     juce::File getFileForPreset (const juce::String& id) override;
-    bool loadPreset (const juce::String& id) override;
+    juce::Result loadPreset (const juce::String& id) override;
     AtomicFileWriter::Result savePreset (const juce::String& id, bool overwrite) override;
     bool deletePreset (const juce::String& id) override;
     bool isFactoryPreset (const juce::String& id) override;
@@ -43,6 +45,10 @@ private:
 
     /** The id trimmed, with "\" read as "/". */
     static juce::String normaliseId (const juce::String& id);
+
+    /** root/path.hux when path names a file below the root ("..", "." and empty names refused,
+        and ":" unless allowed); else an invalid File. */
+    juce::File fileBelowRoot (const juce::String& path, bool allowColons);
 
     /** The user IR each cab plays in the cab view (0 = its factory IR); none without a cab view. */
     PluginStateFormat::CabUserIrSelection readCabSelection() const;

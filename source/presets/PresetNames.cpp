@@ -14,9 +14,11 @@ bool isWhiteSpace (juce::juce_wchar c) noexcept
            || c == 0x205f || c == 0x3000;
 }
 
+const juce::String reservedCharacters ("\"*/:<>?\\|");
+
 bool becomesBlank (juce::juce_wchar c) noexcept
 {
-    return c < 32 || isWhiteSpace (c) || juce::String ("\"*/:<>?\\|").containsChar (c);
+    return c < 32 || isWhiteSpace (c) || reservedCharacters.containsChar (c);
 }
 
 juce::String trimWhiteSpace (const juce::String& text)
@@ -51,27 +53,10 @@ bool isReservedDeviceName (const juce::String& name)
 
     return reserved.contains (trimWhiteSpace (name.upToFirstOccurrenceOf (".", false, false)).toUpperCase());
 }
-} // namespace
 
-std::optional<PresetIdParts> splitPresetId (const juce::String& id, const juce::String& separator)
-{
-    if (separator.isEmpty())
-        return std::nullopt;
-
-    const auto first = id.indexOf (separator);
-
-    if (first <= 0 || first + separator.length() >= id.length())
-        return std::nullopt;
-
-    PresetIdParts parts { id.substring (0, first), id.fromLastOccurrenceOf (separator, false, false) };
-
-    if (parts.folder.isEmpty() || parts.name.isEmpty())
-        return std::nullopt;
-
-    return parts;
-}
-
-juce::String sanitisePresetName (const juce::String& text)
+/** The typed text with ".hux", the characters that become blanks, runs of blanks and trailing
+    dots dealt with; neither cut nor checked for device names. */
+juce::String cleanName (const juce::String& text)
 {
     auto name = trimWhiteSpace (text);
 
@@ -96,7 +81,48 @@ juce::String sanitisePresetName (const juce::String& text)
     while (cleaned.isNotEmpty() && (cleaned.endsWithChar ('.') || cleaned.endsWithChar (' ')))
         cleaned = cleaned.dropLastCharacters (1).trimEnd();
 
-    cleaned = cleaned.trim();
+    return cleaned.trim();
+}
+
+/** "/", "/ or :", "/, : or ?": the reserved characters of text in the order they first appear. */
+juce::String listReservedCharacters (const juce::String& text)
+{
+    juce::StringArray found;
+
+    for (auto c : text)
+        if (reservedCharacters.containsChar (c))
+            found.addIfNotAlreadyThere (juce::String::charToString (c));
+
+    if (found.size() < 2)
+        return found.joinIntoString ({});
+
+    const auto last = found[found.size() - 1];
+    found.remove (found.size() - 1);
+    return found.joinIntoString (", ") + " or " + last;
+}
+} // namespace
+
+std::optional<PresetIdParts> splitPresetId (const juce::String& id, const juce::String& separator)
+{
+    if (separator.isEmpty())
+        return std::nullopt;
+
+    const auto first = id.indexOf (separator);
+
+    if (first <= 0 || first + separator.length() >= id.length())
+        return std::nullopt;
+
+    PresetIdParts parts { id.substring (0, first), id.fromLastOccurrenceOf (separator, false, false) };
+
+    if (parts.folder.isEmpty() || parts.name.isEmpty())
+        return std::nullopt;
+
+    return parts;
+}
+
+juce::String sanitisePresetName (const juce::String& text)
+{
+    auto cleaned = cleanName (text);
 
     if (isUnusable (cleaned) || isReservedDeviceName (cleaned))
         return {};
@@ -105,6 +131,38 @@ juce::String sanitisePresetName (const juce::String& text)
         cleaned = cleaned.substring (0, maxNameLength).trim();
 
     return isUnusable (cleaned) ? juce::String() : cleaned;
+}
+
+PresetNameCheck checkTypedPresetName (const juce::String& text)
+{
+    const auto typed = trimWhiteSpace (text);
+    const auto cleaned = cleanName (typed);
+
+    if (typed.isEmpty())
+        return { {}, "Enter a preset name to continue." };
+
+    if (isUnusable (cleaned))
+        return { {}, quoteName (typed) + " cannot name a file: use letters or digits." };
+
+    // Presets travel between computers as files: one of these names could not be copied to Windows.
+    if (isReservedDeviceName (cleaned))
+        return { {}, quoteName (cleaned.upToFirstOccurrenceOf (".", false, false).trim()) + " names a device on Windows and cannot name a preset." };
+
+    if (cleaned.length() > maxNameLength)
+        return { {}, "A name holds at most " + juce::String (maxNameLength) + " characters: this one has " + juce::String (cleaned.length()) + "." };
+
+    const auto asTyped = typed.endsWithIgnoreCase (".hux") ? trimWhiteSpace (typed.dropLastCharacters (4)) : typed;
+
+    if (cleaned == asTyped)
+        return { cleaned, {} };
+
+    const auto reserved = listReservedCharacters (asTyped);
+    return { cleaned, "Will be saved as " + quoteName (cleaned) + (reserved.isEmpty() ? juce::String (".") : ": a file name cannot hold " + reserved + ".") };
+}
+
+juce::String quoteName (const juce::String& text)
+{
+    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + text + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
 }
 
 int compareFolderNames (const juce::String& a, const juce::String& b)

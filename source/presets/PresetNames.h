@@ -24,6 +24,23 @@ std::optional<PresetIdParts> splitPresetId (const juce::String& id, const juce::
     and at most 64 characters are kept. */
 juce::String sanitisePresetName (const juce::String& text);
 
+/** What the save prompt makes of a typed text: the name it saves under, and what to tell the
+    player about the text (empty when the text is saved as typed, give or take blanks at its ends
+    and a typed ".hux"). */
+struct PresetNameCheck
+{
+    juce::String name;   // empty when the text is refused
+    juce::String remark; // why it is refused, or how it was changed
+};
+
+/** Refuses a text that cleans to nothing, a device name of Windows and a name longer than 64
+    characters, each with its reason; otherwise the name is sanitisePresetName's, with a remark
+    when cleaning changed it. */
+PresetNameCheck checkTypedPresetName (const juce::String& text);
+
+/** The text between typographic double quotes, as the editor's notices name files. */
+juce::String quoteName (const juce::String& text);
+
 /** Natural order of the lower-cased folder names, digits by value: below 0 when a comes first. */
 int compareFolderNames (const juce::String& a, const juce::String& b);
 

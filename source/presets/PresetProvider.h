@@ -18,10 +18,11 @@ public:
     virtual juce::File getPresetRootFolder() = 0;
 
     /** The file of a preset id, which need not exist; an invalid File for an id that does not
-        name a file inside the root. */
+        name a file inside the root. Every id that the folder's listing gives finds its file. */
     virtual juce::File getFileForPreset (const juce::String& id) = 0;
 
-    virtual bool loadPreset (const juce::String& id) = 0;
+    /** A failure says why in a few words that follow "could not be read: " ("it is empty"). */
+    virtual juce::Result loadPreset (const juce::String& id) = 0;
     /** Saves the current sound under id. Without overwrite an existing file (found in the same
         step as the write) gives alreadyExists; a failure says why. */
     virtual AtomicFileWriter::Result savePreset (const juce::String& id, bool overwrite) = 0;

@@ -1,5 +1,6 @@
 #include "presets/PresetController.h"
 
+#include "presets/HuxOK.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetFlashOverlay.h"
 #include "presets/PresetPopup.h"
@@ -182,8 +183,8 @@ TEST (PresetController, SelectionFallsBackToTheDefaultsThenTheList)
     } cases[] = {
         { "file gone", { "User/Mine" }, {}, {}, "User/Mine", { "load Factory/Default" }, "Factory/Default" },
         { "no default either", { "User/Mine", "Factory/Default" }, {}, { "Default" }, "User/Mine", { "load Default" }, "Default" },
-        { "loads fail", {}, { "User/Mine", "Factory/Default" }, {}, "User/Mine", { "load User/Mine", "load Factory/Default", "load Factory/Clean 2" }, "Factory/Clean 2" },
-        { "nothing loads", {}, all, {}, " Zed/x ", { "load Zed/x", "load Factory/Default", "load Factory/Clean 2", "load Factory/Default", "load Zed/x", "load User/Mine" }, "Factory/Default" },
+        { "default gone, default fails", { "User/Mine" }, { "Factory/Default" }, {}, "User/Mine", { "load Factory/Default", "load Factory/Clean 2" }, "Factory/Clean 2" },
+        { "nothing loads", { "User/Gone" }, all, {}, " User/Gone ", { "load Factory/Default", "load Factory/Clean 2", "load Factory/Default", "load Zed/x", "load User/Mine" }, "Factory/Default" },
     };
 
     for (const auto& c : cases)
@@ -201,6 +202,61 @@ TEST (PresetController, SelectionFallsBackToTheDefaultsThenTheList)
         EXPECT_EQ (fixture.store.calls, c.loadsTried);
         EXPECT_EQ (fixture.controller->getCurrentId(), c.current);
     }
+}
+
+// A preset file that is there but does not load keeps the sound: a notice names the file and
+// why, nothing else is loaded, and previous and next step over it to the presets beyond.
+TEST (PresetController, APresetThatCannotBeReadKeepsTheSoundAndIsSteppedOver)
+{
+    ControllerFixture fixture ({ "Factory/Default", "User/A", "User/Broken", "User/C" });
+    fixture.store.failingLoads.insert ("User/Broken");
+    fixture.controller->setCurrentPreset ("User/A", false);
+
+    fixture.controller->selectPreset ("User/Broken");
+    EXPECT_EQ (fixture.store.calls, juce::StringArray ("load User/Broken"));
+    EXPECT_EQ (fixture.controller->getCurrentId(), "User/A");
+    auto* notice = dynamic_cast<huxDSP::presets::HuxOK*> (fixture.controller->getDialogs().getFrontDialog());
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (notice->getTitleText(), "Load Failed");
+    EXPECT_EQ (notice->getMessage(), juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c" "Broken.hux\xe2\x80\x9d could not be read: it is damaged.\n\nThe sound stays as it was.")));
+
+    const struct
+    {
+        const char* from;
+        bool next;
+        juce::StringArray loads;
+    } steps[] = {
+        { "User/A", true, { "load User/Broken", "load User/C" } },
+        { "User/C", false, { "load User/Broken", "load User/A" } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.from) + (step.next ? " next" : " previous"));
+        fixture.store.calls.clear();
+        fixture.controller->setCurrentPreset (step.from, false);
+        step.next ? fixture.controller->nextPreset() : fixture.controller->previousPreset();
+        EXPECT_EQ (fixture.store.calls, step.loads);
+        EXPECT_EQ (fixture.controller->getCurrentId(), step.loads[1].fromFirstOccurrenceOf (" ", false, false));
+    }
+
+    // Nothing else loads: the sound and the current preset stay.
+    for (const auto* id : { "Factory/Default", "User/A", "User/C" })
+        fixture.store.failingLoads.insert (id);
+    fixture.store.calls.clear();
+    fixture.controller->setCurrentPreset ("User/A", false);
+    fixture.controller->nextPreset();
+    EXPECT_EQ (fixture.store.calls, juce::StringArray ({ "load User/Broken", "load User/C", "load Factory/Default" }));
+    EXPECT_EQ (fixture.controller->getCurrentId(), "User/A");
+}
+
+// A save that was killed leaves its hidden temporary file beside the preset; hidden files and
+// folders are never listed.
+TEST (PresetController, HiddenAndTemporaryFilesAreNotListed)
+{
+    ControllerFixture fixture ({ "Factory/Default", "User/Lead A", "User/.Lead A_temp83707c4", "Factory/.Default_temp1a2b3c", ".stash/x", "User/.hidden" });
+    fixture.controller->reloadList();
+    EXPECT_EQ (fixture.navigationIds(), juce::StringArray ({ "Factory/Default", "User/Lead A" }));
 }
 
 TEST (PresetController, HooksRunAroundALoadAndTheFlashOverrideReplacesTheFlash)

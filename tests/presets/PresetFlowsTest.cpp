@@ -33,7 +33,7 @@ struct FlowCase
     const char* name;
     juce::StringArray presets;
     const char* current;
-    juce::StringArray steps; // "save", "delete", "type:<text>" (then CONFIRM), "click:<button>", "twice:<button>"
+    juce::StringArray steps; // "save", "delete", "text:<text>", "type:<text>" (then CONFIRM), "click:<button>", "twice:<button>"
     juce::StringArray dialogs;
     const char* currentAfter;
     juce::StringArray filesAfter; // "<id>=<contents>", or "<id>=" for a missing file
@@ -78,11 +78,12 @@ TEST_P (PresetFlows, DialogsAndFiles)
             controller.showSaveDialog();
         else if (step == "delete")
             controller.deleteCurrentPreset();
-        else if (step.startsWith ("type:"))
+        else if (step.startsWith ("text:") || step.startsWith ("type:"))
         {
             ASSERT_NE (front, nullptr);
             findTextField (*front)->setText (argument);
-            findButton (*front, "CONFIRM")->triggerClick();
+            if (step.startsWith ("type:"))
+                findButton (*front, "CONFIRM")->triggerClick();
         }
         else
         {
@@ -120,11 +121,14 @@ TEST_P (PresetFlows, DialogsAndFiles)
 
 const juce::String promptMine ("Save Preset: Enter a name for the new preset [My Preset]");
 const juce::String promptCrunch ("Save Preset: Enter a name for the new preset [Crunch]");
-/** The save prompt after it refused the text. */
-juce::String refused (const juce::String& text)
+/** The save prompt saying why it refuses the text, or how it changes it. */
+juce::String refused (const juce::String& text, const juce::String& why = "Enter a preset name to continue.")
 {
-    return "Save Preset: Enter a preset name to continue. [" + text + "]";
+    return "Save Preset: " + why + " [" + text + "]";
 }
+const juce::String seventy = juce::String::repeatedString ("b", 70);
+const juce::String open (juce::CharPointer_UTF8 ("\xe2\x80\x9c"));
+const juce::String close (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
 const juce::StringArray basics { "Factory/Default", "User/Crunch", "Zed/x" };
 
 INSTANTIATE_TEST_SUITE_P (
@@ -133,8 +137,11 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         FlowCase { "SaveNewName", basics, "Factory/Default", { "save", "type:  Lead  " }, { promptMine }, "User/Lead", { "User/Lead=saved User/Lead" } },
         FlowCase { "BlankNameIsRefusedAndTheNextNameSaves", basics, "Factory/Default", { "save", "type:   ", "type:Lead" }, { promptMine, refused ("   ") }, "User/Lead", { "User/Lead=saved User/Lead" } },
-        FlowCase { "DotsAreRefused", basics, "Zed/x", { "save", "type:..", "click:CANCEL" }, { promptMine, refused ("..") }, "Zed/x", {} },
-        FlowCase { "DeviceNameIsRefused", basics, "Factory/Default", { "save", "type:aux.txt" }, { promptMine, refused ("aux.txt") }, "Factory/Default", { "User/aux=", "User/aux.txt=" } },
+        FlowCase { "DotsAreRefused", basics, "Zed/x", { "save", "type:..", "click:CANCEL" }, { promptMine, refused ("..", open + ".." + close + " cannot name a file: use letters or digits.") }, "Zed/x", {} },
+        FlowCase { "DeviceNameIsRefused", basics, "Factory/Default", { "save", "type:aux.txt" }, { promptMine, refused ("aux.txt", open + "aux" + close + " names a device on Windows and cannot name a preset.") }, "Factory/Default", { "User/aux=", "User/aux.txt=" } },
+        FlowCase { "DeviceNameWarningGoesOnceTheNameIsValid", basics, "Factory/Default", { "save", "text:Con", "text:Con2", "click:CONFIRM" }, { promptMine, refused ("Con", open + "Con" + close + " names a device on Windows and cannot name a preset."), "Save Preset: Enter a name for the new preset [Con2]" }, "User/Con2", { "User/Con2=saved User/Con2" } },
+        FlowCase { "ChangedCharactersAreToldBeforeSaving", basics, "Factory/Default", { "save", "text:AC/DC: Back", "click:CONFIRM" }, { promptMine, refused ("AC/DC: Back", "Will be saved as " + open + "AC DC Back" + close + ": a file name cannot hold / or :.") }, "User/AC DC Back", { "User/AC DC Back=saved User/AC DC Back" } },
+        FlowCase { "TooLongIsRefusedWithItsLength", basics, "Factory/Default", { "save", "type:" + seventy }, { promptMine, refused (seventy, "A name holds at most 64 characters: this one has 70.") }, "Factory/Default", { "User/" + seventy.substring (0, 64) + "=" } },
         FlowCase { "ExtensionTypedOverwritesAfterAsking", basics, "User/Crunch", { "save", "type:Crunch.hux", "click:OK" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=saved User/Crunch" } },
         FlowCase { "OtherCaseIsANewPresetWhereCaseCounts", basics, "Factory/Default", { "save", "type:crunch" }, { promptMine }, "User/crunch", { "User/crunch=saved User/crunch", "User/Crunch=preset" } },
         FlowCase { "OtherCaseOverwritesWhereCaseIsIgnored", basics, "Factory/Default", { "save", "type:crunch", "click:OK" }, { promptMine, "Overwrite Preset?: A preset called \"crunch\" already exists. Overwrite it?" }, "User/crunch", { "User/Crunch=saved User/crunch" }, false, true },

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using huxDSP::presets::checkTypedPresetName;
+using huxDSP::presets::quoteName;
 using huxDSP::presets::sanitisePresetName;
 using huxDSP::presets::splitPresetId;
 
@@ -33,6 +35,45 @@ TEST (PresetNames, SanitiserCleansTypedNamesAndRefusesUnusableOnes)
 
     for (const auto& c : cases)
         EXPECT_EQ (sanitisePresetName (c.typed), c.expected) << "typed \"" << c.typed << "\"";
+}
+
+// The save prompt says what it refuses and what it changes; a name saved as typed gets no word.
+TEST (PresetNames, TheCheckOfATypedNameSaysWhatItRefusesOrChanges)
+{
+    const struct
+    {
+        juce::String typed, name, remark; // name empty: refused
+    } cases[] = {
+        { "Lead", "Lead", "" },
+        { "  Lead  ", "Lead", "" },
+        { "Crunch.hux", "Crunch", "" },
+        { "AC/DC: Back", "AC DC Back", "Will be saved as " + quoteName ("AC DC Back") + ": a file name cannot hold / or :." },
+        { "a*b?c|d", "a b c d", "Will be saved as " + quoteName ("a b c d") + ": a file name cannot hold *, ? or |." },
+        { "Lead...", "Lead", "Will be saved as " + quoteName ("Lead") + "." },
+        { "My   Lead", "My Lead", "Will be saved as " + quoteName ("My Lead") + "." },
+        { "", "", "Enter a preset name to continue." },
+        { "   ", "", "Enter a preset name to continue." },
+        { "..", "", quoteName ("..") + " cannot name a file: use letters or digits." },
+        { "Con", "", quoteName ("Con") + " names a device on Windows and cannot name a preset." },
+        { "aux.txt", "", quoteName ("aux") + " names a device on Windows and cannot name a preset." },
+        { "Com1", "", quoteName ("Com1") + " names a device on Windows and cannot name a preset." },
+        { "LPT10", "LPT10", "" },
+        { juce::String::repeatedString ("b", 64), juce::String::repeatedString ("b", 64), "" },
+        { juce::String::repeatedString ("b", 70), "", "A name holds at most 64 characters: this one has 70." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("typed \"" + c.typed + "\"");
+        const auto check = checkTypedPresetName (c.typed);
+        EXPECT_EQ (check.name, c.name);
+        EXPECT_EQ (check.remark, c.remark);
+
+        if (c.name.isNotEmpty())
+        {
+            EXPECT_EQ (check.name, sanitisePresetName (c.typed)) << "the name the save uses";
+        }
+    }
 }
 
 TEST (PresetNames, SplitTakesTheFolderBeforeTheFirstSeparatorAndTheNameAfterTheLast)

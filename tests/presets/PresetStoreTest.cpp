@@ -2,10 +2,14 @@
 
 #include "editor/views/CabSelector.h"
 #include "editor/views/CabView.h"
+#include "presets/PresetController.h"
+#include "presets/PresetNames.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/PluginStateFormat.h"
 #include "processor/PresetFolders.h"
 #include "processor/StateTestHelpers.h"
+#include "support/MessagePump.h"
+#include "support/OpenNotices.h"
 #include "support/ParameterActivityRecorder.h"
 #include "support/TemporaryHome.h"
 #include "support/UserIrFiles.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -288,6 +293,14 @@ TEST (PresetStore, ACabWhoseUserFileIsGoneFallsBackToFactoryOne)
     EXPECT_EQ (cab2.irMode, CabSelector::IrMode::factory);
     EXPECT_EQ (cab2.getSelectedIndex(), 1);
 
+    // The notice of the cab selectors says which file did not load and why.
+    auto shown = openNotices (fixture.editor);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0]->getTitleText(), "IR not loaded");
+    EXPECT_EQ (shown[0]->getMessage(), huxDSP::presets::quoteName ("gone.wav") + " was not loaded: not found.\nCAB 2 plays " + CabSelector::getFactoryIrName (1) + " instead.");
+    shown[0]->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return openNotices (fixture.editor).empty(); }));
+
     // Factory cabs go back to the preset's factory responses; a user IR element without
     // "ir" children empties the bank.
     PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, {}, false, 0, false, 0);
@@ -300,9 +313,29 @@ TEST (PresetStore, ACabWhoseUserFileIsGoneFallsBackToFactoryOne)
     EXPECT_EQ (cab1.irMode, CabSelector::IrMode::factory);
     EXPECT_EQ (cab1.getSelectedIndex(), 3);
     EXPECT_EQ (plainValue (fixture.processor, "cab1Index"), 3.0f);
+    EXPECT_TRUE (openNotices (fixture.editor).empty()) << "a preset of factory IRs has nothing to tell";
 }
 
-TEST (PresetStore, FilesThatAreNotPresetsLoadNothing)
+// A preset whose user IR is there but refused names the reason; both cabs on it share one line.
+TEST (PresetStore, ARefusedUserIrOfAPresetIsNamedWithItsReason)
+{
+    StoreFixture fixture;
+    const auto irFolder = fixture.home.getFolder().getChildFile ("irs");
+    irFolder.createDirectory();
+    const auto silent = writeIrFile (irFolder.getChildFile ("quiet.wav"), 1, 64, 48000.0, 0.0f);
+
+    auto xml = fixture.currentStateXml();
+    PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, { silent.getFullPathName() }, true, 1, true, 1);
+    fixture.writePreset ("User/Quiet", *xml);
+
+    ASSERT_TRUE (fixture.store.loadPreset ("User/Quiet"));
+    auto shown = openNotices (fixture.editor);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0]->getMessage(), huxDSP::presets::quoteName ("quiet.wav") + " was not loaded: silent.\nCAB 1 and CAB 2 play " + CabSelector::getFactoryIrName (1) + " instead.");
+}
+
+// A file that holds no preset loads nothing, and says why in the words a notice uses.
+TEST (PresetStore, FilesThatAreNotPresetsLoadNothingAndSayWhy)
 {
     StoreFixture fixture;
     const auto fileOf = [&] (const char* id) {
@@ -312,23 +345,87 @@ TEST (PresetStore, FilesThatAreNotPresetsLoadNothing)
     };
 
     fileOf ("User/Text").replaceWithText ("<GaldrenParameters/>");
+    fileOf ("User/Junk").replaceWithText ("Lorem ipsum dolor sit amet");
     fileOf ("User/Foreign").replaceWithData ("VC2!\x10\0\0\0<Other></Other>\0", 25);
     fileOf ("User/Empty").create();
     ASSERT_EQ (::mkfifo (fileOf ("User/Pipe").getFullPathName().toRawUTF8(), 0600), 0);
     const juce::MemoryBlock huge ((size_t) PresetFolders::maxPresetFileBytes + 1);
     fileOf ("User/Huge").replaceWithData (huge.getData(), huge.getSize());
+    // 50 MB without writing them: the size alone refuses it.
+    fileOf ("User/Fifty").create();
+    ASSERT_EQ (::truncate (fileOf ("User/Fifty").getFullPathName().toRawUTF8(), 50 * 1024 * 1024), 0);
+    const auto whole = PluginStateFormat::toStateBlock (*fixture.currentStateXml());
+    fileOf ("User/Cut").replaceWithData (whole.getData(), whole.getSize() / 2);
 
     setPlainValue (fixture.processor, "eq60", 4.0f);
     fixture.processor.markPresetClean ("User/Before");
 
-    for (const auto* id : { "User/Text", "User/Foreign", "User/Empty", "User/Pipe", "User/Huge", "User/Missing" })
+    const struct
     {
-        SCOPED_TRACE (id);
-        EXPECT_FALSE (fixture.store.loadPreset (id));
+        const char* id;
+        const char* why;
+    } cases[] = {
+        { "User/Text", "it is not a GALDREN preset" },
+        { "User/Junk", "it is not a GALDREN preset" },
+        { "User/Foreign", "it is damaged or cut short" },
+        { "User/Cut", "it is damaged or cut short" },
+        { "User/Empty", "it is empty" },
+        { "User/Pipe", "it could not be opened" },
+        { "User/Huge", "it is larger than 1 MB" },
+        { "User/Fifty", "it is larger than 1 MB" },
+        { "User/Missing", "it is not there" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto loaded = fixture.store.loadPreset (c.id);
+        EXPECT_TRUE (loaded.failed());
+        EXPECT_EQ (loaded.getErrorMessage(), c.why);
     }
 
     EXPECT_EQ (plainValue (fixture.processor, "eq60"), 4.0f);
     EXPECT_EQ (fixture.processor.getCurrentPresetPath(), "User/Before");
     EXPECT_EQ (fixture.afterLoadCalls, 0);
+}
+
+// Files from outside may hold in their names what an id from a host loses (blanks at the ends)
+// or reads otherwise ("\\" as a folder separator, ":" as a drive): each name the list shows loads
+// its own file, and the presets around it are reached from it.
+TEST (PresetStore, EveryListedNameLoadsItsOwnFile)
+{
+    StoreFixture fixture;
+    const juce::StringArray names { "A", "AC:DC", "AC\\DC", "Lead ", "Z" };
+    const auto user = fixture.root().getChildFile ("User");
+    user.createDirectory();
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        auto xml = fixture.currentStateXml();
+        paramChild (*xml, "eq60")->setAttribute ("value", juce::String (i + 1) + ".0");
+        const auto block = PluginStateFormat::toStateBlock (*xml);
+        user.getChildFile (names[i] + ".hux").replaceWithData (block.getData(), block.getSize());
+    }
+
+    auto& presets = fixture.editor.getPresetController();
+    presets.reloadList();
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto id = "User/" + names[i];
+        SCOPED_TRACE (id);
+        ASSERT_GE (presets.getCatalogue().indexOf (id), 0) << "listed";
+        EXPECT_EQ (fixture.store.getFileForPreset (id), user.getChildFile (names[i] + ".hux"));
+
+        presets.selectPreset (id);
+        EXPECT_EQ (plainValue (fixture.processor, "eq60"), (float) (i + 1));
+        EXPECT_EQ (presets.getDialogs().getNumOpen(), 0);
+    }
+
+    // The processor keeps the id trimmed: the bar still knows where it is, and steps on from there.
+    presets.selectPreset ("User/Lead ");
+    presets.setCurrentPreset (fixture.processor.getCurrentPresetPath(), false);
+    presets.nextPreset();
+    EXPECT_EQ (plainValue (fixture.processor, "eq60"), 5.0f);
 }
 } // namespace

@@ -8,8 +8,8 @@
 /** A preset store over a temporary folder that logs what is asked of it: "load <id>",
     "save <id> <0|1>", "delete <id>". Ids map as the editor's store maps them (a bare name to
     User/<name>.hux); Factory and Gal presets and bare names are factory. Loads succeed for
-    existing files not listed in failingLoads; saves write a few bytes unless refuseSaves (the
-    disk is full), and without overwrite only when the name is free. The
+    existing files not listed in failingLoads (which fail as "damaged"); saves write a few bytes
+    unless refuseSaves (the disk is full), and without overwrite only when the name is free. The
     temporary folder tells case apart; ignoresCase makes the store find files as a file system
     that ignores case would. */
 class FakePresetProvider : public huxDSP::presets::Provider
@@ -56,10 +56,14 @@ public:
         return file;
     }
 
-    bool loadPreset (const juce::String& id) override
+    juce::Result loadPreset (const juce::String& id) override
     {
         calls.add ("load " + id);
-        return getFileForPreset (id).existsAsFile() && failingLoads.count (id) == 0;
+
+        if (! getFileForPreset (id).existsAsFile())
+            return juce::Result::fail ("it is not there");
+
+        return failingLoads.count (id) == 0 ? juce::Result::ok() : juce::Result::fail ("it is damaged");
     }
 
     AtomicFileWriter::Result savePreset (const juce::String& id, bool overwrite) override

@@ -21,18 +21,6 @@ constexpr float pillCornerRadius = 12.0f;
 // The menu's entry at position p (from 1) is its row p + 2, below the two commands and the
 // separator; the ticked entry's row is the one the menu opens with in view.
 constexpr int entryRowOffset = 2;
-
-/** The factory response's name; an entry without one keeps its item under a made-up name, so
-    that item positions stay the parameter's values. */
-juce::String factoryIrName (int id)
-{
-    const auto& irs = getFactoryIRs();
-
-    if (id >= 1 && id <= (int) irs.size() && irs[(size_t) id - 1].name.isNotEmpty())
-        return irs[(size_t) id - 1].name;
-
-    return "Hux Cab " + juce::String (id);
-}
 } // namespace
 
 //==============================================================================
@@ -65,7 +53,7 @@ CabSelector::CabSelector (GaldrenAudioProcessor& p, const juce::String& id, cons
     comboBox = std::make_unique<CabComboBox> (*this);
 
     for (int item = 1; item <= getNumFactoryIrs(); ++item)
-        comboBox->addItem (factoryIrName (item), item);
+        comboBox->addItem (getFactoryIrName (item), item);
 
     comboBox->setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
     comboBox->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
@@ -113,6 +101,18 @@ juce::ComboBox& CabSelector::getComboBox() noexcept
 int CabSelector::getNumFactoryIrs()
 {
     return juce::jmax (1, getFactoryIRCount());
+}
+
+juce::String CabSelector::getFactoryIrName (int id)
+{
+    // An entry without a name keeps its item under a made-up one, so that item positions stay
+    // the parameter's values.
+    const auto& irs = getFactoryIRs();
+
+    if (id >= 1 && id <= (int) irs.size() && irs[(size_t) id - 1].name.isNotEmpty())
+        return irs[(size_t) id - 1].name;
+
+    return "Hux Cab " + juce::String (id);
 }
 
 int CabSelector::getSelectedIndex() const
@@ -333,7 +333,7 @@ huxDSP::presets::SharedMenuRequest CabSelector::makeIrMenuRequest()
         request.initialRow = d + entryRowOffset;
 
         for (int position = 1; position <= getNumFactoryIrs(); ++position)
-            request.items.push_back ({ factoryIrName (position), position == d, false, true, withSelector ([position] (CabSelector& s) {
+            request.items.push_back ({ getFactoryIrName (position), position == d, false, true, withSelector ([position] (CabSelector& s) {
                                            s.selectFactoryIr (position);
                                            s.startFlash(); }) });
     }

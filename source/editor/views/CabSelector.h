@@ -89,6 +89,14 @@ public:
     /** The number of factory responses, at least 1. */
     static int getNumFactoryIrs();
 
+    /** The name the box and the menu show for factory response id. */
+    static juce::String getFactoryIrName (int id);
+
+    /** A notice over the editor (or the top-level component without one), in the dialogs' style. */
+    void showNotice (const juce::String& title, const juce::String& message);
+
+    const juce::String& getCaption() const noexcept { return caption; }
+
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
@@ -109,7 +117,6 @@ public:
 
 private:
     void onUserIrScanFinished (UserIrScanner::Result& result, const juce::String& chosenPath);
-    void showNotice (const juce::String& title, const juce::String& message);
     int otherCabNumber() const noexcept { return cabNumber == 2 ? 1 : 2; }
     void clearComboText();
     /** The factory id the cab-index parameter holds, or fallback when it holds none in range. */

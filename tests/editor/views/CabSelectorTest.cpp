@@ -8,6 +8,7 @@
 #include "processor/GaldrenAudioProcessor.h"
 #include "support/ActiveWindow.h"
 #include "support/MessagePump.h"
+#include "support/OpenNotices.h"
 #include "support/SyntheticMouse.h"
 #include "support/TemporaryHome.h"
 #include "support/UserIrFiles.h"
@@ -239,15 +240,7 @@ protected:
     }
 
     /** The notices open on the host, the newest last. */
-    std::vector<huxDSP::presets::HuxOK*> notices()
-    {
-        std::vector<huxDSP::presets::HuxOK*> found;
-        for (auto* child : host.getChildren())
-            if (auto* overlay = dynamic_cast<huxDSP::presets::ModalOverlay*> (child))
-                if (auto* ok = dynamic_cast<huxDSP::presets::HuxOK*> (overlay->getDialog()))
-                    found.push_back (ok);
-        return found;
-    }
+    std::vector<huxDSP::presets::HuxOK*> notices() { return openNotices (host); }
 
     /** Chooses files for cab 1 and waits for the notice that follows. */
     huxDSP::presets::HuxOK* chooseAndWaitForNotice (const juce::Array<juce::File>& chosen)

@@ -1,15 +1,14 @@
 #include "UserIrNotice.h"
 
+#include "presets/PresetNames.h"
+
 #include <cmath>
 
 namespace
 {
 const juce::String keepsTheCabs ("Both cabs keep what they play.");
 
-juce::String quoted (const juce::String& text)
-{
-    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + text + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
-}
+using huxDSP::presets::quoteName;
 
 /** A limit as the player reads it: "3", "2.5". */
 juce::String number (double value)
@@ -24,7 +23,7 @@ juce::String files (int count)
 
 UserIrNotice chosenFileRefused (const juce::String& fileName, UserIrRefusal refusal, const UserIrFileLimits& limits)
 {
-    return { "IR not loaded", quoted (fileName) + " was not loaded: " + UserIrNotice::describe (refusal, limits) + ".\n" + keepsTheCabs };
+    return { "IR not loaded", quoteName (fileName) + " was not loaded: " + UserIrNotice::describe (refusal, limits) + ".\n" + keepsTheCabs };
 }
 
 /** The first refused files, one a line with the reason, and how many more there are. */
@@ -86,10 +85,31 @@ std::optional<UserIrNotice> UserIrNotice::afterScan (const UserIrScanner::Result
                           files (numRefused) + (numRefused == 1 ? " was" : " were") + " not loaded:\n" + listRefused (result.refused, limits) };
 }
 
+UserIrNotice UserIrNotice::presetFellBack (const std::vector<PresetCab>& cabs, const juce::String& factoryName, const UserIrFileLimits& limits)
+{
+    juce::StringArray lines, captions, paths;
+
+    for (const auto& cab : cabs)
+    {
+        captions.add (cab.caption);
+
+        if (cab.path.isEmpty())
+            lines.add ("The preset names no IR file for " + cab.caption + ".");
+        else if (! paths.contains (cab.path))
+            lines.add (quoteName (juce::File (cab.path).getFileName()) + " was not loaded: " + (cab.refusal.has_value() ? describe (*cab.refusal, limits) : juce::String ("not found")) + ".");
+
+        paths.add (cab.path);
+    }
+
+    const auto both = captions.size() > 1;
+    lines.add (captions.joinIntoString (" and ") + (both ? " play " : " plays ") + factoryName + " instead.");
+    return { paths.size() > 1 && paths[0] != paths[1] ? "IRs not loaded" : "IR not loaded", lines.joinIntoString ("\n") };
+}
+
 UserIrNotice UserIrNotice::nothingToLoad (const juce::Array<juce::File>& chosen)
 {
     if (chosen.size() == 1 && chosen.getFirst().isDirectory())
-        return { "No IRs loaded", quoted (chosen.getFirst().getFileName()) + " holds no WAV or AIFF files." };
+        return { "No IRs loaded", quoteName (chosen.getFirst().getFileName()) + " holds no WAV or AIFF files." };
 
     // A file chosen on its own is tried whatever it is: one that arrives here is not there.
     if (chosen.size() == 1)

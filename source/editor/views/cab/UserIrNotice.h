@@ -26,6 +26,19 @@ struct UserIrNotice
         of other kinds, or a file that is not there. */
     static UserIrNotice nothingToLoad (const juce::Array<juce::File>& chosen);
 
+    /** A cabinet that a loaded preset sent back to its first factory IR: the file it named
+        (empty when it named none) and why it was left out (nothing: the file is not there). */
+    struct PresetCab
+    {
+        juce::String caption; // "CAB 1"
+        juce::String path;
+        std::optional<UserIrRefusal> refusal;
+    };
+
+    /** After a preset load whose user IRs did not all load: each file and why, then which
+        cabinets play factoryName instead. */
+    static UserIrNotice presetFellBack (const std::vector<PresetCab>& cabs, const juce::String& factoryName, const UserIrFileLimits& limits = {});
+
     /** How many left-out files a notice names before it counts the rest. */
     static constexpr int maxNamedFiles = 3;
 };
