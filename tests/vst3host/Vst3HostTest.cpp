@@ -612,6 +612,17 @@ public:
         return processor->setBusArrangements (&input, 1, &output, 1);
     }
 
+    /** The set-up of a host that opens the plug-in: block size, both buses on, their
+        arrangements, then active and processing. Returns the plug-in's answer to the arrangements. */
+    Steinberg::tresult setUpAndStart (int maxBlock, Vst::SpeakerArrangement input, Vst::SpeakerArrangement output)
+    {
+        setUp (maxBlock);
+        activateBuses();
+        const auto arranged = arrange (input, output);
+        start();
+        return arranged;
+    }
+
     void start()
     {
         component->setActive (true);
@@ -681,10 +692,7 @@ TEST (HostedVst3Calls, MonoTrackWithStrictIoPlaysAsMonoToMono)
 
     DirectHost mono;
     ASSERT_TRUE (mono.loaded());
-    mono.setUp (blockSize);
-    mono.activateBuses();
-    ASSERT_EQ (mono.arrange (Vst::SpeakerArr::kMono, Vst::SpeakerArr::kMono), Steinberg::kResultTrue);
-    mono.start();
+    ASSERT_EQ (mono.setUpAndStart (blockSize, Vst::SpeakerArr::kMono, Vst::SpeakerArr::kMono), Steinberg::kResultTrue);
     std::vector<float> expected (tone);
 
     for (int start = 0; start < (int) tone.size(); start += blockSize)
@@ -692,10 +700,7 @@ TEST (HostedVst3Calls, MonoTrackWithStrictIoPlaysAsMonoToMono)
 
     DirectHost ardour;
     ASSERT_TRUE (ardour.loaded());
-    ardour.setUp (blockSize);
-    ardour.activateBuses();
-    ardour.arrange (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo);
-    ardour.start();
+    ardour.setUpAndStart (blockSize, Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo);
     ardour.stop();
     ardour.activateBuses();
     EXPECT_EQ (ardour.arrange (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kMono), Steinberg::kResultFalse);
@@ -725,10 +730,7 @@ std::vector<float> renderWithChanges (const std::vector<float>& tone, int prepar
     if (! host.loaded())
         return {};
 
-    host.setUp (prepared);
-    host.activateBuses();
-    host.arrange (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo);
-    host.start();
+    host.setUpAndStart (prepared, Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo);
     std::vector<float> left (tone), right (tone);
 
     for (int start = 0; start + called <= (int) tone.size(); start += called)
@@ -804,10 +806,7 @@ TEST_P (HostedBusShape, IsAnsweredAlikeInCallsOfAnyLength)
         SCOPED_TRACE ("calls of " + std::to_string (called));
         DirectHost host;
         ASSERT_TRUE (host.loaded());
-        host.setUp (prepared);
-        host.activateBuses();
-        host.arrange (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo);
-        host.start();
+        host.setUpAndStart (prepared, Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo);
 
         std::vector<std::vector<float>> channels;
         std::vector<HostBus> inputs, outputs (1);
