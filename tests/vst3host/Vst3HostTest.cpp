@@ -6,10 +6,15 @@
 #include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/vstspeaker.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -462,7 +467,8 @@ TEST (HostedVst3, CallsLongerThanPreparedSoundAsCallsOfThePreparedSize)
     EXPECT_EQ (longer.allocations, 0u);
 }
 
-// The same calls under valgrind: the plug-in neither writes nor reads outside its memory.
+// The same calls under valgrind, and those with buses unlike the plug-in's: the plug-in neither
+// writes nor reads outside its memory.
 TEST (HostedVst3, CallsLongerThanPreparedStayWithinThePluginsBuffers)
 {
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -474,7 +480,7 @@ TEST (HostedVst3, CallsLongerThanPreparedStayWithinThePluginsBuffers)
                              "--error-exitcode=97",
                              "--log-file=" + report.getFile().getFullPathName(),
                              self.getFullPathName(),
-                             "--gtest_filter=HostedVst3.CallsLongerThanPreparedSoundAsCallsOfThePreparedSize" });
+                             "--gtest_filter=HostedVst3.CallsLongerThanPreparedSoundAsCallsOfThePreparedSize:HostedVst3Calls/HostedBusShape.*" });
     ASSERT_TRUE (valgrind.started());
 
     const auto exitCode = valgrind.waitForExit (500000);
@@ -483,6 +489,363 @@ TEST (HostedVst3, CallsLongerThanPreparedStayWithinThePluginsBuffers)
     EXPECT_EQ (*exitCode, 0) << log;
     EXPECT_TRUE (log.contains ("ERROR SUMMARY: 0 errors")) << log;
 }
+
+namespace
+{
+namespace Vst = Steinberg::Vst;
+
+/** The host's side of one bus: a pointer per channel (null where the host passes none). */
+using HostBus = std::vector<float*>;
+
+/** Parameter changes a host hands to one call: the points of each parameter, in offset order. */
+class HostParameterChanges final : public Vst::IParameterChanges
+{
+public:
+    void add (Vst::ParamID id, Steinberg::int32 offset, Vst::ParamValue value)
+    {
+        auto queue = std::find_if (queues.begin(), queues.end(), [id] (const auto& q) { return q->getParameterId() == id; });
+
+        if (queue == queues.end())
+            queue = queues.insert (queues.end(), std::make_unique<Queue> (id));
+
+        Steinberg::int32 index = 0;
+        (*queue)->addPoint (offset, value, index);
+    }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override { return index < getParameterCount() ? queues[(size_t) index].get() : nullptr; }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, Steinberg::int32&) override { return nullptr; }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    class Queue final : public Vst::IParamValueQueue
+    {
+    public:
+        explicit Queue (Vst::ParamID idIn)
+            : id (idIn) {}
+
+        Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        Steinberg::int32 PLUGIN_API getPointCount() override { return (Steinberg::int32) points.size(); }
+
+        Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& offset, Vst::ParamValue& value) override
+        {
+            if (index < 0 || index >= getPointCount())
+                return Steinberg::kResultFalse;
+
+            std::tie (offset, value) = points[(size_t) index];
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 offset, Vst::ParamValue value, Steinberg::int32& index) override
+        {
+            index = getPointCount();
+            points.emplace_back (offset, value);
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        Vst::ParamID id;
+        std::vector<std::pair<Steinberg::int32, Vst::ParamValue>> points;
+    };
+
+    std::vector<std::unique_ptr<Queue>> queues;
+};
+
+Vst::IComponent* componentOf (juce::AudioPluginInstance* plugin)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Vst::IComponent* component = nullptr;
+    } visitor;
+
+    if (plugin != nullptr)
+        plugin->getExtensions (visitor);
+
+    return visitor.component;
+}
+
+/** A plug-in driven through its VST3 component and audio processor, call by call, as a host
+    that is not JUCE drives it. */
+class DirectHost
+{
+public:
+    DirectHost()
+        : plugin (loadPlugin()),
+          component (componentOf (plugin.get())),
+          processor (component)
+    {
+    }
+
+    ~DirectHost() { stop(); }
+
+    bool loaded() const { return processor != nullptr; }
+
+    /** The VST3 id of the parameter with this name. */
+    Vst::ParamID parameterId (const juce::String& name) const
+    {
+        auto* parameter = dynamic_cast<juce::HostedAudioProcessorParameter*> (findParameter (*plugin, name));
+        return parameter != nullptr ? (Vst::ParamID) parameter->getParameterID().getLargeIntValue() : Vst::kNoParamId;
+    }
+
+    Steinberg::tresult setUp (int maxBlock)
+    {
+        Vst::ProcessSetup setup{ Vst::kRealtime, Vst::kSample32, maxBlock, 48000.0 };
+        return processor->setupProcessing (setup);
+    }
+
+    void activateBuses()
+    {
+        component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+    }
+
+    Steinberg::tresult arrange (Vst::SpeakerArrangement input, Vst::SpeakerArrangement output)
+    {
+        return processor->setBusArrangements (&input, 1, &output, 1);
+    }
+
+    /** The set-up of a host that opens the plug-in: block size, both buses on, their
+        arrangements, then active and processing. Returns the plug-in's answer to the arrangements. */
+    Steinberg::tresult setUpAndStart (int maxBlock, Vst::SpeakerArrangement input, Vst::SpeakerArrangement output)
+    {
+        setUp (maxBlock);
+        activateBuses();
+        const auto arranged = arrange (input, output);
+        start();
+        return arranged;
+    }
+
+    void start()
+    {
+        component->setActive (true);
+        processor->setProcessing (true);
+        started = true;
+    }
+
+    void stop()
+    {
+        if (! std::exchange (started, false))
+            return;
+
+        processor->setProcessing (false);
+        component->setActive (false);
+    }
+
+    Steinberg::tresult process (int numSamples, std::vector<HostBus> inputs, std::vector<HostBus> outputs, Vst::IParameterChanges* changes = nullptr)
+    {
+        const auto toBuses = [] (std::vector<HostBus>& hostBuses)
+        {
+            std::vector<Vst::AudioBusBuffers> buses (hostBuses.size());
+
+            for (size_t i = 0; i < buses.size(); ++i)
+            {
+                buses[i].numChannels = (Steinberg::int32) hostBuses[i].size();
+                buses[i].channelBuffers32 = hostBuses[i].data();
+            }
+
+            return buses;
+        };
+
+        auto inputBuses = toBuses (inputs);
+        auto outputBuses = toBuses (outputs);
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = (Steinberg::int32) inputBuses.size();
+        data.numOutputs = (Steinberg::int32) outputBuses.size();
+        data.inputs = inputBuses.data();
+        data.outputs = outputBuses.data();
+        data.inputParameterChanges = changes;
+        return processor->process (data);
+    }
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    Vst::IComponent* component;
+    Steinberg::FUnknownPtr<Vst::IAudioProcessor> processor;
+    bool started = false;
+};
+
+bool isSilent (const std::vector<float>& samples)
+{
+    return std::all_of (samples.begin(), samples.end(), [] (float x) { return x == 0.0f; });
+}
+} // namespace
+
+// Ardour 7 with strict I/O on a mono track: it sets the plug-in up for stereo first, then asks
+// for a stereo input and a mono output, which the plug-in refuses, and then calls with both
+// buses still two channels wide, the track's channel in place on the first of each and silence
+// on the second input. The plug-in plays the track as a mono-to-mono plug-in does.
+TEST (HostedVst3Calls, MonoTrackWithStrictIoPlaysAsMonoToMono)
+{
+    constexpr int blockSize = 1024, numBlocks = 8;
+    const auto tone = sineTone (blockSize * numBlocks, 480);
+
+    DirectHost mono;
+    ASSERT_TRUE (mono.loaded());
+    ASSERT_EQ (mono.setUpAndStart (blockSize, Vst::SpeakerArr::kMono, Vst::SpeakerArr::kMono), Steinberg::kResultTrue);
+    std::vector<float> expected (tone);
+
+    for (int start = 0; start < (int) tone.size(); start += blockSize)
+        ASSERT_EQ (mono.process (blockSize, { { expected.data() + start } }, { { expected.data() + start } }), Steinberg::kResultTrue);
+
+    DirectHost ardour;
+    ASSERT_TRUE (ardour.loaded());
+    ardour.setUpAndStart (blockSize, Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo);
+    ardour.stop();
+    ardour.activateBuses();
+    EXPECT_EQ (ardour.arrange (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kMono), Steinberg::kResultFalse);
+    ardour.start();
+
+    std::vector<float> track (tone), silence (blockSize), spare (blockSize, 0.5f);
+
+    for (int start = 0; start < (int) tone.size(); start += blockSize)
+    {
+        auto* channel = track.data() + start;
+        ASSERT_EQ (ardour.process (blockSize, { { channel, silence.data() } }, { { channel, spare.data() } }), Steinberg::kResultTrue);
+        EXPECT_TRUE (isSilent (spare)) << "the second output at " << start;
+    }
+
+    EXPECT_FALSE (isSilent (track));
+    EXPECT_EQ (track, expected);
+}
+
+namespace
+{
+/** A stereo render of tone through a plug-in set up for blocks of `prepared` samples and called
+    with `called` samples, with the parameter changes of each sample offset of the whole render. */
+std::vector<float> renderWithChanges (const std::vector<float>& tone, int prepared, int called, const std::multimap<int, std::pair<juce::String, float>>& changes)
+{
+    DirectHost host;
+
+    if (! host.loaded())
+        return {};
+
+    host.setUpAndStart (prepared, Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo);
+    std::vector<float> left (tone), right (tone);
+
+    for (int start = 0; start + called <= (int) tone.size(); start += called)
+    {
+        HostParameterChanges callChanges;
+
+        for (auto it = changes.lower_bound (start); it != changes.lower_bound (start + called); ++it)
+            callChanges.add (host.parameterId (it->second.first), it->first - start, it->second.second);
+
+        const HostBus channels { left.data() + start, right.data() + start };
+        host.process (called, { channels }, { channels }, &callChanges);
+    }
+
+    return left;
+}
+
+struct BusShape
+{
+    const char* name;
+    std::vector<int> inputWidths; // channels of each input bus the host passes
+    int outputWidth;
+    bool nullChannel; // the host passes no pointer for the first input's second channel
+    bool plays;
+};
+
+void PrintTo (const BusShape& shape, std::ostream* os)
+{
+    *os << shape.name;
+}
+
+// Buses that differ from the plug-in's stereo layout.
+const BusShape busShapes[] = {
+    { "WiderThanTheLayout", { 3 }, 3, false, true },
+    { "NarrowerThanTheLayout", { 1 }, 1, false, false },
+    { "WithAnExtraInputBus", { 2, 2 }, 2, false, false },
+    { "WithANullChannel", { 2 }, 2, true, false },
+};
+
+class HostedBusShape : public ::testing::TestWithParam<BusShape>
+{
+};
+} // namespace
+
+// VST3 forbids calls longer than the block size the host prepared for, yet hosts make them. The
+// parameter changes of such a call land in the slice of the prepared size they fall in, where a
+// host making calls of that size applies them.
+TEST (HostedVst3Calls, ParameterChangesOfACallLongerThanPreparedLandInTheirSlice)
+{
+    const auto tone = sineTone (4096 * 2, 480);
+    const std::multimap<int, std::pair<juce::String, float>> changes {
+        { 100, { "Output", 0.6f } },
+        { 3000, { "Output", 0.25f } },
+        { 4095, { "Input", 0.7f } },
+        { 4096 + 1000, { "Output", 0.5f } },
+    };
+
+    const auto expected = renderWithChanges (tone, 512, 512, changes);
+    ASSERT_EQ (expected.size(), tone.size());
+    EXPECT_EQ (renderWithChanges (tone, 512, 4096, changes), expected);
+}
+
+// However the host's buses differ from the plug-in's layout, a call longer than prepared is
+// answered as a call of the prepared size with the same buses: the plug-in plays through the
+// channels its layout has, or the call succeeds with silent outputs.
+TEST_P (HostedBusShape, IsAnsweredAlikeInCallsOfAnyLength)
+{
+    constexpr int prepared = 512;
+    const auto& shape = GetParam();
+    const auto tone = sineTone (4 * prepared, 480);
+
+    for (const auto called : { prepared, 4 * prepared })
+    {
+        SCOPED_TRACE ("calls of " + std::to_string (called));
+        DirectHost host;
+        ASSERT_TRUE (host.loaded());
+        host.setUpAndStart (prepared, Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo);
+
+        std::vector<std::vector<float>> channels;
+        std::vector<HostBus> inputs, outputs (1);
+
+        for (const auto width : shape.inputWidths)
+        {
+            inputs.emplace_back();
+
+            for (int c = 0; c < width; ++c)
+                inputs.back().push_back (channels.emplace_back (tone).data());
+        }
+
+        if (shape.nullChannel)
+            inputs[0][1] = nullptr;
+
+        for (int c = 0; c < shape.outputWidth; ++c)
+            outputs[0].push_back (channels.emplace_back (tone.size(), 0.5f).data());
+
+        for (int start = 0; start < (int) tone.size(); start += called)
+        {
+            auto shifted = [start] (std::vector<HostBus> buses) {
+                for (auto& bus : buses)
+                    for (auto& channel : bus)
+                        channel = channel != nullptr ? channel + start : nullptr;
+                return buses;
+            };
+
+            EXPECT_EQ (host.process (called, shifted (inputs), shifted (outputs)), Steinberg::kResultTrue);
+        }
+
+        for (int c = 0; c < shape.outputWidth; ++c)
+        {
+            const std::vector<float> output (outputs[0][(size_t) c], outputs[0][(size_t) c] + tone.size());
+            EXPECT_EQ (isSilent (output), ! shape.plays || c >= 2) << "output " << c;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostedVst3Calls, HostedBusShape, ::testing::ValuesIn (busShapes), [] (const auto& info) { return std::string (info.param.name); });
 
 int main (int argc, char** argv)
 {
