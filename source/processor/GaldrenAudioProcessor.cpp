@@ -235,11 +235,48 @@ void GaldrenAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
 
 void GaldrenAudioProcessor::processPiece (juce::AudioBuffer<float>& piece, int hostBlockLength) noexcept
 {
-    // The bypass fade may end in any piece of a host block: the pieces after it are dry.
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+
     if (hostBypass.isResting())
-        BypassCrossfade::passDry (piece, getTotalNumInputChannels(), getTotalNumOutputChannels());
-    else
+    {
+        BypassCrossfade::passDry (piece, ins, outs);
+        return;
+    }
+
+    const auto n = piece.getNumSamples();
+    const auto processed = hostBypass.samplesBeforeRest (n);
+
+    if (processed == n)
         processBlockInternal (piece, hostBlockLength);
+    else
+    {
+        juce::AudioBuffer<float> head (piece.getArrayOfWritePointers(), piece.getNumChannels(), 0, processed);
+        processBlockInternal (head, hostBlockLength);
+    }
+
+    // The fade to the host's bypass ended here: the chain stops at this sample, whatever the
+    // cut, and forgets its tails, so that it starts afresh when the bypass ends and costs
+    // nothing meanwhile.
+    if (hostBypass.isResting())
+    {
+        clearTails();
+        juce::AudioBuffer<float> rest (piece.getArrayOfWritePointers(), piece.getNumChannels(), processed, n - processed);
+        BypassCrossfade::passDry (rest, ins, outs);
+    }
+}
+
+void GaldrenAudioProcessor::clearTails() noexcept
+{
+    forEachChain ([this] (AmpChain& chain) {
+        chain.clearTails();
+        chain.setParameters (snapshot, preparedSampleRate);
+    });
+    cabinetEq.release();
+    for (auto* unmud : { &unmudLeft, &unmudRight })
+        unmud->reset();
+    rack.reset();
+    outputLimiter.resetGains();
 }
 
 void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept
@@ -644,6 +681,10 @@ void GaldrenAudioProcessor::parameterChanged (const juce::String& id, float)
 
         if (isOneOf (id, { ids::tabBypassPedals, ids::tabBypassAmp, ids::tabBypassCab, ids::tabBypassSfx }))
             generalDirty = true;
+
+        // The rack takes its tab's bypass on its own refresh, in the block where it comes.
+        if (id == ids::tabBypassSfx)
+            rackDirty = true;
 
         // A new cab selection starts loading on the message thread without waiting for audio.
         if (id == ids::cab1Index || id == ids::cab2Index)

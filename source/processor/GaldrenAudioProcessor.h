@@ -208,6 +208,8 @@ private:
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
     /** A piece of a host block: processed, or passed through while the bypass rests on the dry side. */
     void processPiece (juce::AudioBuffer<float>& piece, int hostBlockLength) noexcept;
+    /** Clears every stage's running state (no allocation): the signal path starts afresh. */
+    void clearTails() noexcept;
     void processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept;
 
     using Param = CachedParameters;

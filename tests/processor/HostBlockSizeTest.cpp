@@ -208,6 +208,156 @@ TEST_P (HostBlockSizeTempo, ASyncedDelayGlidesToANewTempoAsInBlocksOf128)
     }
 }
 
+namespace
+{
+enum class Input
+{
+    riff,
+    sweep,
+    impulses
+};
+
+/** A parameter the host moves to a plain value at a time. */
+struct Automation
+{
+    double seconds;
+    const char* id;
+    float value;
+};
+
+/** A setting played with one kind of input, with events at fixed times: every cut of the host
+    starts a block at each event, as a host does where automation or its bypass changes. */
+struct EventCase
+{
+    std::string name;
+    juce::String presetFile;
+    Changes changes;
+    double sampleRate;
+    Input input;
+    std::vector<Automation> automation;
+    double bypassFrom = -1.0, bypassTo = -1.0; // the host's bypass, seconds
+    std::vector<int> blocks;                   // the cuts that can show this case's faults
+};
+
+void PrintTo (const EventCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<float> inputFor (Input input, double sampleRate)
+{
+    const auto samples = [sampleRate] (double seconds) { return (int) std::lround (seconds * sampleRate); };
+
+    if (input == Input::riff)
+        return guitarDi (sampleRate);
+
+    std::vector<float> signal;
+
+    if (input == Input::sweep)
+    {
+        signal = testsignals::sweep (sampleRate, 20.0, 20000.0, samples (1.5), 0.5f);
+    }
+    else
+    {
+        signal.assign ((size_t) samples (1.5), 0.0f);
+        for (int k = 0; k < 6; ++k)
+            signal[(size_t) samples (0.01 + 0.25 * k)] = 0.8f;
+    }
+
+    signal.resize ((size_t) samples (2.0), 0.0f);
+    return signal;
+}
+
+const std::vector<int> everyCut = { 1, 2, 7, 64, 1000, 4096, variableBlocks };
+const std::vector<int> shortCuts = { 1, 2 };
+
+std::vector<EventCase> eventCases()
+{
+    const auto tabBypass = [] (const char* id) { return std::vector<Automation> { { 1.05, id, 1.0f }, { 2.1, id, 0.0f } }; };
+
+    return {
+        { "RoomOnAtTheStart_48kHz", "Default.hux", {}, 48000.0, Input::riff, { { 0.0, "shortRoomMix", 0.4f } }, -1.0, -1.0, everyCut },
+        { "RoomOnAtTheStart_96kHz", "Default.hux", {}, 96000.0, Input::riff, { { 0.0, "shortRoomMix", 0.4f } }, -1.0, -1.0, { 1000, 4096 } },
+        { "HostBypass_WashyReverb", "Washy Reverb.hux", {}, 48000.0, Input::riff, {}, 1.05, 2.1, everyCut },
+        { "RacksBypass_WashyReverb", "Washy Reverb.hux", {}, 48000.0, Input::riff, tabBypass ("tabBypassSfx"), -1.0, -1.0, everyCut },
+        { "AmpsBypass_WashyReverb", "Washy Reverb.hux", {}, 48000.0, Input::riff, tabBypass ("tabBypassAmp"), -1.0, -1.0, everyCut },
+        { "CabsBypass_WashyReverb", "Washy Reverb.hux", {}, 48000.0, Input::riff, tabBypass ("tabBypassCab"), -1.0, -1.0, everyCut },
+        { "PedalsBypass_AllOn", "Default.hux", allOn, 48000.0, Input::riff, tabBypass ("tabBypassPedals"), -1.0, -1.0, everyCut },
+        { "SweepSolo_96kHz", "Solo.hux", {}, 96000.0, Input::sweep, {}, -1.0, -1.0, shortCuts },
+        { "SweepSoloMachine_96kHz", "SOLO MACHINE.hux", {}, 96000.0, Input::sweep, {}, -1.0, -1.0, shortCuts },
+        { "SweepBigLead_96kHz", "Big Lead.hux", {}, 96000.0, Input::sweep, {}, -1.0, -1.0, shortCuts },
+        { "SweepAllOn_96kHz", "Default.hux", allOn, 96000.0, Input::sweep, {}, -1.0, -1.0, everyCut },
+        { "ImpulsesOverdrive_48kHz", "Default.hux", { { "tsDriveMode", 1.0f } }, 48000.0, Input::impulses, {}, -1.0, -1.0, shortCuts },
+        { "SweepOverdrive_96kHz", "Default.hux", { { "tsDriveMode", 1.0f } }, 96000.0, Input::sweep, {}, -1.0, -1.0, shortCuts },
+        { "ImpulsesCleanArpeggio_48kHz", "Clean Arpeggio.hux", {}, 48000.0, Input::impulses, {}, -1.0, -1.0, everyCut },
+    };
+}
+
+Channels renderWithEvents (const EventCase& c, const std::vector<float>& input, int blockSize)
+{
+    const auto preset = findFactoryPreset (c.presetFile);
+    GaldrenAudioProcessor processor;
+    processor.setStateInformation (preset.data, preset.size);
+
+    for (const auto& [id, value] : c.changes)
+        setPlain (processor, id, value);
+
+    const auto maximum = blockSize == variableBlocks ? maximumVariableBlock : blockSize;
+    prepare (processor, layouts[1], c.sampleRate, maximum);
+
+    const auto at = [&c] (double seconds) { return seconds < 0.0 ? -1 : (int) std::lround (seconds * c.sampleRate); };
+    std::vector<int> eventStarts;
+    for (const auto& a : c.automation)
+        eventStarts.push_back (at (a.seconds));
+    for (const auto seconds : { c.bypassFrom, c.bypassTo })
+        if (seconds >= 0.0)
+            eventStarts.push_back (at (seconds));
+
+    std::mt19937 rng (7);
+    std::uniform_int_distribution<int> length (1, maximumVariableBlock);
+
+    const auto nextBlock = [&] (int start) {
+        for (const auto& a : c.automation)
+            if (at (a.seconds) == start)
+                setPlain (processor, a.id, a.value);
+
+        auto n = blockSize == variableBlocks ? length (rng) : blockSize;
+        for (const auto event : eventStarts)
+            if (event > start)
+                n = std::min (n, event - start);
+        return n;
+    };
+    const auto bypassed = [&] (int start) { return start >= at (c.bypassFrom) && start < at (c.bypassTo); };
+
+    return renderInHostBlocks (processor, Channels { input }, maximum, nextBlock, bypassed);
+}
+
+class HostBlockSizeEvents : public ::testing::TestWithParam<EventCase>
+{
+};
+} // namespace
+
+// Automation, the host's bypass and the tabs' bypass switches, with riffs, sweeps and impulses:
+// each event lands on the same sample in every cut, and the render matches blocks of 128.
+TEST_P (HostBlockSizeEvents, EveryBlockSizeRendersAsBlocksOf128)
+{
+    const auto& c = GetParam();
+    const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
+    const auto input = inputFor (c.input, c.sampleRate);
+    const auto reference = renderWithEvents (c, input, referenceBlockSize);
+
+    ASSERT_GT (testsignals::rms (reference[0].data(), (int) reference[0].size()), 1.0e-3f);
+
+    for (const auto blockSize : c.blocks)
+    {
+        const auto output = renderWithEvents (c, input, blockSize);
+        const auto db = testsignals::differenceDb (reference, output);
+        RecordProperty (blockName (blockSize), juce::String (db, 1).toStdString());
+        EXPECT_LE (db, limitDb) << blockName (blockSize);
+    }
+}
+
 // Long sweeps: labelled "slow" (tests/CMakeLists.txt).
 INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSize, ::testing::ValuesIn (cases()), caseName);
+INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeEvents, ::testing::ValuesIn (eventCases()), [] (const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeTempo, ::testing::Values (44100.0, 48000.0, 96000.0), [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });

@@ -54,7 +54,7 @@ const ClassificationCase classificationCases[] = {
     { "reverbRackDevAudibleLengthDebug", rack, false },
     { "ReverbRackDevLiteWet", rack, true }, // the developer prefix is case-sensitive
     { "tabBypassCab", general, true },
-    { "tabBypassSfx", general, true },
+    { "tabBypassSfx", general | rack, true }, // the rack takes its bypass on its own refresh
 };
 
 class Classification : public ::testing::TestWithParam<ClassificationCase>

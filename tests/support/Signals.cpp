@@ -23,6 +23,21 @@ std::vector<float> impulse (int numSamples, int position, float amplitude)
     return out;
 }
 
+std::vector<float> sweep (double sampleRate, double fromHz, double toHz, int numSamples, float amplitude)
+{
+    // The phase of f(t) = fromHz (toHz / fromHz)^(t / T), integrated.
+    const auto seconds = numSamples / sampleRate;
+    const auto rise = std::log (toHz / fromHz);
+    std::vector<float> out ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto t = i / sampleRate;
+        const auto phase = juce::MathConstants<double>::twoPi * fromHz * seconds / rise * (std::exp (t / seconds * rise) - 1.0);
+        out[(size_t) i] = amplitude * (float) std::sin (phase);
+    }
+    return out;
+}
+
 std::vector<float> noise (int numSamples, unsigned seed, float amplitude)
 {
     std::mt19937 rng (seed);

@@ -10,6 +10,9 @@ namespace testsignals
 std::vector<float> sine (double sampleRate, double hz, int numSamples, float amplitude = 1.0f);
 std::vector<float> impulse (int numSamples, int position = 0, float amplitude = 1.0f);
 
+/** A sine whose frequency rises exponentially from fromHz to toHz over numSamples. */
+std::vector<float> sweep (double sampleRate, double fromHz, double toHz, int numSamples, float amplitude = 1.0f);
+
 /** Uniform white noise in -amplitude..amplitude, deterministic for a given seed. */
 std::vector<float> noise (int numSamples, unsigned seed, float amplitude = 1.0f);
 

@@ -168,6 +168,13 @@ void AmpChain::clearFilterStates() noexcept
 
 void AmpChain::reset() noexcept
 {
+    clearTails();
+    cabSlot1.reset();
+    cabSlot2.reset();
+}
+
+void AmpChain::clearTails() noexcept
+{
     clearFilterStates();
     compressor.reset();
     overdrive.reset();
@@ -177,8 +184,8 @@ void AmpChain::reset() noexcept
     ampEnvelope.reset();
     cab1Delay.reset();
     cab2Delay.reset();
-    cabSlot1.reset();
-    cabSlot2.reset();
+    cabSlot1.clearTails();
+    cabSlot2.clearTails();
     room.reset();
 
     for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
@@ -319,8 +326,10 @@ void AmpChain::setParameters (const ParameterSnapshot& p, double newSampleRate) 
     }
     roomMix.setTargetValue (roomTarget);
 
+    // The size follows where the mix heads, not where its glide stands when the settings come:
+    // that would hang on how the host cuts its blocks.
     CombAllpassReverb::Parameters roomParameters;
-    roomParameters.roomSize = 0.15f + 0.35f * roomMix.getCurrentValue();
+    roomParameters.roomSize = 0.15f + 0.35f * roomMix.getTargetValue();
     roomParameters.damping = 0.5f;
     roomParameters.wetLevel = 1.0f;
     roomParameters.dryLevel = 0.0f;
@@ -512,6 +521,14 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
     if (! fading && ampOn.getTargetValue() <= 0.5f)
     {
         ampOn.skip (n);
+        return;
+    }
+
+    // Fading out: the region stops at the sample where the fade ends.
+    if (const auto running = samplesBeforeOff (ampOn, n, 0.5f); running < n)
+    {
+        processAmpRegion (x, running, p);
+        ampOn.skip (n - running);
         return;
     }
 
@@ -948,26 +965,30 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
     {
         auto* buffer = cab.buffer.data();
         const bool active = cab.onRamp.isSmoothing() || cab.onRamp.getTargetValue() > 0.5f;
-        if (! active)
+
+        // A cab switching off stops at the sample where its fade ends.
+        const auto m = active ? samplesBeforeOff (cab.onRamp, n, 0.5f) : 0;
+        std::fill (buffer + m, buffer + n, 0.0f);
+        if (m == 0)
         {
             cab.delayMs.skip (n);
-            std::fill (buffer, buffer + n, 0.0f);
             continue;
         }
 
-        copy (x, buffer, n);
-        processMono (cab.path, buffer, n);
-        runCabDelay (cab.delay, cab.delayMs, sampleRate, buffer, n);
-        cab.level.process (buffer, n);
+        copy (x, buffer, m);
+        processMono (cab.path, buffer, m);
+        runCabDelay (cab.delay, cab.delayMs, sampleRate, buffer, m);
+        cab.delayMs.skip (n - m);
+        cab.level.process (buffer, m);
 
         if (cab.phase.isSmoothing())
         {
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < m; ++i)
                 buffer[i] *= cab.phase.getNextValue();
         }
         else if (cab.phase.getTargetValue() != 1.0f)
         {
-            BlockOps::scale (buffer, n, cab.phase.getTargetValue());
+            BlockOps::scale (buffer, m, cab.phase.getTargetValue());
         }
     }
 
@@ -1017,10 +1038,12 @@ void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcep
         return;
     }
 
+    // Fading out: the room stops at the sample where the fade ends.
+    const auto m = samplesBeforeOff (roomMix, n, 1.0e-6f);
     auto* wet = roomWet.data();
-    copy (x, wet, n);
-    room.processMono (wet, n);
-    forEachRampValue (roomMix, n, [x, wet] (int i, float v) { x[i] += v * wet[i]; });
+    copy (x, wet, m);
+    room.processMono (wet, m);
+    forEachRampValue (roomMix, m, [x, wet] (int i, float v) { x[i] += v * wet[i]; });
 }
 
 void AmpChain::setFactoryIrs (const std::vector<CabSlot::FactoryIr>& irs)

@@ -24,6 +24,9 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    /** As reset(), but the cabs keep their responses and hand-overs and forget only what they
+        heard: the chain starts afresh as after prepare. Audio thread, no allocation. */
+    void clearTails() noexcept;
 
     /** Takes over the other chain's whole running state, the cabs' included, so that both give
         the same samples for the same input from here on: a chain that stopped while the other

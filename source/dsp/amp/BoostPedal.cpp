@@ -48,6 +48,10 @@ GALDREN_DISPATCHED void BoostPedal::process (float* x, int n, const ParameterSna
     if (! gliding && ! (on.getCurrentValue() * amount.getCurrentValue() > 1.0e-4f))
         return;
 
+    // Heading for silence: the boost stops where both glides end.
+    if (! (on.getTargetValue() * amount.getTargetValue() > 1.0e-4f))
+        n = std::min (n, std::max (on.getRemainingSteps(), amount.getRemainingSteps()));
+
     std::copy (x, x + n, wet);
     BlockOps::filter (bandPass, wet, n);
     driveGain.setGainDecibels (p.galDriveDb);

@@ -42,6 +42,8 @@ GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const Paramet
     if (! fading && on.getTargetValue() <= 0.5f)
         return;
 
+    n = samplesBeforeOff (on, n, 0.5f);
+
     if (fading)
         std::copy (x, x + n, dry);
 

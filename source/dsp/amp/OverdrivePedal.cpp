@@ -79,6 +79,8 @@ GALDREN_DISPATCHED void OverdrivePedal::process (float* x, int n, const Paramete
     if (! fading && on.getTargetValue() <= 0.5f)
         return;
 
+    n = samplesBeforeOff (on, n, 0.5f);
+
     if (fading)
         std::copy (x, x + n, dry);
 

@@ -68,6 +68,15 @@ void CabSlot::reset()
     resetRunState();
 }
 
+void CabSlot::clearTails() noexcept
+{
+    activeEngine().reset();
+
+    // The standby engine is the audio thread's only while a crossfade runs; else update()'s.
+    if (crossfadeRunLength > 0)
+        standbyEngine().reset();
+}
+
 void CabSlot::takeOverFrom (const CabSlot& other) noexcept
 {
     // The crossfade to a new response stands where the other's does (a slot that stood kept up

@@ -56,6 +56,9 @@ public:
     /** Clears both engines and the run state; the slot outputs silence until resetToIndex().
         The bank and the user selection are kept. */
     void reset();
+    /** Forgets what the engines heard; the responses, the hand-over and the fade-in stay.
+        Audio thread, no allocation. */
+    void clearTails() noexcept;
 
     /** Takes over the other slot's running state (its engines', the crossfade's and the fade-in)
         for a chain that takes over another's: both then play alike. What the engines hold and

@@ -14,8 +14,9 @@
 
     While it fades, the owner keeps each piece's dry input with keepDry() before processing it
     and mixes the result with apply(); once it rests on the dry side the owner passes each piece
-    through with passDry() and processes nothing. prepare() allocates; the rest runs on the audio
-    thread. */
+    through with passDry() and processes nothing. A fade to the dry side ends at the same sample
+    however the host cuts its blocks: the owner processes up to samplesBeforeRest() and passes
+    the rest through. prepare() allocates; the rest runs on the audio thread. */
 class BypassCrossfade
 {
 public:
@@ -36,6 +37,9 @@ public:
 
     /** Resting on the dry side. */
     bool isResting() const noexcept { return bypassed && ! mix.isSmoothing(); }
+
+    /** Of the next numSamples, those before a fade to the dry side ends; all while none runs. */
+    int samplesBeforeRest (int numSamples) const noexcept { return samplesBeforeOff (mix, numSamples, 0.5f); }
 
     /** Keeps the dry side of a piece's outputs, while a fade runs. Before the processing writes
         to the buffer. */

@@ -25,12 +25,13 @@ public:
     /** Limits channels 0 .. numChannels - 1 of the buffer in place. */
     void limit (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
+    /** Forgets the gain reduction: every channel back at unity. Audio thread. */
+    void resetGains() noexcept;
+
     static float ceiling() noexcept;
     static float clipLevel() noexcept;
 
 private:
-    void resetGains() noexcept;
-
     std::vector<float> gains;
     float releaseCoeff = 0.0f;
     LinearRamp mix;

@@ -220,8 +220,10 @@ void RackChorus::start() noexcept
 
 bool RackChorus::isActive() const noexcept
 {
+    // A mix glide alone is not heard while the chorus is off: it waits for the next start,
+    // rather than running the engines from whenever the settings came.
     return fadingOut || warmingUp || warmUpLeft > 0 || enabled
-           || enable.isSmoothing() || positionFade.isSmoothing() || mix.isSmoothing()
+           || enable.isSmoothing() || positionFade.isSmoothing()
            || enable.getTargetValue() > 1.0e-4f;
 }
 

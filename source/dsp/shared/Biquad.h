@@ -82,12 +82,20 @@ public:
 
     void reset() noexcept { s1 = s2 = 0.0f; }
 
-    /** Flushes tiny states to zero (JUCE's threshold); call after each block. */
+    /** States within this of zero (or not a number) are flushed after a block: far below what
+        any gain brings to the output, so that a flush after every sample sounds as one after
+        every thousand. (JUCE's 1e-8 is not: a low note that the high-passes bring down there
+        and the gains back up would follow the host's block size.) */
+    static constexpr float flushLevel = 1.0e-20f;
+
+    /** Flushes tiny states to zero; call after each block. */
     void snapToZero() noexcept
     {
-        juce::dsp::util::snapToZero (s1);
-        juce::dsp::util::snapToZero (s2);
+        s1 = flushed (s1);
+        s2 = flushed (s2);
     }
+
+    static float flushed (float s) noexcept { return s < -flushLevel || s > flushLevel ? s : 0.0f; }
 
     /** Sets each state whose magnitude is below threshold to zero. */
     void flushStatesBelow (float threshold) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Biquad.h"
 #include "Lanes.h"
 
 #include <type_traits>
@@ -36,10 +37,10 @@ struct BiquadLanes
         return y;
     }
 
-    /** Biquad::snapToZero in every lane: a state not beyond 1e-8 either way becomes 0. */
+    /** Biquad::snapToZero in every lane. */
     void snapToZero() noexcept
     {
-        const auto snapped = [] (Floats s) { return Lanes::select ((s < -1.0e-8f) | (s > 1.0e-8f), s, Floats {}); };
+        const auto snapped = [] (Floats s) { return Lanes::select ((s < -Biquad::flushLevel) | (s > Biquad::flushLevel), s, Floats {}); };
         s1 = snapped (s1);
         s2 = snapped (s2);
     }

@@ -92,6 +92,14 @@ private:
     int countdown = 0, stepsToTarget = 0;
 };
 
+/** Of the next n samples, those that a stage resting once this ramp has settled at or below
+    offAt still runs: up to the sample where a glide down there ends, else all n. A stage that
+    stops there stops at the same sample however the host cuts its blocks. */
+inline int samplesBeforeOff (const LinearRamp& s, int n, float offAt) noexcept
+{
+    return s.isSmoothing() && s.getTargetValue() <= offAt ? std::min (n, s.getRemainingSteps()) : n;
+}
+
 /** Calls fn (i, v) for i from 0 to n - 1, v the ramp's next value. A ramp that holds hands out
     its target as getNextValue() would, without stepping, so the loop can run vectorised. */
 template <typename Fn>

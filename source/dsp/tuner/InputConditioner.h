@@ -7,7 +7,7 @@
 
     The three biquads run as lanes of one four-wide batch (BiquadLanes), the low-passes a sample
     behind the high-pass that feeds them, so the outputs equal three Biquads run one after
-    another. States within 1e-8 of zero are flushed after each run, as Biquad::snapToZero does.
+    another. Tiny states are flushed after each run, as Biquad::snapToZero does.
     No allocation. */
 class InputConditioner
 {
