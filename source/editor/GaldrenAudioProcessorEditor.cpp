@@ -512,6 +512,8 @@ void GaldrenAudioProcessorEditor::timerCallback()
 
     if (cabView->isVisible())
         cabView->animate (now, processor.unmudActivity.value());
+    if (tunerSession != nullptr)
+        tunerSession->getPanel().tick();
 
     // Hidden or minimised, the window shows nothing: it is painted whole when it comes back.
     // Whether it shows is a round trip to the window system, asked only when there is something

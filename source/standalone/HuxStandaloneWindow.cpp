@@ -196,8 +196,9 @@ void HuxStandaloneWindow::chooseRecordingsFolder (std::function<void (bool)> cal
 
 void HuxStandaloneWindow::openNativeFolderChooser (const File& startFolder, std::function<void (const File&)> answer)
 {
-    // JUCE's own chooser: Debian's desktops may lack zenity and kdialog.
-    folderChooser = std::make_unique<FileChooser> ("Choose GALDREN recordings folder", startFolder, String(), false);
+    // JUCE's own chooser (Debian's desktops may lack zenity and kdialog), inside this window: as a
+    // window of its own it could leave its picture over the editor when it closed.
+    folderChooser = std::make_unique<FileChooser> ("Choose GALDREN recordings folder", startFolder, String(), false, false, getContentComponent());
     folderChooser->launchAsync (FileBrowserComponent::openMode | FileBrowserComponent::canSelectDirectories,
                                 [answer = std::move (answer)] (const FileChooser& chooser) { answer (chooser.getResult()); });
 }

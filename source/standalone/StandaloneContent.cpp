@@ -69,9 +69,11 @@ ComponentBoundsConstrainer* StandaloneContent::getEditorConstrainer() const
     return editor != nullptr ? editor->getConstrainer() : nullptr;
 }
 
-void StandaloneContent::componentMovedOrResized (Component&, bool, bool)
+void StandaloneContent::componentMovedOrResized (Component&, bool, bool wasResized)
 {
-    followEditorSize();
+    // The content places the editor itself: only a new size of the editor's own is followed.
+    if (wasResized)
+        followEditorSize();
 }
 
 void StandaloneContent::followEditorSize()
@@ -85,23 +87,36 @@ void StandaloneContent::followEditorSize()
     }
 }
 
+Rectangle<int> StandaloneContent::getShownArea() const
+{
+    if (editor == nullptr || editor->isResizable())
+        return getLocalBounds();
+
+    // An editor of fixed size keeps it in a window forced to another size (a tiling window
+    // manager): the banner and the editor stay whole, centred, with the window's background around.
+    const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
+    const auto width = editorArea.getWidth(), height = editorArea.getHeight() + Banner::height;
+    return { jmax (0, (getWidth() - width) / 2), jmax (0, (getHeight() - height) / 2), width, height };
+}
+
 void StandaloneContent::resized()
 {
-    banner->setBounds (0, 0, getWidth(), jmin (getHeight(), Banner::height));
+    const auto area = getShownArea();
+    banner->setBounds (area.withHeight (jmin (area.getHeight(), Banner::height)));
 
     if (editor != nullptr)
     {
-        const auto topLeft = Point<float> (0.0f, (float) Banner::height).transformedBy (editor->getTransform().inverted());
+        const auto topLeft = Point<float> ((float) area.getX(), (float) (area.getY() + Banner::height)).transformedBy (editor->getTransform().inverted());
 
-        if (preventResizingEditor)
+        if (preventResizingEditor || ! editor->isResizable())
             editor->setTopLeftPosition (topLeft.roundToInt());
         else
-            editor->setBoundsConstrained (editor->getLocalArea (this, Rectangle<int> (0, Banner::height, getWidth(), getHeight() - Banner::height).toFloat()).withPosition (topLeft).toNearestInt());
+            editor->setBoundsConstrained (editor->getLocalArea (this, area.withTrimmedTop (Banner::height).toFloat()).withPosition (topLeft).toNearestInt());
     }
 
     if (settingsHost != nullptr)
     {
-        settingsHost->setBounds (getLocalBounds());
+        settingsHost->setBounds (area);
         settingsHost->toFront (false);
     }
 }
@@ -125,7 +140,7 @@ void StandaloneContent::openAudioSettings()
     });
 
     addAndMakeVisible (*settingsHost);
-    settingsHost->setBounds (getLocalBounds());
+    settingsHost->setBounds (getShownArea());
     settingsHost->toFront (true);
     settingsHost->grabKeyboardFocus();
 }

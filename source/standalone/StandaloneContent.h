@@ -8,7 +8,8 @@ class HuxStandaloneWindow;
 class StandaloneSettingsHost;
 
 /** The main window's content: the banner above the processor's editor, and the audio settings
-    laid over both while they are open. Its size follows the editor's (editor height + 49).
+    laid over both while they are open. Its size follows the editor's (editor height + 49); a
+    window forced to another size shows them whole at that size, centred.
     Message thread. */
 class StandaloneContent : public Component,
                           private ComponentListener
@@ -32,6 +33,10 @@ public:
     Banner& getBanner() noexcept { return *banner; }
     AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
     StandaloneSettingsHost* getSettingsHost() const noexcept { return settingsHost.get(); }
+
+    /** Where the banner, the editor and the open settings lie: the whole content, or the
+        natural size of an editor that cannot resize, centred. */
+    Rectangle<int> getShownArea() const;
 
     /** The constrainer of the editor, or null. */
     ComponentBoundsConstrainer* getEditorConstrainer() const;

@@ -4,6 +4,7 @@
 #include "editor/InfoCard.h"
 #include "editor/views/CabSelector.h"
 #include "editor/views/CabView.h"
+#include "editor/views/tuner/TunerComponent.h"
 #include "presets/DialogColours.h"
 #include "presets/ModalDialogs.h"
 #include "presets/PresetBar.h"
@@ -523,6 +524,22 @@ TEST_F (HeadlessEditor, TunerStopsAndUnmutesWhenClosedOrWhenTheEditorCloses)
     editor.reset();
     EXPECT_FALSE (processor.isTunerRunning());
     EXPECT_FALSE (processor.tunerMutesOutput);
+}
+
+// The open tuner runs on the editor's tick, not on a timer of its own: a change of mode made
+// elsewhere (a host's automation of the state, another window) shows at the next tick.
+TEST_F (HeadlessEditor, TheOpenTunerFollowsTheProcessorOnTheEditorsTick)
+{
+    processor.prepareToPlay (48000.0, 256);
+    editor->toggleTuner();
+    auto& panel = dynamic_cast<TunerComponent&> (*editor->getTunerPanel());
+
+    for (const auto fast : { ! panel.isFastMode(), panel.isFastMode() })
+    {
+        processor.setTunerFastMode (fast);
+        tick();
+        EXPECT_EQ (panel.isFastMode(), fast);
+    }
 }
 
 // The logo opens the info card under it; the card lies over the TUNER button, whose icon then

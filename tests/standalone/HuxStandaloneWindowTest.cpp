@@ -96,6 +96,69 @@ TEST (HuxStandaloneWindow, ShowsTheBannerAboveTheEditor)
     EXPECT_EQ (content.getEditor()->getPosition(), juce::Point<int> (0, 49));
 }
 
+// A tiling window manager (or xdotool) may give the window any size: the banner and the editor
+// keep theirs, whole and centred, and never stretch around their controls.
+TEST (HuxStandaloneWindow, AWindowForcedToAnotherSizeKeepsItsContentWholeAndCentred)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        juce::Point<int> topLeft;
+    };
+
+    const Case cases[] = {
+        { "larger", 1400, 1000, { 204, 115 } },
+        { "wider", 1300, 769, { 154, 0 } },
+        { "smaller", 700, 500, { 0, 0 } },
+        { "its own size again", 992, 769, { 0, 0 } },
+    };
+
+    WindowRig rig;
+    auto& content = rig.content();
+    auto& window = *rig.window;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // As the window manager does it: the window takes the size it is given, past its constrainer.
+        window.setSize (c.width + window.getWidth() - content.getWidth(), c.height + window.getHeight() - content.getHeight());
+        ASSERT_EQ (content.getWidth(), c.width);
+        ASSERT_EQ (content.getHeight(), c.height);
+        EXPECT_EQ (content.getBanner().getBounds(), juce::Rectangle<int> (c.topLeft.x, c.topLeft.y, 992, 49));
+        EXPECT_EQ (content.getEditor()->getBounds(), juce::Rectangle<int> (c.topLeft.x, c.topLeft.y + 49, 992, 720));
+
+        content.openAudioSettings();
+        EXPECT_EQ (content.getSettingsHost()->getBounds(), juce::Rectangle<int> (c.topLeft.x, c.topLeft.y, 992, 769));
+        content.closeAudioSettings();
+    }
+}
+
+// The folder question lies inside the main window: as a window of its own it left its picture
+// over the editor when it closed, until the pointer moved.
+TEST (HuxStandaloneWindow, AsksForTheRecordingsFolderInsideItsWindow)
+{
+    HolderRig holderRig;
+    HuxStandaloneWindow window ("GALDREN", juce::Colours::black, std::move (holderRig.holder));
+    window.addToDesktop();
+    window.setVisible (true);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return window.isShowing(); }));
+
+    const auto windows = juce::ComponentPeer::getNumPeers();
+    auto answered = false;
+    window.chooseRecordingsFolder ([&] (bool) { answered = true; }, true);
+
+    auto* question = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (question, nullptr);
+    EXPECT_TRUE (window.isParentOf (question));
+    EXPECT_EQ (juce::ComponentPeer::getNumPeers(), windows);
+    EXPECT_TRUE (window.getContent().getBounds().contains (window.getLocalArea (question, question->getLocalBounds())));
+
+    question->exitModalState (0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_FALSE (answered) << "a first-run question cancelled sets no folder";
+}
+
 TEST (HuxStandaloneWindow, OpensTheSettingsOnceOverTheWholeContent)
 {
     WindowRig rig;

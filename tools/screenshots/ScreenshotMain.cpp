@@ -313,6 +313,18 @@ void settle (HuxStandaloneWindow& window)
             juce::Thread::sleep (1);
 }
 
+/** Why a picture of the window would not show it as it is (cropped, or with room around what it
+    holds), or empty when it would. */
+juce::String whyNotWhole (HuxStandaloneWindow& window)
+{
+    const auto& content = window.getContent();
+    const auto shownArea = content.getShownArea();
+    if (shownArea == content.getLocalBounds())
+        return {};
+    return "the window's content is " + juce::String (content.getWidth()) + " x " + juce::String (content.getHeight())
+         + ", not the " + juce::String (shownArea.getWidth()) + " x " + juce::String (shownArea.getHeight()) + " it shows";
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -347,7 +359,12 @@ int main (int argc, char** argv)
 
         juce::Component& shown = shot.wholeWindow ? (juce::Component&) window : window.getContent();
         const auto file = output.getChildFile (shot.fileName);
-        if (writePng (shown.createComponentSnapshot (shown.getLocalBounds()), file))
+        if (const auto why = whyNotWhole (window); why.isNotEmpty())
+        {
+            std::cerr << shot.fileName << " not written: " << why << "\n";
+            status = 1;
+        }
+        else if (writePng (shown.createComponentSnapshot (shown.getLocalBounds()), file))
             std::cout << file.getFullPathName() << "\n";
         else
             status = 1;

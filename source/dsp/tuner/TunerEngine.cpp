@@ -128,9 +128,13 @@ void TunerEngine::clearTrackingState() noexcept
 
 void TunerEngine::run()
 {
+    // The panel takes a reading every 16 ms: waking more often for new samples only costs wake-ups
+    // (the analysis counts samples, not time, so it gives the same readings).
+    constexpr int idleWaitMs = 16;
+
     while (! threadShouldExit())
         if (runPass() == Pass::idle)
-            wait (2); // woken at once by the exit signal
+            wait (idleWaitMs); // woken at once by the exit signal
 }
 
 TunerEngine::Pass TunerEngine::runPass() noexcept

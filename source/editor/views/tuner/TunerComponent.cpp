@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr int tickMs = 16;
 constexpr double hoverSeconds = 0.15, flashSeconds = 0.15;
 
 void setUpLabel (juce::Label& label, const juce::Font& font, juce::Colour colour)
@@ -65,13 +64,10 @@ TunerComponent::TunerComponent (std::function<Reading()> provider, std::function
 
     muteButton.setClickingTogglesState (true);
     muteButton.setToggleState (true, juce::dontSendNotification);
-
-    startTimer (tickMs);
 }
 
 TunerComponent::~TunerComponent()
 {
-    stopTimer();
     for (auto* button : { &closeButton, &muteButton })
     {
         button->removeListener (this);
@@ -104,7 +100,7 @@ double TunerComponent::now() const
     return clock();
 }
 
-void TunerComponent::timerCallback()
+void TunerComponent::tick()
 {
     const auto t = now();
 

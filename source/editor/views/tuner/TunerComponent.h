@@ -14,13 +14,13 @@
     glides to the deviation; the A4 reference control, the MUTE toggle and the fast/normal mode
     switch (a click on the title).
 
-    It holds no tuner logic: every 16 ms it takes the newest reading from its provider, and
-    every setting goes out through a callback the owner supplies. A tick repaints only the parts
-    whose look it changed, so a settled panel costs nothing. Its close requests are posted, so
+    It holds no tuner logic and no timer: at each of its owner's ticks (the editor's 16 ms tick)
+    it takes the newest reading from its provider, and every setting goes out through a callback
+    the owner supplies. A tick repaints only the parts whose look it changed, so a settled panel
+    costs nothing. Its close requests are posted, so
     the owner may delete the panel from onClose. Message thread.
 */
 class TunerComponent : public juce::Component,
-                       private juce::Timer,
                        private juce::Button::Listener
 {
 public:
@@ -49,7 +49,7 @@ public:
     const TunerDisplay& getDisplay() const noexcept { return display; }
 
     /** One tick: mode, hover and flash fades, the reading, the display and the labels. */
-    void timerCallback() override;
+    void tick();
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -39,7 +39,7 @@ protected:
     void tickAt (double t)
     {
         now = t;
-        panel.timerCallback();
+        panel.tick();
     }
 
     void runFor (double seconds)
