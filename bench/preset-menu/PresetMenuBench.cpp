@@ -28,7 +28,7 @@ public:
     juce::File getPresetRootFolder() override { return root; }
     juce::File getFileForPreset (const juce::String& id) override { return root.getChildFile ((id.containsChar ('/') ? id : "User/" + id) + ".hux"); }
     juce::Result loadPreset (const juce::String&) override { return juce::Result::ok(); }
-    bool savePreset (const juce::String&, bool) override { return false; }
+    AtomicFileWriter::Result savePreset (const juce::String&, bool) override { return AtomicFileWriter::Result::failure ("not saved here"); }
     bool deletePreset (const juce::String&) override { return false; }
     bool isFactoryPreset (const juce::String& id) override { return id.startsWith ("Factory/") || id.startsWith ("Gal/"); }
 

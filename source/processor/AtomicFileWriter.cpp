@@ -207,6 +207,8 @@ juce::String AtomicFileWriter::reasonFor (int errorNumber)
         case ENOENT:
         case ENOTDIR:
             return "The folder does not exist.";
+        case EEXIST:
+            return "A file has the folder's name.";
         case EISDIR:
             return "A folder has that name.";
         case ENAMETOOLONG:

@@ -1,5 +1,7 @@
 #include "RecordingFiles.h"
 
+#include "processor/AtomicFileWriter.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cerrno>
@@ -42,7 +44,7 @@ bool isTaken (const File& folder, int takeNumber)
 
 String openErrorText (const File& file, int errorNumber)
 {
-    return "Couldn't open the recording file:\n" + file.getFullPathName() + "\n" + describeFileError (errorNumber);
+    return "Couldn't open the recording file:\n" + file.getFullPathName() + "\n" + AtomicFileWriter::reasonFor (errorNumber);
 }
 } // namespace
 
@@ -109,34 +111,6 @@ int createFolder (const File& folder)
         return errno;
 
     return createFolder (folder); // made meanwhile: on to the next level
-}
-
-String describeFileError (int errorNumber)
-{
-    switch (errorNumber)
-    {
-        case ENOSPC:
-#ifdef EDQUOT
-        case EDQUOT:
-#endif
-        case EFBIG:
-            return "The disk is full.";
-        case EROFS:
-        case EACCES:
-        case EPERM:
-            return "The folder is read-only.";
-        case ENOENT:
-        case ENOTDIR:
-            return "The folder does not exist.";
-        case EEXIST:
-            return "A file has the folder's name.";
-        case EISDIR:
-            return "A folder has that name.";
-        case ENAMETOOLONG:
-            return "The name is too long.";
-        default:
-            return "The disk reported an error (" + String (std::strerror (errorNumber)) + ").";
-    }
 }
 
 int64 readTakeLength (const File& file)

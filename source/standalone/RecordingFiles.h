@@ -27,9 +27,6 @@ Claim claimTakeFiles (const File& folder, int firstNumber);
     first level that could not be made. */
 int createFolder (const File& folder);
 
-/** Why writing a file failed, from its errno, as one sentence for the player ("The disk is full."). */
-String describeFileError (int errorNumber);
-
 /** The samples a finished take file holds by its header; -1 when it is missing or not a WAV file. */
 int64 readTakeLength (const File& file);
 } // namespace juce::galdren_standalone::recordingFiles

@@ -2,6 +2,7 @@
 
 #include "RecordingFiles.h"
 #include "RecordingStream.h"
+#include "processor/AtomicFileWriter.h"
 
 namespace juce::galdren_standalone
 {
@@ -12,7 +13,7 @@ constexpr int writerThreadStopMs = 1500;
 
 String describeFailure (int failure)
 {
-    return failure == RecordingStream::fileGone ? "Its files were deleted or moved." : recordingFiles::describeFileError (failure);
+    return failure == RecordingStream::fileGone ? "Its files were deleted or moved." : AtomicFileWriter::reasonFor (failure);
 }
 } // namespace
 
@@ -46,7 +47,7 @@ String TakeRecorder::startRecording (const File& folder, bool* folderUnusable)
         return refuse ("Choose a recordings folder first.", false);
 
     if (const auto error = recordingFiles::createFolder (folder); error != 0)
-        return refuse ("Couldn't create the recordings folder.\n" + recordingFiles::describeFileError (error), true);
+        return refuse ("Couldn't create the recordings folder.\n" + AtomicFileWriter::reasonFor (error), true);
 
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device == nullptr || ! device->isOpen() || ! device->isPlaying())
@@ -165,7 +166,7 @@ String TakeRecorder::createRecordingWriter (TakeFile& take, const File& file, do
 
     auto stream = std::make_unique<RecordingStream> (file);
     if (const auto error = stream->getOpenError(); error != 0)
-        return "Couldn't open the recording file:\n" + file.getFullPathName() + "\n" + recordingFiles::describeFileError (error);
+        return "Couldn't open the recording file:\n" + file.getFullPathName() + "\n" + AtomicFileWriter::reasonFor (error);
 
     // Called on the writer thread: the first failure of either file ends the take it belongs to.
     stream->onFailure = [this, &take, serial = takeSerial, weak = std::weak_ptr<bool> (alive)] (int failure) {
