@@ -218,6 +218,12 @@ void RackChorus::start() noexcept
     beginWarmUp();
 }
 
+void RackChorus::restart() noexcept
+{
+    clearWetState();
+    start();
+}
+
 bool RackChorus::isActive() const noexcept
 {
     return fadingOut || warmingUp || warmUpLeft > 0 || enabled
