@@ -795,11 +795,20 @@ GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlo
         updateRackSettings();
     }
 
+    // A transport start restarts the rack's effects in whichever block it comes.
+    if (! refreshed.full)
+        readHostTransport();
+
     if (cab || snapshot.cab1Index != previousCab1Index || snapshot.cab2Index != previousCab2Index)
     {
         forEachChain ([this] (AmpChain& chain) { chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index); });
         asyncUpdateRequested.store (true); // even on the message thread: a post would allocate here
     }
+
+    // Offline the audio thread may wait and allocate: a new selection is loaded here rather than
+    // whenever the message thread comes to it, so that it is heard from the same sample every run.
+    if (isNonRealtime())
+        forEachChain ([] (AmpChain& chain) { chain.updateCabSlots (CabSlot::Contention::wait); });
 
     if (snapshot.delayRackSync && snapshot.delayRackOn)
     {
@@ -859,16 +868,8 @@ void GaldrenAudioProcessor::refreshSettingsFromParameters (bool recomputeCabEq) 
 
     applyRackOverrides();
 
-    auto playing = false;
-
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-            playing = position->getIsPlaying();
-
     s.hostBpm = lastHostBpm;
-    s.hostPlaying = playing;
-    s.hostPlayStarted = playing && ! wasPlaying;
-    wasPlaying = playing;
+    readHostTransport();
 
     if (recomputeCabEq)
         cabinetEq.update (1, true);
@@ -939,6 +940,19 @@ void GaldrenAudioProcessor::applyRackOverrides() noexcept
 
     if (s.tabBypassSfx)
         s.delayRackOn = s.reverbRackOn = s.chorusRackOn = false;
+}
+
+void GaldrenAudioProcessor::readHostTransport() noexcept
+{
+    auto playing = false;
+
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            playing = position->getIsPlaying();
+
+    snapshot.hostPlaying = playing;
+    snapshot.hostPlayStarted = playing && ! wasPlaying;
+    wasPlaying = playing;
 }
 
 void GaldrenAudioProcessor::readHostTempo() noexcept

@@ -222,6 +222,9 @@ private:
     /** Takes the dirty groups and the countdown and runs the refreshes they call for. First piece of a host block only. */
     HostBlockRefresh refreshForHostBlock() noexcept;
 
+    /** Takes the host's play state and whether it has just started playing. Once a host block. */
+    void readHostTransport() noexcept;
+
     /** Takes the host's tempo, ignoring values of 1 or below and non-finite ones. */
     void readHostTempo() noexcept;
 

@@ -1079,10 +1079,10 @@ void AmpChain::clearUserIrIndex (int cab) noexcept
     getCabSlot (cab).clearUserIndex();
 }
 
-void AmpChain::updateCabSlots()
+void AmpChain::updateCabSlots (CabSlot::Contention contention)
 {
-    cabSlot1.update();
-    cabSlot2.update();
+    cabSlot1.update (contention);
+    cabSlot2.update (contention);
 }
 
 void AmpChain::advanceCabHandOvers (int numSamples) noexcept

@@ -62,8 +62,8 @@ public:
     void setUserIrIndex (int cab, int position) noexcept;
     void clearUserIrIndex (int cab) noexcept;
 
-    /** Loads changed selections into the standby engines; message thread. */
-    void updateCabSlots();
+    /** Loads changed selections into the standby engines (see CabSlot::update). */
+    void updateCabSlots (CabSlot::Contention contention = CabSlot::Contention::leaveToOther);
 
     /** For a chain that stands while another plays for it: its cab slots take up the responses
         they were handed as if they played, so that they keep up with the selection. Audio thread. */

@@ -176,11 +176,24 @@ void CabSlot::restart (int factoryIndexToLoad)
     ready.store (true, std::memory_order_release);
 }
 
-void CabSlot::update()
+void CabSlot::update (Contention contention)
 {
+    if (contention == Contention::wait)
+    {
+        const std::lock_guard<std::mutex> lock (engineMutex);
+        updateLocked();
+        return;
+    }
+
     const std::unique_lock<std::mutex> lock (engineMutex, std::try_to_lock);
 
-    if (! lock.owns_lock() || ! prepared)
+    if (lock.owns_lock())
+        updateLocked();
+}
+
+void CabSlot::updateLocked()
+{
+    if (! prepared)
         return;
 
     if (! ready.load (std::memory_order_acquire))

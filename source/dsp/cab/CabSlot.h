@@ -22,9 +22,10 @@
     (raised cosine) and swaps the roles. After resetToIndex() the output fades in linearly over
     50 ms.
 
-    Threads: process() on the audio thread; update() on the message thread; prepare(), reset()
-    and resetToIndex() while no block is processed (they wait for a running update(), and
-    update() returns at once while they run); the selection setters on any thread.
+    Threads: process() on the audio thread; update() on the message thread, or on the audio
+    thread of an offline render, where it may wait and allocate; prepare(), reset() and
+    resetToIndex() while no block is processed (they wait for a running update(), and update()
+    returns at once while they run, unless told to wait); the selection setters on any thread.
 */
 class CabSlot
 {
@@ -69,8 +70,17 @@ public:
         factoryIndexToLoad) into both engines and starts the fade-in. */
     void resetToIndex (int factoryIndexToLoad);
 
-    /** Brings a changed selection into the standby engine. Message thread. */
-    void update();
+    /** What update() does while another thread works on the engines: leaves the work to it
+        (message thread), or waits and then does what is left (an offline render's audio thread,
+        which may wait and allocate: the new response is then heard from its next block on). */
+    enum class Contention
+    {
+        leaveToOther,
+        wait
+    };
+
+    /** Brings a changed selection into the standby engine (or restarts a slot that is not ready). */
+    void update (Contention contention = Contention::leaveToOther);
 
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
@@ -96,6 +106,7 @@ private:
     int clampFactoryIndex (int index) const noexcept;
     void resetRunState() noexcept;
     void restart (int factoryIndexToLoad);
+    void updateLocked();
     bool loadUserIr (CabConvolver& engine, const AmpCore::UserIRBank::List& irs, int position);
     void loadFactoryIr (CabConvolver& engine, int index);
 

@@ -41,6 +41,14 @@ int rampSteps (double sampleRate) noexcept
     return (int) std::floor (sampleRate * (double) rampSeconds);
 }
 
+/** Whether a filter designed for `designed` is designed again for the ramp's next value v: once
+    v has moved past the threshold, and once the ramp has landed, so that a value reached by a
+    glide is designed exactly as the same value set outright. */
+bool needsDesign (float v, float designed, const LinearRamp& ramp, float threshold) noexcept
+{
+    return std::abs (v - designed) > threshold || (v != designed && ! ramp.isSmoothing());
+}
+
 BiquadCoefficients highPassDesign (float hz, float fs) noexcept
 {
     const auto k = std::tan (NyquistGuard::belowNyquist (hz, fs) * pi / fs);
@@ -188,7 +196,7 @@ void CabinetEq::update (int numSamples, bool force) noexcept
 
     const auto takeDirty = [this] { return parameters.dirty != nullptr && parameters.dirty->exchange (false); };
 
-    if (! force && ! takeDirty() && ! ramping && ! changed)
+    if (! force && ! takeDirty() && ! ramping && ! changed && designsSettled)
         return;
 
     design (n, force);
@@ -205,14 +213,14 @@ void CabinetEq::design (int n, bool force) noexcept
 
     const auto lowPassHz = lowPassRaw < 1000.0f ? 1000.0f : std::min (lowPassRaw, 18000.0f);
 
-    if (force || std::abs (highPassHz - designedHighPass) > 0.25f)
+    if (force || needsDesign (highPassHz, designedHighPass, highPassRamp, 0.25f))
     {
         const auto c = highPassDesign (highPassHz, fs);
         forEachSet ([&c] (FilterSet& set) { set.highPass.setCoefficients (c); });
         designedHighPass = highPassHz;
     }
 
-    if (force || std::abs (lowPassRaw - designedLowPass) > 0.25f)
+    if (force || needsDesign (lowPassRaw, designedLowPass, lowPassRamp, 0.25f))
     {
         const auto c = lowPassDesign (lowPassHz, fs);
         forEachSet ([&c] (FilterSet& set) { set.lowPass.setCoefficients (c); });
@@ -223,7 +231,7 @@ void CabinetEq::design (int n, bool force) noexcept
     {
         const auto g = bandRamps[k].getNextValue();
 
-        if (force || std::abs (g - designedBandGain[k]) > 0.02f)
+        if (force || needsDesign (g, designedBandGain[k], bandRamps[k], 0.02f))
         {
             const auto gain = g > -100.0f ? std::pow (10.0f, g / 20.0f) : 0.0f;
             const auto c = BiquadDesign::peak (designedSampleRate, bandTable[k].hz, bandQ ((int) k, g), gain);
@@ -233,6 +241,11 @@ void CabinetEq::design (int n, bool force) noexcept
 
         bandRamps[k].skip (n - 1);
     }
+
+    // A ramp that has landed since its value was designed: the next sub-block designs its target.
+    designsSettled = designedHighPass == highPassRamp.getTargetValue() && designedLowPass == lowPassRamp.getTargetValue();
+    for (size_t k = 0; k < numBands; ++k)
+        designsSettled = designsSettled && designedBandGain[k] == bandRamps[k].getTargetValue();
 }
 
 void CabinetEq::runKernel (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept

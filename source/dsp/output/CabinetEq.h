@@ -13,7 +13,8 @@
 /** The cabinet EQ after the amp chains: a high-pass, eight peaking bands and a low-pass.
 
     Every setting glides over 23 ms; coefficients are redesigned at most once per 64 samples, on
-    a grid counted from prepare, and only when a value has moved past its threshold. While bypassed the filters keep running on a
+    a grid counted from prepare, and only when a value has moved past its threshold or its glide
+    has ended (then for the target itself, as if it had been set before playing). While bypassed the filters keep running on a
     copy, so switching in starts from settled states and never steps. Channel 0 has the same
     filters in every layout, so a change of layout goes on where it was; channel 1 joining it
     takes its state (alignSecondChannel).
@@ -107,6 +108,7 @@ private:
     double preparedSampleRate = 0.0;
     double designedSampleRate = 0.0;
     float designedHighPass = -1.0f, designedLowPass = -1.0f;
+    bool designsSettled = false; // every filter is designed for its ramp's target
     FixedGrid<64> grid; // where the sub-blocks end
     std::array<float, numBands> seenBandValue, designedBandGain;
 

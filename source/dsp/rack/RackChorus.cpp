@@ -218,6 +218,12 @@ void RackChorus::start() noexcept
     beginWarmUp();
 }
 
+void RackChorus::restart() noexcept
+{
+    clearWetState();
+    start();
+}
+
 bool RackChorus::isActive() const noexcept
 {
     // A mix glide alone is not heard while the chorus is off: it waits for the next start,

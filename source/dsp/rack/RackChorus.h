@@ -49,8 +49,11 @@ public:
     void beginWarmUp() noexcept;
     void beginFadeOut() noexcept { fadingOut = true; }
 
-    /** Power-on (or transport start while on): cancels a fade-out and warms up, keeping the state. */
+    /** Power-on: cancels a fade-out and warms up, keeping the state. */
     void start() noexcept;
+
+    /** Transport start: as start(), and what the chorus played before is forgotten. */
+    void restart() noexcept;
 
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 

@@ -174,11 +174,6 @@ void RackDelay::requestTime (float delaySamples, int kind) noexcept
 void RackDelay::start() noexcept
 {
     clearState();
-    restart();
-}
-
-void RackDelay::restart() noexcept
-{
     fadingOut = false;
     echoFadeIn.setCurrentAndTargetValue (0.0f);
     awaitingEcho = true;

@@ -72,11 +72,8 @@ public:
 
     void beginFadeOut() noexcept { fadingOut = true; }
 
-    /** Power-on: empty lines, wet part muted until the first echo arrives. */
+    /** Power-on or transport start: empty lines, wet part muted until the first echo arrives. */
     void start() noexcept;
-
-    /** Transport start: as start() but keeps the lines. */
-    void restart() noexcept;
 
     void setEnabled (bool on) noexcept;
 

@@ -164,8 +164,9 @@ void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce:
     if (snapshot.delayRackOn && ! previousDelayOn)
         delay.start();
 
+    // A transport start forgets what was played before, as a power-on does.
     if (snapshot.delayRackOn && snapshot.hostPlayStarted)
-        delay.restart();
+        delay.start();
 
     delay.setEnabled (snapshot.delayRackOn);
 
@@ -187,7 +188,9 @@ void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce:
     const auto chorusPowerOn = snapshot.chorusRackOn && ! previousChorusOn;
     const auto chorusTransportStart = snapshot.chorusRackOn && snapshot.hostPlayStarted && snapshot.chorusRackMix > 1.0e-4f;
 
-    if (chorusPowerOn || chorusTransportStart)
+    if (chorusTransportStart)
+        chorus.restart();
+    else if (chorusPowerOn)
         chorus.start();
 
     previousDelayOn = snapshot.delayRackOn;

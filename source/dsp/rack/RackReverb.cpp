@@ -175,6 +175,17 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
 void RackReverb::reset() noexcept
 {
     tailRunning = false;
+    clearRunningState();
+
+    restartFade.setCurrentAndTargetValue (1.0f);
+    shimmerAmount.setCurrentAndTargetValue (0.0f);
+    wetGate.setCurrentAndTargetValue (1.0f);
+    shimmerGain.setCurrentAndTargetValue (1.0f);
+    recoveryCountdown = restartHold = 0;
+}
+
+void RackReverb::clearRunningState() noexcept
+{
     core.clear();
     silenceShimmer();
     for (auto& line : predelayLines)
@@ -182,15 +193,10 @@ void RackReverb::reset() noexcept
     highPassIn = highPassOut = lowPassState = {};
     for (auto* buffer : { &wetBuffer, &dryBuffer, &bloomBuffer })
         buffer->clear();
-
-    restartFade.setCurrentAndTargetValue (1.0f);
-    shimmerAmount.setCurrentAndTargetValue (0.0f);
-    wetGate.setCurrentAndTargetValue (1.0f);
-    shimmerGain.setCurrentAndTargetValue (1.0f);
     lastGoodWet = {};
 
     requestedDelay = delayA = delayB = lastRequestedDelay;
-    predelayFadeCountdown = retuneHoldCountdown = recoveryCountdown = restartHold = 0;
+    predelayFadeCountdown = retuneHoldCountdown = 0;
     faultInSegment = false;
     grid.reset();
     activeHeadIsA = true;
@@ -299,7 +305,11 @@ void RackReverb::start() noexcept
     wetGate.setTargetValue (1.0f);
     restartHold = 0;
     restartFade.setCurrentAndTargetValue (1.0f);
+    startShimmerAfresh();
+}
 
+void RackReverb::startShimmerAfresh() noexcept
+{
     // The voices start from silence, so they take the tuning the tone settings head for at once,
     // and the gain rises from silence, unless it was already headed for 1 (then it stays there).
     const auto headedForOne = LinearRamp::nearlyEqual (shimmerGain.getTargetValue(), 1.0f);
@@ -310,6 +320,15 @@ void RackReverb::start() noexcept
 
 void RackReverb::restart (double newSampleRate) noexcept
 {
+    // Nothing played before is heard again: the tail, the modulation and the grid start afresh,
+    // and the settings stand at their targets.
+    clearRunningState();
+    for (auto* ramp : { &shimmerAmount, &power, &mix, &highPassHz, &lowPassHz, &decayAmount, &wetGate, &shimmerGain })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    startShimmerAfresh();
+    seenWindowMs = appliedWindowMs;
+    seenCuts = appliedCuts;
+
     restartFade.setCurrentAndTargetValue (0.0f);
     restartHold = std::max (restartHold, std::max (0, static_cast<int> (std::floor (0.01 * newSampleRate + 0.5))));
     restartFade.setTargetValue (1.0f);

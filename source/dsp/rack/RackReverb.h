@@ -42,7 +42,9 @@ public:
         tuned at once for the tone settings' targets. */
     void start() noexcept;
 
-    /** Transport start: the output stays dry for 10 ms, then the wet part fades in. */
+    /** Transport start: what was played before is forgotten (tail, modulation, shimmer) and the
+        settings jump to their targets, so that a part played again sounds as the first time;
+        the output stays dry for 10 ms, then the wet part fades in. */
     void restart (double newSampleRate) noexcept;
 
     /** The sample rate is the one of prepare(); spec is the chain's block spec. */
@@ -73,6 +75,8 @@ private:
         static DecayShape of (float decay) noexcept;
     };
 
+    /** Clears what the reverb has heard: the lines, filters, modulation, shimmer and grid. */
+    void clearRunningState() noexcept;
     /** True once the switched-off reverb has faded out and been reset. */
     bool finishTail() noexcept;
     /** The work at a grid point: the core's settings, the tone filters, the shimmer's retune
@@ -83,6 +87,8 @@ private:
                        int numChannels) noexcept;
     void runPredelay (int numSamples, int numChannels) noexcept;
     void retuneShimmer (ShimmerCuts cuts, bool active) noexcept;
+    /** Retunes the cleared voices for the tone settings' targets at once. */
+    void startShimmerAfresh() noexcept;
     /** Clears the bloom and the voices. */
     void silenceShimmer() noexcept;
     /** The wet signal through the bloom into bloomBuffer; sends holds the shimmer send per sample. */

@@ -258,7 +258,7 @@ TEST_F (RackFxChainDelay, TabBypassFadesToDryWithinTenMilliseconds)
     EXPECT_TRUE (std::equal (left.begin() + 72000 + rig.samples (0.01), left.end(), input.begin() + 72000 + rig.samples (0.01)));
 }
 
-TEST_F (RackFxChainDelay, TransportStartRestartsWithoutClearing)
+TEST_F (RackFxChainDelay, TransportStartForgetsWhatWasPlayed)
 {
     rig.snapshot.delayRackTime = 200.0f;
     rig.snapshot.delayRackMix = 1.0f;
@@ -269,10 +269,10 @@ TEST_F (RackFxChainDelay, TransportStartRestartsWithoutClearing)
     auto right = left;
     rig.run (left, right, 0, 9600);
 
-    // The echo of the burst (9600 .. 14400) is still in the line: it is heard after the restart.
+    // The echo of the burst (9600 .. 14400) is gone: a part played again does not hear it.
     rig.snapshot.hostPlayStarted = true;
     rig.run (left, right, 9600, 48000 - 9600);
-    EXPECT_GT (testsignals::rms (left.data() + 11000, 3000), 0.1f);
+    EXPECT_EQ (testsignals::rms (left.data() + 9600, 48000 - 9600), 0.0f);
 }
 
 struct RackConfiguration
