@@ -121,6 +121,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     processedSampleCount = 0;
     lastSeenSampleCount = 0;
     idleTicks = 0;
+    wasPlaying = false; // a transport that plays on starts again, as for a new instance
 
     monoSpec = { sampleRate, (juce::uint32) preparedBlockSize, 1 };
     forEachChain ([this] (AmpChain& chain) {

@@ -138,6 +138,24 @@ struct RepreparedCase
     const char* name;
     const char* presetFile;
     std::vector<std::pair<const char*, float>> changes;
+    bool transportPlaying = false;
+};
+
+/** A host's transport that stands or plays throughout. */
+class Transport : public juce::AudioPlayHead
+{
+public:
+    explicit Transport (bool isPlaying) : playing (isPlaying) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+private:
+    const bool playing;
 };
 
 void PrintTo (const RepreparedCase& c, std::ostream* os)
@@ -150,8 +168,9 @@ class ReleaseAndPrepareAgain : public ::testing::TestWithParam<RepreparedCase>
 };
 } // namespace
 
-// A host that releases and prepares again (a device or rate change, an offline bounce) hears
-// what it heard after the first prepare: every gain starts as it did then.
+// A host that releases and prepares again (a device or rate change, an offline bounce, while its
+// transport stands or plays) hears what it heard after the first prepare: every gain starts as it
+// did then, and the effects start with the transport again.
 TEST_P (ReleaseAndPrepareAgain, RendersAsAfterTheFirstPrepare)
 {
     const auto& c = GetParam();
@@ -160,7 +179,9 @@ TEST_P (ReleaseAndPrepareAgain, RendersAsAfterTheFirstPrepare)
     riff.resize ((size_t) (2.0 * rate), 0.0f);
 
     const auto preset = findFactoryPreset (c.presetFile);
+    Transport transport (c.transportPlaying);
     GaldrenAudioProcessor processor;
+    processor.setPlayHead (&transport);
     processor.setStateInformation (preset.data, preset.size);
     for (const auto& [id, value] : c.changes)
         setPlain (processor, id, value);
@@ -181,5 +202,7 @@ INSTANTIATE_TEST_SUITE_P (PrepareRelease,
                                              RepreparedCase { "QuieterOutputAndReverb", "Default.hux", { { "outputGain", -6.0f }, { "reverbRackOn", 1.0f } } },
                                              RepreparedCase { "Shimmer", "Default.hux", { { "reverbRackOn", 1.0f }, { "reverbRackShimmer", 0.5f } } },
                                              RepreparedCase { "Delay", "Default.hux", { { "delayRackOn", 1.0f } } },
-                                             RepreparedCase { "Chorus", "Default.hux", { { "chorusRackOn", 1.0f } } }),
+                                             RepreparedCase { "Chorus", "Default.hux", { { "chorusRackOn", 1.0f } } },
+                                             RepreparedCase { "ReverbWhilePlaying", "Default.hux", { { "reverbRackOn", 1.0f } }, true },
+                                             RepreparedCase { "DelayAndChorusWhilePlaying", "Default.hux", { { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f } }, true }),
                           [] (const auto& info) { return std::string (info.param.name); });
