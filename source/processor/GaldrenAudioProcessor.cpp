@@ -533,6 +533,7 @@ void GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
     }
 
     valueTreeState.replaceState (restored->tree);
+    PluginStateFormat::settleParametersOnTree (valueTreeState);
     setUserIRBank (std::move (restored->userIrs.irs));
 
     for (int cab = 1; cab <= 2; ++cab)
