@@ -6,7 +6,6 @@
 #include "ParameterLayout.h"
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
-#include "SmallFileReader.h"
 #include "TailLength.h"
 #include "editor/GaldrenAudioProcessorEditor.h"
 
@@ -514,7 +513,6 @@ void GaldrenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void GaldrenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    hostStateRestored = true;
     restoreState (data, sizeInBytes);
 
     markAllGroupsDirtyAndArmRefresh();
@@ -588,30 +586,6 @@ void GaldrenAudioProcessor::initialisePresetFolders()
     PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::legacyUserIrTag);
     const auto block = PluginStateFormat::toStateBlock (*xml);
     FactoryPresetInstaller::writeIfDifferent (factory.getChildFile (PresetFolders::defaultPresetFileName), block.getData(), block.getSize());
-}
-
-bool GaldrenAudioProcessor::loadDefaultPresetFile()
-{
-    const auto file = PresetFolders::presetRootFolder()
-                          .getChildFile (PresetFolders::factoryFolder)
-                          .getChildFile (PresetFolders::defaultPresetFileName);
-    // A FIFO in its place would block this (message) thread for ever, a huge file would be read whole.
-    const auto bytes = SmallFileReader::read (file, PresetFolders::maxPresetFileBytes);
-
-    if (! bytes.has_value())
-        return false;
-
-    const auto stateType = valueTreeState.state.getType();
-    const auto xml = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), stateType.toString());
-
-    if (xml == nullptr)
-        return false;
-
-    valueTreeState.replaceState (PluginStateFormat::toParameterTree (*xml, stateType));
-
-    markAllGroupsDirtyAndArmRefresh();
-    requestAsyncUpdate();
-    return true;
 }
 
 void GaldrenAudioProcessor::markAllGroupsDirtyAndArmRefresh()
@@ -695,9 +669,6 @@ void GaldrenAudioProcessor::timerCallback()
 {
     if (! presetFoldersInitialised.exchange (true))
         initialisePresetFolders();
-
-    if (! hostStateRestored && ! defaultPresetApplied.exchange (true))
-        loadDefaultPresetFile();
 
     if (asyncUpdateRequested.exchange (false))
         handleAsyncUpdate();

@@ -69,9 +69,11 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
 
-    /** The processor's part of each process tick: the first one installs the presets (and loads
-        the default one unless the host restored a state), every one takes up the async update
-        that other threads asked for. Public so that tests can step it. */
+    /** The processor's part of each process tick: the first one installs the presets, every one
+        takes up the async update that other threads asked for. It never changes a parameter: a
+        new instance starts with the default preset's values (the tree the default preset file
+        is written from), so whatever a host restores, on whichever thread and however late,
+        stays. Public so that tests can step it. */
     void timerCallback();
 
     /** Raises eqDirty; the editor calls it after a state change. */
@@ -91,9 +93,6 @@ public:
 
     /** Installs the factory presets and rewrites "Factory/Default.hux" from the parameter tree. */
     void initialisePresetFolders();
-
-    /** Loads "Factory/Default.hux" into the parameter tree; false when it is missing or foreign. */
-    bool loadDefaultPresetFile();
 
     /** Raises every parameter group's dirty flag and forces full refreshes on the next 16 host blocks. */
     void markAllGroupsDirtyAndArmRefresh();
@@ -258,9 +257,7 @@ private:
     }
 
     std::atomic<bool> asyncUpdateRequested { false };
-    std::atomic<bool> hostStateRestored { false };
     std::atomic<bool> presetFoldersInitialised { false };
-    std::atomic<bool> defaultPresetApplied { false };
     PresetDocument presetDocument;
 
     AmpCore::UserIRBank userIrBank;
