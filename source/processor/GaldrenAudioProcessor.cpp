@@ -120,7 +120,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     processedSampleCount = 0;
     lastSeenSampleCount = 0;
     idleTicks = 0;
-    wasPlaying = false; // a transport that plays on starts again, as for a new instance
+    resetRequested = false;
 
     monoSpec = { sampleRate, (juce::uint32) preparedBlockSize, 1 };
     forEachChain ([this] (AmpChain& chain) {
@@ -131,13 +131,8 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     rackSpec = { sampleRate, (juce::uint32) preparedBlockSize, 2 };
     rack.prepare (rackSpec);
 
-    // From silence, as after construction: the gain set below rises over the ramp.
-    outputGainStage.setGainLinear (0.0f);
     outputGainStage.prepare (rackSpec);
     outputGainStage.setRampDurationSeconds (gainRampSeconds);
-
-    eqDirty = true;
-    cabinetEq.prepare (sampleRate, preparedBlockSize, ! (cachedSwitch (Param::tabBypassCab) || cachedSwitch (Param::cabEqBypass)));
 
     chainBuffer.setSize (1, preparedBlockSize);
     stereoBuffer.setSize (2, preparedBlockSize);
@@ -145,31 +140,58 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     for (auto* buffer : { &chainBuffer, &stereoBuffer, &auxBuffer })
         buffer->clear();
 
-    refreshSettingsFromParameters (true);
-
-    outputLimiter.prepare (sampleRate, getTotalNumOutputChannels(), preparedBlockSize, snapshot.safeMode);
-    tunerMute.prepare (sampleRate, tunerMuteSeconds);
-    rightChainStopped = false;
     hostBypass.prepare (sampleRate, preparedBlockSize, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
+    tuner.prepare (sampleRate);
 
-    forEachChain ([this, sampleRate] (AmpChain& chain) { chain.setParameters (snapshot, sampleRate); });
-    rack.updateSettings (snapshot, rackSpec);
-    updateOutputGainTargets();
+    startSound();
 
     forEachChain ([this] (AmpChain& chain) {
         chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index);
         chain.resetCabSlots (snapshot.cab1Index, snapshot.cab2Index);
     });
     requestAsyncUpdate();
+}
 
-    tuner.prepare (sampleRate);
+void GaldrenAudioProcessor::startSound()
+{
+    wasPlaying = false; // a transport that plays on starts again, as for a new instance
+
+    // From silence, as after construction: the gain set below rises over the ramp.
+    outputGainStage.setGainLinear (0.0f);
+    outputGainStage.reset();
+
+    eqDirty = true;
+    cabinetEq.prepare (preparedSampleRate, preparedBlockSize, ! (cachedSwitch (Param::tabBypassCab) || cachedSwitch (Param::cabEqBypass)));
+
+    refreshSettingsFromParameters (true);
+
+    outputLimiter.prepare (preparedSampleRate, getTotalNumOutputChannels(), preparedBlockSize, snapshot.safeMode);
+    tunerMute.prepare (preparedSampleRate, tunerMuteSeconds);
+    rightChainStopped = false;
+
+    forEachChain ([this] (AmpChain& chain) { chain.setParameters (snapshot, preparedSampleRate); });
+    rack.updateSettings (snapshot, rackSpec);
+    updateOutputGainTargets();
 
     for (auto* unmud : { &unmudLeft, &unmudRight })
-        unmud->prepare (sampleRate);
+        unmud->prepare (preparedSampleRate);
     setUnmudTargets();
     unmudActivity.clear();
 
     armRefreshCountdown();
+}
+
+void GaldrenAudioProcessor::reset()
+{
+    // Hosts call it on any thread, a block may be under way: the audio thread takes it up.
+    resetRequested = true;
+}
+
+void GaldrenAudioProcessor::restartAfterReset()
+{
+    forEachChain ([] (AmpChain& chain) { chain.restartSound(); });
+    rack.reset();
+    startSound();
 }
 
 void GaldrenAudioProcessor::releaseResources()
@@ -204,6 +226,9 @@ void GaldrenAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
 void GaldrenAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
+    if (resetRequested.exchange (false) && preparedSampleRate > 0.0)
+        restartAfterReset();
+
     hostBypass.setBypassed (bypassed);
     const auto numSamples = buffer.getNumSamples();
 

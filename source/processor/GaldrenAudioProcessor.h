@@ -46,6 +46,8 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    /** Forgets every tail and plays on as after prepare; from the next block on. Any thread. */
+    void reset() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     /** The host's bypass: fades to the dry input and then passes it; processBlock fades back. */
@@ -195,6 +197,14 @@ private:
 
     void prepareToPlayInternal (double sampleRate, int maximumBlockSize);
 
+    /** What prepare sets up from the parameters: the settings, every ramp and follower from the
+        start, the refreshes after a load. With the sizes prepare gave the cab EQ and the limiter
+        it allocates nothing, as the host's reset needs on the audio thread. */
+    void startSound();
+
+    /** The host's reset, on the audio thread: every stage cleared, then started as by prepare. */
+    void restartAfterReset();
+
     /** Asks for handleAsyncUpdate: posted at once on the message thread; from any other thread
         (a host's audio or automation thread, where posting would allocate and lock) a flag
         that the next process tick serves. */
@@ -257,6 +267,7 @@ private:
     }
 
     std::atomic<bool> asyncUpdateRequested { false };
+    std::atomic<bool> resetRequested { false };
     std::atomic<bool> presetFoldersInitialised { false };
     PresetDocument presetDocument;
 

@@ -66,6 +66,10 @@ public:
         factoryIndexToLoad) into both engines and starts the fade-in. */
     void resetToIndex (int factoryIndexToLoad);
 
+    /** Plays on from silence as after resetToIndex, with the response it holds: a crossfade under
+        way ends, the playing engine forgets its input, the fade-in starts again. Audio thread. */
+    void restartSound() noexcept;
+
     /** Brings a changed selection into the standby engine. Message thread. */
     void update();
 
@@ -96,6 +100,7 @@ private:
     bool loadUserIr (CabConvolver& engine, const AmpCore::UserIRBank::List& irs, int position);
     void loadFactoryIr (CabConvolver& engine, int index);
 
+    void startFadeIn() noexcept;
     void startPendingCrossfade() noexcept;
     void processCrossfade (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
     void advanceCrossfade (int numSamples) noexcept;
