@@ -166,30 +166,29 @@ void PrintTo (const RepreparedCase& c, std::ostream* os)
     *os << c.name;
 }
 
-/** How a host starts an instance over between two renders. */
-using Restart = std::function<void (GaldrenAudioProcessor&)>;
-
-/** The case's render after the first prepare, and after restart. */
-std::pair<Channels, Channels> renderBeforeAndAfter (const RepreparedCase& c, const Restart& restart)
+/** A processor with the case's settings, prepared, that has played the case's riff. */
+struct PlayedProcessor
 {
-    constexpr double rate = 48000.0;
-    auto riff = testsignals::guitarRiff (rate);
-    riff.resize ((size_t) (2.0 * rate), 0.0f);
+    static constexpr double rate = 48000.0;
 
-    const auto preset = findFactoryPreset (c.presetFile);
-    Transport transport (c.transportPlaying);
+    explicit PlayedProcessor (const RepreparedCase& c) : transport (c.transportPlaying)
+    {
+        riff.resize ((size_t) (2.0 * rate), 0.0f);
+        const auto preset = findFactoryPreset (c.presetFile);
+        processor.setPlayHead (&transport);
+        processor.setStateInformation (preset.data, preset.size);
+        for (const auto& [id, value] : c.changes)
+            setPlain (processor, id, value);
+
+        prepare (processor, layouts[1], rate, 128);
+        firstRender = render (processor, Channels { riff }, 128);
+    }
+
+    std::vector<float> riff = testsignals::guitarRiff (rate);
+    Transport transport;
     GaldrenAudioProcessor processor;
-    processor.setPlayHead (&transport);
-    processor.setStateInformation (preset.data, preset.size);
-    for (const auto& [id, value] : c.changes)
-        setPlain (processor, id, value);
-
-    prepare (processor, layouts[1], rate, 128);
-    auto first = render (processor, Channels { riff }, 128);
-    restart (processor);
-    auto again = render (processor, Channels { riff }, 128);
-    return { std::move (first), std::move (again) };
-}
+    Channels firstRender;
+};
 
 const RepreparedCase repreparedCases[] = {
     { "Default", "Default.hux", {} },
@@ -217,12 +216,12 @@ class HostReset : public ::testing::TestWithParam<RepreparedCase>
 // did then, and the effects start with the transport again.
 TEST_P (ReleaseAndPrepareAgain, RendersAsAfterTheFirstPrepare)
 {
-    const auto [first, again] = renderBeforeAndAfter (GetParam(), [] (GaldrenAudioProcessor& processor) {
-        processor.releaseResources();
-        prepare (processor, layouts[1], 48000.0, 128);
-    });
+    PlayedProcessor played (GetParam());
+    played.processor.releaseResources();
+    prepare (played.processor, layouts[1], PlayedProcessor::rate, 128);
+    const auto again = render (played.processor, Channels { played.riff }, 128);
 
-    EXPECT_LE (testsignals::differenceDb (first, again), -100.0);
+    EXPECT_LE (testsignals::differenceDb (played.firstRender, again), -100.0);
 }
 
 // A host that stops processing and starts it again (VST3 setProcessing, which JUCE turns into
@@ -230,21 +229,8 @@ TEST_P (ReleaseAndPrepareAgain, RendersAsAfterTheFirstPrepare)
 // silence out from the first block on, and that block allocates nothing.
 TEST_P (HostReset, LeavesNoTail)
 {
-    const auto& c = GetParam();
-    constexpr double rate = 48000.0;
-    auto riff = testsignals::guitarRiff (rate);
-    riff.resize ((size_t) (2.0 * rate), 0.0f);
-
-    const auto preset = findFactoryPreset (c.presetFile);
-    Transport transport (c.transportPlaying);
-    GaldrenAudioProcessor processor;
-    processor.setPlayHead (&transport);
-    processor.setStateInformation (preset.data, preset.size);
-    for (const auto& [id, value] : c.changes)
-        setPlain (processor, id, value);
-
-    prepare (processor, layouts[1], rate, 128);
-    render (processor, Channels { riff }, 128);
+    PlayedProcessor played (GetParam());
+    auto& processor = played.processor;
 
     std::thread host ([&processor] { processor.reset(); });
     host.join();
@@ -258,7 +244,7 @@ TEST_P (HostReset, LeavesNoTail)
         EXPECT_EQ (allocations.count(), 0u);
     }
 
-    const auto rest = render (processor, Channels { std::vector<float> ((size_t) rate, 0.0f) }, 128);
+    const auto rest = render (processor, Channels { std::vector<float> ((size_t) PlayedProcessor::rate, 0.0f) }, 128);
     EXPECT_EQ (buffer.getMagnitude (0, 128), 0.0f);
     EXPECT_EQ (testsignals::peak (rest[0].data(), (int) rest[0].size()), 0.0f);
     EXPECT_EQ (testsignals::peak (rest[1].data(), (int) rest[1].size()), 0.0f);
