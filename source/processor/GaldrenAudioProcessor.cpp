@@ -6,7 +6,6 @@
 #include "ParameterLayout.h"
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
-#include "SmallFileReader.h"
 #include "TailLength.h"
 #include "editor/GaldrenAudioProcessorEditor.h"
 
@@ -121,6 +120,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     processedSampleCount = 0;
     lastSeenSampleCount = 0;
     idleTicks = 0;
+    resetRequested = false;
 
     monoSpec = { sampleRate, (juce::uint32) preparedBlockSize, 1 };
     forEachChain ([this] (AmpChain& chain) {
@@ -131,13 +131,8 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     rackSpec = { sampleRate, (juce::uint32) preparedBlockSize, 2 };
     rack.prepare (rackSpec);
 
-    // From silence, as after construction: the gain set below rises over the ramp.
-    outputGainStage.setGainLinear (0.0f);
     outputGainStage.prepare (rackSpec);
     outputGainStage.setRampDurationSeconds (gainRampSeconds);
-
-    eqDirty = true;
-    cabinetEq.prepare (sampleRate, preparedBlockSize, ! (cachedSwitch (Param::tabBypassCab) || cachedSwitch (Param::cabEqBypass)));
 
     chainBuffer.setSize (1, preparedBlockSize);
     stereoBuffer.setSize (2, preparedBlockSize);
@@ -145,31 +140,58 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     for (auto* buffer : { &chainBuffer, &stereoBuffer, &auxBuffer })
         buffer->clear();
 
-    refreshSettingsFromParameters (true);
-
-    outputLimiter.prepare (sampleRate, getTotalNumOutputChannels(), preparedBlockSize, snapshot.safeMode);
-    tunerMute.prepare (sampleRate, tunerMuteSeconds);
-    rightChainStopped = false;
     hostBypass.prepare (sampleRate, preparedBlockSize, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
+    tuner.prepare (sampleRate);
 
-    forEachChain ([this, sampleRate] (AmpChain& chain) { chain.setParameters (snapshot, sampleRate); });
-    rack.updateSettings (snapshot, rackSpec);
-    updateOutputGainTargets();
+    startSound();
 
     forEachChain ([this] (AmpChain& chain) {
         chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index);
         chain.resetCabSlots (snapshot.cab1Index, snapshot.cab2Index);
     });
     requestAsyncUpdate();
+}
 
-    tuner.prepare (sampleRate);
+void GaldrenAudioProcessor::startSound()
+{
+    wasPlaying = false; // a transport that plays on starts again, as for a new instance
+
+    // From silence, as after construction: the gain set below rises over the ramp.
+    outputGainStage.setGainLinear (0.0f);
+    outputGainStage.reset();
+
+    eqDirty = true;
+    cabinetEq.prepare (preparedSampleRate, preparedBlockSize, ! (cachedSwitch (Param::tabBypassCab) || cachedSwitch (Param::cabEqBypass)));
+
+    refreshSettingsFromParameters (true);
+
+    outputLimiter.prepare (preparedSampleRate, getTotalNumOutputChannels(), preparedBlockSize, snapshot.safeMode);
+    tunerMute.prepare (preparedSampleRate, tunerMuteSeconds);
+    rightChainStopped = false;
+
+    forEachChain ([this] (AmpChain& chain) { chain.setParameters (snapshot, preparedSampleRate); });
+    rack.updateSettings (snapshot, rackSpec);
+    updateOutputGainTargets();
 
     for (auto* unmud : { &unmudLeft, &unmudRight })
-        unmud->prepare (sampleRate);
+        unmud->prepare (preparedSampleRate);
     setUnmudTargets();
     unmudActivity.clear();
 
     armRefreshCountdown();
+}
+
+void GaldrenAudioProcessor::reset()
+{
+    // Hosts call it on any thread, a block may be under way: the audio thread takes it up.
+    resetRequested = true;
+}
+
+void GaldrenAudioProcessor::restartAfterReset()
+{
+    forEachChain ([] (AmpChain& chain) { chain.restartSound(); });
+    rack.reset();
+    startSound();
 }
 
 void GaldrenAudioProcessor::releaseResources()
@@ -204,6 +226,9 @@ void GaldrenAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
 void GaldrenAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
+    if (resetRequested.exchange (false) && preparedSampleRate > 0.0)
+        restartAfterReset();
+
     hostBypass.setBypassed (bypassed);
     const auto numSamples = buffer.getNumSamples();
 
@@ -550,7 +575,6 @@ void GaldrenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void GaldrenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    hostStateRestored = true;
     restoreState (data, sizeInBytes);
 
     markAllGroupsDirtyAndArmRefresh();
@@ -569,6 +593,7 @@ void GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
     }
 
     valueTreeState.replaceState (restored->tree);
+    PluginStateFormat::settleParametersOnTree (valueTreeState);
     setUserIRBank (std::move (restored->userIrs.irs));
 
     for (int cab = 1; cab <= 2; ++cab)
@@ -623,30 +648,6 @@ void GaldrenAudioProcessor::initialisePresetFolders()
     PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::legacyUserIrTag);
     const auto block = PluginStateFormat::toStateBlock (*xml);
     FactoryPresetInstaller::writeIfDifferent (factory.getChildFile (PresetFolders::defaultPresetFileName), block.getData(), block.getSize());
-}
-
-bool GaldrenAudioProcessor::loadDefaultPresetFile()
-{
-    const auto file = PresetFolders::presetRootFolder()
-                          .getChildFile (PresetFolders::factoryFolder)
-                          .getChildFile (PresetFolders::defaultPresetFileName);
-    // A FIFO in its place would block this (message) thread for ever, a huge file would be read whole.
-    const auto bytes = SmallFileReader::read (file, PresetFolders::maxPresetFileBytes);
-
-    if (! bytes.has_value())
-        return false;
-
-    const auto stateType = valueTreeState.state.getType();
-    const auto xml = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), stateType.toString());
-
-    if (xml == nullptr)
-        return false;
-
-    valueTreeState.replaceState (PluginStateFormat::toParameterTree (*xml, stateType));
-
-    markAllGroupsDirtyAndArmRefresh();
-    requestAsyncUpdate();
-    return true;
 }
 
 void GaldrenAudioProcessor::markAllGroupsDirtyAndArmRefresh()
@@ -734,9 +735,6 @@ void GaldrenAudioProcessor::timerCallback()
 {
     if (! presetFoldersInitialised.exchange (true))
         initialisePresetFolders();
-
-    if (! hostStateRestored && ! defaultPresetApplied.exchange (true))
-        loadDefaultPresetFile();
 
     if (asyncUpdateRequested.exchange (false))
         handleAsyncUpdate();

@@ -46,6 +46,8 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    /** Forgets every tail and plays on as after prepare; from the next block on. Any thread. */
+    void reset() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     /** The host's bypass: fades to the dry input and then passes it; processBlock fades back. */
@@ -69,9 +71,11 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
 
-    /** The processor's part of each process tick: the first one installs the presets (and loads
-        the default one unless the host restored a state), every one takes up the async update
-        that other threads asked for. Public so that tests can step it. */
+    /** The processor's part of each process tick: the first one installs the presets, every one
+        takes up the async update that other threads asked for. It never changes a parameter: a
+        new instance starts with the default preset's values (the tree the default preset file
+        is written from), so whatever a host restores, on whichever thread and however late,
+        stays. Public so that tests can step it. */
     void timerCallback();
 
     /** Raises eqDirty; the editor calls it after a state change. */
@@ -91,9 +95,6 @@ public:
 
     /** Installs the factory presets and rewrites "Factory/Default.hux" from the parameter tree. */
     void initialisePresetFolders();
-
-    /** Loads "Factory/Default.hux" into the parameter tree; false when it is missing or foreign. */
-    bool loadDefaultPresetFile();
 
     /** Raises every parameter group's dirty flag and forces full refreshes on the next 16 host blocks. */
     void markAllGroupsDirtyAndArmRefresh();
@@ -196,6 +197,14 @@ private:
 
     void prepareToPlayInternal (double sampleRate, int maximumBlockSize);
 
+    /** What prepare sets up from the parameters: the settings, every ramp and follower from the
+        start, the refreshes after a load. With the sizes prepare gave the cab EQ and the limiter
+        it allocates nothing, as the host's reset needs on the audio thread. */
+    void startSound();
+
+    /** The host's reset, on the audio thread: every stage cleared, then started as by prepare. */
+    void restartAfterReset();
+
     /** Asks for handleAsyncUpdate: posted at once on the message thread; from any other thread
         (a host's audio or automation thread, where posting would allocate and lock) a flag
         that the next process tick serves. */
@@ -263,9 +272,8 @@ private:
     }
 
     std::atomic<bool> asyncUpdateRequested { false };
-    std::atomic<bool> hostStateRestored { false };
+    std::atomic<bool> resetRequested { false };
     std::atomic<bool> presetFoldersInitialised { false };
-    std::atomic<bool> defaultPresetApplied { false };
     PresetDocument presetDocument;
 
     AmpCore::UserIRBank userIrBank;

@@ -13,7 +13,6 @@ struct MessageLoopTimer::Descriptor
     explicit Descriptor (std::function<void()> onPeriod)
         : fd (timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)), callback (std::move (onPeriod))
     {
-        jassert (fd >= 0);
     }
 
     ~Descriptor()
@@ -36,15 +35,51 @@ struct MessageLoopTimer::Descriptor
     std::atomic<bool> running { false };
 };
 
+/** The periods from JUCE's timer thread. A juce::Timer must not be freed while its callback
+    runs, so the last owner lets go of it on the message thread. */
+class MessageLoopTimer::Fallback : private juce::Timer
+{
+public:
+    explicit Fallback (std::weak_ptr<Descriptor> owner) : descriptor (std::move (owner)) {}
+
+    ~Fallback() override { stopTimer(); }
+
+    using juce::Timer::startTimer;
+    using juce::Timer::stopTimer;
+    using juce::Timer::isTimerRunning;
+
+    /** Stops it and frees it on the message thread, where its callbacks run. */
+    static void release (std::shared_ptr<Fallback> fallback)
+    {
+        fallback->stopTimer();
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+            juce::MessageManager::callAsync ([fallback] {});
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (const auto alive = descriptor.lock())
+            alive->callback();
+    }
+
+    const std::weak_ptr<Descriptor> descriptor;
+};
+
 MessageLoopTimer::MessageLoopTimer (std::function<void()> callback)
     : descriptor (std::make_shared<Descriptor> (std::move (callback)))
 {
     if (descriptor->fd < 0)
+    {
+        fallback = std::make_shared<Fallback> (descriptor);
         return;
+    }
 
     // The loop may still hold a copy of this function after the timer is gone (it collects the
     // ready descriptors' functions before calling them): the weak reference makes that copy do
-    // nothing then.
+    // nothing then, and keeps the callback alive while it runs.
     juce::LinuxEventLoop::registerFdCallback (descriptor->fd, [weak = std::weak_ptr<Descriptor> (descriptor)] (int fd) {
         const auto alive = weak.lock();
         std::uint64_t periodsPassed = 0;
@@ -55,18 +90,35 @@ MessageLoopTimer::MessageLoopTimer (std::function<void()> callback)
 
 MessageLoopTimer::~MessageLoopTimer()
 {
-    if (descriptor->fd >= 0)
+    if (fallback != nullptr)
+        Fallback::release (std::move (fallback));
+    else
         juce::LinuxEventLoop::unregisterFdCallback (descriptor->fd);
 }
 
 void MessageLoopTimer::start (int periodMs)
 {
     jassert (periodMs > 0);
+
+    if (fallback != nullptr)
+    {
+        fallback->startTimer (periodMs);
+        descriptor->running = true;
+        return;
+    }
+
     descriptor->set (periodMs);
 }
 
 void MessageLoopTimer::stop()
 {
+    if (fallback != nullptr)
+    {
+        fallback->stopTimer();
+        descriptor->running = false;
+        return;
+    }
+
     descriptor->set (0);
 }
 

@@ -9,8 +9,12 @@
     hands every callback over to the message thread, several times per callback. Periods that
     pass while the message thread is busy are not made up: one callback follows them.
 
-    start and stop may be called on any thread; the callback runs on the message thread, and not
-    after the timer is destroyed.
+    When the process has no descriptor to spare (a host at its limit), the periods come from a
+    juce::Timer instead.
+
+    start and stop may be called on any thread; the callback runs on the message thread. A timer
+    destroyed on another thread may still be inside a callback that began before: the callback,
+    and what it captures, stay alive until it returns, and no callback begins afterwards.
 */
 class MessageLoopTimer
 {
@@ -25,7 +29,9 @@ public:
 
 private:
     struct Descriptor;
+    class Fallback;
     std::shared_ptr<Descriptor> descriptor; // the loop's callback holds it weakly
+    std::shared_ptr<Fallback> fallback;     // only without a descriptor; freed on the message thread
 
     MessageLoopTimer (const MessageLoopTimer&) = delete;
     MessageLoopTimer& operator= (const MessageLoopTimer&) = delete;

@@ -365,6 +365,21 @@ void PluginStateFormat::keepMissingParameters (juce::AudioProcessorValueTreeStat
     }
 }
 
+void PluginStateFormat::settleParametersOnTree (juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto* base : parameters.processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+        const auto* treeValue = parameter != nullptr ? parameters.getRawParameterValue (parameter->getParameterID()) : nullptr;
+
+        if (treeValue == nullptr)
+            continue;
+
+        if (const auto normalised = parameter->convertTo0to1 (treeValue->load()); parameter->getValue() != normalised)
+            parameter->setValueNotifyingHost (normalised);
+    }
+}
+
 std::unique_ptr<juce::XmlElement> PluginStateFormat::createStrippedStateXml (juce::AudioProcessorValueTreeState& parameters,
                                                                              const juce::StringArray& bankPaths,
                                                                              CabUserIrSelection selection)

@@ -113,6 +113,11 @@ struct PluginStateFormat
         replacement would otherwise reset those (the developer parameters above all) to their defaults. */
     static void keepMissingParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state);
 
+    /** After a tree replacement: sets every parameter whose normalised value is not the one its
+        tree value gives. The replacement skips a parameter whose value already means the state's
+        (a switch at 0.52 is on, as the state's 1 is), which would go on reading 0.52. */
+    static void settleParametersOnTree (juce::AudioProcessorValueTreeState& parameters);
+
     /** The parameter tree stripped for saving, with the user IR element; null when the tree is not valid. */
     static std::unique_ptr<juce::XmlElement> createStrippedStateXml (juce::AudioProcessorValueTreeState& parameters,
                                                                      const juce::StringArray& bankPaths,

@@ -14,7 +14,7 @@ ProcessTick::Subscription::~Subscription()
 }
 
 ProcessTick::ProcessTick()
-    : timer ([this] { tickNow(); })
+    : timer ([shared = subscribers] { shared->tick(); })
 {
 }
 
@@ -22,14 +22,13 @@ ProcessTick::~ProcessTick() = default;
 
 int ProcessTick::getNumSubscriptions() const
 {
-    const juce::ScopedLock sl (lock);
-    return (int) std::count_if (subscriptions.begin(), subscriptions.end(), [] (auto* s) { return s != nullptr; });
+    return subscribers->count();
 }
 
 void ProcessTick::subscribe (Subscription& subscription)
 {
-    const juce::ScopedLock sl (lock);
-    subscriptions.push_back (&subscription);
+    const juce::ScopedLock sl (subscribers->lock);
+    subscribers->subscriptions.push_back (&subscription);
 
     if (! timer.isRunning())
         timer.start (periodMs);
@@ -37,31 +36,43 @@ void ProcessTick::subscribe (Subscription& subscription)
 
 void ProcessTick::unsubscribe (Subscription& subscription)
 {
-    const juce::ScopedLock sl (lock);
-    const auto found = std::find (subscriptions.begin(), subscriptions.end(), &subscription);
-    if (found == subscriptions.end())
+    auto& s = *subscribers;
+    const juce::ScopedLock sl (s.lock);
+    const auto found = std::find (s.subscriptions.begin(), s.subscriptions.end(), &subscription);
+    if (found == s.subscriptions.end())
         return;
 
-    if (inTick)
+    if (s.inTick)
         *found = nullptr;
     else
-        subscriptions.erase (found);
+        s.subscriptions.erase (found);
 
-    if (getNumSubscriptions() == 0)
+    if (s.count() == 0)
         timer.stop();
 }
 
 void ProcessTick::tickNow()
 {
-    // The last subscription may end inside the tick: this instance lives until the tick is over.
-    const juce::SharedResourcePointer<ProcessTick> keepAlive;
+    // The last subscription may end inside the tick, and this instance with it.
+    const auto shared = subscribers;
+    shared->tick();
+}
+
+int ProcessTick::Subscribers::count() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) std::count_if (subscriptions.begin(), subscriptions.end(), [] (auto* s) { return s != nullptr; });
+}
+
+void ProcessTick::Subscribers::tick()
+{
     const juce::ScopedLock sl (lock);
     if (inTick)
         return;
     const juce::ScopedValueSetter<bool> ticking (inTick, true);
 
-    const auto count = subscriptions.size();
-    for (size_t i = 0; i < count; ++i)
+    const auto n = subscriptions.size();
+    for (size_t i = 0; i < n; ++i)
         if (auto* subscription = subscriptions[i])
             subscription->onTick();
 

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 /** The process's one periodic tick on the message thread, every 16 ms while anything subscribes.
@@ -13,7 +14,8 @@
     editor), so the process wakes once per tick however many instances it holds. The tick comes
     from a MessageLoopTimer: each one wakes the message thread alone.
 
-    Subscriptions start and end on any thread; the tick runs on the message thread.
+    Subscriptions start and end on any thread; the tick runs on the message thread. The last
+    subscription may end on any thread at any moment: a tick under way keeps what it uses.
 */
 class ProcessTick
 {
@@ -48,12 +50,22 @@ public:
     void tickNow();
 
 private:
+    /** The subscriptions and their tick: shared with the timer's callback, which may still run
+        on the message thread while the last subscription ends on another and this tick goes. */
+    struct Subscribers
+    {
+        void tick();
+        int count() const;
+
+        juce::CriticalSection lock;
+        std::vector<Subscription*> subscriptions; // null where one ended during the tick
+        bool inTick = false;
+    };
+
     void subscribe (Subscription&);
     void unsubscribe (Subscription&);
 
-    juce::CriticalSection lock;
-    std::vector<Subscription*> subscriptions; // null where one ended during the tick
-    bool inTick = false;
+    const std::shared_ptr<Subscribers> subscribers = std::make_shared<Subscribers>();
     MessageLoopTimer timer;
 
     JUCE_DECLARE_NON_COPYABLE (ProcessTick)

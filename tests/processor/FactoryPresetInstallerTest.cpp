@@ -1,4 +1,5 @@
 #include "StateTestHelpers.h"
+#include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 #include "processor/FactoryPresetInstaller.h"
 #include "processor/PluginStateFormat.h"
@@ -6,10 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <future>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -146,22 +146,46 @@ TEST_F (PresetInstall, NeverMovesAUsersPresetThatSharesAFactoryName)
         EXPECT_EQ (contentsOf (file), userBytes) << file.getFullPathName();
 }
 
-TEST_F (PresetInstall, FirstTickWithoutHostStateKeepsTheDefaultsAndArmsSixteenRefreshes)
+namespace
 {
+/** Counts the parameter changes a host hears of on the message thread, where the VST3 wrapper
+    passes them on as the player's edits. */
+class EditCounter : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++edits;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::atomic<int> edits { 0 };
+};
+} // namespace
+
+// The first tick installs the presets and changes no parameter, whatever the default preset
+// file holds: a new instance starts with the defaults and arms no refresh.
+TEST_F (PresetInstall, FirstTickKeepsTheDefaultsWhateverTheDefaultFileHolds)
+{
+    GaldrenAudioProcessor writer;
+    setPlainValue (writer, ParameterIds::outputGain, 4.0f);
+    const auto block = PluginStateFormat::toStateBlock (*writer.valueTreeState.copyState().createXml());
+    write ("Factory/Default.hux", block);
+
     GaldrenAudioProcessor reference;
     GaldrenAudioProcessor processor;
+    EditCounter counter;
+    processor.addListener (&counter);
     processor.timerCallback();
+    processor.removeListener (&counter);
 
     EXPECT_EQ (savedParameterValues (processor), savedParameterValues (reference));
-    EXPECT_TRUE (root.getChildFile ("Factory/Default.hux").existsAsFile());
-
-    for (int block = 0; block < 16; ++block)
-        EXPECT_TRUE (processor.consumeRefreshCountdown()) << block;
-
+    EXPECT_EQ (counter.edits, 0);
     EXPECT_FALSE (processor.consumeRefreshCountdown());
-
-    processor.timerCallback();
-    EXPECT_FALSE (processor.consumeRefreshCountdown());
+    EXPECT_TRUE (root.getChildFile ("Gal/FAST.hux").existsAsFile());
+    EXPECT_NE (contentsOf (root.getChildFile ("Factory/Default.hux")), block) << "rewritten from the tree";
 }
 
 TEST_F (PresetInstall, HostStateRestoredBeforeTheFirstTickIsKept)
@@ -180,89 +204,93 @@ TEST_F (PresetInstall, HostStateRestoredBeforeTheFirstTickIsKept)
     EXPECT_TRUE (root.getChildFile ("Gal/FAST.hux").existsAsFile());
 }
 
-TEST_F (PresetInstall, DefaultFileValueThatIsNotANumberKeepsTheDefault)
-{
-    GaldrenAudioProcessor writer;
-    setPlainValue (writer, ParameterIds::outputGain, 4.0f);
-    auto xml = writer.valueTreeState.copyState().createXml();
-
-    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-        if (param->getStringAttribute ("id") == ParameterIds::outputGain)
-            param->setAttribute ("value", "nan");
-
-    const auto block = PluginStateFormat::toStateBlock (*xml);
-    root.getChildFile ("Factory").createDirectory();
-    root.getChildFile ("Factory/Default.hux").replaceWithData (block.getData(), block.getSize());
-
-    GaldrenAudioProcessor processor;
-    setPlainValue (processor, ParameterIds::outputGain, -5.0f);
-    EXPECT_TRUE (processor.loadDefaultPresetFile());
-    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::outputGain), 0.0f);
-}
-
-TEST_F (PresetInstall, MissingOrForeignDefaultFileIsNotLoaded)
-{
-    GaldrenAudioProcessor processor;
-    EXPECT_FALSE (processor.loadDefaultPresetFile());
-
-    root.getChildFile ("Factory").createDirectory();
-    root.getChildFile ("Factory/Default.hux").replaceWithText ("<GaldrenParameters/>");
-    EXPECT_FALSE (processor.loadDefaultPresetFile());
-    EXPECT_FALSE (processor.consumeRefreshCountdown());
-}
-
 namespace
 {
-/** A Default.hux that a writable folder would not hold: the install could not replace it. */
-struct HostileDefaultCase
-{
-    const char* name;
-    std::function<void (const juce::File& file, const juce::MemoryBlock& validPreset)> make;
-};
-
-void PrintTo (const HostileDefaultCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class HostileDefaultPreset : public PresetInstall, public ::testing::WithParamInterface<HostileDefaultCase>
+class FirstTickRace : public PresetInstall, public ::testing::WithParamInterface<int>
 {
 };
 } // namespace
 
-// The first timer tick reads the file on the message thread (the host's, or the standalone's GUI).
-TEST_P (HostileDefaultPreset, IsRefusedWithoutBlockingOrReadingItWhole)
+// A host restores its project on a thread of its own while the message loop runs the new
+// instance's first tick: with its wait swept across that tick, run after run, the project's
+// values stay and the host hears of no edit on the message thread.
+TEST_P (FirstTickRace, HostStateSetOnAnotherThreadWins)
 {
-    GaldrenAudioProcessor writer;
-    setPlainValue (writer, ParameterIds::outputGain, 4.0f);
-    const auto file = root.getChildFile ("Factory/Default.hux");
-    file.getParentDirectory().createDirectory();
-    GetParam().make (file, PluginStateFormat::toStateBlock (*writer.valueTreeState.copyState().createXml()));
+    // A project that sets every parameter it moved, as a short state.
+    GaldrenAudioProcessor source;
+    moveEverySavedParameter (source);
+    const auto expected = savedParameterValues (source);
+    juce::XmlElement document ("GaldrenParameters");
 
-    GaldrenAudioProcessor processor;
-    auto loading = std::async (std::launch::async, [&processor] { return processor.loadDefaultPresetFile(); });
-    const auto finished = loading.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    for (const auto& [id, value] : expected)
+    {
+        auto* param = document.createNewChildElement ("PARAM");
+        param->setAttribute ("id", id);
+        param->setAttribute ("value", value);
+    }
 
-    // A reader stuck opening the FIFO goes on once a writer has come and gone.
-    if (! finished)
-        ::close (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+    const auto project = PluginStateFormat::toStateBlock (document);
+    install(); // as on a machine where the plug-in ran before
 
-    EXPECT_TRUE (finished);
-    EXPECT_FALSE (loading.get());
-    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::outputGain), 0.0f);
+    // Ticks right before and right after each new instance's: the first starts the host's wait,
+    // the second tells how long the instance's first tick took.
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> armed { false }, go { false };
+    Clock::time_point tickStart, tickEnd;
+    int anchorTicks = 0;
+    ProcessTick::Subscription anchor ([&] {
+        ++anchorTicks;
+
+        if (armed.exchange (false))
+        {
+            tickStart = Clock::now();
+            go = true;
+        }
+    });
+
+    const auto runs = GetParam();
+    auto shortestTick = std::chrono::microseconds::max();
+
+    for (int run = 0; run < runs; ++run)
+    {
+        // Across the shortest first tick seen so far, and as far again after it.
+        const auto wait = run == 0 ? std::chrono::microseconds (0) : shortestTick * 2 * (run % 50) / 50;
+        auto processor = std::make_unique<GaldrenAudioProcessor>();
+        EditCounter counter;
+        processor->addListener (&counter);
+        std::atomic<bool> restored { false };
+        go = false;
+        armed = true;
+        ProcessTick::Subscription trailer ([&] {
+            if (go && tickEnd < tickStart)
+                tickEnd = Clock::now();
+        });
+
+        std::thread host ([&] {
+            while (! go)
+                std::this_thread::yield();
+
+            for (const auto until = Clock::now() + wait; Clock::now() < until;) {}
+
+            restoreState (*processor, project);
+            restored = true;
+        });
+
+        // Once restored, one more anchor tick: the pass that ran the first tick is over.
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return restored.load(); }));
+        const auto ticksRestored = anchorTicks;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return anchorTicks > ticksRestored; }));
+        host.join();
+        processor->removeListener (&counter);
+        shortestTick = std::min (shortestTick, std::chrono::duration_cast<std::chrono::microseconds> (tickEnd - tickStart));
+
+        EXPECT_EQ (savedParameterValues (*processor), expected) << "run " << run << ", " << wait.count() << " us into the tick";
+        EXPECT_EQ (counter.edits, 0) << "run " << run << ", " << wait.count() << " us into the tick";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (PresetInstall,
-                          HostileDefaultPreset,
-                          ::testing::Values (
-                              HostileDefaultCase { "Fifo", [] (const juce::File& file, const juce::MemoryBlock&) { mkfifo (file.getFullPathName().toRawUTF8(), 0600); } },
-                              // A valid preset followed by a sparse 2 GiB of zeros.
-                              HostileDefaultCase { "SparseTwoGiB",
-                                                   [] (const juce::File& file, const juce::MemoryBlock& valid) {
-                                                       file.replaceWithData (valid.getData(), valid.getSize());
-                                                       ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) 2 << 30), 0);
-                                                   } }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (PresetInstall, FirstTickRace, ::testing::Values (200));
+INSTANTIATE_TEST_SUITE_P (Slow, FirstTickRace, ::testing::Values (1000));
 
 TEST (PresetFolders, NamesAndCategories)
 {

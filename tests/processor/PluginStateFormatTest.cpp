@@ -323,3 +323,54 @@ TEST_F (PluginState, StateWithoutValidSnapshotTakesAFreshOne)
     EXPECT_EQ (target.getCurrentPresetPath(), "Factory/Default");
     EXPECT_FALSE (target.isPresetModified());
 }
+
+namespace
+{
+class RandomisedRestoration : public PluginState, public ::testing::WithParamInterface<juce::int64>
+{
+protected:
+    /** Every saved parameter to a random normalised value, as a validator sets them. */
+    static void randomise (GaldrenAudioProcessor& processor, juce::Random& random)
+    {
+        for (auto* base : processor.getParameters())
+            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base))
+                if (! ParameterIds::isDeveloperParameter (parameter->getParameterID()))
+                    parameter->setValueNotifyingHost (random.nextFloat());
+    }
+};
+} // namespace
+
+// Random values, a save, random values again, and the save restored: every parameter then reads
+// the normalised value of what the state holds, a switch left at 0.52 (on, as the state's 1)
+// included; the restored processor saves the same state again.
+TEST_P (RandomisedRestoration, EveryParameterReadsTheStatesValue)
+{
+    juce::Random random (GetParam());
+    GaldrenAudioProcessor processor;
+
+    randomise (processor, random);
+    const auto state = saveState (processor);
+    randomise (processor, random);
+    restoreState (processor, state);
+
+    const auto document = documentOf (state);
+    ASSERT_NE (document, nullptr);
+    int checked = 0;
+
+    for (auto* param : document->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        EXPECT_EQ (parameter->getValue(), parameter->convertTo0to1 ((float) param->getDoubleAttribute ("value"))) << id;
+        ++checked;
+    }
+
+    EXPECT_EQ (checked, (int) savedParameterValues (processor).size());
+    EXPECT_EQ (saveState (processor), state);
+}
+
+INSTANTIATE_TEST_SUITE_P (PluginState,
+                          RandomisedRestoration,
+                          ::testing::Values (0x535c4e0, 1, 2, 3, 4, 5, 6, 7, 8, 9),
+                          [] (const auto& info) { return "Seed" + std::to_string (info.param); });

@@ -1,7 +1,10 @@
 #include "ProcessorRunner.h"
+#include "support/AllocationCounter.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace processorrunner;
 
@@ -138,6 +141,24 @@ struct RepreparedCase
     const char* name;
     const char* presetFile;
     std::vector<std::pair<const char*, float>> changes;
+    bool transportPlaying = false;
+};
+
+/** A host's transport that stands or plays throughout. */
+class Transport : public juce::AudioPlayHead
+{
+public:
+    explicit Transport (bool isPlaying) : playing (isPlaying) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+private:
+    const bool playing;
 };
 
 void PrintTo (const RepreparedCase& c, std::ostream* os)
@@ -145,41 +166,89 @@ void PrintTo (const RepreparedCase& c, std::ostream* os)
     *os << c.name;
 }
 
+/** A processor with the case's settings, prepared, that has played the case's riff. */
+struct PlayedProcessor
+{
+    static constexpr double rate = 48000.0;
+
+    explicit PlayedProcessor (const RepreparedCase& c) : transport (c.transportPlaying)
+    {
+        riff.resize ((size_t) (2.0 * rate), 0.0f);
+        const auto preset = findFactoryPreset (c.presetFile);
+        processor.setPlayHead (&transport);
+        processor.setStateInformation (preset.data, preset.size);
+        for (const auto& [id, value] : c.changes)
+            setPlain (processor, id, value);
+
+        prepare (processor, layouts[1], rate, 128);
+        firstRender = render (processor, Channels { riff }, 128);
+    }
+
+    std::vector<float> riff = testsignals::guitarRiff (rate);
+    Transport transport;
+    GaldrenAudioProcessor processor;
+    Channels firstRender;
+};
+
+const RepreparedCase repreparedCases[] = {
+    { "Default", "Default.hux", {} },
+    { "HighGain", "HEAVY 1.hux", {} },
+    { "QuieterOutputAndReverb", "Default.hux", { { "outputGain", -6.0f }, { "reverbRackOn", 1.0f } } },
+    { "Shimmer", "Default.hux", { { "reverbRackOn", 1.0f }, { "reverbRackShimmer", 0.5f } } },
+    { "Delay", "Default.hux", { { "delayRackOn", 1.0f } } },
+    { "Chorus", "Default.hux", { { "chorusRackOn", 1.0f } } },
+    { "ReverbWhilePlaying", "Default.hux", { { "reverbRackOn", 1.0f } }, true },
+    { "DelayAndChorusWhilePlaying", "Default.hux", { { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f } }, true },
+    { "RingingDelayAndReverbWhilePlaying", "Default.hux", { { "delayRackOn", 1.0f }, { "delayRackFeedback", 0.9f }, { "delayRackMix", 0.6f }, { "reverbRackOn", 1.0f } }, true },
+};
+
 class ReleaseAndPrepareAgain : public ::testing::TestWithParam<RepreparedCase>
+{
+};
+
+class HostReset : public ::testing::TestWithParam<RepreparedCase>
 {
 };
 } // namespace
 
-// A host that releases and prepares again (a device or rate change, an offline bounce) hears
-// what it heard after the first prepare: every gain starts as it did then.
+// A host that releases and prepares again (a device or rate change, an offline bounce, while its
+// transport stands or plays) hears what it heard after the first prepare: every gain starts as it
+// did then, and the effects start with the transport again.
 TEST_P (ReleaseAndPrepareAgain, RendersAsAfterTheFirstPrepare)
 {
-    const auto& c = GetParam();
-    constexpr double rate = 48000.0;
-    auto riff = testsignals::guitarRiff (rate);
-    riff.resize ((size_t) (2.0 * rate), 0.0f);
+    PlayedProcessor played (GetParam());
+    played.processor.releaseResources();
+    prepare (played.processor, layouts[1], PlayedProcessor::rate, 128);
+    const auto again = render (played.processor, Channels { played.riff }, 128);
 
-    const auto preset = findFactoryPreset (c.presetFile);
-    GaldrenAudioProcessor processor;
-    processor.setStateInformation (preset.data, preset.size);
-    for (const auto& [id, value] : c.changes)
-        setPlain (processor, id, value);
-
-    prepare (processor, layouts[1], rate, 128);
-    const auto first = render (processor, Channels { riff }, 128);
-    processor.releaseResources();
-    prepare (processor, layouts[1], rate, 128);
-    const auto again = render (processor, Channels { riff }, 128);
-
-    EXPECT_LE (testsignals::differenceDb (first, again), -100.0);
+    EXPECT_LE (testsignals::differenceDb (played.firstRender, again), -100.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (PrepareRelease,
-                          ReleaseAndPrepareAgain,
-                          ::testing::Values (RepreparedCase { "Default", "Default.hux", {} },
-                                             RepreparedCase { "HighGain", "HEAVY 1.hux", {} },
-                                             RepreparedCase { "QuieterOutputAndReverb", "Default.hux", { { "outputGain", -6.0f }, { "reverbRackOn", 1.0f } } },
-                                             RepreparedCase { "Shimmer", "Default.hux", { { "reverbRackOn", 1.0f }, { "reverbRackShimmer", 0.5f } } },
-                                             RepreparedCase { "Delay", "Default.hux", { { "delayRackOn", 1.0f } } },
-                                             RepreparedCase { "Chorus", "Default.hux", { { "chorusRackOn", 1.0f } } }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+// A host that stops processing and starts it again (VST3 setProcessing, which JUCE turns into
+// reset, perhaps on another thread) hears no trace of the tails that rang: silence in gives
+// silence out from the first block on, and that block allocates nothing.
+TEST_P (HostReset, LeavesNoTail)
+{
+    PlayedProcessor played (GetParam());
+    auto& processor = played.processor;
+
+    std::thread host ([&processor] { processor.reset(); });
+    host.join();
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    {
+        ScopedAllocationCount allocations;
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+
+    const auto rest = render (processor, Channels { std::vector<float> ((size_t) PlayedProcessor::rate, 0.0f) }, 128);
+    EXPECT_EQ (buffer.getMagnitude (0, 128), 0.0f);
+    EXPECT_EQ (testsignals::peak (rest[0].data(), (int) rest[0].size()), 0.0f);
+    EXPECT_EQ (testsignals::peak (rest[1].data(), (int) rest[1].size()), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (PrepareRelease, ReleaseAndPrepareAgain, ::testing::ValuesIn (repreparedCases), [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (PrepareRelease, HostReset, ::testing::ValuesIn (repreparedCases), [] (const auto& info) { return std::string (info.param.name); });

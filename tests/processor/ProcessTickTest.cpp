@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -103,4 +107,73 @@ TEST (ProcessTick, EightProcessorsShareOneTickThatTakesUpTheirRequestsFromOtherT
 
     processors.clear();
     EXPECT_FALSE (tick->isTicking());
+}
+
+namespace
+{
+class LastSubscriptionOnAnotherThread : public ::testing::TestWithParam<int>
+{
+};
+} // namespace
+
+// A host that lets go of its only instance on a thread of its own, while the message loop runs:
+// the tick ends with the last subscription at any moment, one the loop has just seen come due
+// included, and nothing of it is used after it is gone.
+TEST_P (LastSubscriptionOnAnotherThread, EndsWhileTheLoopRuns)
+{
+    const auto rounds = GetParam();
+    std::atomic<bool> done { false };
+    std::atomic<int> calls { 0 };
+
+    std::thread host ([&] {
+        juce::Random random (7);
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            ProcessTick::Subscription only ([&] { ++calls; });
+            // Long enough for a tick or so to come due, ending anywhere near the next one.
+            std::this_thread::sleep_for (std::chrono::microseconds (15000 + random.nextInt (4000)));
+        }
+
+        done = true;
+    });
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return done.load(); }, 600000));
+    host.join();
+    EXPECT_GT (calls.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (ProcessTick, LastSubscriptionOnAnotherThread, ::testing::Values (60));
+INSTANTIATE_TEST_SUITE_P (Slow, LastSubscriptionOnAnotherThread, ::testing::Values (600));
+
+// A process at its descriptor limit gets no timer descriptor: the periods then come from a
+// juce::Timer, on the message thread as before, until the timer stops.
+TEST (MessageLoopTimer, CallsBackWithoutAFreeDescriptor)
+{
+    rlimit previous {};
+    ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &previous), 0);
+
+    // Every descriptor below the lowest free one is in use: that one becomes the limit.
+    const auto lowestFree = dup (0);
+    ASSERT_GE (lowestFree, 0);
+    close (lowestFree);
+    auto limited = previous;
+    limited.rlim_cur = (rlim_t) lowestFree;
+    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limited), 0);
+    ASSERT_LT (dup (0), 0) << "no descriptor left";
+
+    int calls = 0;
+    auto timer = std::make_unique<MessageLoopTimer> ([&calls] { ++calls; });
+    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &previous), 0);
+
+    timer->start (ProcessTick::periodMs);
+    EXPECT_TRUE (timer->isRunning());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return calls >= 3; }));
+
+    timer->stop();
+    EXPECT_FALSE (timer->isRunning());
+    const auto callsWhenStopped = calls;
+    timer.reset();
+    dispatchPendingMessages();
+    EXPECT_EQ (calls, callsWhenStopped);
 }

@@ -104,15 +104,6 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     const auto rate = sampleRate;
     const auto maxBlock = (size_t) spec.maximumBlockSize;
 
-    gate.prepare (rate);
-    compressor.prepare (rate);
-    overdrive.prepare (rate);
-    boost.prepare (rate);
-    sag.prepare (rate);
-
-    for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
-        g->prepare (rate);
-
     cabSlot1.prepare (spec);
     cabSlot2.prepare (spec);
 
@@ -126,6 +117,35 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
         v->assign (maxBlock, 0.0f);
 
     ampEnvelope.prepare (spec);
+    restartStages();
+}
+
+void AmpChain::restartSound() noexcept
+{
+    restartStages();
+    cabSlot1.restartSound();
+    cabSlot2.restartSound();
+}
+
+void AmpChain::restartStages() noexcept
+{
+    const auto rate = sampleRate;
+
+    gate.prepare (rate);
+    compressor.prepare (rate);
+    overdrive.prepare (rate);
+    boost.prepare (rate);
+    sag.prepare (rate);
+
+    for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
+        g->prepare (rate);
+
+    for (auto* d : {&cab1Delay, &cab2Delay})
+        d->reset();
+
+    room.reset();
+
+    ampEnvelope.reset();
     ampEnvelope.setAttackTime (1.0f);
     ampEnvelope.setReleaseTime (80.0f);
     ampEnvelope.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);

@@ -28,6 +28,10 @@ public:
         heard: the chain starts afresh as after prepare. Audio thread, no allocation. */
     void clearTails() noexcept;
 
+    /** Plays on as after prepare and resetCabSlots, with the responses the cabs hold: every stage
+        and ramp as prepare leaves them, the cabs from silence. Audio thread, no allocation. */
+    void restartSound() noexcept;
+
     /** Takes over the other chain's whole running state, the cabs' included, so that both give
         the same samples for the same input from here on: a chain that stopped while the other
         went on comes back without a trace of where it stopped. Both chains prepared alike with
@@ -99,6 +103,8 @@ private:
     void processCabinets (float* x, int n, const ParameterSnapshot& p) noexcept;
     void processRoom (float* x, int n, const ParameterSnapshot& p) noexcept;
 
+    /** What prepare sets, but for the sizes and the cab slots: for the prepared rate. */
+    void restartStages() noexcept;
     void updateVoicingFilters (const ParameterSnapshot& p) noexcept;
     void designFixedFilters() noexcept;
     void clearFilterStates() noexcept;

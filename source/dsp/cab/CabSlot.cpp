@@ -168,12 +168,28 @@ void CabSlot::restart (int factoryIndexToLoad)
     factoryPending.store (false);
     userPending.store (false);
     factoryIndex.store (index);
+    startFadeIn();
 
+    ready.store (true, std::memory_order_release);
+}
+
+void CabSlot::restartSound() noexcept
+{
+    if (! ready.load (std::memory_order_acquire))
+        return;
+
+    if (crossfadeRunLength > 0)
+        finishCrossfade();
+
+    activeEngine().reset();
+    startFadeIn();
+}
+
+void CabSlot::startFadeIn() noexcept
+{
     fadeIn.reset (fadeInSamples (spec.sampleRate));
     fadeIn.setCurrentAndTargetValue (0.0f);
     fadeIn.setTargetValue (1.0f);
-
-    ready.store (true, std::memory_order_release);
 }
 
 void CabSlot::update (Contention contention)

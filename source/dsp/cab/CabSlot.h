@@ -70,6 +70,10 @@ public:
         factoryIndexToLoad) into both engines and starts the fade-in. */
     void resetToIndex (int factoryIndexToLoad);
 
+    /** Plays on from silence as after resetToIndex, with the response it holds: a crossfade under
+        way ends, the playing engine forgets its input, the fade-in starts again. Audio thread. */
+    void restartSound() noexcept;
+
     /** What update() does while another thread works on the engines: leaves the work to it
         (message thread), or waits and then does what is left (an offline render's audio thread,
         which may wait and allocate: the new response is then heard from its next block on). */
@@ -110,6 +114,7 @@ private:
     bool loadUserIr (CabConvolver& engine, const AmpCore::UserIRBank::List& irs, int position);
     void loadFactoryIr (CabConvolver& engine, int index);
 
+    void startFadeIn() noexcept;
     void startPendingCrossfade() noexcept;
     void processCrossfade (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
     void advanceCrossfade (int numSamples) noexcept;
