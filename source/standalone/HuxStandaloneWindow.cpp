@@ -200,7 +200,14 @@ void HuxStandaloneWindow::openNativeFolderChooser (const File& startFolder, std:
     // window of its own it could leave its picture over the editor when it closed.
     folderChooser = std::make_unique<FileChooser> ("Choose GALDREN recordings folder", startFolder, String(), false, false, getContentComponent());
     folderChooser->launchAsync (FileBrowserComponent::openMode | FileBrowserComponent::canSelectDirectories,
-                                [answer = std::move (answer)] (const FileChooser& chooser) { answer (chooser.getResult()); });
+                                [answer = std::move (answer), window = SafePointer<HuxStandaloneWindow> (this)] (const FileChooser& chooser) {
+                                    // The keys had gone with the chooser: once it is gone they go back to the front part.
+                                    MessageManager::callAsync ([window] {
+                                        if (window != nullptr && ! window->isCurrentlyBlockedByAnotherModalComponent())
+                                            window->getContent().focusFrontPart();
+                                    });
+                                    answer (chooser.getResult());
+                                });
 }
 
 void HuxStandaloneWindow::handleRecordingsFolderChosen (const File& chosen, const std::function<void (bool)>& callback, bool firstRun)

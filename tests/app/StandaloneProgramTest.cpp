@@ -82,11 +82,15 @@ protected:
     /** Starts the program as on a machine without a display: no window, only its audio. */
     std::unique_ptr<ChildProgram> startWithoutDisplay()
     {
+        // A display that is not there: without DISPLAY, JUCE opens ":0", where the tests' own
+        // second display may be running.
         const juce::String display = std::getenv ("DISPLAY");
-        unsetenv ("DISPLAY");
+        setenv ("DISPLAY", ":99999", 1);
         auto program = start();
         if (display.isNotEmpty())
             setenv ("DISPLAY", display.toRawUTF8(), 1);
+        else
+            unsetenv ("DISPLAY");
         return program;
     }
 
@@ -109,16 +113,20 @@ protected:
 TEST_F (StandaloneProgram, FirstStartAsksForTheRecordingsFolderAndQuitsCleanly)
 {
     auto program = start();
-    ASSERT_TRUE (waitForWindow (*program, "GALDREN").isNotEmpty());
+    const auto window = waitForWindow (*program, "GALDREN");
+    ASSERT_TRUE (window.isNotEmpty());
     EXPECT_TRUE (pollUntil ([&] { return windowSize (findWindow (*program, "GALDREN")) == juce::Point<int> (992, 769); }))
         << windowSize (findWindow (*program, "GALDREN")).toString();
 
-    const auto chooser = waitForWindow (*program, "Choose GALDREN recordings folder");
-    ASSERT_TRUE (chooser.isNotEmpty());
-    EXPECT_TRUE (home.getFolder().getChildFile ("Documents/GALDREN/Recordings").isDirectory());
+    // The question lies inside the window, in the folder it offers, which it made.
+    ASSERT_TRUE (pollUntil ([&] { return home.getFolder().getChildFile ("Documents/GALDREN/Recordings").isDirectory(); }));
+    EXPECT_TRUE (findWindow (*program, "Choose GALDREN recordings folder").isEmpty());
 
-    ASSERT_TRUE (pressKeys (chooser, "Escape"));
-    EXPECT_TRUE (pollUntil ([&] { return findWindow (*program, "Choose GALDREN recordings folder").isEmpty(); }));
+    ASSERT_TRUE (pressKeys (window, "Escape"));
+    EXPECT_TRUE (pollUntil ([&] {
+        const auto settings = readSettings();
+        return settings != nullptr && settings->getBoolValue (settingsKeys::recordingsFolderPrompted);
+    }));
 
     closeWithAltF4 (*program);
 

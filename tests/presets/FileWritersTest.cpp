@@ -4,39 +4,13 @@
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/PresetFolders.h"
 #include "processor/SettingsFile.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace
 {
-/** Files may grow to at most limit bytes while it lives, as on a disk that fills up there;
-    the signal the system sends is ignored, so a write comes back short. */
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (juce::int64 limit)
-    {
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = (rlim_t) limit;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 
 /** One of the program's file writers, set up in the current home over an old file of its own. */
 struct Writer
@@ -151,7 +125,7 @@ TEST_P (FileWriters, WriteWholeWhenTheFileFitsAndElseKeepTheOldBytesAndSayWhy)
 
         juce::String reason;
         {
-            FileSizeLimit fileSizeLimit (limit);
+            ScopedFileSizeLimit fileSizeLimit (limit);
             reason = writer->write();
         }
 

@@ -203,11 +203,9 @@ TEST_F (FocusedStandaloneWindow, TheRecordingsFolderChooserKeepsTheKeysWhileItIs
     window->focusGained (juce::Component::focusChangedDirectly);
     EXPECT_TRUE (chooser->hasKeyboardFocus (true));
 
+    // The question lies inside the window: once it is gone the keys go back to the editor.
     chooser->exitModalState (0);
-    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
-    // Where the window manager sends the focus next is its own choice: the user comes back.
-    window->toFront (true);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return window->hasKeyboardFocus (true); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return juce::Component::getCurrentlyModalComponent() == nullptr && editor().hasKeyboardFocus (true); }));
     EXPECT_TRUE (tabKeyReachesTheEditor());
 }
 

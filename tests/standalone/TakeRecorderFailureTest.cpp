@@ -5,15 +5,13 @@
 
 #include "standalone/HolderRig.h"
 
-#include "support/ChildProgram.h"
-
 #include "standalone/RecordingFiles.h"
+#include "support/ChildProgram.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,31 +29,6 @@ float levelOfBlock (int block)
 {
     return 0.1f + 0.8f * (float) ((block * 37) % 64) / 64.0f;
 }
-
-/** Lowers this process's file size limit, so that every write past it fails as on a full disk
-    (EFBIG, with the signal the kernel sends for it ignored). */
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        auto limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 
 /** The size of a file by a descriptor opened on it, which still tells after the file is
     deleted or moved. */
