@@ -198,9 +198,7 @@ TEST (HostedVst3, StateSavedThroughTheHostRestoresEveryParameter)
     const auto parameters = soundParameters (*original);
     ASSERT_EQ (parameters.size(), 169);
 
-    // The host sets the plug-in up from its own state first, as it does opening a project: the
-    // user's default preset, which a new instance takes at its first tick otherwise, then stays
-    // out of the values set below however late that tick comes.
+    // The host sets the plug-in up from its own state first, as it does opening a project.
     juce::MemoryBlock initial;
     original->getStateInformation (initial);
     original->setStateInformation (initial.getData(), (int) initial.getSize());
