@@ -1,15 +1,4 @@
-// Real-time cost of the whole processor, rendered offline: one result line per run.
-//
-//   galdren_bench [--scenario defaults|all-on|automation|ir-switch|peer-like] [--rate HZ] [--block N]
-//                 [--calls block|N|random[:SEED]] [--layout stereo|mono|mono-stereo]
-//                 [--input MONO.wav | --seconds S] [--set ID=VALUE[,ID=VALUE...]]... [--output RENDER.wav]
-//
-// --block is the size the processor is prepared for; --calls how many samples each call brings:
-// that size (the default), N up to it, or a seeded random number from 1 to it per call.
-// --set gives parameters plain values (as the editor shows them) on top of the scenario's.
-// Without --input the built-in plucked-string riff is rendered (60 s unless --seconds says).
-// A WAV whose rate differs from --rate is refused rather than resampled, so both sides of a
-// comparison see the same samples.
+// Real-time cost of the whole processor, rendered offline: one result line per run (usage below).
 #include "ProcessorBench.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -21,9 +10,30 @@
 
 namespace
 {
+// Printed on --help, and after a wrong argument.
+constexpr const char* usage = R"(usage: galdren_bench [--scenario defaults|all-on|automation|ir-switch|peer-like] [--rate HZ] [--block N]
+                     [--calls block|N|random[:SEED]] [--layout stereo|mono|mono-stereo]
+                     [--input MONO.wav | --seconds S] [--set ID=VALUE[,ID=VALUE...]]... [--output RENDER.wav]
+       galdren_bench --help
+
+--block is the size the processor is prepared for; --calls how many samples each call brings:
+that size (the default), N up to it, or a seeded random number from 1 to it per call.
+--set gives parameters plain values (as the editor shows them) on top of the scenario's.
+Without --input the built-in plucked-string riff is rendered (60 s unless --seconds says).
+A WAV whose rate differs from --rate is refused rather than resampled, so both sides of a
+comparison see the same samples.
+)";
+
 int fail (const std::string& message)
 {
     std::cerr << "galdren_bench: " << message << "\n";
+    return 2;
+}
+
+int wrongArgument (const std::string& message)
+{
+    fail (message);
+    std::cerr << usage;
     return 2;
 }
 
@@ -72,8 +82,14 @@ int main (int argc, char** argv)
     {
         const std::string option = argv[i];
 
+        if (option == "--help" || option == "-h")
+        {
+            std::cout << usage;
+            return 0;
+        }
+
         if (i + 1 >= argc)
-            return fail ("missing value after " + option);
+            return wrongArgument ("missing value after " + option);
 
         const std::string value = argv[++i];
 
@@ -81,14 +97,14 @@ int main (int argc, char** argv)
         {
             const auto scenario = scenarioFromName (value);
             if (! scenario)
-                return fail ("unknown scenario " + value + " (defaults, all-on, automation, ir-switch, peer-like)");
+                return wrongArgument ("unknown scenario " + value + " (defaults, all-on, automation, ir-switch, peer-like)");
             settings.scenario = *scenario;
         }
         else if (option == "--layout")
         {
             const auto layout = layoutFromName (value);
             if (! layout)
-                return fail ("unknown layout " + value + " (stereo, mono, mono-stereo)");
+                return wrongArgument ("unknown layout " + value + " (stereo, mono, mono-stereo)");
             settings.layout = *layout;
         }
         else if (option == "--rate")
@@ -99,7 +115,7 @@ int main (int argc, char** argv)
         {
             const auto calls = callsFromName (value);
             if (! calls)
-                return fail ("--calls takes block, a number of samples, random or random:SEED, not " + value);
+                return wrongArgument ("--calls takes block, a number of samples, random or random:SEED, not " + value);
             settings.calls = *calls;
         }
         else if (option == "--seconds")
@@ -111,17 +127,17 @@ int main (int argc, char** argv)
         else if (option == "--set")
         {
             if (! addParameterValues (settings, value))
-                return fail ("--set takes id=value[,id=value...] with numbers, not " + value);
+                return wrongArgument ("--set takes id=value[,id=value...] with numbers, not " + value);
         }
         else
-            return fail ("unknown option " + option);
+            return wrongArgument ("unknown option " + option);
     }
 
     if (! (settings.sampleRate >= 8000.0 && settings.sampleRate <= 384000.0) || settings.blockSize < 1 || ! (seconds > 0.0))
-        return fail ("rate, block and seconds must be positive (rate 8000 to 384000 Hz)");
+        return wrongArgument ("rate, block and seconds must be positive (rate 8000 to 384000 Hz)");
 
     if (settings.calls.kind == BenchCalls::Kind::fixed && settings.calls.length > settings.blockSize)
-        return fail ("calls may not be longer than the block the processor is prepared for");
+        return wrongArgument ("calls may not be longer than the block the processor is prepared for");
 
     std::vector<float> input;
 

@@ -2,10 +2,7 @@
 // growing size. Each size is a fresh folder: Factory holds 30 presets, Gal 18 and User the rest,
 // every tenth user preset named as one in another folder, so that labels name their folder.
 //
-//   galdren_preset_menu_bench [SIZE...]      default sizes 2500 5000 10000; one line per size:
-//                                            median, fastest and slowest of the opens in ms
-//
-// Runs under a display (Xvfb): the popup is a JUCE component.
+// Runs under a display (Xvfb): the popup is a JUCE component. Usage below.
 #include "presets/PresetBar.h"
 #include "presets/PresetController.h"
 
@@ -18,6 +15,13 @@
 namespace
 {
 constexpr int opensPerSize = 7;
+
+// Printed on --help, and after a wrong argument.
+constexpr const char* usage = R"(usage: galdren_preset_menu_bench [SIZE...]   default sizes 2500 5000 10000 (at least 100); one
+                                             line per size: median, fastest and slowest of the
+                                             opens in ms
+       galdren_preset_menu_bench --help
+)";
 
 /** The preset folder as the controller sees it; loads and saves do nothing. */
 class FolderProvider : public huxDSP::presets::Provider
@@ -108,11 +112,28 @@ void measure (int size)
 
 int main (int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI gui;
     std::vector<int> sizes;
 
     for (int i = 1; i < argc; ++i)
-        sizes.push_back (juce::String (argv[i]).getIntValue());
+    {
+        const juce::String argument (argv[i]);
+
+        if (argument == "--help" || argument == "-h")
+        {
+            std::fputs (usage, stdout);
+            return 0;
+        }
+
+        if (! argument.containsOnly ("0123456789") || argument.getIntValue() < 1)
+        {
+            std::fputs (usage, stderr);
+            return 2;
+        }
+
+        sizes.push_back (argument.getIntValue());
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
 
     if (sizes.empty())
         sizes = { 2500, 5000, 10000 };

@@ -1,9 +1,7 @@
 // Processor instances at rest in one process, as a host holds them with their editors closed:
 // no audio, nothing moving. Prints how often each thread of the process woke up (voluntary
 // context switches per second) and the process's CPU time, over a stretch of wall-clock time
-// after the instances have settled.
-//
-//   galdren_processors_at_rest [--instances N] [--seconds S]      (default: 8 instances, 20 s)
+// after the instances have settled (usage below).
 //
 // The instances install their presets into a home folder of their own, which is removed after.
 #include "processor/GaldrenAudioProcessor.h"
@@ -21,6 +19,11 @@
 namespace
 {
 constexpr int settleCheckMs = 2000;
+
+// Printed on --help, and after a wrong argument.
+constexpr const char* usage = R"(usage: galdren_processors_at_rest [--instances N] [--seconds S]   (default: 8 instances, 20 s)
+       galdren_processors_at_rest --help
+)";
 
 struct ThreadCounts
 {
@@ -53,19 +56,32 @@ long long readProcessTicks()
     return fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
 }
 
-int argument (int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string (argv[i]) == name)
-            return std::max (1, std::atoi (argv[i + 1]));
-    return fallback;
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto instances = argument (argc, argv, "--instances", 8);
-    const auto seconds = argument (argc, argv, "--seconds", 20);
+    int instances = 8, seconds = 20;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+
+        if (option == "--help" || option == "-h")
+        {
+            std::fputs (usage, stdout);
+            return 0;
+        }
+
+        auto* target = option == "--instances" ? &instances : option == "--seconds" ? &seconds : nullptr;
+
+        if (target == nullptr || i + 1 >= argc)
+        {
+            std::fputs (usage, stderr);
+            return 2;
+        }
+
+        *target = std::max (1, std::atoi (argv[++i]));
+    }
 
     const auto home = juce::File::createTempFile ("galdren-at-rest");
     home.createDirectory();

@@ -6,7 +6,7 @@
 // The whole processor (default amp and cabs) with the rack's tails over a sweep of settings: when
 // the output falls 60 dB below its peak for good, beside the tail length the processor reports to
 // the host. Arguments id=value set further parameters for every row of this table (e.g.
-// channelSwitch=0).
+// channelSwitch=0; usage below).
 
 #include "dsp/rack/RackReverb.h"
 #include "dsp/shared/NormalisedMapping.h"
@@ -26,6 +26,11 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
+
+// Printed on --help, and after a wrong argument.
+constexpr const char* usage = R"(usage: galdren_reverb_tail [ID=VALUE ...]
+       galdren_reverb_tail --help
+)";
 
 //==============================================================================
 constexpr int reverbBlockSize = 512;
@@ -167,10 +172,16 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h")
+        {
+            std::fputs (usage, stdout);
+            return 0;
+        }
+
         const auto equals = argument.find ('=');
         if (equals == std::string::npos)
         {
-            std::fprintf (stderr, "usage: galdren_reverb_tail [id=value ...]\n");
+            std::fputs (usage, stderr);
             return 1;
         }
         ids.push_back (argument.substr (0, equals));

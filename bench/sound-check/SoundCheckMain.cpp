@@ -1,8 +1,5 @@
 // Checks that a change to the signal engine keeps the sound: render with the build before the
-// change, render with the build after it, compare.
-//
-//   galdren_sound_check render DIR
-//   galdren_sound_check compare BEFORE_DIR AFTER_DIR
+// change, render with the build after it, compare (usage below).
 //
 // render writes, as 32-bit float WAVs, 6 s of the benchmark's plucked riff through every
 // deterministic benchmark scenario (and all-on in the mono and mono-to-stereo layouts) and
@@ -35,6 +32,12 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr double renderSeconds = 6.0;
 constexpr int presetBlockSize = 256;
+
+// Printed on --help, and after a wrong argument.
+constexpr const char* usage = R"(usage: galdren_sound_check render DIR
+       galdren_sound_check compare BEFORE_DIR AFTER_DIR
+       galdren_sound_check --help
+)";
 
 using Render = std::function<juce::AudioBuffer<float> (const std::vector<float>& input)>;
 
@@ -227,16 +230,16 @@ int compare (const juce::File& before, const juce::File& after)
 
     return failed ? 1 : 0;
 }
-
-int usage()
-{
-    std::cerr << "usage: galdren_sound_check render DIR | compare BEFORE_DIR AFTER_DIR\n";
-    return 2;
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (argc == 2 && (std::string (argv[1]) == "--help" || std::string (argv[1]) == "-h"))
+    {
+        std::cout << usage;
+        return 0;
+    }
+
     const juce::ScopedJuceInitialiser_GUI juceInitialiser; // the processor starts a timer
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
@@ -246,5 +249,6 @@ int main (int argc, char** argv)
     if (argc == 4 && std::string (argv[1]) == "compare")
         return compare (cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]));
 
-    return usage();
+    std::cerr << usage;
+    return 2;
 }

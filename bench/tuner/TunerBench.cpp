@@ -1,12 +1,5 @@
-// The tuner's analysis on plucked notes at 48 kHz, driven through the engine's per-hop entry.
-//
-//   galdren_tuner_bench                      share of one core (thread CPU time per audio second)
-//   galdren_tuner_bench --readings           every reading, normal then fast mode, and per note
-//                                            the time to the first reading and its error in cents
-//   galdren_tuner_bench --analyse MODE [--no-gaps]
-//                                            one pass over the notes in MODE (normal or fast), for
-//                                            an instruction count (bench/tuner/count); --no-gaps
-//                                            plays the notes one after another without silence
+// The tuner's analysis on plucked notes at 48 kHz, driven through the engine's per-hop entry
+// (usage below).
 #include "dsp/tuner/TunerEngine.h"
 
 #include <cmath>
@@ -21,6 +14,17 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr double noteSeconds = 1.0;
 constexpr double gapSeconds = 0.5; // silence after each note: long enough for the tuner to forget it
+
+// Printed on --help, and after a wrong argument.
+constexpr const char* usage = R"(usage: galdren_tuner_bench            share of one core (thread CPU time per audio second)
+       galdren_tuner_bench --readings every reading, normal then fast mode, and per note
+                                      the time to the first reading and its error in cents
+       galdren_tuner_bench --analyse MODE [--no-gaps]
+                                      one pass over the notes in MODE (normal or fast), for
+                                      an instruction count (bench/tuner/count); --no-gaps
+                                      plays the notes one after another without silence
+       galdren_tuner_bench --help
+)";
 
 // low B of a seven-string and drop D to the top of the neck
 constexpr double noteHz[] = { 61.74, 73.42, 110.0, 146.83, 246.94, 329.63, 659.26, 1318.51 };
@@ -151,6 +155,13 @@ void printShareOfOneCore (const std::vector<float>& input)
 int main (int argc, char** argv)
 {
     const std::string option = argc > 1 ? argv[1] : "";
+
+    if (option == "--help" || option == "-h")
+    {
+        std::fputs (usage, stdout);
+        return 0;
+    }
+
     const auto input = pluckedNotes (argc > 3 && std::strcmp (argv[3], "--no-gaps") == 0 ? 0.0 : gapSeconds);
 
     if (option == "--readings")
@@ -168,7 +179,7 @@ int main (int argc, char** argv)
     }
     else
     {
-        std::fprintf (stderr, "usage: galdren_tuner_bench [--readings | --analyse normal|fast [--no-gaps]]\n");
+        std::fputs (usage, stderr);
         return 2;
     }
     return 0;
