@@ -216,15 +216,18 @@ void CabConvolver::transformInput (PackedFft& fft, const float* time, size_t fil
         sharedTransforms->keepInputTransform (fft.size(), time, filled, packed);
 }
 
-void CabConvolver::transformOutput (PackedFft& fft, const float* packed, float* time) noexcept
+const float* CabConvolver::transformOutput (PackedFft& fft, const float* packed, float* time) noexcept
 {
-    if (sharedTransforms != nullptr && sharedTransforms->copyOutputTransform (fft.size(), packed, time))
-        return;
+    if (sharedTransforms != nullptr)
+        if (const auto* held = sharedTransforms->findOutputTransform (fft.size(), packed))
+            return held;
 
     fft.inverse (packed, time);
 
     if (sharedTransforms != nullptr)
         sharedTransforms->keepOutputTransform (fft.size(), packed, time);
+
+    return time;
 }
 
 void CabConvolver::runScheduled() noexcept
@@ -255,8 +258,8 @@ void CabConvolver::runScheduled() noexcept
 
         if (run.transformsOutputIn (slot))
         {
-            transformOutput (fft, run.sum(), runTime.get());
-            addToRing (ahead.get(), aheadMask, cycleStart - length + run.offset(), runTime.get(), 2 * length);
+            const auto* time = transformOutput (fft, run.sum(), runTime.get());
+            addToRing (ahead.get(), aheadMask, cycleStart - length + run.offset(), time, 2 * length);
         }
     }
 }
@@ -283,9 +286,8 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     transformInput (fft, input.get(), inputPosition + count, head.newestInput());
     head.mirrorNewest();
     head.addNewestProduct (sum.get(), tail.get());
-    transformOutput (fft, sum.get(), output.get());
-
-    const auto* current = output.get() + inputPosition;
+    const auto* time = transformOutput (fft, sum.get(), output.get());
+    const auto* current = time + inputPosition;
     const auto* previous = overlap.get() + inputPosition;
 
     if (ahead != nullptr)
@@ -311,7 +313,7 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     {
         // Only the block's own samples are ever written; the rest of the input stays zeros.
         std::fill (input.get(), input.get() + blockSize, 0.0f);
-        std::copy (output.get() + blockSize, output.get() + 2 * blockSize, overlap.get());
+        std::copy (time + blockSize, time + 2 * blockSize, overlap.get());
         inputPosition = 0;
         ++blocksDone;
         head.advance();

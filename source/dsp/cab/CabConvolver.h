@@ -68,8 +68,9 @@ private:
     /** The transform of time's first filled samples (zeros after them) into packed: copied from
         the shared transforms when they hold it, else made and shared. */
     void transformInput (PackedFft& fft, const float* time, size_t filled, float* packed) noexcept;
-    /** fft's inverse of packed into time, or the copy of a shared one of the same spectrum. */
-    void transformOutput (PackedFft& fft, const float* packed, float* time) noexcept;
+    /** fft's inverse of packed: made into time, or a shared one of the same spectrum, valid
+        until this or another convolver sharing it transforms again. */
+    const float* transformOutput (PackedFft& fft, const float* packed, float* time) noexcept;
     /** The runs' work for the block that starts now. */
     void runScheduled() noexcept;
     void processPart (const float* in, float* out, size_t numSamples) noexcept;

@@ -12,13 +12,10 @@ void CabSharedTransforms::Entry::reserve (size_t fromCapacity, size_t toCapacity
     held = false;
 }
 
-bool CabSharedTransforms::Entry::copyTo (float* result, const float* source, size_t length) const noexcept
+bool CabSharedTransforms::Entry::holds (const float* source, size_t length) const noexcept
 {
-    if (! held || fromLength != length || std::memcmp (from.data(), source, length * sizeof (float)) != 0)
-        return false;
-
-    std::memcpy (result, to.data(), toLength * sizeof (float));
-    return true;
+    // The first float tells most others apart without a call.
+    return held && fromLength == length && (length == 0 || std::memcmp (from.data(), source, sizeof (float)) == 0) && std::memcmp (from.data(), source, length * sizeof (float)) == 0;
 }
 
 void CabSharedTransforms::Entry::keep (const float* source, size_t length, const float* result, size_t resultLength) noexcept
@@ -31,7 +28,6 @@ void CabSharedTransforms::Entry::keep (const float* source, size_t length, const
     std::memcpy (from.data(), source, length * sizeof (float));
     std::memcpy (to.data(), result, resultLength * sizeof (float));
     fromLength = length;
-    toLength = resultLength;
 }
 
 void CabSharedTransforms::reserve (size_t fftSize, size_t inputLength)
@@ -48,7 +44,12 @@ void CabSharedTransforms::reserve (size_t fftSize, size_t inputLength)
 bool CabSharedTransforms::copyInputTransform (size_t fftSize, const float* time, size_t length, float* packed) const noexcept
 {
     const auto* transforms = find (fftSize);
-    return transforms != nullptr && transforms->input.copyTo (packed, time, length);
+
+    if (transforms == nullptr || ! transforms->input.holds (time, length))
+        return false;
+
+    std::memcpy (packed, transforms->input.to.data(), (fftSize + 1) * sizeof (float));
+    return true;
 }
 
 void CabSharedTransforms::keepInputTransform (size_t fftSize, const float* time, size_t length, const float* packed) noexcept
@@ -57,14 +58,14 @@ void CabSharedTransforms::keepInputTransform (size_t fftSize, const float* time,
         transforms->input.keep (time, length, packed, fftSize + 1);
 }
 
-bool CabSharedTransforms::copyOutputTransform (size_t fftSize, const float* packed, float* time) const noexcept
+const float* CabSharedTransforms::findOutputTransform (size_t fftSize, const float* packed) const noexcept
 {
-    const auto* transforms = find (fftSize);
+    if (const auto* transforms = find (fftSize))
+        for (const auto& entry : transforms->outputs)
+            if (entry.holds (packed, fftSize + 1))
+                return entry.to.data();
 
-    if (transforms == nullptr)
-        return false;
-
-    return std::any_of (transforms->outputs.begin(), transforms->outputs.end(), [&] (const Entry& entry) { return entry.copyTo (time, packed, fftSize + 1); });
+    return nullptr;
 }
 
 void CabSharedTransforms::keepOutputTransform (size_t fftSize, const float* packed, const float* time) noexcept

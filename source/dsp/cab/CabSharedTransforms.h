@@ -29,20 +29,22 @@ public:
     bool copyInputTransform (size_t fftSize, const float* time, size_t length, float* packed) const noexcept;
     void keepInputTransform (size_t fftSize, const float* time, size_t length, const float* packed) noexcept;
 
-    /** Copies into time (fftSize floats) the inverse transform of packed, when it is held. */
-    bool copyOutputTransform (size_t fftSize, const float* packed, float* time) const noexcept;
+    /** The inverse transform of packed (fftSize floats), when it is held: valid until the next
+        keepOutputTransform. */
+    const float* findOutputTransform (size_t fftSize, const float* packed) const noexcept;
     void keepOutputTransform (size_t fftSize, const float* packed, const float* time) noexcept;
 
 private:
-    /** One transform: the first fromLength floats of from gave the first toLength floats of to. */
+    /** One transform: the first fromLength floats of from gave the first floats of to. */
     struct Entry
     {
         void reserve (size_t fromCapacity, size_t toCapacity);
-        bool copyTo (float* result, const float* source, size_t length) const noexcept;
+        /** Whether it holds the transform of source's first length floats. */
+        bool holds (const float* source, size_t length) const noexcept;
         void keep (const float* source, size_t length, const float* result, size_t resultLength) noexcept;
 
         std::vector<float> from, to;
-        size_t fromLength = 0, toLength = 0;
+        size_t fromLength = 0;
         bool held = false;
     };
 

@@ -2,57 +2,95 @@
 
 #include "dsp/cab/PackedFft.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/Lanes.h"
+#include "dsp/shared/LaneWidth.h"
 
 #include <algorithm>
 
 namespace
 {
-/** out = the sum over j from count - 1 down to 0 of the products of the packed spectra
-    a + j stride and b + j stride, over bins binBegin ..< binEnd of spectra of fftSize points. */
-void addProducts (float* out, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
+/** Bins k ..< k + batches x T's lanes of out: the sum over j from count - 1 down to 0 of the
+    products of the packed spectra a + j stride and b + j stride, each bin's in that order; with
+    withLast, the last bin's (fftSize) too, in the same pass over the partitions. */
+template <typename T, int batches, bool withLast>
+[[gnu::always_inline]] inline void sumBins (float* out, const float* a, const float* b, size_t stride, size_t count, size_t k, size_t fftSize) noexcept
 {
+    using Lanes::load;
+    constexpr auto width = static_cast<size_t> (Lanes::widthOf<T>);
     const auto half = fftSize / 2;
-    const auto complexEnd = std::min (binEnd, half);
-    const auto bins = complexEnd > binBegin ? static_cast<int> (complexEnd - binBegin) : 0;
+    T re[batches], im[batches];
 
-    Lanes::forEachBatch<8> (bins, [&] (auto lanes, int j) {
-        using T = decltype (lanes);
-        using Lanes::load;
-        const auto k = binBegin + static_cast<size_t> (j);
-        auto re = Lanes::splat<T> (0.0f);
-        auto im = Lanes::splat<T> (0.0f);
+    for (int n = 0; n < batches; ++n)
+        re[n] = im[n] = Lanes::splat<T> (0.0f);
 
-        const auto add = [&] (size_t offset) {
-            const auto ar = load<T> (a + offset), ai = load<T> (a + half + offset), br = load<T> (b + offset), bi = load<T> (b + half + offset);
-            re = (re + ar * br) - ai * bi;
-            im = (im + ar * bi) + ai * br;
-        };
+    auto last = 0.0f;
 
-        // Two partitions a turn, in the same order.
-        auto offset = (count - 1) * stride + k;
+    for (auto offset = count * stride; offset > 0;)
+    {
+        offset -= stride;
 
-        for (auto pairs = count / 2; pairs > 0; --pairs, offset -= 2 * stride)
+        for (int n = 0; n < batches; ++n)
         {
-            add (offset);
-            add (offset - stride);
+            const auto at = offset + k + static_cast<size_t> (n) * width;
+            const auto ar = load<T> (a + at), ai = load<T> (a + half + at), br = load<T> (b + at), bi = load<T> (b + half + at);
+            re[n] = (re[n] + ar * br) - ai * bi;
+            im[n] = (im[n] + ar * bi) + ai * br;
         }
 
-        if (count % 2 != 0)
-            add (offset);
+        if constexpr (withLast)
+            last = last + a[offset + fftSize] * b[offset + fftSize];
+    }
 
-        Lanes::store (out + k, re);
-        Lanes::store (out + half + k, im);
-    });
+    for (int n = 0; n < batches; ++n)
+    {
+        Lanes::store (out + k + static_cast<size_t> (n) * width, re[n]);
+        Lanes::store (out + half + k + static_cast<size_t> (n) * width, im[n]);
+    }
 
-    if (binEnd > half)
+    if constexpr (withLast)
+        out[fftSize] = last;
+}
+
+/** out = the sum over j from count - 1 down to 0 of the products of the packed spectra
+    a + j stride and b + j stride, over bins binBegin ..< binEnd of spectra of fftSize points:
+    sixteen bins a pass over the partitions while they last, the last bin in the first pass. */
+template <int width>
+void addProducts (float* out, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
+{
+    using T = Lanes::Floats<width>;
+    constexpr size_t binsAPass = 16;
+    const auto complexEnd = std::min (binEnd, fftSize / 2);
+    auto lastDue = binEnd > fftSize / 2;
+
+    const auto pass = [&] (auto lanes, auto batches, size_t k) {
+        using Type = decltype (lanes);
+
+        if (lastDue)
+            sumBins<Type, batches, true> (out, a, b, stride, count, k, fftSize);
+        else
+            sumBins<Type, batches, false> (out, a, b, stride, count, k, fftSize);
+
+        lastDue = false;
+    };
+
+    auto k = binBegin;
+
+    for (; k + binsAPass <= complexEnd; k += binsAPass)
+        pass (T {}, Lanes::Width<(int) binsAPass / width> {}, k);
+
+    for (; k + width <= complexEnd; k += width)
+        pass (T {}, Lanes::Width<1> {}, k);
+
+    for (; k < complexEnd; ++k)
+        pass (0.0f, Lanes::Width<1> {}, k);
+
+    if (lastDue)
     {
         auto last = 0.0f;
 
-        for (auto offset = count * stride + fftSize; offset > fftSize;)
+        for (auto offset = count * stride; offset > 0;)
         {
             offset -= stride;
-            last = last + a[offset] * b[offset];
+            last = last + a[offset + fftSize] * b[offset + fftSize];
         }
 
         out[fftSize] = last;
@@ -96,7 +134,7 @@ GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, size_t first,
 {
     if (first < last)
     {
-        addProducts (out, input (first), response (first), stride, last - first, binBegin, binEnd, fftSize);
+        Lanes::atBuildWidth ([&] (auto width) { addProducts<width> (out, input (first), response (first), stride, last - first, binBegin, binEnd, fftSize); });
         return;
     }
 

@@ -17,6 +17,17 @@ void ScheduledRun::allocate (const PartitionPlan::Run& run, size_t index, size_t
 
     spectra.allocate (run.count, 2 * length);
     products = allocateAlignedFloats (PackedFft::strideFor (2 * length));
+
+    // The blocks from the input transform's to the output transform's take the bins in turn,
+    // eight at a time, the last block the rest.
+    const auto shares = outputSlot - inputSlot + 1;
+    const auto half = spectra.bins() - 1;
+    shareBins.resize (shares + 1);
+
+    for (size_t share = 0; share < shares; ++share)
+        shareBins[share] = share * half / shares / 8 * 8;
+
+    shareBins[shares] = spectra.bins();
 }
 
 void ScheduledRun::reset() noexcept
@@ -40,13 +51,7 @@ void ScheduledRun::sumShare (size_t slot) noexcept
     if (slot < inputSlot || slot > outputSlot)
         return;
 
-    // Every partition, over a share of the bins: the blocks from the input transform's to the
-    // output transform's take the bins in turn, eight at a time.
-    const auto shares = outputSlot - inputSlot + 1;
+    // Every partition, over a share of the bins.
     const auto share = slot - inputSlot;
-    const auto half = spectra.bins() - 1;
-    const auto binBegin = share * half / shares / 8 * 8;
-    const auto binEnd = share + 1 == shares ? spectra.bins() : (share + 1) * half / shares / 8 * 8;
-
-    spectra.sumProducts (products.get(), 0, spectra.size(), binBegin, binEnd);
+    spectra.sumProducts (products.get(), 0, spectra.size(), shareBins[share], shareBins[share + 1]);
 }

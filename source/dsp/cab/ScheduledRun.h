@@ -5,6 +5,7 @@
 #include "dsp/cab/PartitionSpectra.h"
 
 #include <cstddef>
+#include <vector>
 
 /** A run of partitions behind a cab convolver's head, of L samples each from the response's
     sample offset on (offset at least 2 L), and when its work is done.
@@ -55,4 +56,5 @@ public:
 private:
     size_t length = 0, start = 0, blocksPerCycle = 1, inputSlot = 0, outputSlot = 0;
     AlignedFloats products;
+    std::vector<size_t> shareBins; // the first bin of each block's share, and the end
 };
