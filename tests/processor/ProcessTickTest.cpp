@@ -1,5 +1,6 @@
 #include "StateTestHelpers.h"
 #include "processor/ProcessTick.h"
+#include "support/ChildProgram.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 
@@ -10,8 +11,10 @@
 #include <cstdint>
 #include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -58,6 +61,17 @@ private:
     std::atomic<int> armed { -1 };
     juce::WaitableEvent held { true }, released { true };
 };
+
+/** Whether a thread of this process sleeps (waits for a lock, an event, time). */
+bool isSleeping (pid_t thread)
+{
+    std::ifstream stat ("/proc/self/task/" + std::to_string (thread) + "/stat");
+    std::string line;
+    std::getline (stat, line);
+    // The state follows the name, which stands in parentheses and may hold any character.
+    const auto nameEnd = line.rfind (')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+}
 
 /** The process's timer descriptors. */
 std::set<int> timerDescriptors()
@@ -248,26 +262,29 @@ TEST_P (LastSubscriptionOnAnotherThread, EndsJustAfterTheLoopReadTheTimer)
     }
 }
 
-// The same while the loop is inside the subscription's own call, which waits until the host has
-// begun to end it: the end waits for the call, and no call follows.
+// The same while the loop is inside the subscription's own call, which returns only once the
+// host waits to end it: the end waits for the call, and no call follows.
 TEST_P (LastSubscriptionOnAnotherThread, EndsDuringItsOwnCall)
 {
     for (int round = 0; round < GetParam(); ++round)
     {
         std::atomic<int> calls { 0 };
-        std::atomic<bool> entered { false }, done { false };
-        juce::WaitableEvent inCall { true }, ending { true };
+        std::atomic<pid_t> hostThread { 0 };
+        std::atomic<bool> ending { false }, hostWaited { false }, entered { false }, done { false };
+        juce::WaitableEvent inCall { true };
 
         std::thread host ([&] {
+            hostThread = gettid();
             auto only = std::make_unique<ProcessTick::Subscription> ([&] {
                 if (calls++ > 0)
                     return;
                 inCall.signal();
-                ending.wait (20000);
+                // Nothing between the flag and the end sleeps but the wait for the tick.
+                hostWaited = pollUntil ([&] { return ending.load() && isSleeping (hostThread); });
             });
 
             entered = inCall.wait (20000);
-            ending.signal();
+            ending = true;
             only.reset();
             done = true;
         });
@@ -275,6 +292,7 @@ TEST_P (LastSubscriptionOnAnotherThread, EndsDuringItsOwnCall)
         EXPECT_TRUE (pumpMessagesUntil ([&] { return done.load(); }));
         host.join();
         ASSERT_TRUE (entered.load()) << "round " << round;
+        EXPECT_TRUE (hostWaited.load()) << "round " << round;
         EXPECT_EQ (calls.load(), 1) << "round " << round;
     }
 }
