@@ -164,9 +164,9 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     const auto dry1 = recordingFiles::getTakeFile (folder, 1, true);
     const auto amp1 = recordingFiles::getTakeFile (folder, 1, false);
 
-    // The take lasts at least the 2 s between the two clicks, and no longer than from the start
-    // of the click on REC to the end of the click on STOP (clicks are slow on a loaded machine),
-    // give or take what the device and the event queue add.
+    // The take lasts at least the 2 s its file holds when STOP is clicked, and no longer than from
+    // the start of the click on REC to the end of the click on STOP (clicks are slow on a loaded
+    // machine), give or take what the device and the event queue add.
     const auto now = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
     double recordClicked = 0;
     ASSERT_TRUE (clickInWindow (muteX, buttonY));
@@ -175,7 +175,7 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
         clickInWindow (recordX, buttonY); // REC stays disabled until the input is live
         return dry1.existsAsFile();
     }));
-    juce::Thread::sleep (2000); // the take's length
+    ASSERT_TRUE (pollUntil ([&] { return dry1.getSize() >= 2 * 48000 * 3; })); // 24-bit samples
     ASSERT_TRUE (clickInWindow (recordX, buttonY));
     const auto longestTake = now() - recordClicked;
     ASSERT_TRUE (pollUntil ([&] { return readWav (dry1).finished && readWav (amp1).finished; }));

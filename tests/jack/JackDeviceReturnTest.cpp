@@ -61,14 +61,14 @@ protected:
         return pumpMessagesUntil ([&] { return awaitedDevice() == "system (JACK)"; });
     }
 
-    /** Starts the server again; the milliseconds from its start until the program plays on it,
-        or -1 when it does not. */
+    /** Starts the server again; the milliseconds from when it shows its ports (a loaded machine
+        starts it slowly) until the program plays on it, or -1 when it does not. */
     double startServerAndTimeTheReturn (int blockSize)
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         if (! jack.start (48000, blockSize))
             return -1;
 
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         if (! pumpMessagesUntil ([&] { return awaitedDevice().isEmpty(); }) || ! soundRuns())
             return -1;
 

@@ -65,7 +65,8 @@ protected:
         int overruns = 0;
     };
 
-    /** Records for about two seconds of wall time, running `during` half-way. */
+    /** Records two seconds of the device's samples, however long a loaded machine takes to
+        deliver them, running `during` half-way. */
     Timing recordTake (const std::function<void()>& during = {})
     {
         const auto overrunsBefore = device->getXRunCount();
@@ -76,7 +77,7 @@ protected:
         runFor ((juce::int64) sampleRate);
         if (during != nullptr)
             during();
-        pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - start >= 2000.0; }, 30000);
+        pumpMessagesUntil ([&] { return holder->processor->processedSampleCount.load() - samplesBefore >= 2 * (juce::int64) sampleRate; }, 30000);
 
         holder->recorder.stopRecording (true, {});
         return { (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0,

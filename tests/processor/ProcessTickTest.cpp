@@ -1,5 +1,6 @@
 #include "StateTestHelpers.h"
 #include "processor/ProcessTick.h"
+#include "support/ChildProgram.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 
@@ -7,7 +8,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -16,7 +23,80 @@
 namespace
 {
 using Tick = juce::SharedResourcePointer<ProcessTick>;
+
+/** Holds the thread that reads a chosen timer descriptor's period, right after the read, until
+    released: the message loop has seen a tick come due and is about to run it. Every read of
+    this test program passes through it (see read below). */
+class TimerReadHold
+{
+public:
+    static TimerReadHold& get()
+    {
+        static TimerReadHold hold;
+        return hold;
+    }
+
+    /** Holds the next read of a period from this descriptor. */
+    void arm (int descriptor)
+    {
+        held.reset();
+        released.reset();
+        armed = descriptor;
+    }
+
+    bool awaitHeld (int timeoutMs) { return held.wait (timeoutMs); }
+    void release() { released.signal(); }
+
+    void afterRead (int descriptor, ssize_t bytesRead)
+    {
+        auto expected = descriptor;
+        if (bytesRead != (ssize_t) sizeof (std::uint64_t) || ! armed.compare_exchange_strong (expected, -1))
+            return;
+
+        held.signal();
+        released.wait (60000);
+    }
+
+private:
+    std::atomic<int> armed { -1 };
+    juce::WaitableEvent held { true }, released { true };
+};
+
+/** Whether a thread of this process sleeps (waits for a lock, an event, time). */
+bool isSleeping (pid_t thread)
+{
+    std::ifstream stat ("/proc/self/task/" + std::to_string (thread) + "/stat");
+    std::string line;
+    std::getline (stat, line);
+    // The state follows the name, which stands in parentheses and may hold any character.
+    const auto nameEnd = line.rfind (')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+}
+
+/** The process's timer descriptors. */
+std::set<int> timerDescriptors()
+{
+    std::set<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+    {
+        std::error_code error;
+        if (std::filesystem::read_symlink (entry.path(), error) == "anon_inode:[timerfd]")
+            found.insert (std::stoi (entry.path().filename().string()));
+    }
+    return found;
+}
 } // namespace
+
+// Every read of this test program comes here before the C library's, so that TimerReadHold can
+// hold the loop between reading a timer and calling back, where no code of the test runs.
+extern "C" ssize_t read (int descriptor, void* buffer, size_t size)
+{
+    using Read = ssize_t (*) (int, void*, size_t);
+    static const auto next = reinterpret_cast<Read> (dlsym (RTLD_NEXT, "read"));
+    const auto bytesRead = next (descriptor, buffer, size);
+    TimerReadHold::get().afterRead (descriptor, bytesRead);
+    return bytesRead;
+}
 
 // The descriptor's periods reach the message thread through its loop, until the timer stops.
 TEST (MessageLoopTimer, CallsBackOnTheMessageThreadWhileRunning)
@@ -141,6 +221,80 @@ TEST_P (LastSubscriptionOnAnotherThread, EndsWhileTheLoopRuns)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return done.load(); }, 600000));
     host.join();
     EXPECT_GT (calls.load(), 0);
+}
+
+// The same just as the loop has read the timer, the moment held open: the tick that came due
+// runs without the instance, and calls nothing that ended.
+TEST_P (LastSubscriptionOnAnotherThread, EndsJustAfterTheLoopReadTheTimer)
+{
+    for (int round = 0; round < GetParam(); ++round)
+    {
+        std::atomic<int> calls { 0 }, callsWhenEnded { -1 };
+        std::atomic<bool> held { false }, done { false };
+        size_t newTimers = 0;
+
+        std::thread host ([&] {
+            const auto before = timerDescriptors();
+            auto only = std::make_unique<ProcessTick::Subscription> ([&] { ++calls; });
+            std::vector<int> added;
+            for (auto descriptor : timerDescriptors())
+                if (before.count (descriptor) == 0)
+                    added.push_back (descriptor);
+
+            newTimers = added.size();
+            if (newTimers == 1)
+            {
+                TimerReadHold::get().arm (added.front());
+                held = TimerReadHold::get().awaitHeld (20000);
+            }
+
+            only.reset();
+            callsWhenEnded = calls.load();
+            TimerReadHold::get().release();
+            done = true;
+        });
+
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return done.load(); }));
+        host.join();
+        ASSERT_EQ (newTimers, 1u) << "the subscription brings the process's only tick";
+        ASSERT_TRUE (held.load()) << "round " << round;
+        EXPECT_EQ (calls.load(), callsWhenEnded.load()) << "round " << round;
+    }
+}
+
+// The same while the loop is inside the subscription's own call, which returns only once the
+// host waits to end it: the end waits for the call, and no call follows.
+TEST_P (LastSubscriptionOnAnotherThread, EndsDuringItsOwnCall)
+{
+    for (int round = 0; round < GetParam(); ++round)
+    {
+        std::atomic<int> calls { 0 };
+        std::atomic<pid_t> hostThread { 0 };
+        std::atomic<bool> ending { false }, hostWaited { false }, entered { false }, done { false };
+        juce::WaitableEvent inCall { true };
+
+        std::thread host ([&] {
+            hostThread = gettid();
+            auto only = std::make_unique<ProcessTick::Subscription> ([&] {
+                if (calls++ > 0)
+                    return;
+                inCall.signal();
+                // Nothing between the flag and the end sleeps but the wait for the tick.
+                hostWaited = pollUntil ([&] { return ending.load() && isSleeping (hostThread); });
+            });
+
+            entered = inCall.wait (20000);
+            ending = true;
+            only.reset();
+            done = true;
+        });
+
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return done.load(); }));
+        host.join();
+        ASSERT_TRUE (entered.load()) << "round " << round;
+        EXPECT_TRUE (hostWaited.load()) << "round " << round;
+        EXPECT_EQ (calls.load(), 1) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (ProcessTick, LastSubscriptionOnAnotherThread, ::testing::Values (60));
