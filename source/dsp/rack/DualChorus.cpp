@@ -1,7 +1,7 @@
 #include "DualChorus.h"
 #include "dsp/shared/BlockSine.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/Lanes.h"
+#include "dsp/shared/LaneWidth.h"
 
 #include <cstring>
 
@@ -13,9 +13,9 @@ constexpr float maximumModulationMs = 20.0f;
 constexpr float longestCentreMs = 100.0f;
 constexpr double rampSeconds = 0.05;
 
-/** The delay times' batches, eight samples wide in every build. */
-constexpr int batch = 8;
-using Floats = Lanes::Floats<batch>;
+/** The delay times go in batches of the build's lanes (LaneWidth.h); the buffers have room for a
+    last partial batch of the widest. */
+constexpr int widestBatch = 8;
 
 /** A smoothed value's next numSamples values, one per sample. A copy runs the ramp so that
     it lives in registers; the loop collapses to a fill when nothing moves. */
@@ -48,9 +48,9 @@ void DualChorus::prepare (double newSampleRate, int newMaximumBlockSize)
     for (auto& lane : lanes)
     {
         lane.line.assign (static_cast<size_t> (2 * lineLength), 0.0f);
-        lane.delayFraction.assign (static_cast<size_t> (Lanes::roundedUpToBatches<batch> (maximumBlockSize)), 0.0f);
-        lane.wet.assign (static_cast<size_t> (Lanes::roundedUpToBatches<batch> (maximumBlockSize)), 0.0f);
-        lane.delayWhole.assign (static_cast<size_t> (Lanes::roundedUpToBatches<batch> (maximumBlockSize)), 0);
+        lane.delayFraction.assign (static_cast<size_t> (Lanes::roundedUpToBatches<widestBatch> (maximumBlockSize)), 0.0f);
+        lane.wet.assign (static_cast<size_t> (Lanes::roundedUpToBatches<widestBatch> (maximumBlockSize)), 0.0f);
+        lane.delayWhole.assign (static_cast<size_t> (Lanes::roundedUpToBatches<widestBatch> (maximumBlockSize)), 0);
         updateTargets (lane);
     }
 
@@ -159,18 +159,21 @@ void DualChorus::processChunk (int start, int n, const std::array<const float*, 
         // a millisecond, so truncation is the floor.
         const auto centre = lane.centreDelay;
 
-        // Eight at a time: the buffers have room for a last partial batch, whose extra lanes
+        // A batch at a time: the buffers have room for a last partial batch, whose extra lanes
         // hold stale values and go unused. The selects are std::max and juce::jlimit for the
         // values used, which are never NaN.
-        for (int i = 0; i < n; i += batch)
-        {
-            const auto swing = maximumModulationMs * (Lanes::load<Floats> (modulation + i) * Lanes::load<Floats> (fraction + i)) + centre;
-            const auto ms = Lanes::max (Lanes::splat<Floats> (1.0f), swing);
-            const auto samples = Lanes::clamp (Lanes::toFloats (Lanes::toDoubles (ms) * sampleRate / 1000.0), 0.0f, longestDelay);
-            const auto truncated = Lanes::truncate (samples);
-            std::memcpy (whole + i, &truncated, sizeof (truncated));
-            Lanes::store (fraction + i, samples - Lanes::toFloats (truncated));
-        }
+        Lanes::atBuildWidth ([&] (auto width) {
+            using Floats = Lanes::Floats<width>;
+            for (int i = 0; i < n; i += width)
+            {
+                const auto swing = maximumModulationMs * (Lanes::load<Floats> (modulation + i) * Lanes::load<Floats> (fraction + i)) + centre;
+                const auto ms = Lanes::max (Lanes::splat<Floats> (1.0f), swing);
+                const auto samples = Lanes::clamp (Lanes::toFloats (Lanes::toDoubles (ms) * sampleRate / 1000.0), 0.0f, longestDelay);
+                const auto truncated = Lanes::truncate (samples);
+                std::memcpy (whole + i, &truncated, sizeof (truncated));
+                Lanes::store (fraction + i, samples - Lanes::toFloats (truncated));
+            }
+        });
     }
 
     for (size_t k = 0; k < numLanes; ++k)

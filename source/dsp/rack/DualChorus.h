@@ -12,7 +12,7 @@
     Same smoothing (juce::SmoothedValue, 50 ms), the same sine LFO and phase wrap, the same
     delay-time arithmetic in the same float and double types, the same linear read of a line
     of the same length, and the same linear dry/wet rule. What differs is only the work: the
-    LFO is computed a block ahead with its sines as a block (BlockSine), the delay times eight
+    LFO is computed a block ahead with its sines as a block (BlockSine), the delay times a batch
     at a time, and the line is stored twice over, so reads never wrap. prepare() allocates
     (message thread); the rest runs on the audio thread. */
 class DualChorus

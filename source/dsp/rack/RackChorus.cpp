@@ -1,7 +1,7 @@
 #include "RackChorus.h"
 #include "dsp/shared/CpuDispatch.h"
 
-#include "dsp/shared/Lanes.h"
+#include "dsp/shared/LaneWidth.h"
 
 #include <limits>
 
@@ -9,8 +9,9 @@ namespace
 {
 constexpr float defaultWidth = 0.2f;
 constexpr float monoWidth = 0.05f;
-/** The width blend's batches, eight samples wide in every build. */
-constexpr int batch = 8;
+/** The width blend goes in batches of the build's lanes (LaneWidth.h); the rows have room for a
+    last partial batch of the widest. */
+constexpr int widestBatch = 8;
 /** The input counts as mono over a stretch of this many samples whose sides differ by less
     than 1e-4 of their sum. */
 constexpr int imageStretch = 32;
@@ -77,7 +78,7 @@ void RackChorus::prepare (const juce::dsp::ProcessSpec& spec)
 
     dryBlock.setSize (2, static_cast<int> (maximumBlockSize));
     // Room for a last partial batch of the width blend.
-    wetBlock.setSize (numRows, Lanes::roundedUpToBatches<batch> (static_cast<int> (maximumBlockSize)));
+    wetBlock.setSize (numRows, Lanes::roundedUpToBatches<widestBatch> (static_cast<int> (maximumBlockSize)));
 
     reset();
     position = pendingPosition = false;
@@ -376,17 +377,19 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
     const auto* widths = wetBlock.getReadPointer (widthRow);
     widthLine.delayBlock (wetRight, widened, n, widthDelay);
 
-    // Eight at a time; the lanes past n hold stale samples and go unused. The width ramp is
+    // A batch at a time; the lanes past n hold stale samples and go unused. The width ramp is
     // never NaN, so the clamp is juce::jlimit's.
-    for (int i = 0; i < n; i += batch)
-    {
-        using Floats = Lanes::Floats<batch>;
-        const auto sample = Lanes::load<Floats> (wetRight + i);
-        const auto widenedSample = Lanes::load<Floats> (widened + i);
-        const auto delayed = Lanes::select (Lanes::isFinite (widenedSample), widenedSample, sample);
-        const auto w = Lanes::clamp (Lanes::load<Floats> (widths + i), 0.0f, 1.0f);
-        Lanes::store (wetRight + i, (1.0f - w) * sample + w * delayed);
-    }
+    Lanes::atBuildWidth ([&] (auto lanes) {
+        using Floats = Lanes::Floats<lanes>;
+        for (int i = 0; i < n; i += lanes)
+        {
+            const auto sample = Lanes::load<Floats> (wetRight + i);
+            const auto widenedSample = Lanes::load<Floats> (widened + i);
+            const auto delayed = Lanes::select (Lanes::isFinite (widenedSample), widenedSample, sample);
+            const auto w = Lanes::clamp (Lanes::load<Floats> (widths + i), 0.0f, 1.0f);
+            Lanes::store (wetRight + i, (1.0f - w) * sample + w * delayed);
+        }
+    });
 
     for (auto& shelf : wetShelf)
         shelf.snapToZero();
@@ -411,9 +414,14 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
         }
         else
         {
-            const auto th = dryGain[outputFrom];
-            std::fill (dryGain + outputFrom, dryGain + n, std::cos (th));
-            std::fill (wetGain + outputFrom, wetGain + n, std::sin (th));
+            if (steadyAngle.changed ({ dryGain[outputFrom] }))
+            {
+                steadyDryGain = std::cos (dryGain[outputFrom]);
+                steadyWetGain = std::sin (dryGain[outputFrom]);
+            }
+
+            std::fill (dryGain + outputFrom, dryGain + n, steadyDryGain);
+            std::fill (wetGain + outputFrom, wetGain + n, steadyWetGain);
         }
 
         for (int i = outputFrom; i < n; ++i)

@@ -3,6 +3,7 @@
 #include "dsp/rack/DualChorus.h"
 #include "dsp/rack/RackDelayLine.h"
 #include "dsp/shared/Biquad.h"
+#include "dsp/shared/LastInputs.h"
 #include "dsp/shared/LinearRamp.h"
 
 #include <array>
@@ -91,6 +92,10 @@ private:
     bool position = false, switchPending = false, pendingPosition = false, positionKnown = false;
     bool fadingOut = false, enabled = false, warmingUp = false;
     int warmUpLeft = 0;
+
+    // The equal-power gains while their ramps hold, worked out when the mix angle changes.
+    LastInputs<1> steadyAngle;
+    float steadyDryGain = 1.0f, steadyWetGain = 0.0f;
 
     // The input image (mono or stereo) is judged on stretches counted from the reset.
     int imageLeft = 0;

@@ -296,9 +296,16 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
 
     std::array<float*, 2> channel { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };
 
-    // The equal-power mix gains move only while the mix or the power ramps.
-    auto dryGain = std::cos (rows[mixRow][0] * halfPi);
-    auto wetMixGain = std::sin (rows[mixRow][0] * halfPi);
+    // The equal-power mix gains move only while the mix or the power ramps; held, they are
+    // worked out when the mix changes.
+    if (steadyMix.changed ({ rows[mixRow][0] }))
+    {
+        steadyDryGain = std::cos (rows[mixRow][0] * halfPi);
+        steadyWetGain = std::sin (rows[mixRow][0] * halfPi);
+    }
+
+    auto dryGain = steadyDryGain;
+    auto wetMixGain = steadyWetGain;
 
     // What the ramps give at sample i. While none of them moves it is the same at every sample
     // (their rows hold one value), so it is worked out once.

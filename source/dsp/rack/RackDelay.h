@@ -2,6 +2,7 @@
 
 #include "dsp/rack/RackDelayLine.h"
 #include "dsp/shared/Biquad.h"
+#include "dsp/shared/LastInputs.h"
 #include "dsp/shared/LinearRamp.h"
 #include "dsp/shared/TptStateVariableFilter.h"
 
@@ -122,6 +123,9 @@ private:
     std::array<bool, 2> gateWaiting {};
     std::array<int, 2> gateWaitCountdown {};
     std::array<float, 2> previousWet {};
+
+    LastInputs<1> steadyMix; // the mix times the power at the start of the last call
+    float steadyDryGain = 1.0f, steadyWetGain = 0.0f;
 
     double sampleRate = 44100.0;
     float limiterRelease = 0.0f;

@@ -118,12 +118,13 @@ int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, fl
     using F = Floats<Width>;
     int i = 0;
 
-    // readAt's steps lane by lane: the same comparisons, the same single-precision arithmetic.
+    // readAt's steps lane by lane: the same limits (a max of a min), the same single-precision
+    // arithmetic.
     for (; i + Width <= n; i += Width)
     {
         const auto sizeF = splat<F> (static_cast<float> (size));
         const auto d = load<F> (delays + i);
-        const auto limited = d < 1.0f ? splat<F> (1.0f) : (d < static_cast<float> (size - 3) ? d : splat<F> (static_cast<float> (size - 3)));
+        const auto limited = max (splat<F> (1.0f), min (splat<F> (static_cast<float> (size - 3)), d));
         auto at = splat<Ints<Width>> (writeAt + i) + ramp<Width>();
         at = at >= size ? at - size : at;
         auto p = toFloats (at) - limited;

@@ -175,16 +175,26 @@ inline T select (Mask mask, T a, T b) noexcept
     return mask ? a : b;
 }
 
-/** std::min and std::max per lane: b < a ? b : a and a < b ? b : a. */
+/** std::min and std::max per lane: b < a ? b : a and a < b ? b : a. Four lanes take SSE's
+    minps and maxps, which return exactly that (their second operand unless the first wins
+    outright): SSE2 has no blend, so a select there is three instructions after the compare. */
 template <typename T>
 inline T min (T a, T b) noexcept
 {
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, Floats<4>>)
+        return _mm_min_ps (b, a);
+#endif
     return select (b < a, b, a);
 }
 
 template <typename T>
 inline T max (T a, T b) noexcept
 {
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, Floats<4>>)
+        return _mm_max_ps (b, a);
+#endif
     return select (a < b, b, a);
 }
 
@@ -235,6 +245,12 @@ inline float clampedOrZero (float x, float lo, float hi) noexcept
 template <typename Batch>
 inline Batch clampedOrZero (Batch x, float lo, float hi) noexcept
 {
+#if defined(__SSE2__)
+    // Four lanes as the float: a min, a max and a mask (max (min (x, hi), lo) is the clamp when
+    // neither limit is 0).
+    if constexpr (std::is_same_v<Batch, Floats<4>>)
+        return _mm_and_ps (max (splat<Batch> (lo), min (splat<Batch> (hi), x)), reinterpret_cast<__m128> (isFinite (x)));
+#endif
     return select (isFinite (x), clamp (x, lo, hi), Batch {});
 }
 

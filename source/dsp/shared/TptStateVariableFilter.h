@@ -61,19 +61,36 @@ public:
     }
 
     /** processSample over n samples of one channel, in place, with the state and coefficients
-        held in locals for the loop. */
+        held in locals for the loop and the type chosen once. */
     void process (int channel, float* samples, int n) noexcept
+    {
+        switch (filterType)
+        {
+            case Type::bandpass:
+                processAs<Type::bandpass> (channel, samples, n);
+                return;
+            case Type::highpass:
+                processAs<Type::highpass> (channel, samples, n);
+                return;
+            case Type::lowpass:
+            default:
+                processAs<Type::lowpass> (channel, samples, n);
+                return;
+        }
+    }
+
+private:
+    template <Type type>
+    void processAs (int channel, float* samples, int n) noexcept
     {
         auto ls1 = s1[(size_t) channel], ls2 = s2[(size_t) channel];
         const auto cg = g, ch = h, cR2 = R2;
-        const auto type = filterType;
         for (int i = 0; i < n; ++i)
             samples[i] = step (samples[i], ls1, ls2, cg, ch, cR2, type);
         s1[(size_t) channel] = ls1;
         s2[(size_t) channel] = ls2;
     }
 
-private:
     static float step (float input, float& ls1, float& ls2, float g, float h, float R2, Type filterType) noexcept
     {
         const auto yHP = h * (input - ls1 * (g + R2) - ls2);

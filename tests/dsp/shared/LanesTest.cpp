@@ -89,6 +89,33 @@ TEST (Lanes, ClampedOrZeroGivesTheBitsOfTheBranchingForm)
         }
 }
 
+// Signed zeros, NaNs and infinities on either side: every lane of min and max must give the
+// bits of std::min and std::max, which return the first argument unless the second wins.
+TEST (Lanes, MinAndMaxGiveTheBitsOfStdMinAndMax)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const float values[] { 0.0f, -0.0f, 1.0f, -1.0f, 1.0e-40f, -1.0e-40f, 3.0e38f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                           -std::numeric_limits<float>::quiet_NaN() };
+
+    for (const auto a : values)
+        for (const auto b : values)
+        {
+            const auto expectedMin = bitsOf (std::min (a, b)), expectedMax = bitsOf (std::max (a, b));
+            EXPECT_EQ (bitsOf (Lanes::min (a, b)), expectedMin) << a << ", " << b;
+            EXPECT_EQ (bitsOf (Lanes::max (a, b)), expectedMax) << a << ", " << b;
+            for (int k = 0; k < 4; ++k)
+            {
+                EXPECT_EQ (bitsOf (Lanes::min (batchWith<4> (a, k), batchWith<4> (b, k))[k]), expectedMin) << a << ", " << b << " in lane " << k << " of 4";
+                EXPECT_EQ (bitsOf (Lanes::max (batchWith<4> (a, k), batchWith<4> (b, k))[k]), expectedMax) << a << ", " << b << " in lane " << k << " of 4";
+            }
+            for (int k = 0; k < 8; ++k)
+            {
+                EXPECT_EQ (bitsOf (Lanes::min (batchWith<8> (a, k), batchWith<8> (b, k))[k]), expectedMin) << a << ", " << b << " in lane " << k << " of 8";
+                EXPECT_EQ (bitsOf (Lanes::max (batchWith<8> (a, k), batchWith<8> (b, k))[k]), expectedMax) << a << ", " << b << " in lane " << k << " of 8";
+            }
+        }
+}
+
 // The reductions fold halves and quarters: a lane lost on the way shows as a wrong answer.
 TEST (Lanes, AnyOfAndAllOfSeeEveryLane)
 {
