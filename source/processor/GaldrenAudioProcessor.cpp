@@ -83,7 +83,7 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
     cabinetEq.setParameterSource (eqParameters);
 
     markPresetClean (PresetDocument::defaultPath);
-    tick.emplace ([this] { timerCallback(); });
+    tick.emplace ([this] { runMessageThreadWork(); });
 }
 
 GaldrenAudioProcessor::~GaldrenAudioProcessor()
@@ -731,7 +731,7 @@ void GaldrenAudioProcessor::requestAsyncUpdate()
         asyncUpdateRequested.store (true);
 }
 
-void GaldrenAudioProcessor::timerCallback()
+void GaldrenAudioProcessor::runMessageThreadWork()
 {
     if (! presetFoldersInitialised.exchange (true))
         initialisePresetFolders();
