@@ -213,7 +213,8 @@ private:
     /** The part of setStateInformation that depends on the block's contents. */
     void restoreState (const void* data, int sizeInBytes);
 
-    /** One host block, bypassed by the host or not. */
+    /** One host block, bypassed by the host or not. The one place that cuts a block longer than
+        prepared, into pieces of the prepared size: every stage relies on it. */
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
     /** A piece of a host block: processed, or passed through while the bypass rests on the dry side. */
     void processPiece (juce::AudioBuffer<float>& piece, int hostBlockLength) noexcept;
