@@ -123,7 +123,7 @@ void reduceToPeerWork (GaldrenAudioProcessor& processor)
     setPlain (processor, ids::unmudOn, 0.0f);
 }
 
-/** Stands in for the message thread: runs the editor timer's service once per tick, beside the
+/** Stands in for the message thread: runs the editor tick's service once per tick, beside the
     audio thread. A tick waits for the previous one, so no service call is lost however fast the
     offline render runs. */
 class ServiceThread

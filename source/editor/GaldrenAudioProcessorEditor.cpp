@@ -199,7 +199,7 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     updateTabBypassIndicators();
     sfxView->updateDelayTimeKnob();
 
-    tick.emplace ([this] { timerCallback(); });
+    tick.emplace ([this] { updateView(); });
     setSize (editorWidth, editorHeight);
 }
 
@@ -499,7 +499,7 @@ void GaldrenAudioProcessorEditor::bringOverlaysToFront()
 }
 
 //==============================================================================
-void GaldrenAudioProcessorEditor::timerCallback()
+void GaldrenAudioProcessorEditor::updateView()
 {
     runPendingWork (pendingWork.exchange (0));
 

@@ -65,8 +65,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** The editor's tick; public so that tests can step the editor on a fake clock. */
-    void timerCallback();
+    /** Brings the view up to date on each process tick (see the class comment); public so that
+        tests can step the editor on a fake clock. */
+    void updateView();
 
     /** Any thread: marks the work the parameter's change asks for, which the next tick does. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;

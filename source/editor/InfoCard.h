@@ -10,7 +10,7 @@ class GaldrenAudioProcessor;
 /** The card behind the editor's logo: the product's name and version and three buttons. MANUAL
     and WEBSITE open the maker's manual page and web site in the browser; SHORTCUTS switches the
     editor's tab and channel keys on or off ("uiShortcutsEnabled" in the processor's state tree)
-    and shows the setting as a lamp. Each button flashes when clicked (the editor's timer sweeps
+    and shows the setting as a lamp. Each button flashes when clicked (the editor's tick sweeps
     the flashes). 240 x 312, with an opaque body inside its rounded corners; the editor places it
     and closes it. Message thread.
 */

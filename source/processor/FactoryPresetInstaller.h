@@ -14,7 +14,7 @@
     the embedded preset is never moved, so a user's own preset that shares a factory name is never
     carried into a folder that the next install overwrites.
 
-    Message thread (the processor's first timer tick). File errors are silent: the next start tries again.
+    Message thread (the processor's first tick). File errors are silent: the next start tries again.
 */
 struct FactoryPresetInstaller
 {

@@ -83,7 +83,7 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
     cabinetEq.setParameterSource (eqParameters);
 
     markPresetClean (PresetDocument::defaultPath);
-    tick.emplace ([this] { timerCallback(); });
+    tick.emplace ([this] { runMessageThreadWork(); });
 }
 
 GaldrenAudioProcessor::~GaldrenAudioProcessor()
@@ -250,7 +250,7 @@ void GaldrenAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     }
 
     // Every stage is sized for the prepared block: longer host blocks are taken in pieces that
-    // refer to the host's data.
+    // refer to the host's data, and sound as the same samples in host blocks of the prepared size.
     for (int offset = 0; offset < numSamples; offset += preparedBlockSize)
     {
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, offset, juce::jmin (preparedBlockSize, numSamples - offset));
@@ -731,7 +731,7 @@ void GaldrenAudioProcessor::requestAsyncUpdate()
         asyncUpdateRequested.store (true);
 }
 
-void GaldrenAudioProcessor::timerCallback()
+void GaldrenAudioProcessor::runMessageThreadWork()
 {
     if (! presetFoldersInitialised.exchange (true))
         initialisePresetFolders();

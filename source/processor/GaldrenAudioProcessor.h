@@ -71,12 +71,12 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
 
-    /** The processor's part of each process tick: the first one installs the presets, every one
+    /** The processor's part of each process tick: the first call installs the presets, every one
         takes up the async update that other threads asked for. It never changes a parameter: a
         new instance starts with the default preset's values (the tree the default preset file
         is written from), so whatever a host restores, on whichever thread and however late,
         stays. Public so that tests can step it. */
-    void timerCallback();
+    void runMessageThreadWork();
 
     /** Raises eqDirty; the editor calls it after a state change. */
     void markEqDirty() noexcept;
@@ -132,7 +132,7 @@ public:
     int getTunerFifoCapacity() const noexcept { return tuner.getFifoCapacity(); }
 
     //==============================================================================
-    // Meters and cab-slot service, run by the editor's 16 ms timer.
+    // Meters and cab-slot service, run by the editor's 16 ms tick.
 
     /** Loads newly selected cab responses and lets the meters fall while no audio arrives. */
     void decayMetersWhenIdle();
@@ -213,7 +213,8 @@ private:
     /** The part of setStateInformation that depends on the block's contents. */
     void restoreState (const void* data, int sizeInBytes);
 
-    /** One host block, bypassed by the host or not. */
+    /** One host block, bypassed by the host or not. The one place that cuts a block longer than
+        prepared, into pieces of the prepared size: every stage relies on it. */
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
     /** A piece of a host block: processed, or passed through while the bypass rests on the dry side. */
     void processPiece (juce::AudioBuffer<float>& piece, int hostBlockLength) noexcept;

@@ -9,7 +9,7 @@
     it was loaded or saved, so that the editor can show whether the sound has been modified.
 
     The path and the clean text sit under one lock, held only to copy or assign them; the flags
-    are atomics that the editor's timer reads. Snapshot texts are built by the caller, on the
+    are atomics that the editor's tick reads. Snapshot texts are built by the caller, on the
     message thread.
 */
 class PresetDocument

@@ -124,56 +124,36 @@ void HuxStandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* c
 {
     deviceReconnector.callbackWatch.callbackArrived();
 
-    numInputs = jmin (numInputs, (int) inputPiece.size());
-    const auto numPlayedOutputs = jmin (numOutputs, (int) outputPiece.size());
+    numInputs = jmin (numInputs, activeInputs);
+    const auto numPlayedOutputs = jmin (numOutputs, activeOutputs);
 
     for (int channel = numPlayedOutputs; channel < numOutputs; ++channel)
         FloatVectorOperations::clear (outputChannelData[channel], numSamples);
 
-    if (maximumPieceLength <= 0)
+    if (! started)
     {
         for (int channel = 0; channel < numPlayedOutputs; ++channel)
             FloatVectorOperations::clear (outputChannelData[channel], numSamples);
         return;
     }
 
-    // Devices may call back with more samples than they announced at start (JACK after a buffer
-    // size change): the muted input, the player and the processor only have room for that many.
-    for (int start = 0; start < numSamples; start += maximumPieceLength)
-    {
-        const auto length = jmin (maximumPieceLength, numSamples - start);
-
-        for (int channel = 0; channel < numInputs; ++channel)
-            inputPiece[(size_t) channel] = inputChannelData[channel] + start;
-        for (int channel = 0; channel < numPlayedOutputs; ++channel)
-            outputPiece[(size_t) channel] = outputChannelData[channel] + start;
-
-        recorder.writeDryInput (inputPiece.data(), numInputs, length);
-
-        const float* const* playerInput = inputPiece.data();
-        if (muteInput.load())
-        {
-            emptyBuffer.clear();
-            playerInput = emptyBuffer.getArrayOfReadPointers();
-        }
-
-        player.audioDeviceIOCallbackWithContext (playerInput, numInputs, outputPiece.data(), numPlayedOutputs, length, context);
-        recorder.writeProcessedOutput (outputPiece.data(), numPlayedOutputs, length);
-    }
+    // A muted input reaches the player as none, which it plays as silence. The player hands the
+    // processor the device's own channels (only a layout with more inputs than outputs, which
+    // the processor takes in none, goes through a buffer of the announced size), so a callback
+    // longer than announced (JACK after a buffer size change) reaches the processor whole, and
+    // the processor takes it in pieces of the size it was prepared for.
+    recorder.writeDryInput (inputChannelData, numInputs, numSamples);
+    player.audioDeviceIOCallbackWithContext (inputChannelData, muteInput.load() ? 0 : numInputs, outputChannelData, numPlayedOutputs, numSamples, context);
+    recorder.writeProcessedOutput (outputChannelData, numPlayedOutputs, numSamples);
 }
 
 void HuxStandalonePluginHolder::audioDeviceAboutToStart (AudioIODevice* device)
 {
     deviceReconnector.callbackWatch.callbackArrived();
 
-    const auto inputs = device->getActiveInputChannels().countNumberOfSetBits();
-    const auto outputs = device->getActiveOutputChannels().countNumberOfSetBits();
-
-    maximumPieceLength = device->getCurrentBufferSizeSamples();
-    emptyBuffer.setSize (inputs, jmax (0, maximumPieceLength));
-    emptyBuffer.clear();
-    inputPiece.assign ((size_t) inputs, nullptr);
-    outputPiece.assign ((size_t) outputs, nullptr);
+    activeInputs = device->getActiveInputChannels().countNumberOfSetBits();
+    activeOutputs = device->getActiveOutputChannels().countNumberOfSetBits();
+    started = device->getCurrentBufferSizeSamples() > 0;
 
     player.audioDeviceAboutToStart (device);
     player.setMidiOutput (deviceManager.getDefaultMidiOutput());
@@ -185,8 +165,7 @@ void HuxStandalonePluginHolder::audioDeviceStopped()
 {
     player.setMidiOutput (nullptr);
     player.audioDeviceStopped();
-    emptyBuffer.setSize (0, 0);
-    maximumPieceLength = 0;
+    started = false;
 
     recorder.deviceStopped();
 }

@@ -7,7 +7,6 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <functional>
-#include <vector>
 
 namespace juce::galdren_standalone
 {
@@ -81,11 +80,9 @@ private:
 
     std::unique_ptr<AudioDeviceManager::AudioDeviceSetup> options;
 
-    // Sized when the device starts; a callback longer than that is run in pieces of this length.
-    int maximumPieceLength = 0;
-    AudioBuffer<float> emptyBuffer;
-    std::vector<const float*> inputPiece;
-    std::vector<float*> outputPiece;
+    // Set when the device starts.
+    bool started = false;
+    int activeInputs = 0, activeOutputs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HuxStandalonePluginHolder)
 };

@@ -41,7 +41,7 @@ public:
         for (int i = 0; i < count; ++i)
         {
             clock.advanceMs (16);
-            editor.timerCallback();
+            editor.updateView();
         }
     }
 

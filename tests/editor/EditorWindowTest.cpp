@@ -29,7 +29,7 @@ void clickThroughWindow (juce::Component& target, juce::Component& windowContent
 // run its timer beside a running audio thread, answer clicks on its tabs and go away cleanly.
 TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
 {
-    TemporaryHome home; // the processor's first timer tick installs the presets
+    TemporaryHome home; // the processor's first tick installs the presets
     GaldrenAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
 
@@ -55,7 +55,7 @@ TEST (GaldrenAudioProcessorEditor, OpensInAWindowWhileAudioRunsAndClosesCleanly)
         audioDone = true;
     });
 
-    // The editor's 16 ms timer, the processor's first tick and its async updates run here.
+    // The editor's 16 ms tick, the processor's first tick and its async updates run here.
     const auto defaultPreset = home.getFolder().getChildFile (".config/huxDSP/Galdren/Presets/Factory/Default.hux");
     auto& galdrenEditor = dynamic_cast<GaldrenAudioProcessorEditor&> (*editor);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return galdrenEditor.isShowing() && galdrenEditor.getPeer() != nullptr; }));

@@ -51,7 +51,7 @@ public:
         return *editor;
     }
 
-    void tick() { editor->timerCallback(); }
+    void tick() { editor->updateView(); }
 
     TemporaryHome home;
     UiClock::ScopedFake clock;
@@ -240,9 +240,9 @@ TEST (GaldrenAudioProcessorEditorTick, TwoEditorsStepTheSharedAnimationsAtTheSpe
         for (int tick = 0; tick < 4; ++tick)
         {
             clock.advanceMs (16 - c.secondEditorLagMs);
-            first.timerCallback();
+            first.updateView();
             clock.advanceMs (c.secondEditorLagMs);
-            second.timerCallback();
+            second.updateView();
         }
         // Four 16 ms ticks of a 0.15 s fade.
         EXPECT_NEAR (getHoverAmount (probe, false), 4 * 0.016f / 0.15f, 1.0e-4f) << c.name;

@@ -130,8 +130,8 @@ TEST_F (JackTake, RecordsTheInputAndTheOutputInStep)
 }
 
 // JUCE's JACK device keeps calling back after a buffer size change without a new start, with
-// blocks four times the announced size: the muted input, the player and a running take must
-// all take them in pieces (an ASan build catches any read past a buffer).
+// blocks four times the announced size: the processor and a running take must take them in
+// pieces of the size they were set up for (an ASan build catches any read past a buffer).
 TEST_F (JackTake, LongerBlocksAfterABufferSizeChangeWhileMutedAndDuringATake)
 {
     ASSERT_TRUE (runFor (4800));

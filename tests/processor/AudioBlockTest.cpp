@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace processorrunner;
 
@@ -159,6 +160,117 @@ TEST (AudioBlockSplit, TempoGlidesByTheWholeHostBlock)
     split.setPlayHead (nullptr);
     whole.setPlayHead (nullptr);
 }
+
+//==============================================================================
+namespace
+{
+enum class HostPath
+{
+    plain,
+    bypassed,
+    bypassSwitching // bypassed for a few calls, twice: the fades fall inside long calls
+};
+
+struct LongCallCase
+{
+    Layout layout;
+    HostPath path;
+};
+
+const char* const hostPathNames[] = { "Plain", "Bypassed", "BypassSwitching" };
+
+void PrintTo (const LongCallCase& c, std::ostream* os)
+{
+    *os << c.layout.name << hostPathNames[(int) c.path];
+}
+
+std::vector<LongCallCase> longCallCases()
+{
+    std::vector<LongCallCase> cases;
+
+    for (const auto& layout : layouts)
+        for (const auto path : { HostPath::plain, HostPath::bypassed, HostPath::bypassSwitching })
+            cases.push_back ({ layout, path });
+
+    return cases;
+}
+
+std::string longCallCaseName (const testing::TestParamInfo<LongCallCase>& info)
+{
+    return std::string (info.param.layout.name) + hostPathNames[(int) info.param.path];
+}
+
+class LongCall : public ::testing::TestWithParam<LongCallCase>
+{
+protected:
+    static constexpr int prepared = 64;
+
+    /** Host calls of seeded lengths from 1 to five times the prepared size, or each such call
+        cut at the prepared size; the same parameter moves and the same bypass at the same calls. */
+    Channels renderCalls (bool cutAtPreparedSize) const
+    {
+        GaldrenAudioProcessor processor;
+        prepare (processor, GetParam().layout, sampleRate, prepared);
+        for (const auto* id : { "cab1On", "cab2On", "unmudOn", "safeMode", "delayRackOn", "chorusRackOn", "reverbRackOn" })
+            setPlain (processor, id, 1.0f);
+        setPlain (processor, "cabBlend", 0.5f);
+
+        std::mt19937 rng (11);
+        std::uniform_int_distribution<int> length (1, 5 * prepared);
+        std::vector<int> callStarts { 0 };
+        for (auto end = 0; end < (int) input.front().size(); callStarts.push_back (end))
+            end += length (rng);
+
+        const auto callOf = [&] (int sample) { return (int) (std::upper_bound (callStarts.begin(), callStarts.end(), sample) - callStarts.begin()) - 1; };
+        auto lastCall = -1;
+
+        const auto nextBlock = [&] (int start) {
+            const auto call = callOf (start);
+            if (call != lastCall && call == 40)
+                for (const auto* id : { "gleanPresence", "gleanDepth", "chorusRackDepth", "delayRackTime" })
+                    setPlain (processor, id, 0.8f * processor.valueTreeState.getParameterRange (id).end);
+            lastCall = call;
+
+            const auto rest = callStarts[(size_t) call + 1] - start;
+            return cutAtPreparedSize ? std::min (rest, prepared) : rest;
+        };
+
+        const auto bypassedAt = [&] (int start) {
+            const auto call = callOf (start);
+            switch (GetParam().path)
+            {
+                case HostPath::plain: return false;
+                case HostPath::bypassed: return true;
+                case HostPath::bypassSwitching: return (call >= 20 && call < 24) || (call >= 60 && call < 90);
+            }
+            return false;
+        };
+
+        return renderInHostBlocks (processor, input, 5 * prepared, nextBlock, bypassedAt);
+    }
+
+    const Channels input { guitar (1.5), guitar (1.5, 165.0, 2) };
+};
+} // namespace
+
+// A host call longer than the prepared size plays as the same samples in calls of that size:
+// through processBlock and processBlockBypassed, in every layout.
+TEST_P (LongCall, RendersAsTheSameSamplesCutAtThePreparedSize)
+{
+    const auto whole = renderCalls (false);
+    const auto cut = renderCalls (true);
+
+    EXPECT_GT (testsignals::peak (whole[0].data(), (int) whole[0].size()), 0.01f);
+    ASSERT_EQ (whole.size(), cut.size());
+
+    for (size_t c = 0; c < whole.size(); ++c)
+    {
+        const auto differs = std::mismatch (whole[c].begin(), whole[c].end(), cut[c].begin());
+        EXPECT_EQ (differs.first, whole[c].end()) << "channel " << c << " differs from sample " << (differs.first - whole[c].begin());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (AudioBlockSplit, LongCall, ::testing::ValuesIn (longCallCases()), longCallCaseName);
 
 //==============================================================================
 // With no rack effect on, every one-chain layout runs the same chain on the same signal.

@@ -178,7 +178,7 @@ TEST_F (PresetInstall, FirstTickKeepsTheDefaultsWhateverTheDefaultFileHolds)
     GaldrenAudioProcessor processor;
     EditCounter counter;
     processor.addListener (&counter);
-    processor.timerCallback();
+    processor.runMessageThreadWork();
     processor.removeListener (&counter);
 
     EXPECT_EQ (savedParameterValues (processor), savedParameterValues (reference));
@@ -197,7 +197,7 @@ TEST_F (PresetInstall, HostStateRestoredBeforeTheFirstTickIsKept)
     restoreState (processor, saveState (source));
     while (processor.consumeRefreshCountdown()) {}
 
-    processor.timerCallback();
+    processor.runMessageThreadWork();
 
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::outputGain), -9.0f);
     EXPECT_FALSE (processor.consumeRefreshCountdown());

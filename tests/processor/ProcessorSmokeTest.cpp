@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P (GaldrenAudioProcessor, ProcessorSmoke, ::testing::Valu
 // thread runs: nothing there may post a message (JUCE allocates, locks and writes a pipe for it).
 TEST (GaldrenAudioProcessor, HostAutomationOfEveryParameterPostsAndAllocatesNothingOnTheAudioThread)
 {
-    TemporaryHome home; // the message thread runs the first timer tick, which installs presets
+    TemporaryHome home; // the message thread runs the first tick, which installs presets
     GaldrenAudioProcessor processor;
     prepare (processor, layouts[2], 48000.0, 128);
 

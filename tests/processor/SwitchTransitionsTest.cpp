@@ -41,7 +41,7 @@ struct Move
 };
 
 /** Whether the cab slots take up newly chosen responses between the host blocks, as an open
-    editor's timer has them do. */
+    editor's tick has them do. */
 enum class CabService
 {
     none,
@@ -380,7 +380,7 @@ TEST (MonoStereoAndBypassSwitches, AllocateNothing)
                 allocations += count.count();
             }
 
-            processor->decayMetersWhenIdle(); // the editor's timer: the cab slots load what was chosen
+            processor->decayMetersWhenIdle(); // the editor's tick: the cab slots load what was chosen
         }
 
         EXPECT_EQ (allocations, 0u);

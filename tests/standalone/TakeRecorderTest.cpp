@@ -166,9 +166,8 @@ TEST (TakeRecorder, ATakeRecordsInputAndOutputWithTheLimiterOnAndRestoresIt)
     }
 }
 
-// A device may call back with more samples than it announced: the muted input, the player and
-// the recorder's scratch were sized for the announced block. Nothing may allocate, and every
-// sample must reach the files.
+// A device may call back with more samples than it announced, which the processor and the
+// recorder's scratch were sized for. Nothing may allocate, and every sample must reach the files.
 TEST (TakeRecorder, CallbacksLongerThanAnnouncedAreRecordedWholeWithoutAllocating)
 {
     for (bool muted : { false, true })

@@ -849,6 +849,6 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    TemporaryHome home; // the hosted plug-in's first timer tick installs its presets
+    TemporaryHome home; // the hosted plug-in's first tick installs its presets
     return RUN_ALL_TESTS();
 }

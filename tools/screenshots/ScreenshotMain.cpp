@@ -214,7 +214,7 @@ std::function<void (HuxStandaloneWindow&)> showTab (int tabIndex, std::optional<
             processor.valueTreeState.getParameter ("channelSwitch")->setValueNotifyingHost (*channelSwitch);
         }
         editor.setActiveTab (tabIndex);
-        editor.timerCallback(); // the channel switch reaches the amp view on a tick
+        editor.updateView(); // the channel switch reaches the amp view on a tick
     };
 }
 

@@ -416,14 +416,14 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
     if (spec.maximumBlockSize == 0)
         return;
 
-    // Longer blocks than prepared would overrun the scratch buffers: take them in turns. While
-    // the presence and depth designs move, the pieces end where they are designed again.
-    const auto maxPiece = (int) spec.maximumBlockSize;
+    jassert (n <= (int) spec.maximumBlockSize); // the processor cuts longer calls
+
+    // While the presence and depth designs move, the pieces end where they are designed again.
     const auto designsMove = presence.isSmoothing() || depth.isSmoothing() || heldPresence != p.ampPresence || heldDepth != p.ampDepth;
 
     for (int start = 0; start < n;)
     {
-        const auto length = std::min ({n - start, maxPiece, designsMove ? designGrid.samplesToNextPoint() : maxPiece});
+        const auto length = designsMove ? std::min (n - start, designGrid.samplesToNextPoint()) : n - start;
         processPiece (x + start, length, p);
         start += length;
     }

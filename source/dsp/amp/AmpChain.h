@@ -42,8 +42,8 @@ public:
         or reset jumps the gate mix, tone, amp-on, cab-bypass and room ramps. */
     void setParameters (const ParameterSnapshot& p, double sampleRate) noexcept;
 
-    /** One channel. Non-finite input samples are treated as silence and samples beyond
-        +60 dBFS are held there; blocks longer than prepared are taken in turns. */
+    /** One channel, at most the prepared block size. Non-finite input samples are treated as
+        silence and samples beyond +60 dBFS are held there. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context, const ParameterSnapshot& p) noexcept;
 
     //==============================================================================

@@ -116,14 +116,10 @@ void DualChorus::setCentreDelay (int lane, float ms) noexcept
     lanes[(size_t) lane].centreDelay = juce::jlimit (1.0f, longestCentreMs, ms);
 }
 
-GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output, int numSamples) noexcept
+GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output, int n) noexcept
 {
-    for (int start = 0; start < numSamples; start += maximumBlockSize)
-        processChunk (start, std::min (maximumBlockSize, numSamples - start), input, output);
-}
+    jassert (n <= maximumBlockSize);
 
-void DualChorus::processChunk (int start, int n, const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output) noexcept
-{
     const auto oscRate = static_cast<float> (sampleRate);
     const auto baseIncrement = twoPi / oscRate;
     const auto longestDelay = static_cast<float> (lineLength - 1);
@@ -179,7 +175,7 @@ void DualChorus::processChunk (int start, int n, const std::array<const float*, 
     for (size_t k = 0; k < numLanes; ++k)
     {
         auto& lane = lanes[k];
-        const auto* in = input[k] + start;
+        const auto* in = input[k];
         const auto* whole = lane.delayWhole.data();
         const auto* fraction = lane.delayFraction.data();
         auto* wet = lane.wet.data();
@@ -206,7 +202,7 @@ void DualChorus::processChunk (int start, int n, const std::array<const float*, 
         lane.writeIndex = writeIndex;
 
         // The dry/wet gains go through the fraction buffer, which is free again.
-        auto* out = output[k] + start;
+        auto* out = output[k];
         auto* gains = lane.delayFraction.data();
         fillSmoothed (lane.dryVolume, gains, n);
 

@@ -34,7 +34,8 @@ public:
     /** 0 (dry) .. 1 (wet). */
     void setMix (int lane, float mix) noexcept;
 
-    /** Lane k reads input[k] and writes output[k]; an input may be its output. */
+    /** Lane k reads input[k] and writes output[k], at most the prepared block size; an input
+        may be its output. */
     void process (const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output, int numSamples) noexcept;
 
 private:
@@ -54,7 +55,6 @@ private:
 
     void updateTargets (Lane& lane) noexcept;
     void setAndRetarget (int lane, float Lane::*setting, float value) noexcept;
-    void processChunk (int start, int numSamples, const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output) noexcept;
 
     std::array<Lane, numLanes> lanes;
     double sampleRate = 44100.0;

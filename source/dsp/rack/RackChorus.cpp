@@ -279,7 +279,9 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
     const auto n = static_cast<int> (block.getNumSamples());
     const auto c = static_cast<int> (std::min<size_t> (block.getNumChannels(), 2));
 
-    if (c == 0 || n == 0 || n > static_cast<int> (maximumBlockSize))
+    jassert (n <= static_cast<int> (maximumBlockSize));
+
+    if (c == 0 || n == 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;

@@ -204,7 +204,9 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     const auto callLength = static_cast<int> (block.getNumSamples());
     const auto c = static_cast<int> (std::min<size_t> (block.getNumChannels(), 2));
 
-    if (callLength <= 0 || c <= 0 || callLength > static_cast<int> (maximumBlockSize))
+    jassert (callLength <= static_cast<int> (maximumBlockSize));
+
+    if (callLength <= 0 || c <= 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;

@@ -215,7 +215,9 @@ void RackFxChain::process (const juce::dsp::ProcessContextReplacing<float>& cont
     const auto n = static_cast<int> (block.getNumSamples());
     const auto channels = std::min (static_cast<int> (block.getNumChannels()), 2);
 
-    if (n == 0 || channels == 0 || n > static_cast<int> (maximumBlockSize))
+    jassert (n <= static_cast<int> (maximumBlockSize)); // the processor cuts longer calls
+
+    if (n == 0 || channels == 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;

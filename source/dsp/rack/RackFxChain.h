@@ -32,7 +32,7 @@ public:
     /** Pushes every setting; detects the power and transport edges since the previous call. */
     void updateSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept;
 
-    /** Processes one block in place. */
+    /** Processes one block in place, at most the prepared block size. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context, const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& snapshot) noexcept;
 
     /** False when the rack can be skipped: the block would pass unchanged. */

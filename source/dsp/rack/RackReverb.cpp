@@ -578,7 +578,9 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     const auto outputChannels = static_cast<int> (output.getNumChannels());
     const auto numChannels = static_cast<int> (std::min (channelCount, 2u));
 
-    if (n <= 0 || outputChannels <= 0 || n > static_cast<int> (maximumBlockSize) || numChannels == 0)
+    jassert (n <= static_cast<int> (maximumBlockSize));
+
+    if (n <= 0 || outputChannels <= 0 || numChannels == 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;

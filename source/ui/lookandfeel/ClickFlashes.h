@@ -4,7 +4,7 @@
 
 /** Click flashes for any framework component, kept outside the component: after a trigger the
     flash amount rises linearly from 0 to 1 over 50 ms and falls back to 0 over 300 ms, on the
-    UiClock. Look-and-feels read the amount while painting; the editor's timer sweeps the flashes.
+    UiClock. Look-and-feels read the amount while painting; the editor's tick sweeps the flashes.
     Message thread.
 */
 

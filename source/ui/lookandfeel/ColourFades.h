@@ -5,7 +5,7 @@
 #include <optional>
 
 /** Timed colour fades for any framework component, kept outside the component (a toggle's text
-    fading after a click), on the UiClock. The editor's timer sweeps them. Message thread.
+    fading after a click), on the UiClock. The editor's tick sweeps them. Message thread.
 */
 
 /** Starts (or restarts) a fade of the component from one colour to another over durationMs

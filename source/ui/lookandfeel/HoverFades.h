@@ -7,7 +7,7 @@
     A registered component's hover amount moves towards 1 while the mouse is over it (or while it
     is forced) and towards 0 otherwise, at a full fade per 0.15 s; a disabled component (or one
     with a disabled parent) falls to 0 whatever the mouse does. Look-and-feels read the amount
-    while painting; the editor's timer steps the fades and repaints what moves. An entry lives
+    while painting; the editor's tick steps the fades and repaints what moves. An entry lives
     as long as its component. Message thread.
 */
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 /** One tab of the editor's header: a picture button with an icon for an active tab and one for
-    a bypassed tab, a soft white hover glow (through the hover fades, so the editor's timer
+    a bypassed tab, a soft white hover glow (through the hover fades, so the editor's tick
     animates it) and three callbacks whose meaning the editor decides. A press calls onClick,
     or onRightClick for the right button or any press with ctrl held; the second press of a
     double-click calls onClick again, then onDoubleClick follows. Message thread.

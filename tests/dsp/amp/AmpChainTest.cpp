@@ -286,19 +286,6 @@ TEST (AmpChain, AbsurdlyHotInputStaysFinite)
     EXPECT_TRUE (testsignals::allFinite (after.data(), (int) after.size()));
 }
 
-TEST (AmpChain, LongerBlockThanPreparedIsTakenInTurns)
-{
-    auto p = defaults();
-    AmpChain whole, turns;
-    prepare (whole, p, 256);
-    prepare (turns, p, 256);
-    auto a = noise (1000, 0.3f), b = a;
-    processBlock (whole, a.data(), 1000, p);
-    for (int start = 0; start < 1000; start += 256)
-        processBlock (turns, b.data() + start, std::min (256, 1000 - start), p);
-    EXPECT_EQ (a, b);
-}
-
 TEST (AmpChain, ZeroSampleCallWritesNothingAndKeepsRamps)
 {
     auto p = defaults();

@@ -136,7 +136,7 @@ TEST (CabSlotStress, UpdateLeavesTheEnginesAloneWhilePrepareOrReleaseRuns)
     stop = true;
     message.join();
 
-    // Afterwards the slot takes a selection as the editor's timer brings it in (a hand-over left
+    // Afterwards the slot takes a selection as the editor's tick brings it in (a hand-over left
     // pending by the storm first plays out) and plays it as a slot that never saw the storm.
     s.slot.setFactoryIndex (3);
 
