@@ -2,7 +2,7 @@
 
 #include "dsp/cab/PackedFft.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/Lanes.h"
+#include "dsp/shared/LaneWidth.h"
 
 #include <algorithm>
 
@@ -16,8 +16,7 @@ void addProducts (float* out, const float* a, const float* b, size_t stride, siz
     const auto complexEnd = std::min (binEnd, half);
     const auto bins = complexEnd > binBegin ? static_cast<int> (complexEnd - binBegin) : 0;
 
-    Lanes::forEachBatch<8> (bins, [&] (auto lanes, int j) {
-        using T = decltype (lanes);
+    Lanes::forEachBatchAtBuildWidth (bins, [&]<typename T> (int j) {
         using Lanes::load;
         const auto k = binBegin + static_cast<size_t> (j);
         auto re = Lanes::splat<T> (0.0f);
