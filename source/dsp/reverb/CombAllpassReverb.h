@@ -75,11 +75,11 @@ private:
     /** Counts the samples whose input could not reach the lines; clears them after settleLength. */
     void settle (bool inputQuiet, int numSamples) noexcept;
     void updateSettleLength() noexcept;
-    template <bool stereo, bool steady>
+    template <int Width, bool stereo, bool steady>
     void processTiles (float* left, float* right, int numSamples) noexcept;
-    template <bool stereo, bool steady>
+    template <int Width, bool stereo, bool steady>
     void processTile (float* base, float* left, float* right, int count, const TileValues& values) noexcept;
-    template <bool steady>
+    template <int Width, bool steady>
     void runCombs (float* base, int channel, const float* input, const TileValues& values, int count, float* combSum) noexcept;
 
     Parameters parameters;
@@ -88,7 +88,7 @@ private:
     std::vector<float> storage;
     std::array<Lines, numChannels> combs; // lane c: comb c of the channel
     Lines allpasses;                      // lane 4 * channel + i: allpass i of the channel
-    std::array<Lanes::Floats<tile>, numChannels> combLast {}; // lane c: comb c's damping state
+    std::array<std::array<float, numCombs>, numChannels> combLast {}; // [c]: comb c's damping state
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 
