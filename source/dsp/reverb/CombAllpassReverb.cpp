@@ -65,30 +65,43 @@ float peakOf (const float* samples, int numSamples) noexcept
 //==============================================================================
 void CombAllpassReverb::Lines::tileStarts (int* out) const noexcept
 {
-    std::memcpy (out, &position, sizeof (position));
     for (int k = 0; k < tile; ++k)
-        out[k] += start[k];
+        out[k] = start[k] + position[k];
 }
 
-void CombAllpassReverb::Lines::advance (float* base, Lanes::Ints<tile> step) noexcept
+template <int Width>
+void CombAllpassReverb::Lines::advance (float* base, int step, int movingLines) noexcept
 {
-    // A store that reached behind the end changed the copy, one that began within the first
-    // tile changed what the copy holds. Lines that stay put were not stored.
-    const auto moving = step != 0;
-    const auto pastEnd = moving & (position > size - tile);
-    const auto nearStart = moving & (position < tile);
-    if (Lanes::anyOf (pastEnd | nearStart))
-        for (int k = 0; k < tile; ++k)
-        {
-            auto* line = base + start[k];
-            if (pastEnd[k] != 0)
-                std::memcpy (line, line + size[k], sizeof (float) * tile);
-            else if (nearStart[k] != 0)
-                std::memcpy (line + size[k], line, sizeof (float) * tile);
-        }
+    using Part = Lanes::Ints<Width>;
+    const auto partOf = [] (const int* values) {
+        Part v;
+        std::memcpy (&v, values, sizeof (v));
+        return v;
+    };
 
-    position += step;
-    position = position >= size ? position - size : position;
+    for (int first = 0; first < tile; first += Width)
+    {
+        // A store that reached behind the end changed the copy, one that began within the first
+        // tile changed what the copy holds. Lines that stay put were not stored.
+        const auto moving = Lanes::ramp<Width>() + first < movingLines;
+        auto at = partOf (position + first);
+        const auto length = partOf (size + first);
+        const auto pastEnd = moving & (at > length - tile);
+        const auto nearStart = moving & (at < tile);
+        if (Lanes::anyOf (pastEnd | nearStart))
+            for (int k = 0; k < Width; ++k)
+            {
+                auto* line = base + start[first + k];
+                if (pastEnd[k] != 0)
+                    std::memcpy (line, line + size[first + k], sizeof (float) * tile);
+                else if (nearStart[k] != 0)
+                    std::memcpy (line + size[first + k], line, sizeof (float) * tile);
+            }
+
+        at += moving & step;
+        at = at >= length ? at - length : at;
+        std::memcpy (position + first, &at, sizeof (at));
+    }
 }
 
 //==============================================================================
@@ -269,7 +282,7 @@ void CombAllpassReverb::runCombs (float* base, int channel, const float* input, 
     for (int c = 0; c < numCombs; ++c)
         for (int p = 0; p < parts; ++p)
             store (base + at[c] + p * Width, rows[c][p]);
-    lines.advance (base, splat<Lanes::Ints<tile>> (count));
+    lines.advance<Width> (base, count, numCombs);
 }
 
 template <int Width, bool stereo, bool steady>
@@ -314,7 +327,7 @@ void CombAllpassReverb::processTile (float* base, float* left, float* right, int
             }
         }
     }
-    allpasses.advance (base, (stereo ? Lanes::ramp<tile>() < tile : Lanes::ramp<tile>() < numAllpasses) & count);
+    allpasses.advance<Width> (base, count, stereo ? tile : numAllpasses);
 
     const auto gainAt = [&values] (const float* perSample, int p) { return steady ? splat<Part> (perSample[0]) : load<Part> (perSample + p * Width); };
     Part toLeft[parts], toRight[parts];
