@@ -1,6 +1,6 @@
 #include "OutputLimiter.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/Lanes.h"
+#include "dsp/shared/LaneWidth.h"
 
 #include <cmath>
 
@@ -63,12 +63,13 @@ namespace
 /** The limiter over one channel's samples from gain g on; returns the gain after them. Each
     sample x (0 when not finite) asks for need = c / |x| above the ceiling c, else 1; the gain
     takes a lower need at once and else releases towards it, and x times the gain is held to
-    -k .. k. Runs of eight samples work out their needs and outputs as batches; only the gain's
+    -k .. k. Runs of Width samples work out their needs and outputs as batches; only the gain's
     recursion goes sample by sample, with the same operations as the lone samples at the end. */
+template <int Width>
 float limitChannel (float* data, int numSamples, float g, float c, float k, float r) noexcept
 {
     using namespace Lanes;
-    using Batch = Floats<8>;
+    using Batch = Floats<Width>;
     constexpr auto size = widthOf<Batch>;
     const auto sanitise = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
     const auto needFor = [c] (float x) {
@@ -115,6 +116,8 @@ void OutputLimiter::limit (juce::AudioBuffer<float>& buffer, int numChannels, in
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());
 
     // A non-finite sample would pass any ceiling test; it is silenced instead.
-    for (int ch = 0; ch < numChannels; ++ch)
-        gains[(size_t) ch] = limitChannel (buffer.getWritePointer (ch), numSamples, gains[(size_t) ch], c, k, releaseCoeff);
+    Lanes::atBuildWidth ([&] (auto width) {
+        for (int ch = 0; ch < numChannels; ++ch)
+            gains[(size_t) ch] = limitChannel<width> (buffer.getWritePointer (ch), numSamples, gains[(size_t) ch], c, k, releaseCoeff);
+    });
 }

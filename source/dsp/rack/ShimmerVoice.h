@@ -114,8 +114,7 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
         }
 
         BlockSine::compute (sines, sines, 2 * length);
-        Lanes::forEachBatch (length, [&] (auto lanes, int i) {
-            using T = decltype (lanes);
+        Lanes::forEachBatchAtBuildWidth (length, [&]<typename T> (int i) {
             using Lanes::load;
             Lanes::store (x + i, windowed (load<T> (sinA + i), load<T> (sinB + i), load<T> (headA + i), load<T> (headB + i), gain));
         });

@@ -3,14 +3,13 @@
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/reverb/ReverbSteps.h"
 #include "dsp/shared/LaneTranspose.h"
+#include "dsp/shared/LaneWidth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-using Floats = Lanes::Floats<8>;
-using Ints = Lanes::Ints<8>;
 using Lanes::load;
 using Lanes::splat;
 using Lanes::store;
@@ -18,28 +17,34 @@ using ReverbSteps::flush;
 
 namespace
 {
-/** source when it holds a whole tile, else staged holding its first count samples and zeros. */
+/** source when it holds a whole tile of size samples, else staged holding its first count
+    samples and zeros. */
+template <int size>
 const float* wholeTile (const float* source, int count, float* staged) noexcept
 {
-    if (count == Lanes::widthOf<Floats>)
+    if (count == size)
         return source;
 
-    std::fill_n (staged, Lanes::widthOf<Floats>, 0.0f);
+    std::fill_n (staged, size, 0.0f);
     std::copy_n (source, count, staged);
     return staged;
 }
 
-/** The first count samples of v to destination. */
-void storeFirst (float* destination, Floats v, int count) noexcept
+/** The first count samples of a tile held as parts, one after another, to destination. */
+template <typename Part, int parts>
+void storeFirst (float* destination, const Part (&tile)[parts], int count) noexcept
 {
-    if (count == Lanes::widthOf<Floats>)
+    constexpr auto width = Lanes::widthOf<Part>;
+    if (count == parts * width)
     {
-        store (destination, v);
+        for (int p = 0; p < parts; ++p)
+            store (destination + p * width, tile[p]);
         return;
     }
 
-    alignas (32) float staged[Lanes::widthOf<Floats>];
-    store (staged, v);
+    alignas (32) float staged[parts * width];
+    for (int p = 0; p < parts; ++p)
+        store (staged + p * width, tile[p]);
     std::copy_n (staged, count, destination);
 }
 
@@ -60,30 +65,43 @@ float peakOf (const float* samples, int numSamples) noexcept
 //==============================================================================
 void CombAllpassReverb::Lines::tileStarts (int* out) const noexcept
 {
-    std::memcpy (out, &position, sizeof (position));
     for (int k = 0; k < tile; ++k)
-        out[k] += start[k];
+        out[k] = start[k] + position[k];
 }
 
-void CombAllpassReverb::Lines::advance (float* base, Ints step) noexcept
+template <int Width>
+void CombAllpassReverb::Lines::advance (float* base, int step, int movingLines) noexcept
 {
-    // A store that reached behind the end changed the copy, one that began within the first
-    // tile changed what the copy holds. Lines that stay put were not stored.
-    const auto moving = step != 0;
-    const auto pastEnd = moving & (position > size - tile);
-    const auto nearStart = moving & (position < tile);
-    if (Lanes::anyOf (pastEnd | nearStart))
-        for (int k = 0; k < tile; ++k)
-        {
-            auto* line = base + start[k];
-            if (pastEnd[k] != 0)
-                std::memcpy (line, line + size[k], sizeof (float) * tile);
-            else if (nearStart[k] != 0)
-                std::memcpy (line + size[k], line, sizeof (float) * tile);
-        }
+    using Part = Lanes::Ints<Width>;
+    const auto partOf = [] (const int* values) {
+        Part v;
+        std::memcpy (&v, values, sizeof (v));
+        return v;
+    };
 
-    position += step;
-    position = position >= size ? position - size : position;
+    for (int first = 0; first < tile; first += Width)
+    {
+        // A store that reached behind the end changed the copy, one that began within the first
+        // tile changed what the copy holds. Lines that stay put were not stored.
+        const auto moving = Lanes::ramp<Width>() + first < movingLines;
+        auto at = partOf (position + first);
+        const auto length = partOf (size + first);
+        const auto pastEnd = moving & (at > length - tile);
+        const auto nearStart = moving & (at < tile);
+        if (Lanes::anyOf (pastEnd | nearStart))
+            for (int k = 0; k < Width; ++k)
+            {
+                auto* line = base + start[first + k];
+                if (pastEnd[k] != 0)
+                    std::memcpy (line, line + size[first + k], sizeof (float) * tile);
+                else if (nearStart[k] != 0)
+                    std::memcpy (line + size[first + k], line, sizeof (float) * tile);
+            }
+
+        at += moving & step;
+        at = at >= length ? at - length : at;
+        std::memcpy (position + first, &at, sizeof (at));
+    }
 }
 
 //==============================================================================
@@ -218,86 +236,119 @@ void CombAllpassReverb::nextValues (TileValues& values, int count) noexcept
     fill (wetGain2, values.wet2);
 }
 
-template <bool steady>
+template <int Width, bool steady>
 void CombAllpassReverb::runCombs (float* base, int channel, const float* input, const TileValues& values, int count, float* combSum) noexcept
 {
+    using Part = Lanes::Floats<Width>;
+    constexpr int parts = tile / Width;
     auto& lines = combs[(size_t) channel];
     int at[numCombs];
     lines.tileStarts (at);
 
     // Row c: the next eight samples of comb c, which are its outputs for this tile.
-    Floats rows[numCombs];
+    Part rows[numCombs][parts];
     for (int c = 0; c < numCombs; ++c)
-        rows[c] = load<Floats> (base + at[c]);
+        for (int p = 0; p < parts; ++p)
+            rows[c][p] = load<Part> (base + at[c] + p * Width);
 
-    auto sum = splat<Floats> (0.0f);
-    for (const auto& row : rows)
-        sum += row;
-    store (combSum, sum);
+    for (int p = 0; p < parts; ++p)
+    {
+        auto sum = splat<Part> (0.0f);
+        for (const auto& row : rows)
+            sum += row[p];
+        store (combSum + p * Width, sum);
+    }
 
     // Column i: every comb's output at sample i. Samples past count keep their line values.
     Lanes::transpose (rows);
-    auto last = combLast[(size_t) channel];
+    auto* const lastOfChannel = combLast[(size_t) channel].data();
+    Part last[parts];
+    for (int p = 0; p < parts; ++p)
+        last[p] = load<Part> (lastOfChannel + p * Width);
     for (int i = 0; i < count; ++i)
     {
         const auto k = steady ? 0 : i;
-        last = rows[i] * values.undamped[k] + last * values.damping[k];
-        last = flush (last);
-        rows[i] = flush (input[i] + last * values.feedback[k]);
+        for (int p = 0; p < parts; ++p)
+        {
+            last[p] = rows[i][p] * values.undamped[k] + last[p] * values.damping[k];
+            last[p] = flush (last[p]);
+            rows[i][p] = flush (input[i] + last[p] * values.feedback[k]);
+        }
     }
-    combLast[(size_t) channel] = last;
+    for (int p = 0; p < parts; ++p)
+        store (lastOfChannel + p * Width, last[p]);
     Lanes::transpose (rows);
 
     for (int c = 0; c < numCombs; ++c)
-        store (base + at[c], rows[c]);
-    lines.advance (base, splat<Ints> (count));
+        for (int p = 0; p < parts; ++p)
+            store (base + at[c] + p * Width, rows[c][p]);
+    lines.advance<Width> (base, count, numCombs);
 }
 
-template <bool stereo, bool steady>
+template <int Width, bool stereo, bool steady>
 void CombAllpassReverb::processTile (float* base, float* left, float* right, int count, const TileValues& values) noexcept
 {
+    using Part = Lanes::Floats<Width>;
+    constexpr int parts = tile / Width;
     alignas (32) float stagedL[tile], stagedR[tile], input[tile], sumL[tile], sumR[tile];
-    const auto inL = load<Floats> (wholeTile (left, count, stagedL));
-    const auto inR = stereo ? load<Floats> (wholeTile (right, count, stagedR)) : inL;
-    store (input, (stereo ? inL + inR : inL) * gain);
+    const auto* const l = wholeTile<tile> (left, count, stagedL);
+    const auto* const r = stereo ? wholeTile<tile> (right, count, stagedR) : l;
+    Part inL[parts], inR[parts];
+    for (int p = 0; p < parts; ++p)
+    {
+        inL[p] = load<Part> (l + p * Width);
+        inR[p] = load<Part> (r + p * Width);
+        store (input + p * Width, (stereo ? inL[p] + inR[p] : inL[p]) * gain);
+    }
 
-    runCombs<steady> (base, 0, input, values, count, sumL);
+    runCombs<Width, steady> (base, 0, input, values, count, sumL);
     if (stereo)
-        runCombs<steady> (base, 1, input, values, count, sumR);
+        runCombs<Width, steady> (base, 1, input, values, count, sumR);
 
     // Each allpass over the tile in turn: no line is shorter than the tile.
     int at[tile];
     allpasses.tileStarts (at);
-    const auto written = Lanes::ramp<tile>() < count;
-    auto outL = load<Floats> (sumL);
-    auto outR = stereo ? load<Floats> (sumR) : outL;
-    for (int ch = 0; ch < (stereo ? numChannels : 1); ++ch)
+    Part outL[parts], outR[parts];
+    for (int p = 0; p < parts; ++p)
     {
-        auto& x = ch == 0 ? outL : outR;
-        for (int i = 0; i < numAllpasses; ++i)
+        const auto written = Lanes::ramp<Width>() + p * Width < count;
+        outL[p] = load<Part> (sumL + p * Width);
+        outR[p] = stereo ? load<Part> (sumR + p * Width) : outL[p];
+        for (int ch = 0; ch < (stereo ? numChannels : 1); ++ch)
         {
-            auto* line = base + at[numAllpasses * ch + i];
-            const auto buffered = load<Floats> (line);
-            const auto next = flush (x + buffered * 0.5f);
-            store (line, written ? next : buffered);
-            x = buffered - x;
+            auto& x = ch == 0 ? outL[p] : outR[p];
+            for (int i = 0; i < numAllpasses; ++i)
+            {
+                auto* line = base + at[numAllpasses * ch + i] + p * Width;
+                const auto buffered = load<Part> (line);
+                const auto next = flush (x + buffered * 0.5f);
+                store (line, written ? next : buffered);
+                x = buffered - x;
+            }
         }
     }
-    allpasses.advance (base, (stereo ? Lanes::ramp<tile>() < tile : Lanes::ramp<tile>() < numAllpasses) & count);
+    allpasses.advance<Width> (base, count, stereo ? tile : numAllpasses);
 
-    const auto gainAt = [&values] (const float* perSample) { return steady ? splat<Floats> (perSample[0]) : load<Floats> (perSample); };
-    const auto dry = gainAt (values.dry), wet1 = gainAt (values.wet1);
-    if (stereo)
+    const auto gainAt = [&values] (const float* perSample, int p) { return steady ? splat<Part> (perSample[0]) : load<Part> (perSample + p * Width); };
+    Part toLeft[parts], toRight[parts];
+    for (int p = 0; p < parts; ++p)
     {
-        const auto wet2 = gainAt (values.wet2);
-        storeFirst (left, outL * wet1 + outR * wet2 + inL * dry, count);
-        storeFirst (right, outR * wet1 + outL * wet2 + inR * dry, count);
+        const auto dry = gainAt (values.dry, p), wet1 = gainAt (values.wet1, p);
+        if constexpr (stereo)
+        {
+            const auto wet2 = gainAt (values.wet2, p);
+            toLeft[p] = outL[p] * wet1 + outR[p] * wet2 + inL[p] * dry;
+            toRight[p] = outR[p] * wet1 + outL[p] * wet2 + inR[p] * dry;
+        }
+        else
+            toLeft[p] = outL[p] * wet1 + inL[p] * dry;
     }
-    else
-        storeFirst (left, outL * wet1 + inL * dry, count);
+    storeFirst (left, toLeft, count);
+    if constexpr (stereo)
+        storeFirst (right, toRight, count);
 }
 
-template <bool stereo, bool steady>
+template <int Width, bool stereo, bool steady>
 void CombAllpassReverb::processTiles (float* left, float* right, int numSamples) noexcept
 {
     auto* const base = storage.data();
@@ -313,9 +364,9 @@ void CombAllpassReverb::processTiles (float* left, float* right, int numSamples)
             nextValues (values, count);
         // Whole tiles get their own copy, with the tile length known.
         if (count == tile)
-            processTile<stereo, steady> (base, left + start, r, tile, values);
+            processTile<Width, stereo, steady> (base, left + start, r, tile, values);
         else
-            processTile<stereo, steady> (base, left + start, r, count, values);
+            processTile<Width, stereo, steady> (base, left + start, r, count, values);
     }
 }
 
@@ -327,10 +378,12 @@ void CombAllpassReverb::process (float* left, float* right, int numSamples) noex
     settle (inputPeak * gain <= flushStep, numSamples);
 
     // Without a glide under way every value holds for the whole block.
-    if (isSmoothing())
-        processTiles<stereo, false> (left, right, numSamples);
-    else
-        processTiles<stereo, true> (left, right, numSamples);
+    Lanes::atBuildWidth ([&] (auto width) {
+        if (isSmoothing())
+            processTiles<width, stereo, false> (left, right, numSamples);
+        else
+            processTiles<width, stereo, true> (left, right, numSamples);
+    });
 }
 
 GALDREN_DISPATCHED void CombAllpassReverb::processStereo (float* left, float* right, int numSamples) noexcept

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dsp/shared/Lanes.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -47,17 +45,19 @@ private:
     static constexpr int numCombs = 8, numAllpasses = 4, numChannels = 2;
     static_assert (numCombs == tile && numAllpasses * numChannels == tile);
 
-    /** Up to eight lines in storage, one per lane: where each starts, its length and where its
-        next tile begins. */
+    /** Up to eight lines in storage: where each starts, its length and where its next tile
+        begins. */
     struct Lines
     {
-        Lanes::Ints<tile> start {}, size {}, position {};
+        int start[tile] {}, size[tile] {}, position[tile] {};
 
         /** Where each line's next tile lies in storage. */
         void tileStarts (int* out) const noexcept;
-        /** After each line's tile was stored (base is storage.data()): mends the copies the
-            stores reached and moves the lines on by step samples. */
-        void advance (float* base, Lanes::Ints<tile> step) noexcept;
+        /** After the first movingLines lines' tiles were stored (base is storage.data()): mends
+            the copies the stores reached and moves those lines on by step samples, Width lines
+            at a time. */
+        template <int Width>
+        void advance (float* base, int step, int movingLines) noexcept;
     };
 
     /** One tile's smoothed values, one per sample. */
@@ -75,11 +75,11 @@ private:
     /** Counts the samples whose input could not reach the lines; clears them after settleLength. */
     void settle (bool inputQuiet, int numSamples) noexcept;
     void updateSettleLength() noexcept;
-    template <bool stereo, bool steady>
+    template <int Width, bool stereo, bool steady>
     void processTiles (float* left, float* right, int numSamples) noexcept;
-    template <bool stereo, bool steady>
+    template <int Width, bool stereo, bool steady>
     void processTile (float* base, float* left, float* right, int count, const TileValues& values) noexcept;
-    template <bool steady>
+    template <int Width, bool steady>
     void runCombs (float* base, int channel, const float* input, const TileValues& values, int count, float* combSum) noexcept;
 
     Parameters parameters;
@@ -88,7 +88,7 @@ private:
     std::vector<float> storage;
     std::array<Lines, numChannels> combs; // lane c: comb c of the channel
     Lines allpasses;                      // lane 4 * channel + i: allpass i of the channel
-    std::array<Lanes::Floats<tile>, numChannels> combLast {}; // lane c: comb c's damping state
+    std::array<std::array<float, numCombs>, numChannels> combLast {}; // [c]: comb c's damping state
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 

@@ -550,8 +550,7 @@ void LiteReverbCore::processModulatedAllpassRun (Allpass& allpass, float* x, con
 
     // No read of the run sees its writes: the steps a batch at a time, the writes at the end.
     std::array<float, runLength> written;
-    Lanes::forEachBatch (numSamples, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    Lanes::forEachBatchAtBuildWidth (numSamples, [&]<typename T> (int i) {
         const auto step = allpassStep (Lanes::load<T> (x + i), Lanes::load<T> (tap.values.data() + i), Lanes::splat<T> (coefficient));
         Lanes::store (x + i, step.out);
         Lanes::store (written.data() + i, step.written);
@@ -989,8 +988,7 @@ void LiteReverbCore::runLoopAhead (const Run& run, const LoopTaps& taps, const L
     out.u1 = taps.tailOut1.values;
     out.u2 = taps.tailOut2.values;
 
-    forEachBatch<Width> (length, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    forEachBatch<Width> (length, [&]<typename T> (int i) {
         T s[4];
         for (size_t k = 0; k < 4; ++k)
             s[k] = load<T> (seasonGain[k] + i) * load<T> (taps.season[k].values.data() + i);
@@ -1010,8 +1008,7 @@ void LiteReverbCore::runLoopAhead (const Run& run, const LoopTaps& taps, const L
         l[i] = onePole (bassState, h[i], coefficients.bass[i]);
     }
 
-    forEachBatch<Width> (length, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    forEachBatch<Width> (length, [&]<typename T> (int i) {
         const auto w = dampedSum (load<T> (h.data() + i), load<T> (l.data() + i), load<T> (upperGain + i), load<T> (lowerGain + i), load<T> (diffused + i));
         const auto* reads = taps.loopAllpass.data();
         auto step = allpassStep (w, load<T> (reads[0].values.data() + i), splat<T> (coefficients.loopAllpass0));
@@ -1029,8 +1026,7 @@ void LiteReverbCore::runLoopAhead (const Run& run, const LoopTaps& taps, const L
         tailDamped[i] = onePole (tailDampingState, taps.tailIn.values[i], tailDampingCoef);
     }
 
-    forEachBatch<Width> (length, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    forEachBatch<Width> (length, [&]<typename T> (int i) {
         const auto c = tailInput (load<T> (written (LoopWrites::loop, i)), load<T> (tailDamped.data() + i), load<T> (send + i), load<T> (feedback + i));
         const auto* reads = taps.tailAllpass.data();
         auto step = allpassStep (c, load<T> (reads[0].values.data() + i), splat<T> (coefficients.tailAllpass0));
@@ -1126,8 +1122,7 @@ void LiteReverbCore::mixStereo (const Run& run, const std::array<RunTap, 4>& out
     const auto* hadamard = rampSeries (run, hadamardRamp, scratch[7]);
     const auto* voicing = rampSeries (run, voicingRamp, scratch[8]);
 
-    Lanes::forEachBatch<Width> (run.length, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    Lanes::forEachBatch<Width> (run.length, [&]<typename T> (int i) {
         T t[4];
         for (size_t k = 0; k < 4; ++k)
             t[k] = load<T> (tapGain[k] + i) * load<T> (outputTaps[k].values.data() + i);
@@ -1198,8 +1193,7 @@ void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s
     const auto length = static_cast<size_t> (run.length);
     std::array<float, runLength> sideMix, filterIn, lowPassed;
     std::array<std::array<float, runLength>, 2> wet, stereoIn, toneIn, tone;
-    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    forEachBatch<Width> (run.length, [&]<typename T> (int i) {
         const auto s = load<T> (s1 + i);
         const auto mixed = s + load<T> (voicing + i) * ((0.32f * load<T> (a3 + i) + 0.68f * s) - s);
         store (sideMix.data() + i, mixed);
@@ -1209,8 +1203,7 @@ void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s
     for (size_t i = 0; i < length; ++i)
         lowPassed[i] = onePole (sideToneState, filterIn[i], sideToneCoef);
 
-    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    forEachBatch<Width> (run.length, [&]<typename T> (int i) {
         const auto w = load<T> (width + i);
         const auto toneAmount = load<T> (sideTone + i);
         const auto qo = (0.35f + w * 0.65f * 0.5f) * load<T> (polarity + i);
@@ -1238,8 +1231,7 @@ void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s
     };
     filterBoth (outputToneState, outputToneCoef);
 
-    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    forEachBatch<Width> (run.length, [&]<typename T> (int i) {
         const auto amount = load<T> (outputTone + i);
         for (size_t ch = 0; ch < 2; ++ch)
         {
@@ -1251,8 +1243,7 @@ void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s
 
     filterBoth (apertureState, apertureCoef);
 
-    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    forEachBatch<Width> (run.length, [&]<typename T> (int i) {
         const auto amount = load<T> (aperture + i);
         for (size_t ch = 0; ch < 2; ++ch)
         {
@@ -1264,8 +1255,7 @@ void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s
     for (auto& channel : wet)
         saturateWet (channel.data(), run.length);
 
-    forEachBatch<Width> (run.length, [&] (auto lane, int i) {
-        using T = decltype (lane);
+    forEachBatch<Width> (run.length, [&]<typename T> (int i) {
         const auto wg = load<T> (wetGain + i), dg = load<T> (dryGain + i);
         store (left + i, wg * load<T> (wet[0].data() + i) + dg * load<T> (left + i));
         store (right + i, wg * load<T> (wet[1].data() + i) + dg * load<T> (right + i));

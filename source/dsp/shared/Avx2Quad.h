@@ -14,6 +14,7 @@
     it is inlined. */
 struct Avx2Quad
 {
+    // Four lanes by nature: the C library's maths works on four doubles at a time.
     using Doubles = Lanes::Doubles<4>;
     using Longs = Lanes::Longs<4>;
     using Floats = Lanes::Floats<4>;

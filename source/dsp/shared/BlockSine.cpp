@@ -13,6 +13,7 @@ void computeScalar (const float* in, float* out, int n) noexcept
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// Four lanes by nature: the quads of four doubles that the C library's maths is copied in.
 using Floats = Lanes::Floats<4>;
 
 // The reduction's 2/pi is scaled by 2^24, so that the quadrant lands in bits 24..31 of the
@@ -56,26 +57,27 @@ template <class Quad>
     return Quad::toFloats ((typename Quad::Doubles) ((Longs) Quad::blend (sine, cosine, odd) ^ flip));
 }
 
-/** The whole batches of four; the samples done. */
+/** The whole batches of a register's worth of samples (Quad::floatLanes); the samples done. */
 template <class Quad>
-[[gnu::always_inline]] inline int computeQuads (const float* in, float* out, int n) noexcept
+[[gnu::always_inline]] inline int computeBatches (const float* in, float* out, int n) noexcept
 {
+    using Batch = Lanes::Floats<Quad::floatLanes>;
     int i = 0;
 
-    for (; i + 4 <= n; i += 4)
+    for (; i + Quad::floatLanes <= n; i += Quad::floatLanes)
     {
-        const auto y = Lanes::load<Floats> (in + i);
+        const auto y = Lanes::load<Batch> (in + i);
         const auto a = Lanes::abs (y);
 
         // Beyond 120 the library reduces differently; NaN compares false and goes there too.
         if (! Lanes::allOf (a < 120.0f))
         {
-            computeScalar (in + i, out + i, 4);
+            computeScalar (in + i, out + i, Quad::floatLanes);
             continue;
         }
 
         // Below 2^-12 the library returns the input itself.
-        Lanes::store (out + i, Lanes::select (a < 0x1p-12f, y, sinOfFour<Quad> (y)));
+        Lanes::store (out + i, Lanes::select (a < 0x1p-12f, y, Lanes::byFours<sinOfFour<Quad>> (y)));
     }
 
     return i;
@@ -87,7 +89,7 @@ namespace BlockSine
 {
 void compute (const float* in, float* out, int n) noexcept
 {
-    const auto i = GALDREN_IN_LIBRARY_QUADS (computeQuads<Quad> (in, out, n));
+    const auto i = GALDREN_IN_LIBRARY_QUADS (computeBatches<Quad> (in, out, n));
     computeScalar (in + i, out + i, n - i);
 }
 } // namespace BlockSine

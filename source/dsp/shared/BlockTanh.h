@@ -92,8 +92,7 @@ inline Lanes::Floats<Width> tanh (Lanes::Floats<Width> x) noexcept
 template <int Width>
 inline void compute (const float* in, float* out, int n) noexcept
 {
-    Lanes::forEachBatch<Width> (n, [&] (auto lanes, int i) {
-        using T = decltype (lanes);
+    Lanes::forEachBatch<Width> (n, [&]<typename T> (int i) {
         if constexpr (Lanes::isBatch<T>)
         {
             const auto x = Lanes::load<T> (in + i);

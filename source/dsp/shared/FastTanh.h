@@ -48,6 +48,7 @@ inline float fastTanh (float x) noexcept
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace FastTanhTerms
 {
+// Four lanes by nature: the quads of four doubles that the C library's maths is copied in.
 using Quarter = Lanes::Floats<4>;
 
 /** The Taylor branch of four lanes, in double through the given build's quads. */

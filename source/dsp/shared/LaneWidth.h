@@ -8,7 +8,10 @@
 /** The one place that chooses how many lanes a batch of a dispatched build has: eight in the
     x86-64-v3 build, whose AVX registers hold eight floats, four in the baseline one, whose SSE
     registers hold four (GCC runs eight-lane arithmetic there in two halves, but compares and
-    selects eight lanes one at a time). Audio thread or any; no state. */
+    selects eight lanes one at a time). Lanes that stand for parallel parts rather than
+    consecutive samples (the tuner's three filters, a reverb's eight lines) are as many as the
+    parts, and the kernels that copy the C library's maths work in its quads of four
+    (LibraryQuads.h). Audio thread or any; no state. */
 namespace Lanes
 {
 /** A lane count as a value of its own type, so that a generic lambda can pass it on as a
@@ -47,9 +50,9 @@ inline decltype (auto) atBuildWidthFourOutOfLine (Body body) noexcept
     return detail::inFourLanes (body);
 }
 
-/** forEachBatch in the build's lanes. */
+/** forEachBatch in the lanes of the build that runs: eight or four, chosen here. */
 template <typename Body>
-inline void forEachBatch (int n, Body&& body) noexcept
+inline void forEachBatchAtBuildWidth (int n, Body&& body) noexcept
 {
     atBuildWidth ([&] (auto width) { forEachBatch<width> (n, body); });
 }

@@ -331,17 +331,18 @@ constexpr int roundedUpToBatches (int n) noexcept
     return (n + Width - 1) / Width * Width;
 }
 
-/** body (Floats<Width> {}, i) for i = 0, Width, 2 Width ... while a whole batch remains, then
-    body (0.0f, i) for each sample left: a body written over the type of its first argument
-    (load<T>, store, splat<T>, select ...) serves both. Always inlined, so that it runs in the
-    instruction set of its caller's build. */
+/** body.operator()<Floats<Width>> (i) for i = 0, Width, 2 Width ... while a whole batch
+    remains, then body.operator()<float> (i) for each sample left: a lambda written over its
+    sample type, [&]<typename T> (int i) { ... load<T>, store, splat<T>, select ... }, serves
+    both. Always inlined, so that it runs in the instruction set of its caller's build. The lanes
+    are Width, fixed here; LaneWidth.h chooses them at run time (forEachBatchAtBuildWidth). */
 template <int Width, typename Body>
 [[gnu::always_inline]] inline void forEachBatch (int n, Body&& body) noexcept
 {
     int i = 0;
     for (; i + Width <= n; i += Width)
-        body (Floats<Width> {}, i);
+        body.template operator()<Floats<Width>> (i);
     for (; i < n; ++i)
-        body (0.0f, i);
+        body.template operator()<float> (i);
 }
 } // namespace Lanes

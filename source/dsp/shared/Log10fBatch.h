@@ -21,6 +21,7 @@ alignas (32) inline constexpr std::uint64_t lnC[16] = {
     0x3fc526e57720db08, 0x3fcbc2860d224770, 0x3fd1058bc8a07ee1, 0x3fd4043057b6ee09,
 };
 
+// Four lanes by nature: the quads of four doubles that the C library's maths is copied in.
 using Floats = Lanes::Floats<4>;
 
 /** The library's logf of four floats in [1/2, 2). */

@@ -22,6 +22,7 @@ alignas (32) inline constexpr std::uint64_t log2C[16] = {
     0x3fce840b4ac4e4d2, 0x3fd40645f0c6651c, 0x3fd88e9c2c1b9ff8, 0x3fdce0a44eb17bcc,
 };
 
+// Four lanes by nature: the quads of four doubles that the C library's maths is copied in.
 using Floats = Lanes::Floats<4>;
 
 /** std::pow of four lanes; returns the lanes outside the main path as a movemask, whose

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "dsp/shared/Lanes.h"
+#include "dsp/shared/LaneWidth.h"
 
 #include <cstddef>
 
 /** Complex arithmetic on spectra kept as separate arrays of real and imaginary parts, so that it
-    runs eight bins at a time in whatever instruction set the calling build has (Lanes.h).
+    runs a batch of bins at a time in the lanes and instruction set of the calling build
+    (LaneWidth.h).
     Lane-wise IEEE single precision: every bin gets exactly what the scalar expression gives. */
 namespace SplitComplex
 {
@@ -14,8 +15,7 @@ namespace detail
 template <bool fromZero>
 inline void multiplyAddTo (float* outRe, float* outIm, const float* accRe, const float* accIm, const float* aRe, const float* aIm, const float* bRe, const float* bIm, size_t n) noexcept
 {
-    Lanes::forEachBatch<8> (static_cast<int> (n), [&] (auto lanes, int k) {
-        using T = decltype (lanes);
+    Lanes::forEachBatchAtBuildWidth (static_cast<int> (n), [&]<typename T> (int k) {
         using Lanes::load;
         const auto ar = load<T> (aRe + k), ai = load<T> (aIm + k), br = load<T> (bRe + k), bi = load<T> (bIm + k);
         const auto cr = fromZero ? Lanes::splat<T> (0.0f) : load<T> (accRe + k);

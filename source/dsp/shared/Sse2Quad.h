@@ -13,6 +13,7 @@
     The baseline twin of Avx2Quad, the same functions with the same meanings; any x86-64 CPU. */
 struct Sse2Quad
 {
+    // Four lanes by nature: the C library's maths works on four doubles at a time.
     using Doubles = Lanes::Doubles<4>;
     using Longs = Lanes::Longs<4>;
     using Floats = Lanes::Floats<4>;

@@ -67,25 +67,25 @@ float LagProbe::normalised (int lag) noexcept
 GALDREN_DISPATCHED double LagProbe::difference (const float* x, int count, int lag) noexcept
 {
     // eight float sums side by side: every term is positive, so they lose nothing that matters
-    using Floats = Lanes::Floats<8>;
     const auto terms = count - lag;
-    auto sums = Lanes::splat<Floats> (0.0f);
-    auto j = 0;
-    for (; j + Lanes::widthOf<Floats> <= terms; j += Lanes::widthOf<Floats>)
-    {
-        const auto diff = Lanes::load<Floats> (x + j) - Lanes::load<Floats> (x + j + lag);
-        sums += diff * diff;
-    }
+    return Lanes::atBuildWidth ([&] (auto width) {
+        using Floats = Lanes::Floats<width>;
+        SquareSums::EightSums<width> sums;
+        auto j = 0;
+        for (; j + sums.count <= terms; j += sums.count)
+            sums.add (j, [&] (int at) {
+                const auto diff = Lanes::load<Floats> (x + at) - Lanes::load<Floats> (x + at + lag);
+                return diff * diff;
+            });
 
-    auto total = 0.0;
-    for (int lane = 0; lane < Lanes::widthOf<Floats>; ++lane)
-        total += sums[lane];
-    for (; j < terms; ++j)
-    {
-        const auto diff = (double) x[j] - (double) x[j + lag];
-        total += diff * diff;
-    }
-    return total;
+        auto total = sums.total();
+        for (; j < terms; ++j)
+        {
+            const auto diff = (double) x[j] - (double) x[j + lag];
+            total += diff * diff;
+        }
+        return total;
+    });
 }
 
 GALDREN_DISPATCHED double LagProbe::runningSum (int lag) const noexcept

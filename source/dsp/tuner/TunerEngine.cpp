@@ -3,7 +3,7 @@
 #include "SquareSums.h"
 #include "Parabola.h"
 #include "dsp/shared/CpuDispatch.h"
-#include "dsp/shared/Lanes.h"
+#include "dsp/shared/LaneWidth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +29,7 @@ double nowSeconds() noexcept
 
 GALDREN_DISPATCHED void zeroNonFinite (float* samples, int count) noexcept
 {
-    Lanes::forEachBatch<8> (count, [samples] (auto lanes, int i) {
-        using T = decltype (lanes);
+    Lanes::forEachBatchAtBuildWidth (count, [samples]<typename T> (int i) {
         const auto v = Lanes::load<T> (samples + i);
         Lanes::store (samples + i, Lanes::select (Lanes::isFinite (v), v, T {}));
     });
@@ -595,8 +594,7 @@ void clipAroundZero (const float* samples, float* clipped, int count, float base
     const auto ratio = juce::jlimit (baseRatio, maxRatio, baseRatio + crestRatio * crest);
     const auto c = std::max (ratio * rms, floor);
 
-    Lanes::forEachBatch<8> (count, [&] (auto lanes, int i) {
-        using T = decltype (lanes);
+    Lanes::forEachBatchAtBuildWidth (count, [&]<typename T> (int i) {
         const auto x = Lanes::load<T> (samples + i);
         Lanes::store (clipped + i, Lanes::select (x < -c, x + c, Lanes::select (x > c, x - c, Lanes::splat<T> (0.0f))));
     });

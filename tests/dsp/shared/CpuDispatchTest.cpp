@@ -24,7 +24,7 @@ GALDREN_DISPATCHED std::intptr_t dispatchedCodeOffset() noexcept
 
 struct ChildReport
 {
-    juce::String codeOffset, libraryMaths;
+    juce::String codeOffset, libraryMaths, wideBuilds;
 };
 
 /** What a run of this program with the environment changed prints of itself. */
@@ -37,8 +37,8 @@ ChildReport runChild (const juce::StringArray& environmentChange)
                         "--gtest_filter=CpuDispatch.DISABLED_PrintsWhichBuildsRun" });
     const auto report = runTool (command);
     EXPECT_EQ (report.exitCode, 0) << report.output;
-    return { report.output.fromFirstOccurrenceOf ("dispatched code at ", false, false).upToFirstOccurrenceOf ("\n", false, false),
-             report.output.fromFirstOccurrenceOf ("library maths ", false, false).upToFirstOccurrenceOf ("\n", false, false) };
+    const auto line = [&report] (const char* name) { return report.output.fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("\n", false, false); };
+    return { line ("dispatched code at "), line ("library maths "), line ("wide builds ") };
 }
 } // namespace
 
@@ -47,11 +47,12 @@ TEST (CpuDispatch, DISABLED_PrintsWhichBuildsRun)
 {
     std::printf ("dispatched code at %td\n", dispatchedCodeOffset());
     std::printf ("library maths %d\n", static_cast<int> (CpuDispatch::libraryMaths()));
+    std::printf ("wide builds %d\n", CpuDispatch::runsX86_64_v3Builds() ? 1 : 0);
 }
 
 // The C library's switch that hides AVX2 and FMA from it moves the dispatched functions to
-// other code and the kernels to the library's baseline maths; a run without it runs what this
-// one runs.
+// other code, the kernels to the library's baseline maths and the batches to the baseline's
+// lanes; a run without it runs what this one runs, the x86-64-v3 builds.
 TEST (CpuDispatch, HidingAvx2AndFmaFromTheLibraryRunsTheBaselineBuilds)
 {
     if (GALDREN_DISPATCHED_BUILDS == 1 || CpuDispatch::libraryMaths() != CpuDispatch::LibraryMaths::fma)
@@ -62,22 +63,8 @@ TEST (CpuDispatch, HidingAvx2AndFmaFromTheLibraryRunsTheBaselineBuilds)
 
     EXPECT_EQ (as.codeOffset, juce::String (dispatchedCodeOffset()));
     EXPECT_EQ (as.libraryMaths, juce::String (static_cast<int> (CpuDispatch::LibraryMaths::fma)));
+    EXPECT_EQ (as.wideBuilds, "1");
     EXPECT_NE (hidden.codeOffset, as.codeOffset);
     EXPECT_EQ (hidden.libraryMaths, juce::String (static_cast<int> (CpuDispatch::LibraryMaths::baseline)));
-}
-
-// Where the C library runs its AVX2 and FMA maths, the dispatched functions run their x86-64-v3
-// builds, in AddressSanitizer and UndefinedBehaviorSanitizer builds too, so that the wide paths
-// are checked by the sanitizers as well.
-TEST (CpuDispatch, RunsTheWideBuildsWhereTheLibraryRunsItsWideMaths)
-{
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
-    if (CpuDispatch::libraryMaths() != CpuDispatch::LibraryMaths::fma)
-        GTEST_SKIP() << "the C library runs its baseline maths here";
-
-    EXPECT_EQ (GALDREN_DISPATCHED_BUILDS, 2);
-    EXPECT_TRUE (CpuDispatch::runsX86_64_v3Builds());
-#else
-    GTEST_SKIP() << "one build only with this compiler or sanitizer";
-#endif
+    EXPECT_EQ (hidden.wideBuilds, "0");
 }

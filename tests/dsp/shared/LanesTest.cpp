@@ -135,24 +135,66 @@ TEST (Lanes, AllFiniteFindsAnyNonFiniteLane)
         }
 }
 
-// The batch loop, in the lanes this build runs, visits every sample once: whole batches, then
-// the rest one by one.
-TEST (Lanes, ForEachBatchVisitsEverySampleOnce)
+namespace
+{
+struct Visit
+{
+    int start, width;
+};
+
+/** The calls a batch loop over n samples makes, in order. */
+template <typename Loop>
+std::vector<Visit> visitsOf (int n, Loop loop)
+{
+    std::vector<Visit> visits;
+    loop (n, [&]<typename T> (int i) { visits.push_back ({ i, Lanes::widthOf<T> }); });
+    return visits;
+}
+
+struct BatchLoopCase
+{
+    const char* name;
+    std::vector<Visit> (*visits) (int n);
+};
+
+const BatchLoopCase batchLoops[] {
+    { "FourLanes", [] (int n) { return visitsOf (n, [] (int count, auto&& body) { Lanes::forEachBatch<4> (count, body); }); } },
+    { "EightLanes", [] (int n) { return visitsOf (n, [] (int count, auto&& body) { Lanes::forEachBatch<8> (count, body); }); } },
+    { "BuildLanes", [] (int n) { return visitsOf (n, [] (int count, auto&& body) { Lanes::forEachBatchAtBuildWidth (count, body); }); } },
+};
+} // namespace
+
+class BatchLoop : public ::testing::TestWithParam<BatchLoopCase>
+{
+};
+
+// Whole batches of one width from the start, then fewer lone samples than a batch holds, each
+// sample once and in order.
+TEST_P (BatchLoop, VisitsEverySampleOnceInWholeBatchesThenOneByOne)
 {
     for (int n = 0; n <= 19; ++n)
     {
-        std::vector<int> visits ((size_t) n, 0);
-        auto batched = 0;
-        Lanes::forEachBatch (n, [&] (auto lanes, int i) {
-            const auto width = Lanes::widthOf<decltype (lanes)>;
-            if (width > 1)
-                batched += width;
-            for (int k = 0; k < width; ++k)
-                ++visits[(size_t) (i + k)];
-        });
+        auto next = 0, batchWidth = 0, lone = 0;
+        for (const auto& visit : GetParam().visits (n))
+        {
+            EXPECT_EQ (visit.start, next) << n << " samples";
+            if (visit.width > 1)
+            {
+                EXPECT_EQ (lone, 0) << "a batch after a lone sample, " << n << " samples";
+                EXPECT_TRUE (batchWidth == 0 || batchWidth == visit.width) << n << " samples";
+                batchWidth = visit.width;
+            }
+            else
+                ++lone;
+            next = visit.start + visit.width;
+        }
 
-        const auto buildWidth = CpuDispatch::runsX86_64_v3Builds() ? 8 : 4;
-        EXPECT_EQ (batched, n / buildWidth * buildWidth) << n << " samples";
-        EXPECT_TRUE (std::all_of (visits.begin(), visits.end(), [] (int v) { return v == 1; })) << n << " samples";
+        EXPECT_EQ (next, n);
+        if (batchWidth > 0)
+            EXPECT_LT (lone, batchWidth) << n << " samples";
+        else
+            EXPECT_TRUE (n < 8) << n << " samples, none in a batch";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Lanes, BatchLoop, ::testing::ValuesIn (batchLoops), [] (const auto& info) { return std::string (info.param.name); });
