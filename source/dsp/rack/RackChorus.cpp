@@ -2,6 +2,7 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/shared/Lanes.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <limits>
 
@@ -281,7 +282,7 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
     if (c == 0 || n == 0 || n > static_cast<int> (maximumBlockSize))
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     if (restsSilent())
     {
