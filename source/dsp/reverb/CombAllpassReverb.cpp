@@ -46,6 +46,11 @@ void storeFirst (float* destination, Floats v, int count) noexcept
 /** The step the flush rounds small values to: the precision of 0.1f. */
 constexpr float flushStep = 1.0f / (float) (1 << 27);
 
+/** How far ahead of its tile each line asks for its samples: two 64-byte cache lines. At small
+    blocks the rest of the signal path runs between two tiles of a line and pushes the line out
+    of the cache, where the loads of the next tile would wait for it. */
+constexpr int prefetchDistance = 32;
+
 /** The settle length of a frozen reverb, whose lines hold what they have. */
 constexpr int neverSettles = std::numeric_limits<int>::max();
 
@@ -84,6 +89,14 @@ void CombAllpassReverb::Lines::advance (float* base, Ints step) noexcept
 
     position += step;
     position = position >= size ? position - size : position;
+}
+
+void CombAllpassReverb::Lines::prefetch (const float* base, int numLanes) const noexcept
+{
+    // Near its end a line asks for what follows it in storage (padded behind the last one):
+    // a few tiles in each round of the line miss, for the cost of no wrap here.
+    for (int k = 0; k < numLanes; ++k)
+        __builtin_prefetch (base + start[k] + position[k] + prefetchDistance);
 }
 
 //==============================================================================
@@ -165,7 +178,7 @@ void CombAllpassReverb::setSampleRate (double sampleRate)
         for (int i = 0; i < numAllpasses; ++i)
             place (allpasses, numAllpasses * ch + i, length (allpassTunings[i], ch));
     }
-    storage.assign (static_cast<size_t> (total), 0.0f);
+    storage.assign (static_cast<size_t> (total + prefetchDistance), 0.0f);
     combLast = {};
     quietSamples = 0;
     updateSettleLength();
@@ -229,6 +242,7 @@ void CombAllpassReverb::runCombs (float* base, int channel, const float* input, 
     Floats rows[numCombs];
     for (int c = 0; c < numCombs; ++c)
         rows[c] = load<Floats> (base + at[c]);
+    lines.prefetch (base, numCombs);
 
     auto sum = splat<Floats> (0.0f);
     for (const auto& row : rows)
@@ -283,6 +297,7 @@ void CombAllpassReverb::processTile (float* base, float* left, float* right, int
             x = buffered - x;
         }
     }
+    allpasses.prefetch (base, stereo ? tile : numAllpasses);
     allpasses.advance (base, (stereo ? Lanes::ramp<tile>() < tile : Lanes::ramp<tile>() < numAllpasses) & count);
 
     const auto gainAt = [&values] (const float* perSample) { return steady ? splat<Floats> (perSample[0]) : load<Floats> (perSample); };

@@ -58,6 +58,8 @@ private:
         /** After each line's tile was stored (base is storage.data()): mends the copies the
             stores reached and moves the lines on by step samples. */
         void advance (float* base, Lanes::Ints<tile> step) noexcept;
+        /** Asks the cache for what the first numLanes lines read a few tiles on. */
+        void prefetch (const float* base, int numLanes) const noexcept;
     };
 
     /** One tile's smoothed values, one per sample. */
