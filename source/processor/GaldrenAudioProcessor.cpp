@@ -7,6 +7,7 @@
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
 #include "TailLength.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 #include "editor/GaldrenAudioProcessorEditor.h"
 
 #include <algorithm>
@@ -29,6 +30,13 @@ const ParameterSnapshot snapshotDefaults;
 bool isOneOf (const juce::String& id, std::initializer_list<const char*> candidates) noexcept
 {
     return std::any_of (candidates.begin(), candidates.end(), [&id] (const char* candidate) { return id == candidate; });
+}
+
+/** Lowers a flag that other threads raise. It is mostly down: a plain read sees that without
+    the locked exchange. */
+bool takeFlag (std::atomic<bool>& flag) noexcept
+{
+    return flag.load (std::memory_order_relaxed) && flag.exchange (false);
 }
 
 float decibelsToGain (float db) noexcept
@@ -306,7 +314,7 @@ void GaldrenAudioProcessor::clearTails() noexcept
 
 void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     if (preparedSampleRate <= 0.0)
     {
@@ -375,7 +383,8 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     hostBypass.apply (buffer, outs, n);
     outputMeter.update (buffer, n, getSampleRate(), 0.0f);
 
-    processedSampleCount.fetch_add (std::max (0, n));
+    // Only this thread writes it while blocks run: no locked add.
+    processedSampleCount.store (processedSampleCount.load (std::memory_order_relaxed) + std::max (0, n), std::memory_order_relaxed);
 }
 
 void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples) noexcept
@@ -770,12 +779,12 @@ int GaldrenAudioProcessor::countCachedParameters() const noexcept
 
 GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlock() noexcept
 {
-    const auto general = generalDirty.exchange (false);
-    const auto toneStack = toneStackDirty.exchange (false);
-    const auto presenceDepth = presenceDepthDirty.exchange (false);
-    const auto cab = cabDirty.exchange (false);
-    const auto rackChanged = rackDirty.exchange (false);
-    const auto voicing = voicingDirty.exchange (false);
+    const auto general = takeFlag (generalDirty);
+    const auto toneStack = takeFlag (toneStackDirty);
+    const auto presenceDepth = takeFlag (presenceDepthDirty);
+    const auto cab = takeFlag (cabDirty);
+    const auto rackChanged = takeFlag (rackDirty);
+    const auto voicing = takeFlag (voicingDirty);
     const auto countdownConsumed = consumeRefreshCountdown();
 
     const HostBlockRefresh refreshed { general || toneStack || presenceDepth || cab || voicing || countdownConsumed, rackChanged };

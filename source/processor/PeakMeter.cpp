@@ -1,5 +1,7 @@
 #include "PeakMeter.h"
 
+#include "dsp/shared/Lanes.h"
+
 #include <cmath>
 
 float PeakMeter::meterValueFromLevel (float level, float offsetDb) noexcept
@@ -12,24 +14,38 @@ namespace
 {
 float channelPeak (const juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
 {
-    const auto magnitude = buffer.getMagnitude (channel, 0, numSamples);
-
-    if (std::isfinite (magnitude))
-        return magnitude;
-
-    // A held Inf or NaN would never fall again: non-finite samples count as silence.
-    auto peak = 0.0f;
+    // The processor's own code is built for the baseline instruction set: four lanes.
+    using Batch = Lanes::Floats<4>;
+    constexpr auto width = Lanes::widthOf<Batch>;
     const auto* data = buffer.getReadPointer (channel);
 
-    for (int i = 0; i < numSamples; ++i)
-        if (std::isfinite (data[i]))
-            peak = std::max (peak, std::abs (data[i]));
+    // A NaN never wins a comparison.
+    auto lanes = Lanes::splat<Batch> (0.0f);
+    int i = 0;
+    for (; i + width <= numSamples; i += width)
+        lanes = Lanes::max (lanes, Lanes::abs (Lanes::load<Batch> (data + i)));
+
+    auto peak = 0.0f;
+    for (int k = 0; k < width; ++k)
+        peak = std::max (peak, lanes[k]);
+    for (; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (data[i]));
+
+    if (std::isfinite (peak))
+        return peak;
+
+    // A held Inf would never fall again: non-finite samples count as silence.
+    peak = 0.0f;
+
+    for (int sample = 0; sample < numSamples; ++sample)
+        if (std::isfinite (data[sample]))
+            peak = std::max (peak, std::abs (data[sample]));
 
     return peak;
 }
 } // namespace
 
-float PeakMeter::update (const juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, float offsetDb) noexcept
+void PeakMeter::update (const juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, float offsetDb) noexcept
 {
     auto peakNow = 0.0f;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -46,20 +62,17 @@ float PeakMeter::update (const juce::AudioBuffer<float>& buffer, int numSamples,
         peakNow = (1.0f - coeff) * peakNow + coeff * held;
 
     heldPeak.store (peakNow, std::memory_order_relaxed);
-    const auto newValue = meterValueFromLevel (peakNow, offsetDb);
-    meterValue.store (newValue, std::memory_order_relaxed);
-    return newValue;
+    valueOffsetDb.store (offsetDb, std::memory_order_relaxed);
 }
 
 void PeakMeter::decay (float factor) noexcept
 {
-    const auto decayed = heldPeak.load (std::memory_order_relaxed) * factor;
-    heldPeak.store (decayed, std::memory_order_relaxed);
-    meterValue.store (meterValueFromLevel (decayed), std::memory_order_relaxed);
+    heldPeak.store (heldPeak.load (std::memory_order_relaxed) * factor, std::memory_order_relaxed);
+    valueOffsetDb.store (0.0f, std::memory_order_relaxed);
 }
 
 void PeakMeter::clear() noexcept
 {
     heldPeak.store (0.0f, std::memory_order_relaxed);
-    meterValue.store (0.0f, std::memory_order_relaxed);
+    valueOffsetDb.store (0.0f, std::memory_order_relaxed);
 }

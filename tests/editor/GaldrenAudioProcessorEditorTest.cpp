@@ -370,7 +370,8 @@ TEST_F (HeadlessEditor, MetersFillFromTheBottomOfTheirWells)
     juce::AudioBuffer<float> buffer (2, 64);
     for (int channel = 0; channel < 2; ++channel)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), std::pow (10.0f, -30.0f / 20.0f), 64);
-    ASSERT_NEAR (processor.inputMeter.update (buffer, 64, 48000.0, 0.0f), 0.5f, 1.0e-4f);
+    processor.inputMeter.update (buffer, 64, 48000.0, 0.0f);
+    ASSERT_NEAR (processor.inputMeter.value(), 0.5f, 1.0e-4f);
 
     const auto image = renderComponent (*editor);
     const auto meter = editor->getInputMeterBounds();

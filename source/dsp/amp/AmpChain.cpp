@@ -6,6 +6,7 @@
 #include "Waveshapers.h"
 #include "dsp/shared/BiquadCascade.h"
 #include "dsp/shared/FastTanh.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <cmath>
 
@@ -399,7 +400,7 @@ void AmpChain::updateVoicingFilters (const ParameterSnapshot& p) noexcept
 //==============================================================================
 void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context, const ParameterSnapshot& p) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     auto block = context.getOutputBlock();
     if (block.getNumChannels() < 1)

@@ -2,6 +2,7 @@
 
 #include "dsp/cab/PartitionPlan.h"
 #include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <juce_core/juce_core.h>
 
@@ -66,7 +67,7 @@ void CabConvolver::load (const CabResponse& response)
         return;
 
     // Flushed as on the audio thread, where JUCE's engine built its response.
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
     const auto samples = response.atRate (sampleRate);
     const auto* ir = samples.getReadPointer (0);
     const auto length = (size_t) samples.getNumSamples();

@@ -1,4 +1,5 @@
 #include "dsp/cab/CabSlot.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,7 +332,7 @@ void CabSlot::clearUserIndex() noexcept
 
 void CabSlot::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
     auto block = context.getOutputBlock();
 
     if (! ready.load (std::memory_order_acquire))

@@ -2,6 +2,7 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/shared/NyquistGuard.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <cmath>
 
@@ -207,7 +208,7 @@ void UnmudProcessor::applyCut (Biquad& filter, float* samples, int count, float&
 
 GALDREN_DISPATCHED void UnmudProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     const auto n = buffer.getNumSamples();
 

@@ -2,6 +2,7 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/shared/LaneWidth.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <limits>
 
@@ -284,7 +285,7 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
     if (c == 0 || n == 0)
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     if (restsSilent())
     {

@@ -3,6 +3,7 @@
 
 #include "dsp/shared/BlockSine.h"
 #include "dsp/shared/NyquistGuard.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 namespace
 {
@@ -209,7 +210,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     if (callLength <= 0 || c <= 0)
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     // Mono and stereo blocks leave different things in the right channel's state.
     if (previousChannels > 0 && (previousChannels == 1) != (c == 1))

@@ -1,4 +1,5 @@
 #include "RackFxChain.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 namespace
 {
@@ -220,7 +221,7 @@ void RackFxChain::process (const juce::dsp::ProcessContextReplacing<float>& cont
     if (n == 0 || channels == 0)
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     for (int ch = 0; ch < channels; ++ch)
         dryBuffer.copyFrom (ch, 0, block.getChannelPointer (static_cast<size_t> (ch)), n);

@@ -1,5 +1,6 @@
 #include "RackReverb.h"
 #include "dsp/shared/LaneWidth.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -583,7 +584,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     if (n <= 0 || outputChannels <= 0 || numChannels == 0)
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     // The predelay heads straight for the set time: one crossfade per move, however long the
     // move takes to arrive.

@@ -51,6 +51,11 @@ void storeFirst (float* destination, const Part (&tile)[parts], int count) noexc
 /** The step the flush rounds small values to: the precision of 0.1f. */
 constexpr float flushStep = 1.0f / (float) (1 << 27);
 
+/** How far ahead of its tile each line asks for its samples: two 64-byte cache lines. At small
+    blocks the rest of the signal path runs between two tiles of a line and pushes the line out
+    of the cache, where the loads of the next tile would wait for it. */
+constexpr int prefetchDistance = 32;
+
 /** The settle length of a frozen reverb, whose lines hold what they have. */
 constexpr int neverSettles = std::numeric_limits<int>::max();
 
@@ -102,6 +107,14 @@ void CombAllpassReverb::Lines::advance (float* base, int step, int movingLines) 
         at = at >= length ? at - length : at;
         std::memcpy (position + first, &at, sizeof (at));
     }
+}
+
+void CombAllpassReverb::Lines::prefetch (const float* base, int numLanes) const noexcept
+{
+    // Near its end a line asks for what follows it in storage (padded behind the last one):
+    // a few tiles in each round of the line miss, for the cost of no wrap here.
+    for (int k = 0; k < numLanes; ++k)
+        __builtin_prefetch (base + start[k] + position[k] + prefetchDistance);
 }
 
 //==============================================================================
@@ -183,7 +196,7 @@ void CombAllpassReverb::setSampleRate (double sampleRate)
         for (int i = 0; i < numAllpasses; ++i)
             place (allpasses, numAllpasses * ch + i, length (allpassTunings[i], ch));
     }
-    storage.assign (static_cast<size_t> (total), 0.0f);
+    storage.assign (static_cast<size_t> (total + prefetchDistance), 0.0f);
     combLast = {};
     quietSamples = 0;
     updateSettleLength();
@@ -250,6 +263,7 @@ void CombAllpassReverb::runCombs (float* base, int channel, const float* input, 
     for (int c = 0; c < numCombs; ++c)
         for (int p = 0; p < parts; ++p)
             rows[c][p] = load<Part> (base + at[c] + p * Width);
+    lines.prefetch (base, numCombs);
 
     for (int p = 0; p < parts; ++p)
     {
@@ -327,6 +341,7 @@ void CombAllpassReverb::processTile (float* base, float* left, float* right, int
             }
         }
     }
+    allpasses.prefetch (base, stereo ? tile : numAllpasses);
     allpasses.advance<Width> (base, count, stereo ? tile : numAllpasses);
 
     const auto gainAt = [&values] (const float* perSample, int p) { return steady ? splat<Part> (perSample[0]) : load<Part> (perSample + p * Width); };

@@ -58,6 +58,8 @@ private:
             at a time. */
         template <int Width>
         void advance (float* base, int step, int movingLines) noexcept;
+        /** Asks the cache for what the first numLanes lines read a few tiles on. */
+        void prefetch (const float* base, int numLanes) const noexcept;
     };
 
     /** One tile's smoothed values, one per sample. */

@@ -3,6 +3,7 @@
 #include "dsp/shared/BlockTanh.h"
 #include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/NormalisedMapping.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -1302,7 +1303,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processStereo (float* left, float* right
     if (numSamples <= 0)
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     static constexpr auto allAdvanced = [] {
         std::array<bool, numRamps> advanced {};
@@ -1345,7 +1346,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
     if (numSamples <= 0)
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     // Ramps the mono path does not use stay where they are; the diffusion ramps are read
     // without being advanced.

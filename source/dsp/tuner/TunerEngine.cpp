@@ -4,6 +4,7 @@
 #include "Parabola.h"
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/LaneWidth.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,7 +198,7 @@ float TunerEngine::centsRelativeTo (float frequency, int note) const noexcept
 
 GALDREN_DISPATCHED void TunerEngine::analyseWindow() noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushDenormals noDenormals;
 
     const auto rms = computeRms (analysisBuffer.data() + windowStart, windowSize);
     const auto levelDb = 20.0f * std::log10 (std::max (1.0e-7f, rms));
