@@ -32,31 +32,46 @@ void runShaper (float* x, int n, float drive) noexcept
         x[i] = Waveshapers::biasedPadeCurve (x[i], drive);
 }
 
-/** The 7170's biased tanh stage: bias rises with the amp envelope, re-centred at 0. drive (i)
-    gives the drive at sample i; rest: scratch of n samples. */
+/** The 7170's biased tanh stage after its gain: bias rises with the amp envelope, re-centred at
+    0. drive (i) gives the drive at sample i; pair: scratch of 2n samples, where both tanh
+    arguments of each sample go, so that one block of tanhs takes them. */
 template <typename Drive>
-void runBiasedTanhStage (float* x, int n, const float* env, Drive drive, float envScale, float biasOffset, bool powerLawInput, float* rest) noexcept
+void runBiasedTanhStage (float* x, int n, RampedGain& gain, const float* env, Drive drive, float envScale, float biasOffset, bool powerLawInput, float* pair) noexcept
 {
+    auto* biased = pair;
+    auto* rest = pair + n;
+    const auto bias = [env, envScale, biasOffset] (int i) { return std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset; };
+
     if (powerLawInput)
     {
+        gain.forEachGain (n, [x, pair] (int i, float g) {
+            x[i] *= g;
+            pair[i] = std::abs (x[i]);
+        });
+        powBlock (pair, 1.1f, pair, n);
         for (int i = 0; i < n; ++i)
-            rest[i] = std::abs (x[i]);
-        powBlock (rest, 1.1f, rest, n);
-        for (int i = 0; i < n; ++i)
-            x[i] = std::copysign (rest[i], x[i]);
-    }
+            x[i] = std::copysign (pair[i], x[i]);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto beta = std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset;
-        const auto d = drive (i);
-        x[i] = d * (x[i] + beta);
-        rest[i] = d * beta;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto beta = bias (i);
+            const auto d = drive (i);
+            biased[i] = d * (x[i] + beta);
+            rest[i] = d * beta;
+        }
     }
-    fastTanhBlock (x, n);
-    fastTanhBlock (rest, n);
+    else
+    {
+        gain.forEachGain (n, [x, biased, rest, &bias, &drive] (int i, float g) {
+            const auto beta = bias (i);
+            const auto d = drive (i);
+            biased[i] = d * (x[i] * g + beta);
+            rest[i] = d * beta;
+        });
+    }
+    fastTanhBlock (pair, 2 * n);
     for (int i = 0; i < n; ++i)
-        x[i] -= rest[i];
+        x[i] = biased[i] - rest[i];
 }
 
 /** A cab's delay line at its delay ramp's value: per sample while the ramp glides (a step per
@@ -115,6 +130,7 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     for (auto* v : {&ampBypassDry, &cab1Buffer, &cab2Buffer, &scratchA, &scratchB, &envelope, &djentValues, &roomWet})
         v->assign (maxBlock, 0.0f);
+    tanhPairs.assign (2 * maxBlock, 0.0f);
 
     ampEnvelope.prepare (spec);
     restartStages();
@@ -525,11 +541,10 @@ void AmpChain::processInputHighPass (float* x, int n, const ParameterSnapshot& p
 {
     inputHighPassSwitch.setTargetValue (switchValue (p.ampHPF));
     auto* switched = scratchB.data();
-    copy (x, switched, n);
 
     const bool is7170 = currentChannel == amp7170;
+    BlockOps::filter (is7170 ? inputHighPass7170Switched : inputHighPassGleanSwitched, x, switched, n);
     BlockOps::filter (is7170 ? inputHighPass7170Block : inputHighPassGleanBlock, x, n);
-    BlockOps::filter (is7170 ? inputHighPass7170Switched : inputHighPassGleanSwitched, switched, n);
     BlockOps::mixTowards (x, switched, n, inputHighPassSwitch);
 }
 
@@ -555,8 +570,7 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
     if (fading)
         copy (x, ampBypassDry.data(), n);
 
-    for (int i = 0; i < n; ++i)
-        envelope[(size_t) i] = ampEnvelope.processSample (0, x[i]);
+    ampEnvelope.process (0, x, envelope.data(), n);
     ampEnvelope.snapToZero();
 
     bass.setTargetValue (p.ampBass);
@@ -593,8 +607,7 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
 
     bright.setTargetValue (switchValue (p.ampBright));
     auto* shelved = scratchA.data();
-    copy (x, shelved, n);
-    BlockOps::filter (brightShelf, shelved, n);
+    BlockOps::filter (brightShelf, x, shelved, n);
     BlockOps::mixTowards (x, shelved, n, bright);
 
     if (currentChannel == amp7170)
@@ -685,8 +698,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
         BlockOps::scale (x, n, 0.44668359f); // -7 dB
 
     auto* cut = scratchB.data();
-    copy (x, cut, n);
-    BlockOps::filter (djentCut, cut, n);
+    BlockOps::filter (djentCut, x, cut, n);
     for (int i = 0; i < n; ++i)
         x[i] += djentRamp[i] * (cut[i] - x[i]);
 
@@ -738,14 +750,12 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
     const auto g1 = gainKnob * (1.0f - 0.15f * j);
     stage1Gain7170.setGainLinear (1.0f + 0.5f * g1);
-    stage1Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, tightDrive (s1, 1.3f), 0.1f, 0.05f, false, scratchA.data());
+    runBiasedTanhStage (x, n, stage1Gain7170, env, tightDrive (s1, 1.3f), 0.1f, 0.05f, false, tanhPairs.data());
 
     BiquadCascade::process ({&midBoost7170, &preampHighPass, &preampLowPass}, x, n);
 
     stage2Gain7170.setGainLinear (1.0f + 0.5f * g1);
-    stage2Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, tightDrive (s2, 1.6f), 0.08f, -0.03f, false, scratchA.data());
+    runBiasedTanhStage (x, n, stage2Gain7170, env, tightDrive (s2, 1.6f), 0.08f, -0.03f, false, tanhPairs.data());
 
     if (toneRamping)
     {
@@ -765,8 +775,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     }
 
     stage3Gain7170.setGainLinear (1.0f + 0.6f * g1);
-    stage3Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, tightDrive (s3, 2.3f), 0.05f, 0.09f, true, scratchA.data());
+    runBiasedTanhStage (x, n, stage3Gain7170, env, tightDrive (s3, 2.3f), 0.05f, 0.09f, true, tanhPairs.data());
 
     if (midPosition == 1)
         applyMidFilter (x, n, toneRamping);
@@ -775,8 +784,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     if (s4Stage.isSmoothing() || s4Stage.getTargetValue() > 1.0e-4f)
     {
         auto* saturated = scratchA.data();
-        copy (x, saturated, n);
-        Waveshapers::scaledTanhBlock (saturated, n, s4Sat * s4Gain);
+        Waveshapers::scaledTanhBlock (x, saturated, n, s4Sat * s4Gain);
         forEachRampValue (s4Stage, n, [x, djentRamp, saturated] (int i, float v) { x[i] += v * (1.0f - djentRamp[i]) * (saturated[i] - x[i]); });
     }
     else
@@ -785,19 +793,19 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     }
 
     postBloomGain.setGainDecibels (postMult * bloomDb);
-    postBloomGain.process (x, n);
-    Waveshapers::postBloomBlock (x, n);
+    postBloomGain.forEachGain (n, [x] (int i, float g) { x[i] = x[i] * g * Waveshapers::postBloomDrive; });
+    fastTanhBlock (x, n);
 
     if (midPosition == 2)
         applyMidFilter (x, n, toneRamping);
 
     inverterGain.setGainLinear (std::clamp (p.inverterGain, 0.25f, 4.0f));
-    inverterGain.process (x, n);
-
     const auto master = p.ampMaster;
     const auto inverterDrive = master <= 5.0f ? 1.1f + 0.2f * master / 5.0f : 1.3f + 2.3f * (master - 5.0f) / 5.0f;
-    for (int i = 0; i < n; ++i)
-        x[i] = p.newTriode ? biasedPadeCurve (x[i], inverterDrive) : padeCurve (inverterDrive * x[i]);
+    inverterGain.forEachGain (n, [x, inverterDrive, newTriode = p.newTriode] (int i, float g) {
+        const auto u = x[i] * g;
+        x[i] = newTriode ? biasedPadeCurve (u, inverterDrive) : padeCurve (inverterDrive * u);
+    });
 
     if (midPosition == 3)
         applyMidFilter (x, n, toneRamping);
@@ -846,7 +854,6 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     // Tight (djent): a level-dependent high-pass, 40 Hz when quiet up to 90 Hz when loud,
     // designed at each segment's start from the peak of the segment before.
     auto* highPassed = scratchB.data();
-    copy (x, highPassed, n);
     for (int done = 0; done < n;)
     {
         if (highPassLevel.atSegmentStart() && dynamicHighPassInputs.changed ({highPassLevel.previousPeak()}))
@@ -857,7 +864,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
         const auto m = std::min (n - done, highPassLevel.remaining());
         highPassLevel.add (levels + done, m);
-        dynamicHighPass.process (highPassed + done, m);
+        dynamicHighPass.process (x + done, highPassed + done, m);
         done += m;
     }
     dynamicHighPass.snapToZero();
@@ -878,10 +885,9 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
     const auto k = 1.0f + (is7170 ? 5.0f : 3.0f) * p.ampMaster / 10.0f;
     auto* side = scratchB.data();
-    copy (x, side, n);
+    Waveshapers::scaledTanhBlock (x, side, n, k);
     Waveshapers::tubeStageBlock (x, n, k);
     powerStageGain.process (x, n);
-    Waveshapers::scaledTanhBlock (side, n, k);
     BiquadCascade::process ({&sideTo6L6Peak, &depthPeak}, side, n);
     BlockOps::mixTowards (x, side, n, powerAmp6L6);
 
