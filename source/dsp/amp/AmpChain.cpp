@@ -697,10 +697,11 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     if (! p.tabBypassAmp)
         BlockOps::scale (x, n, 0.44668359f); // -7 dB
 
+    // Tight's cut, then the pre-bloom gain.
     auto* cut = scratchB.data();
     BlockOps::filter (djentCut, x, cut, n);
-    for (int i = 0; i < n; ++i)
-        x[i] += djentRamp[i] * (cut[i] - x[i]);
+    preBloomGain.setGainDecibels (std::clamp (p.preBloomMult, 0.1f, 1.0f) * bloomDb);
+    preBloomGain.forEachGain (n, [x, cut, djentRamp] (int i, float g) { x[i] = (x[i] + djentRamp[i] * (cut[i] - x[i])) * g; });
 
     const auto s1 = std::clamp (p.s1Gain, 0.5f, 5.0f);
     const auto s2 = std::clamp (p.s2Gain, 0.5f, 5.0f);
@@ -708,7 +709,6 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     const auto s4Gain = std::clamp (p.s4Gain, 0.5f, 4.0f);
     const auto s4Sat = std::clamp (p.s4Sat, 0.1f, 7.0f);
     const auto s0 = std::clamp (p.s0Gain, 0.0f, 100.0f);
-    const auto preMult = std::clamp (p.preBloomMult, 0.1f, 1.0f);
     const auto postMult = std::clamp (p.postBloomMult, 0.1f, 1.0f);
     const auto midPosition = std::clamp (p.midPosition, 0, 4);
     const auto trebleMode = std::clamp (p.trebleMode, 0, 1);
@@ -723,8 +723,6 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     if (! toneRamping)
         toneStackB.update (sampleRate, bass.getCurrentValue(), mid.getCurrentValue(), treble.getCurrentValue(), trebleMode);
 
-    preBloomGain.setGainDecibels (preMult * bloomDb);
-    preBloomGain.process (x, n);
 
     brightDrive7170.setTargetValue (switchValue (p.ampBright));
     if (brightDrive7170.isSmoothing() || brightDrive7170.getTargetValue() > 1.0e-4f)
