@@ -35,12 +35,8 @@ inline void scaledTanhBlock (float* x, int n, float k) noexcept
     scaledTanhBlock (x, x, n, k);
 }
 
+/** The drive of the tanh after the 7170's post-bloom gain. */
 constexpr float postBloomDrive = 1.1f;
-
-inline void postBloomBlock (float* x, int n) noexcept
-{
-    scaledTanhBlock (x, n, postBloomDrive);
-}
 
 /** x[i] = tanh (padeCurve (1.12 k x[i]) + 0.05) - tanh (0.05), written with the tanh addition
     theorem: one tanh per sample, and exactly 0 at rest (a compile-time tanh (0.05) can differ
