@@ -33,31 +33,46 @@ void runShaper (float* x, int n, float drive) noexcept
         x[i] = Waveshapers::biasedPadeCurve (x[i], drive);
 }
 
-/** The 7170's biased tanh stage: bias rises with the amp envelope, re-centred at 0. drive (i)
-    gives the drive at sample i; rest: scratch of n samples. */
+/** The 7170's biased tanh stage after its gain: bias rises with the amp envelope, re-centred at
+    0. drive (i) gives the drive at sample i; pair: scratch of 2n samples, where both tanh
+    arguments of each sample go, so that one block of tanhs takes them. */
 template <typename Drive>
-void runBiasedTanhStage (float* x, int n, const float* env, Drive drive, float envScale, float biasOffset, bool powerLawInput, float* rest) noexcept
+void runBiasedTanhStage (float* x, int n, RampedGain& gain, const float* env, Drive drive, float envScale, float biasOffset, bool powerLawInput, float* pair) noexcept
 {
+    auto* biased = pair;
+    auto* rest = pair + n;
+    const auto bias = [env, envScale, biasOffset] (int i) { return std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset; };
+
     if (powerLawInput)
     {
+        gain.forEachGain (n, [x, pair] (int i, float g) {
+            x[i] *= g;
+            pair[i] = std::abs (x[i]);
+        });
+        powBlock (pair, 1.1f, pair, n);
         for (int i = 0; i < n; ++i)
-            rest[i] = std::abs (x[i]);
-        powBlock (rest, 1.1f, rest, n);
-        for (int i = 0; i < n; ++i)
-            x[i] = std::copysign (rest[i], x[i]);
-    }
+            x[i] = std::copysign (pair[i], x[i]);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto beta = std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset;
-        const auto d = drive (i);
-        x[i] = d * (x[i] + beta);
-        rest[i] = d * beta;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto beta = bias (i);
+            const auto d = drive (i);
+            biased[i] = d * (x[i] + beta);
+            rest[i] = d * beta;
+        }
     }
-    fastTanhBlock (x, n);
-    fastTanhBlock (rest, n);
+    else
+    {
+        gain.forEachGain (n, [x, biased, rest, &bias, &drive] (int i, float g) {
+            const auto beta = bias (i);
+            const auto d = drive (i);
+            biased[i] = d * (x[i] * g + beta);
+            rest[i] = d * beta;
+        });
+    }
+    fastTanhBlock (pair, 2 * n);
     for (int i = 0; i < n; ++i)
-        x[i] -= rest[i];
+        x[i] = biased[i] - rest[i];
 }
 
 /** A cab's delay line at its delay ramp's value: per sample while the ramp glides (a step per
@@ -116,6 +131,7 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     for (auto* v : {&ampBypassDry, &cab1Buffer, &cab2Buffer, &scratchA, &scratchB, &envelope, &djentValues, &roomWet})
         v->assign (maxBlock, 0.0f);
+    tanhPairs.assign (2 * maxBlock, 0.0f);
 
     ampEnvelope.prepare (spec);
     restartStages();
@@ -526,11 +542,10 @@ void AmpChain::processInputHighPass (float* x, int n, const ParameterSnapshot& p
 {
     inputHighPassSwitch.setTargetValue (switchValue (p.ampHPF));
     auto* switched = scratchB.data();
-    copy (x, switched, n);
 
     const bool is7170 = currentChannel == amp7170;
+    BlockOps::filter (is7170 ? inputHighPass7170Switched : inputHighPassGleanSwitched, x, switched, n);
     BlockOps::filter (is7170 ? inputHighPass7170Block : inputHighPassGleanBlock, x, n);
-    BlockOps::filter (is7170 ? inputHighPass7170Switched : inputHighPassGleanSwitched, switched, n);
     BlockOps::mixTowards (x, switched, n, inputHighPassSwitch);
 }
 
@@ -556,8 +571,7 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
     if (fading)
         copy (x, ampBypassDry.data(), n);
 
-    for (int i = 0; i < n; ++i)
-        envelope[(size_t) i] = ampEnvelope.processSample (0, x[i]);
+    ampEnvelope.process (0, x, envelope.data(), n);
     ampEnvelope.snapToZero();
 
     bass.setTargetValue (p.ampBass);
@@ -594,8 +608,7 @@ void AmpChain::processAmpRegion (float* x, int n, const ParameterSnapshot& p) no
 
     bright.setTargetValue (switchValue (p.ampBright));
     auto* shelved = scratchA.data();
-    copy (x, shelved, n);
-    BlockOps::filter (brightShelf, shelved, n);
+    BlockOps::filter (brightShelf, x, shelved, n);
     BlockOps::mixTowards (x, shelved, n, bright);
 
     if (currentChannel == amp7170)
@@ -685,11 +698,11 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     if (! p.tabBypassAmp)
         BlockOps::scale (x, n, 0.44668359f); // -7 dB
 
+    // Tight's cut, then the pre-bloom gain.
     auto* cut = scratchB.data();
-    copy (x, cut, n);
-    BlockOps::filter (djentCut, cut, n);
-    for (int i = 0; i < n; ++i)
-        x[i] += djentRamp[i] * (cut[i] - x[i]);
+    BlockOps::filter (djentCut, x, cut, n);
+    preBloomGain.setGainDecibels (std::clamp (p.preBloomMult, 0.1f, 1.0f) * bloomDb);
+    preBloomGain.forEachGain (n, [x, cut, djentRamp] (int i, float g) { x[i] = (x[i] + djentRamp[i] * (cut[i] - x[i])) * g; });
 
     const auto s1 = std::clamp (p.s1Gain, 0.5f, 5.0f);
     const auto s2 = std::clamp (p.s2Gain, 0.5f, 5.0f);
@@ -697,7 +710,6 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     const auto s4Gain = std::clamp (p.s4Gain, 0.5f, 4.0f);
     const auto s4Sat = std::clamp (p.s4Sat, 0.1f, 7.0f);
     const auto s0 = std::clamp (p.s0Gain, 0.0f, 100.0f);
-    const auto preMult = std::clamp (p.preBloomMult, 0.1f, 1.0f);
     const auto postMult = std::clamp (p.postBloomMult, 0.1f, 1.0f);
     const auto midPosition = std::clamp (p.midPosition, 0, 4);
     const auto trebleMode = std::clamp (p.trebleMode, 0, 1);
@@ -712,8 +724,6 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     if (! toneRamping)
         toneStackB.update (sampleRate, bass.getCurrentValue(), mid.getCurrentValue(), treble.getCurrentValue(), trebleMode);
 
-    preBloomGain.setGainDecibels (preMult * bloomDb);
-    preBloomGain.process (x, n);
 
     brightDrive7170.setTargetValue (switchValue (p.ampBright));
     if (brightDrive7170.isSmoothing() || brightDrive7170.getTargetValue() > 1.0e-4f)
@@ -739,14 +749,12 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
     const auto g1 = gainKnob * (1.0f - 0.15f * j);
     stage1Gain7170.setGainLinear (1.0f + 0.5f * g1);
-    stage1Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, tightDrive (s1, 1.3f), 0.1f, 0.05f, false, scratchA.data());
+    runBiasedTanhStage (x, n, stage1Gain7170, env, tightDrive (s1, 1.3f), 0.1f, 0.05f, false, tanhPairs.data());
 
     BiquadCascade::process ({&midBoost7170, &preampHighPass, &preampLowPass}, x, n);
 
     stage2Gain7170.setGainLinear (1.0f + 0.5f * g1);
-    stage2Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, tightDrive (s2, 1.6f), 0.08f, -0.03f, false, scratchA.data());
+    runBiasedTanhStage (x, n, stage2Gain7170, env, tightDrive (s2, 1.6f), 0.08f, -0.03f, false, tanhPairs.data());
 
     if (toneRamping)
     {
@@ -766,8 +774,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     }
 
     stage3Gain7170.setGainLinear (1.0f + 0.6f * g1);
-    stage3Gain7170.process (x, n);
-    runBiasedTanhStage (x, n, env, tightDrive (s3, 2.3f), 0.05f, 0.09f, true, scratchA.data());
+    runBiasedTanhStage (x, n, stage3Gain7170, env, tightDrive (s3, 2.3f), 0.05f, 0.09f, true, tanhPairs.data());
 
     if (midPosition == 1)
         applyMidFilter (x, n, toneRamping);
@@ -776,8 +783,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     if (s4Stage.isSmoothing() || s4Stage.getTargetValue() > 1.0e-4f)
     {
         auto* saturated = scratchA.data();
-        copy (x, saturated, n);
-        Waveshapers::scaledTanhBlock (saturated, n, s4Sat * s4Gain);
+        Waveshapers::scaledTanhBlock (x, saturated, n, s4Sat * s4Gain);
         forEachRampValue (s4Stage, n, [x, djentRamp, saturated] (int i, float v) { x[i] += v * (1.0f - djentRamp[i]) * (saturated[i] - x[i]); });
     }
     else
@@ -786,19 +792,19 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     }
 
     postBloomGain.setGainDecibels (postMult * bloomDb);
-    postBloomGain.process (x, n);
-    Waveshapers::postBloomBlock (x, n);
+    postBloomGain.forEachGain (n, [x] (int i, float g) { x[i] = x[i] * g * Waveshapers::postBloomDrive; });
+    fastTanhBlock (x, n);
 
     if (midPosition == 2)
         applyMidFilter (x, n, toneRamping);
 
     inverterGain.setGainLinear (std::clamp (p.inverterGain, 0.25f, 4.0f));
-    inverterGain.process (x, n);
-
     const auto master = p.ampMaster;
     const auto inverterDrive = master <= 5.0f ? 1.1f + 0.2f * master / 5.0f : 1.3f + 2.3f * (master - 5.0f) / 5.0f;
-    for (int i = 0; i < n; ++i)
-        x[i] = p.newTriode ? biasedPadeCurve (x[i], inverterDrive) : padeCurve (inverterDrive * x[i]);
+    inverterGain.forEachGain (n, [x, inverterDrive, newTriode = p.newTriode] (int i, float g) {
+        const auto u = x[i] * g;
+        x[i] = newTriode ? biasedPadeCurve (u, inverterDrive) : padeCurve (inverterDrive * u);
+    });
 
     if (midPosition == 3)
         applyMidFilter (x, n, toneRamping);
@@ -847,7 +853,6 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
     // Tight (djent): a level-dependent high-pass, 40 Hz when quiet up to 90 Hz when loud,
     // designed at each segment's start from the peak of the segment before.
     auto* highPassed = scratchB.data();
-    copy (x, highPassed, n);
     for (int done = 0; done < n;)
     {
         if (highPassLevel.atSegmentStart() && dynamicHighPassInputs.changed ({highPassLevel.previousPeak()}))
@@ -858,7 +863,7 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
         const auto m = std::min (n - done, highPassLevel.remaining());
         highPassLevel.add (levels + done, m);
-        dynamicHighPass.process (highPassed + done, m);
+        dynamicHighPass.process (x + done, highPassed + done, m);
         done += m;
     }
     dynamicHighPass.snapToZero();
@@ -879,10 +884,9 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
 
     const auto k = 1.0f + (is7170 ? 5.0f : 3.0f) * p.ampMaster / 10.0f;
     auto* side = scratchB.data();
-    copy (x, side, n);
+    Waveshapers::scaledTanhBlock (x, side, n, k);
     Waveshapers::tubeStageBlock (x, n, k);
     powerStageGain.process (x, n);
-    Waveshapers::scaledTanhBlock (side, n, k);
     BiquadCascade::process ({&sideTo6L6Peak, &depthPeak}, side, n);
     BlockOps::mixTowards (x, side, n, powerAmp6L6);
 

@@ -84,8 +84,9 @@ private:
 
     CabSlot cabSlot1, cabSlot2;
 
-    // Scratch of one block: dry copies, side paths, the cabs' inputs, per-sample envelopes.
-    std::vector<float> ampBypassDry, cab1Buffer, cab2Buffer, scratchA, scratchB, envelope, djentValues, roomWet;
+    // Scratch of one block: dry copies, side paths, the cabs' inputs, per-sample envelopes; of
+    // two blocks: the arguments of the biased stages' tanhs.
+    std::vector<float> ampBypassDry, cab1Buffer, cab2Buffer, scratchA, scratchB, envelope, djentValues, roomWet, tanhPairs;
 
     //==============================================================================
     void processPiece (float* x, int n, const ParameterSnapshot& p) noexcept;

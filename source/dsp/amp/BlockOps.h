@@ -18,6 +18,13 @@ inline void filter (Biquad& f, float* x, int n) noexcept
     f.snapToZero();
 }
 
+/** filter() of in, written to out. */
+inline void filter (Biquad& f, const float* in, float* out, int n) noexcept
+{
+    f.process (in, out, n);
+    f.snapToZero();
+}
+
 /** Multiplies n samples by gain: inline, so that it is built for the caller's instruction set
     and costs no call on short blocks. */
 inline void scale (float* x, int n, float gain) noexcept

@@ -55,8 +55,9 @@ GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const Paramet
     {
         const auto m = std::min (chunk, n - start);
         float levels[chunk], gains[chunk];
+        detector.process (0, x + start, levels, m);
         for (int i = 0; i < m; ++i)
-            levels[i] = gains[i] = detector.processSample (0, x[start + i]) + 1.0e-9f;
+            levels[i] = gains[i] = levels[i] + 1.0e-9f;
         log10Block (gains, m);
         for (int i = 0; i < m; ++i)
             gains[i] = -gainReductionDb (levels[i], gains[i], p.compPedalCompression);
@@ -68,9 +69,8 @@ GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const Paramet
 
     makeup.process (x, n);
     output.setGainDecibels (p.compPedalOutput);
-    output.process (x, n);
-
-    Waveshapers::scaledTanhBlock (x, n, 1.8f);
+    output.forEachGain (n, [x] (int i, float g) { x[i] = x[i] * g * 1.8f; });
+    fastTanhBlock (x, n);
     for (int i = 0; i < n; ++i)
         x[i] *= 0.63095737f;
 

@@ -66,48 +66,60 @@ GALDREN_DISPATCHED void NoiseGate::process (float* x, int n, float releaseSecond
         closeLevel *= closeLevel;
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        envelope = x[i] * x[i] * (1.0f - a) + envelope * a;
+    // The state in locals: x may alias the members.
+    auto env = envelope, g = gain, target = gainTarget;
+    auto hold = holdCounter;
+    auto isOpen = open;
+    const auto closeAt = closeLevel, openAt = openLevel;
+    const auto holdFor = holdLength;
+
+    forEachRampValue (mix, n, [&] (int i, float m) {
+        env = x[i] * x[i] * (1.0f - a) + env * a;
 
         if (on)
         {
-            if (open)
+            if (isOpen)
             {
-                if (envelope < closeLevel)
+                if (env < closeAt)
                 {
-                    if (holdCounter > 0)
+                    if (hold > 0)
                     {
-                        --holdCounter;
+                        --hold;
                     }
                     else
                     {
-                        open = false;
-                        gainTarget = 0.0f;
+                        isOpen = false;
+                        target = 0.0f;
                     }
                 }
                 else
                 {
-                    holdCounter = holdLength;
+                    hold = holdFor;
                 }
             }
-            else if (envelope > openLevel)
+            else if (env > openAt)
             {
-                open = true;
-                gainTarget = 1.0f;
-                holdCounter = holdLength;
+                isOpen = true;
+                target = 1.0f;
+                hold = holdFor;
             }
 
-            gain = gainTarget + (gain - gainTarget) * (gainTarget > gain ? k : release);
+            g = target + (g - target) * (target > g ? k : release);
         }
         else
         {
-            gainTarget = 1.0f;
-            holdCounter = 0;
-            open = true;
-            gain = 1.0f + (gain - 1.0f) * k;
+            target = 1.0f;
+            hold = 0;
+            isOpen = true;
+            g = 1.0f + (g - 1.0f) * k;
         }
 
-        x[i] += mix.getNextValue() * (x[i] * gain - x[i]);
-    }
+        x[i] += m * (x[i] * g - x[i]);
+    });
+
+    envelope = env;
+    gain = g;
+    gainTarget = target;
+    holdCounter = hold;
+    open = isOpen;
 }

@@ -89,9 +89,9 @@ GALDREN_DISPATCHED void OverdrivePedal::process (float* x, int n, const Paramete
     volumeGain.setGainDecibels (p.overdrivePedalVolume);
 
     BlockOps::filter (preHighPass, x, n);
-    driveGain.process (x, n);
-
-    Waveshapers::scaledTanhBlock (x, n, shaperDrive (d));
+    const auto drive = shaperDrive (d);
+    driveGain.forEachGain (n, [x, drive] (int i, float g) { x[i] = x[i] * g * drive; });
+    fastTanhBlock (x, n);
 
     BiquadCascade::process ({&midPeak, &toneLowPass, &bitePeak}, x, n);
     volumeGain.process (x, n);

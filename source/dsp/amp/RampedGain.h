@@ -42,6 +42,15 @@ public:
         }
     }
 
+    /** Calls fn (i, g) for i from 0 to n - 1, g the gain process() gives sample i (x * g is
+        process() bit for bit, a steady gain of 1 included): for a caller that applies the gain
+        in a loop of its own. */
+    template <typename Fn>
+    void forEachGain (int n, Fn&& fn) noexcept
+    {
+        forEachRampValue (ramp, n, fn);
+    }
+
     const LinearRamp& getRamp() const noexcept { return ramp; }
 
 private:

@@ -22,18 +22,21 @@ inline float biasedPadeCurve (float x, float drive) noexcept
     return 0.955f * (padeCurve (k * (x + 0.085f)) - padeCurve (k * 0.085f));
 }
 
-/** x[i] = fastTanh (k x[i]) for n samples. */
-inline void scaledTanhBlock (float* x, int n, float k) noexcept
+/** out[i] = fastTanh (k in[i]) for n samples; out may be in. */
+inline void scaledTanhBlock (const float* in, float* out, int n, float k) noexcept
 {
     for (int i = 0; i < n; ++i)
-        x[i] *= k;
-    fastTanhBlock (x, n);
+        out[i] = in[i] * k;
+    fastTanhBlock (out, n);
 }
 
-inline void postBloomBlock (float* x, int n) noexcept
+inline void scaledTanhBlock (float* x, int n, float k) noexcept
 {
-    scaledTanhBlock (x, n, 1.1f);
+    scaledTanhBlock (x, x, n, k);
 }
+
+/** The drive of the tanh after the 7170's post-bloom gain. */
+constexpr float postBloomDrive = 1.1f;
 
 /** x[i] = tanh (padeCurve (1.12 k x[i]) + 0.05) - tanh (0.05), written with the tanh addition
     theorem: one tanh per sample, and exactly 0 at rest (a compile-time tanh (0.05) can differ

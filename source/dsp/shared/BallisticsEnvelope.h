@@ -63,19 +63,41 @@ public:
             juce::dsp::util::snapToZero (old);
     }
 
-    float processSample (int channel, float input) noexcept
+    float processSample (int channel, float input) noexcept { return stepper() (yold[(size_t) channel], input); }
+
+    /** processSample of each of n samples of one channel, from in to out (which may be in). */
+    void process (int channel, const float* in, float* out, int n) noexcept
     {
-        input = levelType == LevelType::RMS ? input * input : std::abs (input);
+        // The state and constants in locals: out may alias the members.
+        const auto step = stepper();
+        auto old = yold[(size_t) channel];
 
-        auto& old = yold[(size_t) channel];
-        const auto cte = input > old ? cteAT : cteRL;
-        const auto result = input + cte * (old - input);
-        old = result;
+        for (int i = 0; i < n; ++i)
+            out[i] = step (old, in[i]);
 
-        return levelType == LevelType::RMS ? std::sqrt (result) : result;
+        yold[(size_t) channel] = old;
     }
 
 private:
+    struct Step
+    {
+        LevelType levelType;
+        float cteAT, cteRL;
+
+        float operator() (float& old, float input) const noexcept
+        {
+            input = levelType == LevelType::RMS ? input * input : std::abs (input);
+
+            const auto cte = input > old ? cteAT : cteRL;
+            const auto result = input + cte * (old - input);
+            old = result;
+
+            return levelType == LevelType::RMS ? std::sqrt (result) : result;
+        }
+    };
+
+    Step stepper() const noexcept { return { levelType, cteAT, cteRL }; }
+
     float limitedCte (float timeMs) const noexcept { return timeMs < 1.0e-3f ? 0.0f : static_cast<float> (std::exp (expFactor / timeMs)); }
 
     std::vector<float> yold;

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+
 /** Normalised biquad coefficients (a0 = 1). */
 struct BiquadCoefficients
 {
@@ -53,23 +55,30 @@ public:
         return y;
     }
 
-    void process (float* samples, int numSamples) noexcept
+    void process (float* samples, int numSamples) noexcept { process (samples, samples, numSamples); }
+
+    /** process() from in to out, which may be in: a filtered copy costs no copying pass. */
+    void process (const float* in, float* out, int numSamples) noexcept
     {
         if (skipsBlock())
+        {
+            if (out != in)
+                std::copy (in, in + numSamples, out);
             return;
+        }
 
-        // The same arithmetic as processSample, on copies: the compiler must assume that samples
-        // may alias the members, and would otherwise load and store them on every sample.
+        // The same arithmetic as processSample, on copies: the compiler must assume that the
+        // samples may alias the members, and would otherwise load and store them on every sample.
         const auto [b0, b1, b2, a1, a2] = c;
         auto z1 = s1, z2 = s2;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto x = samples[i];
+            const auto x = in[i];
             const auto y = b0 * x + z1;
             z1 = b1 * x - a1 * y + z2;
             z2 = b2 * x - a2 * y;
-            samples[i] = y;
+            out[i] = y;
         }
 
         s1 = z1;

@@ -22,7 +22,7 @@ float tubeStage (float x)
 
 float postBloom (float x)
 {
-    return ofOne (postBloomBlock, x);
+    return ofOne ([] (float* v, int n) { scaledTanhBlock (v, n, postBloomDrive); }, x);
 }
 } // namespace
 

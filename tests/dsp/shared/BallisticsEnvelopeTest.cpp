@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 // The envelope stands in for juce::dsp::BallisticsFilter<float>: every output must be the one
 // JUCE's gives, peak and RMS, two channels, at several rates, with the times moved (0 included)
 // and a snap to zero between samples.
@@ -42,5 +45,38 @@ TEST (BallisticsEnvelope, MatchesJuceSampleForSample)
                     << "RMS " << (levelType == LevelType::RMS) << ", rate " << rate << ", sample " << i;
             }
         }
+    }
+}
+
+// The block form is processSample over the block, bit for bit, in place or into another buffer,
+// whatever the block lengths.
+TEST (BallisticsEnvelope, BlockMatchesSampleBySample)
+{
+    using LevelType = BallisticsEnvelope::LevelType;
+    const auto input = testsignals::noise (4000, 7u);
+
+    for (const auto levelType : { LevelType::peak, LevelType::RMS })
+    {
+        BallisticsEnvelope perSample, outOfPlace, inPlace;
+        for (auto* f : { &perSample, &outOfPlace, &inPlace })
+        {
+            f->prepare ({ 48000.0, 512, 1 });
+            f->setLevelCalculationType (levelType);
+        }
+
+        std::vector<float> expected (input.size()), copied (input.size());
+        auto overwritten = input;
+        for (size_t i = 0; i < input.size(); ++i)
+            expected[i] = perSample.processSample (0, input[i]);
+
+        for (size_t start = 0, n = 1; start < input.size(); start += n, n = n % 37 + 1)
+        {
+            const auto m = static_cast<int> (std::min (n, input.size() - start));
+            outOfPlace.process (0, input.data() + start, copied.data() + start, m);
+            inPlace.process (0, overwritten.data() + start, overwritten.data() + start, m);
+        }
+
+        EXPECT_EQ (copied, expected) << "RMS " << (levelType == LevelType::RMS);
+        EXPECT_EQ (overwritten, expected) << "RMS " << (levelType == LevelType::RMS);
     }
 }

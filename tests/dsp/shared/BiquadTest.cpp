@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -50,4 +51,28 @@ TEST (Biquad, BandSetFlatWhileRingingKeepsItsTail)
 
     EXPECT_GT (peak (tail.data(), static_cast<int> (tail.size())), 1.0e-3f);
     EXPECT_EQ (tail, reference);
+}
+
+// A filtered copy (out of place) is the in-place block bit for bit, the input left as it was:
+// for a ringing band, and for a flat one that skips its block and only copies.
+TEST (Biquad, OutOfPlaceBlockMatchesInPlace)
+{
+    for (const auto gain : { 4.0f, 1.0f })
+    {
+        Biquad inPlace;
+        inPlace.setCoefficients (BiquadDesign::peak (fs, 1000.0, 0.7f, gain));
+        auto outOfPlace = inPlace;
+        const auto input = pluckedString (fs, 110.0, 4096);
+
+        auto block = input;
+        std::vector<float> copy (input.size());
+        for (size_t start = 0; start < input.size(); start += 100)
+        {
+            const auto n = static_cast<int> (std::min<size_t> (100, input.size() - start));
+            inPlace.process (block.data() + start, n);
+            outOfPlace.process (input.data() + start, copy.data() + start, n);
+        }
+
+        EXPECT_EQ (copy, block) << "gain " << gain;
+    }
 }
