@@ -175,27 +175,33 @@ inline T select (Mask mask, T a, T b) noexcept
     return mask ? a : b;
 }
 
-/** std::min and std::max per lane: b < a ? b : a and a < b ? b : a. Four lanes take SSE's
-    minps and maxps, which return exactly that (their second operand unless the first wins
-    outright): SSE2 has no blend, so a select there is three instructions after the compare. */
-template <typename T>
-inline T min (T a, T b) noexcept
+namespace detail
+{
+/** b where it is below a (lower) or above it, else a, per lane. Four lanes take SSE's minps
+    and maxps, which return exactly that (their second operand unless the first wins outright):
+    SSE2 has no blend, so a select there is three instructions after the compare. */
+template <bool lower, typename T>
+inline T bWhereBeyond (T a, T b) noexcept
 {
 #if defined(__SSE2__)
     if constexpr (std::is_same_v<T, Floats<4>>)
-        return _mm_min_ps (b, a);
+        return lower ? _mm_min_ps (b, a) : _mm_max_ps (b, a);
 #endif
-    return select (b < a, b, a);
+    return lower ? select (b < a, b, a) : select (a < b, b, a);
+}
+} // namespace detail
+
+/** std::min and std::max per lane: b < a ? b : a and a < b ? b : a. */
+template <typename T>
+inline T min (T a, T b) noexcept
+{
+    return detail::bWhereBeyond<true> (a, b);
 }
 
 template <typename T>
 inline T max (T a, T b) noexcept
 {
-#if defined(__SSE2__)
-    if constexpr (std::is_same_v<T, Floats<4>>)
-        return _mm_max_ps (b, a);
-#endif
-    return select (a < b, b, a);
+    return detail::bWhereBeyond<false> (a, b);
 }
 
 /** x < lo ? lo : std::min (hi, x), per lane. */
