@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 // The envelope stands in for juce::dsp::BallisticsFilter<float>: every output must be the one
@@ -57,12 +58,13 @@ TEST (BallisticsEnvelope, BlockMatchesSampleBySample)
 
     for (const auto levelType : { LevelType::peak, LevelType::RMS })
     {
-        BallisticsEnvelope perSample, outOfPlace, inPlace;
-        for (auto* f : { &perSample, &outOfPlace, &inPlace })
+        std::array<BallisticsEnvelope, 3> envelopes;
+        for (auto& f : envelopes)
         {
-            f->prepare ({ 48000.0, 512, 1 });
-            f->setLevelCalculationType (levelType);
+            f.prepare ({ 48000.0, 512, 1 });
+            f.setLevelCalculationType (levelType);
         }
+        auto& [perSample, outOfPlace, inPlace] = envelopes;
 
         std::vector<float> expected (input.size()), copied (input.size());
         auto overwritten = input;
