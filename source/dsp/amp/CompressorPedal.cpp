@@ -4,9 +4,24 @@
 #include "../../processor/ParameterSnapshot.h"
 #include "BlockOps.h"
 #include "Waveshapers.h"
+#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/Log10fBatch.h"
 
 #include <cmath>
+
+namespace
+{
+/** Gain reduction in dB for detector levels l = level + 1e-9 and their log10, a sample or a
+    batch at a time. */
+template <typename T>
+T gainReductionDb (T l, T log10OfL, float compression) noexcept
+{
+    const auto threshold = -10.0f - 3.0f * compression;
+    const auto floor = Lanes::splat<T> (-100.0f);
+    const auto levelDb = Lanes::select (l > 0.0f, Lanes::max (20.0f * log10OfL, floor), floor);
+    return Lanes::select (levelDb > threshold, 0.8333333f * (levelDb - threshold), T {});
+}
+} // namespace
 
 void CompressorPedal::prepare (double sampleRate) noexcept
 {
@@ -28,13 +43,6 @@ void CompressorPedal::reset() noexcept
     on.setCurrentAndTargetValue (0.0f);
 }
 
-float CompressorPedal::gainReductionDb (float l, float log10OfL, float compression) noexcept
-{
-    const auto threshold = -10.0f - 3.0f * compression;
-    const auto levelDb = l > 0.0f ? std::max (20.0f * log10OfL, -100.0f) : -100.0f;
-    return levelDb > threshold ? 0.8333333f * (levelDb - threshold) : 0.0f;
-}
-
 GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const ParameterSnapshot& p, float* dry) noexcept
 {
     on.setTargetValue (p.dynaCompMode ? 1.0f : 0.0f);
@@ -48,31 +56,31 @@ GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const Paramet
         std::copy (x, x + n, dry);
 
     makeup.setGainDecibels (3.0f + 0.9f * p.compPedalCompression);
+    output.setGainDecibels (p.compPedalOutput);
+    const auto compression = p.compPedalCompression;
 
     // The gains are worked out a chunk at a time, their logarithms and powers taken together.
-    constexpr int chunk = 64;
+    constexpr int chunk = 256;
     for (int start = 0; start < n; start += chunk)
     {
         const auto m = std::min (chunk, n - start);
+        const auto y = x + start;
         float levels[chunk], gains[chunk];
-        detector.process (0, x + start, levels, m);
+        detector.process (0, y, levels, m);
         for (int i = 0; i < m; ++i)
             levels[i] = gains[i] = levels[i] + 1.0e-9f;
         log10Block (gains, m);
-        for (int i = 0; i < m; ++i)
-            gains[i] = -gainReductionDb (levels[i], gains[i], p.compPedalCompression);
+        Lanes::forEachBatchAtBuildWidth (m, [&]<typename T> (int i) {
+            Lanes::store (gains + i, -gainReductionDb (Lanes::load<T> (levels + i), Lanes::load<T> (gains + i), compression));
+        });
         BlockOps::decibelsToGains (gains, m);
-        for (int i = 0; i < m; ++i)
-            x[start + i] *= gains[i];
+
+        makeup.forEachGain (m, [y, &gains] (int i, float g) { gains[i] = y[i] * gains[i] * g; });
+        output.forEachGain (m, [y, &gains] (int i, float g) { y[i] = gains[i] * g * 1.8f; });
+        fastTanhBlock (y, m);
+        BlockOps::scale (y, m, 0.63095737f);
     }
     detector.snapToZero();
-
-    makeup.process (x, n);
-    output.setGainDecibels (p.compPedalOutput);
-    output.forEachGain (n, [x] (int i, float g) { x[i] = x[i] * g * 1.8f; });
-    fastTanhBlock (x, n);
-    for (int i = 0; i < n; ++i)
-        x[i] *= 0.63095737f;
 
     if (fading)
         BlockOps::crossfade (x, dry, n, on);

@@ -20,9 +20,6 @@ public:
     /** dry: scratch of at least n samples for the switch crossfade. */
     void process (float* x, int n, const ParameterSnapshot& p, float* dry) noexcept;
 
-    /** Gain reduction in dB for a detector level l = level + 1e-9 and its log10. */
-    static float gainReductionDb (float l, float log10OfL, float compression) noexcept;
-
 private:
     BallisticsEnvelope detector;
     RampedGain makeup, output;
