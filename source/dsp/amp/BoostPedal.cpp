@@ -52,13 +52,9 @@ GALDREN_DISPATCHED void BoostPedal::process (float* x, int n, const ParameterSna
     if (! (on.getTargetValue() * amount.getTargetValue() > 1.0e-4f))
         n = std::min (n, std::max (on.getRemainingSteps(), amount.getRemainingSteps()));
 
-    std::copy (x, x + n, wet);
-    BlockOps::filter (bandPass, wet, n);
+    BlockOps::filter (bandPass, x, wet, n);
     driveGain.setGainDecibels (p.galDriveDb);
-    driveGain.process (wet, n);
-
-    for (int i = 0; i < n; ++i)
-        wet[i] = Waveshapers::softClipCurve (wet[i]);
+    driveGain.forEachGain (n, [wet] (int i, float g) { wet[i] = Waveshapers::softClipCurve (wet[i] * g); });
 
     if (gliding)
     {
@@ -67,6 +63,9 @@ GALDREN_DISPATCHED void BoostPedal::process (float* x, int n, const ParameterSna
     }
     else
     {
-        juce::FloatVectorOperations::addWithMultiply (x, wet, on.getCurrentValue() * amount.getCurrentValue(), n);
+        // Inline, so that it is built for the caller's instruction set.
+        const auto mix = on.getCurrentValue() * amount.getCurrentValue();
+        for (int i = 0; i < n; ++i)
+            x[i] += mix * wet[i];
     }
 }
