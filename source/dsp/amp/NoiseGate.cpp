@@ -73,49 +73,65 @@ GALDREN_DISPATCHED void NoiseGate::process (float* x, int n, float releaseSecond
     const auto closeAt = closeLevel, openAt = openLevel;
     const auto holdFor = holdLength;
 
-    forEachRampValue (mix, n, [&] (int i, float m) {
-        env = x[i] * x[i] * (1.0f - a) + env * a;
+    // A chunk at a time: the envelope's inputs in a batch loop, the gains one sample after
+    // another, then the mix in a batch loop.
+    constexpr int chunk = 256;
+    for (int start = 0; start < n; start += chunk)
+    {
+        const auto m = std::min (chunk, n - start);
+        const auto y = x + start;
+        float power[chunk], gains[chunk];
 
-        if (on)
+        for (int i = 0; i < m; ++i)
+            power[i] = y[i] * y[i] * (1.0f - a);
+
+        for (int i = 0; i < m; ++i)
         {
-            if (isOpen)
+            env = power[i] + env * a;
+
+            if (on)
             {
-                if (env < closeAt)
+                if (isOpen)
                 {
-                    if (hold > 0)
+                    if (env < closeAt)
                     {
-                        --hold;
+                        if (hold > 0)
+                        {
+                            --hold;
+                        }
+                        else
+                        {
+                            isOpen = false;
+                            target = 0.0f;
+                        }
                     }
                     else
                     {
-                        isOpen = false;
-                        target = 0.0f;
+                        hold = holdFor;
                     }
                 }
-                else
+                else if (env > openAt)
                 {
+                    isOpen = true;
+                    target = 1.0f;
                     hold = holdFor;
                 }
+
+                g = target + (g - target) * (target > g ? k : release);
             }
-            else if (env > openAt)
+            else
             {
-                isOpen = true;
                 target = 1.0f;
-                hold = holdFor;
+                hold = 0;
+                isOpen = true;
+                g = 1.0f + (g - 1.0f) * k;
             }
 
-            g = target + (g - target) * (target > g ? k : release);
-        }
-        else
-        {
-            target = 1.0f;
-            hold = 0;
-            isOpen = true;
-            g = 1.0f + (g - 1.0f) * k;
+            gains[i] = g;
         }
 
-        x[i] += m * (x[i] * g - x[i]);
-    });
+        forEachRampValue (mix, m, [y, &gains] (int i, float v) { y[i] += v * (y[i] * gains[i] - y[i]); });
+    }
 
     envelope = env;
     gain = g;
