@@ -2,6 +2,7 @@
 
 #include "dsp/cab/PartitionPlan.h"
 #include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <juce_core/juce_core.h>
@@ -290,22 +291,21 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     const auto* time = transformOutput (fft, sum.get(), output.get());
     const auto* current = time + inputPosition;
     const auto* previous = overlap.get() + inputPosition;
+    using Lanes::load;
 
     if (ahead != nullptr)
     {
         // Blocks start on multiples of B, so a block lies in one piece in the line.
         auto* later = ahead.get() + (now & aheadMask);
 
-        for (size_t i = 0; i < count; ++i)
-        {
-            out[i] = (current[i] + previous[i]) + later[i];
-            later[i] = 0.0f;
-        }
+        Lanes::forEachBatchAtBuildWidth ((int) count, [&]<typename T> (int i) {
+            Lanes::store (out + i, (load<T> (current + i) + load<T> (previous + i)) + load<T> (later + i));
+            Lanes::store (later + i, T {});
+        });
     }
     else
     {
-        for (size_t i = 0; i < count; ++i)
-            out[i] = current[i] + previous[i];
+        Lanes::forEachBatchAtBuildWidth ((int) count, [&]<typename T> (int i) { Lanes::store (out + i, load<T> (current + i) + load<T> (previous + i)); });
     }
 
     inputPosition += count;
