@@ -2,6 +2,7 @@
 
 #include "dsp/cab/PartitionPlan.h"
 #include "dsp/shared/CpuDispatch.h"
+#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <juce_core/juce_core.h>
@@ -147,7 +148,7 @@ void CabConvolver::reset() noexcept
         std::fill (ahead.get(), ahead.get() + aheadMask + 1, 0.0f);
     }
 
-    inputPosition = 0;
+    inputPosition = inputEnd = 0;
     blocksDone = 0;
 }
 
@@ -185,6 +186,7 @@ void CabConvolver::takeOverFrom (const CabConvolver& other) noexcept
     }
 
     inputPosition = other.inputPosition;
+    inputEnd = other.inputEnd;
     blocksDone = other.blocksDone;
 }
 
@@ -278,42 +280,48 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
 
     std::memmove (input.get() + inputPosition, in, count * sizeof (float));
 
+    // The transform takes zeros after the block so far; the last block's samples there, left
+    // when it ended, are cleared only where a shorter part meets them.
+    const auto filled = inputPosition + count;
+
+    if (inputEnd > filled)
+        std::fill (input.get() + filled, input.get() + inputEnd, 0.0f);
+
+    inputEnd = filled;
+
     const auto now = blocksDone * blockSize + inputPosition;
 
     if (history != nullptr)
         std::copy (input.get() + inputPosition, input.get() + inputPosition + count, history.get() + (now & historyMask));
 
     auto& fft = *ffts.front();
-    transformInput (fft, input.get(), inputPosition + count, head.newestInput());
+    transformInput (fft, input.get(), filled, head.newestInput());
     head.mirrorNewest();
     head.addNewestProduct (sum.get(), tail.get());
     const auto* time = transformOutput (fft, sum.get(), output.get());
     const auto* current = time + inputPosition;
     const auto* previous = overlap.get() + inputPosition;
+    using Lanes::load;
 
     if (ahead != nullptr)
     {
         // Blocks start on multiples of B, so a block lies in one piece in the line.
         auto* later = ahead.get() + (now & aheadMask);
 
-        for (size_t i = 0; i < count; ++i)
-        {
-            out[i] = (current[i] + previous[i]) + later[i];
-            later[i] = 0.0f;
-        }
+        Lanes::forEachBatchAtBuildWidth ((int) count, [&]<typename T> (int i) {
+            Lanes::store (out + i, (load<T> (current + i) + load<T> (previous + i)) + load<T> (later + i));
+            Lanes::store (later + i, T {});
+        });
     }
     else
     {
-        for (size_t i = 0; i < count; ++i)
-            out[i] = current[i] + previous[i];
+        Lanes::forEachBatchAtBuildWidth ((int) count, [&]<typename T> (int i) { Lanes::store (out + i, load<T> (current + i) + load<T> (previous + i)); });
     }
 
     inputPosition += count;
 
     if (inputPosition == blockSize)
     {
-        // Only the block's own samples are ever written; the rest of the input stays zeros.
-        std::fill (input.get(), input.get() + blockSize, 0.0f);
         std::copy (time + blockSize, time + 2 * blockSize, overlap.get());
         inputPosition = 0;
         ++blocksDone;

@@ -78,6 +78,7 @@ private:
     double sampleRate = 0.0;
     size_t blockSize = 0;
     size_t inputPosition = 0, blocksDone = 0;
+    size_t inputEnd = 0; // the input holds zeros from here on
 
     SharedTransforms* sharedTransforms = nullptr;
     std::vector<std::unique_ptr<PackedFft>> ffts; // one per partition size, the head's first

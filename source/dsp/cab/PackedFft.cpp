@@ -2,6 +2,7 @@
 
 #include "dsp/shared/CpuDispatch.h"
 #include "dsp/shared/FftwPlanners.h"
+#include "dsp/shared/SplitComplex.h"
 
 #include <fftw3.h>
 #include <juce_core/juce_core.h>
@@ -52,28 +53,16 @@ GALDREN_DISPATCHED void PackedFft::forward (const float* time, float* packed) no
     fftwf_execute_dft_r2c (forwardPlan, const_cast<float*> (time), reinterpret_cast<fftwf_complex*> (bins.get()));
 
     const auto* c = bins.get();
-    for (size_t k = 0; k < half; ++k)
-        packed[k] = c[2 * k];
-
+    SplitComplex::split (c, packed, packed + half, half);
     packed[half] = 0.0f;
-    for (size_t k = 1; k < half; ++k)
-        packed[half + k] = c[2 * k + 1];
-
     packed[fftSize] = c[fftSize];
 }
 
 GALDREN_DISPATCHED void PackedFft::inverse (const float* packed, float* time) noexcept
 {
     auto* c = bins.get();
-    c[0] = packed[0];
+    SplitComplex::interleave (packed, packed + half, c, half);
     c[1] = 0.0f;
-
-    for (size_t k = 1; k < half; ++k)
-    {
-        c[2 * k] = packed[k];
-        c[2 * k + 1] = packed[half + k];
-    }
-
     c[fftSize] = packed[fftSize];
     c[fftSize + 1] = 0.0f;
 

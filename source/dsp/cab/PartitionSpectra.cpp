@@ -14,9 +14,19 @@ namespace
 template <typename T, int batches, bool withLast>
 [[gnu::always_inline]] inline void sumBins (float* out, const float* a, const float* b, size_t stride, size_t count, size_t k, size_t fftSize) noexcept
 {
-    using Lanes::load;
     constexpr auto width = static_cast<size_t> (Lanes::widthOf<T>);
     const auto half = fftSize / 2;
+
+    // A batch starts on a multiple of its size in the 64-byte aligned spectra (strides of whole
+    // cache lines, half a power of two no smaller than a batch). Told so, SSE multiplies straight
+    // from memory instead of loading each factor first; AVX does so unaligned, and told so it
+    // comes out longer.
+    const auto load = [] (const float* p) {
+        if constexpr (width == 4)
+            p = static_cast<const float*> (__builtin_assume_aligned (p, sizeof (T)));
+
+        return Lanes::load<T> (p);
+    };
     T re[batches], im[batches];
 
     for (int n = 0; n < batches; ++n)
@@ -31,7 +41,7 @@ template <typename T, int batches, bool withLast>
         for (int n = 0; n < batches; ++n)
         {
             const auto at = offset + k + static_cast<size_t> (n) * width;
-            const auto ar = load<T> (a + at), ai = load<T> (a + half + at), br = load<T> (b + at), bi = load<T> (b + half + at);
+            const auto ar = load (a + at), ai = load (a + half + at), br = load (b + at), bi = load (b + half + at);
             re[n] = (re[n] + ar * br) - ai * bi;
             im[n] = (im[n] + ar * bi) + ai * br;
         }
@@ -73,6 +83,11 @@ void addProducts (float* out, const float* a, const float* b, size_t stride, siz
     };
 
     auto k = binBegin;
+
+    // Four-lane batches are read as aligned (see sumBins).
+    if constexpr (width == 4)
+        for (; k < complexEnd && k % width != 0; ++k)
+            pass (0.0f, Lanes::Width<1> {}, k);
 
     for (; k + binsAPass <= complexEnd; k += binsAPass)
         pass (T {}, Lanes::Width<(int) binsAPass / width> {}, k);
@@ -134,7 +149,11 @@ GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, size_t first,
 {
     if (first < last)
     {
-        Lanes::atBuildWidth ([&] (auto width) { addProducts<width> (out, input (first), response (first), stride, last - first, binBegin, binEnd, fftSize); });
+        // The four-lane form out of line: inlined beside the eight-lane one, it made GCC load
+        // the eight-lane factors twice over.
+        Lanes::atBuildWidthFourOutOfLine ([=, a = input (first), b = response (first), count = last - first, size = fftSize, step = stride] (auto width) {
+            addProducts<width> (out, a, b, step, count, binBegin, binEnd, size);
+        });
         return;
     }
 
