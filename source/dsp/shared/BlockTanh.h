@@ -21,6 +21,17 @@ using Lanes::bitsOf;
 using Lanes::fromBits;
 using Lanes::splat;
 
+/** 0x1000000 >> shift in each lane, for shifts from 2 to 30. SSE2 shifts all lanes by one count,
+    so four lanes take it as the float 2^(24 - shift) truncated, which is exactly that. */
+template <int Width>
+inline Lanes::Ints<Width> twoToThe24Over (Lanes::Ints<Width> shift) noexcept
+{
+    if constexpr (Width == 4)
+        return __builtin_convertvector (fromBits ((151 - shift) << 23), Lanes::Ints<Width>);
+    else
+        return splat<Lanes::Ints<Width>> (0x1000000) >> shift;
+}
+
 /** expm1 of lanes with 2^-55 < |u| < 18, as the library's expm1f computes it. */
 template <int Width>
 inline Lanes::Floats<Width> expm1 (Lanes::Floats<Width> u) noexcept
@@ -61,7 +72,7 @@ inline Lanes::Floats<Width> expm1 (Lanes::Floats<Width> u) noexcept
     const F plusOne = x < -0.25f ? -2.0f * (e - (x + 0.5f)) : 1.0f + 2.0f * (x - e);
     const F belowMinusOne = fromBits (bitsOf (1.0f - (e - x)) + exponentStep) - 1.0f;
     const I shift = k < 2 ? splat<I> (2) : (k > 30 ? splat<I> (30) : k);
-    const F small = fromBits (bitsOf (fromBits (0x3f800000 - (splat<I> (0x1000000) >> shift)) - (e - x)) + exponentStep);
+    const F small = fromBits (bitsOf (fromBits (0x3f800000 - twoToThe24Over<Width> (shift)) - (e - x)) + exponentStep);
     const F large = fromBits (bitsOf ((x - (e + fromBits ((0x7f - shift) << 23))) + 1.0f) + exponentStep);
 
     F result = k < 23 ? small : large;
