@@ -24,6 +24,29 @@ constexpr double s1 = -0x1.555545995a603p-3, s2 = 0x1.1107605230bc4p-7, s3 = -0x
 constexpr double c0 = 0x1p0, c1 = -0x1.ffffffd0c621cp-2, c2 = 0x1.55553e1068f19p-5, c3 = -0x1.6c087e89a359dp-10,
                  c4 = 0x1.99343027bf8c3p-16;
 
+/** The sine polynomial of r, r2 = r^2. */
+template <class Quad>
+[[gnu::always_inline]] inline typename Quad::Doubles sinePolynomial (typename Quad::Doubles r, typename Quad::Doubles r2) noexcept
+{
+    const auto r3 = r * r2;
+    const auto sinHigh = Quad::mulAdd (r2, Quad::splat (s3), Quad::splat (s2));
+    const auto r7 = r3 * r2;
+    const auto sinLow = Quad::mulAdd (r3, Quad::splat (s1), r);
+    return Quad::mulAdd (r7, sinHigh, sinLow);
+}
+
+/** The cosine polynomial of r2 = r^2. */
+template <class Quad>
+[[gnu::always_inline]] inline typename Quad::Doubles cosinePolynomial (typename Quad::Doubles r2) noexcept
+{
+    const auto r4 = r2 * r2;
+    const auto cosHigh = Quad::mulAdd (r2, Quad::splat (c4), Quad::splat (c3));
+    const auto cosLow = Quad::mulAdd (r2, Quad::splat (c1), Quad::splat (c0));
+    const auto r6 = r4 * r2;
+    const auto cosMid = Quad::mulAdd (r4, Quad::splat (c2), cosLow);
+    return Quad::mulAdd (r6, cosHigh, cosMid);
+}
+
 /** Four lanes with 2^-12 <= |x| < 120. */
 template <class Quad>
 [[gnu::always_inline]] inline Floats sinOfFour (Floats y) noexcept
@@ -37,24 +60,22 @@ template <class Quad>
     const auto r = Quad::negMulAdd (Quad::fromInts (n), Quad::splat (halfPi), x);
     const auto r2 = r * r;
 
-    const auto r3 = r * r2;
-    const auto sinHigh = Quad::mulAdd (r2, Quad::splat (s3), Quad::splat (s2));
-    const auto r7 = r3 * r2;
-    const auto sinLow = Quad::mulAdd (r3, Quad::splat (s1), r);
-    const auto sine = Quad::mulAdd (r7, sinHigh, sinLow);
+    // Odd quadrants take the cosine, even ones the sine; a run of samples mostly stays in one
+    // quadrant, so only the polynomial that some lane needs is evaluated.
+    const auto oddBits = _mm_slli_epi32 (n, 31);
+    const auto oddLanes = _mm_movemask_ps (_mm_castsi128_ps (oddBits));
+    typename Quad::Doubles value;
+    if (oddLanes == 0)
+        value = sinePolynomial<Quad> (r, r2);
+    else if (oddLanes == 0xf)
+        value = cosinePolynomial<Quad> (r2);
+    else
+        value = Quad::blend (sinePolynomial<Quad> (r, r2), cosinePolynomial<Quad> (r2), Quad::widen (oddBits));
 
-    const auto r4 = r2 * r2;
-    const auto cosHigh = Quad::mulAdd (r2, Quad::splat (c4), Quad::splat (c3));
-    const auto cosLow = Quad::mulAdd (r2, Quad::splat (c1), Quad::splat (c0));
-    const auto r6 = r4 * r2;
-    const auto cosMid = Quad::mulAdd (r4, Quad::splat (c2), cosLow);
-    const auto cosine = Quad::mulAdd (r6, cosHigh, cosMid);
-
-    // Odd quadrants take the cosine; quadrants 2 and 3 flip the sign (the polynomials are odd
-    // and even, so flipping the result is exactly what flipping their argument or table gives).
-    const auto odd = Quad::widen (_mm_slli_epi32 (n, 31));
+    // Quadrants 2 and 3 flip the sign (the polynomials are odd and even, so flipping the result
+    // is exactly what flipping their argument or table gives).
     const auto flip = (Quad::widen (_mm_slli_epi32 (n, 30)) >> 63) << 63;
-    return Quad::toFloats ((typename Quad::Doubles) ((Longs) Quad::blend (sine, cosine, odd) ^ flip));
+    return Quad::toFloats ((typename Quad::Doubles) ((Longs) value ^ flip));
 }
 
 /** The whole batches of a register's worth of samples (Quad::floatLanes); the samples done. */

@@ -21,6 +21,45 @@ using Lanes::bitsOf;
 using Lanes::fromBits;
 using Lanes::splat;
 
+/** 0x1000000 >> shift in each lane, for shifts from 2 to 30. SSE2 shifts all lanes by one count,
+    so four lanes take it as the float 2^(24 - shift) truncated, which is exactly that. */
+template <int Width>
+inline Lanes::Ints<Width> twoToThe24Over (Lanes::Ints<Width> shift) noexcept
+{
+    if constexpr (Width == 4)
+        return __builtin_convertvector (fromBits ((151 - shift) << 23), Lanes::Ints<Width>);
+    else
+        return splat<Lanes::Ints<Width>> (0x1000000) >> shift;
+}
+
+/** expm1f's rational step on the reduced argument x: hxs = x x / 2 and the correction e0. */
+template <int Width>
+struct RationalStep
+{
+    Lanes::Floats<Width> hxs, e0;
+};
+
+template <int Width>
+inline RationalStep<Width> rationalStep (Lanes::Floats<Width> x) noexcept
+{
+    using F = Lanes::Floats<Width>;
+    constexpr float q1 = -3.3333335072e-02f, q2 = 1.5873016091e-03f, q3 = -7.9365076090e-05f, q4 = 4.0082177293e-06f,
+                    q5 = -2.0109921195e-07f;
+
+    const F halfX = 0.5f * x;
+    const F hxs = x * halfX;
+    const F r1 = 1.0f + hxs * (q1 + hxs * (q2 + hxs * (q3 + hxs * (q4 + hxs * q5))));
+    const F t3 = 3.0f - r1 * halfX;
+    return { hxs, hxs * ((r1 - t3) / (6.0f - x * t3)) };
+}
+
+/** expm1f of lanes that need no reduction (k = 0): u itself below 2^-25. */
+template <int Width>
+inline Lanes::Floats<Width> unreduced (Lanes::Floats<Width> u, Lanes::Ints<Width> magnitude, const RationalStep<Width>& step) noexcept
+{
+    return magnitude < 0x33000000 ? u : u - (u * step.e0 - step.hxs);
+}
+
 /** expm1 of lanes with 2^-55 < |u| < 18, as the library's expm1f computes it. */
 template <int Width>
 inline Lanes::Floats<Width> expm1 (Lanes::Floats<Width> u) noexcept
@@ -28,14 +67,16 @@ inline Lanes::Floats<Width> expm1 (Lanes::Floats<Width> u) noexcept
     using F = Lanes::Floats<Width>;
     using I = Lanes::Ints<Width>;
     constexpr float ln2High = 6.9313812256e-01f, ln2Low = 9.0580006145e-06f, inverseLn2 = 1.4426950216e+00f;
-    constexpr float q1 = -3.3333335072e-02f, q2 = 1.5873016091e-03f, q3 = -7.9365076090e-05f, q4 = 4.0082177293e-06f,
-                    q5 = -2.0109921195e-07f;
 
     const I magnitude = bitsOf (u) & 0x7fffffff;
     const I negative = u < 0.0f;
 
-    // Reduction u = k ln2 + r: none below ln2 / 2, k = +-1 below 1.5 ln2, else k rounded.
+    // Reduction u = k ln2 + r: none below ln2 / 2, k = +-1 below 1.5 ln2, else k rounded. A quiet
+    // signal needs none in any lane, which takes the rational step alone.
     const I reduced = magnitude > 0x3eb17218;
+    if (! Lanes::anyOf (reduced))
+        return unreduced<Width> (u, magnitude, rationalStep<Width> (u));
+
     const I nearOne = magnitude < 0x3f851592;
     const I kRounded = __builtin_convertvector (inverseLn2 * u + (negative ? splat<F> (-0.5f) : splat<F> (0.5f)), I);
     const F t = __builtin_convertvector (kRounded, F);
@@ -46,13 +87,8 @@ inline Lanes::Floats<Width> expm1 (Lanes::Floats<Width> u) noexcept
     const F x = reduced ? highLessLow : u;
     const F c = reduced ? (high - highLessLow) - low : splat<F> (0.0f);
 
-    const F halfX = 0.5f * x;
-    const F hxs = x * halfX;
-    const F r1 = 1.0f + hxs * (q1 + hxs * (q2 + hxs * (q3 + hxs * (q4 + hxs * q5))));
-    const F t3 = 3.0f - r1 * halfX;
-    const F e0 = hxs * ((r1 - t3) / (6.0f - x * t3));
-    const F unreducedResult = x - (x * e0 - hxs);
-    const F e = (x * (e0 - c) - c) - hxs;
+    const auto step = rationalStep<Width> (x);
+    const F e = (x * (step.e0 - c) - c) - step.hxs;
 
     // 2^k (1 + r + ...) - 1 in the library's forms for k = -1, 1, k <= -2, k < 23 and k >= 23;
     // the exponent steps add k to the exponent field.
@@ -61,15 +97,14 @@ inline Lanes::Floats<Width> expm1 (Lanes::Floats<Width> u) noexcept
     const F plusOne = x < -0.25f ? -2.0f * (e - (x + 0.5f)) : 1.0f + 2.0f * (x - e);
     const F belowMinusOne = fromBits (bitsOf (1.0f - (e - x)) + exponentStep) - 1.0f;
     const I shift = k < 2 ? splat<I> (2) : (k > 30 ? splat<I> (30) : k);
-    const F small = fromBits (bitsOf (fromBits (0x3f800000 - (splat<I> (0x1000000) >> shift)) - (e - x)) + exponentStep);
+    const F small = fromBits (bitsOf (fromBits (0x3f800000 - twoToThe24Over<Width> (shift)) - (e - x)) + exponentStep);
     const F large = fromBits (bitsOf ((x - (e + fromBits ((0x7f - shift) << 23))) + 1.0f) + exponentStep);
 
     F result = k < 23 ? small : large;
     result = k <= -2 ? belowMinusOne : result;
     result = k == 1 ? plusOne : result;
     result = k == -1 ? minusOne : result;
-    result = k == 0 ? unreducedResult : result;
-    return magnitude < 0x33000000 ? u : result;
+    return k == 0 ? unreduced<Width> (x, magnitude, step) : result;
 }
 
 /** tanh of lanes with |x| < 9. */

@@ -25,19 +25,18 @@ alignas (32) inline constexpr std::uint64_t log2C[16] = {
 // Four lanes by nature: the quads of four doubles that the C library's maths is copied in.
 using Floats = Lanes::Floats<4>;
 
-/** std::pow of four lanes; returns the lanes outside the main path as a movemask, whose
-    results are left to the caller. */
+/** log2 x in double, as the library's powf takes it, and the lanes whose x is not on its main
+    path (all ones). */
 template <class Quad>
-[[gnu::always_inline]] inline Floats pow (Floats x, Floats y, int& otherLanes) noexcept
+struct Logarithm
 {
-    using Longs = typename Quad::Longs;
+    typename Quad::Doubles log2;
+    __m128i outside;
+};
 
-    // The main path needs x normal and positive, y finite and not 0 (2 |y| - 1 as unsigned
-    // below that of infinity).
-    const auto xOutside = LibmLogSplit::notPositiveNormal (x);
-    const auto iy = _mm_castps_si128 (y);
-    const auto yOutside = LibmLogSplit::unsignedAtLeast (_mm_sub_epi32 (_mm_add_epi32 (iy, iy), _mm_set1_epi32 (1)), 0xfeffffff);
-
+template <class Quad>
+[[gnu::always_inline]] inline Logarithm<Quad> logarithm (Floats x) noexcept
+{
     // log2 x = k + log2 c + log2 (z / c).
     const auto s = LibmLogSplit::split<Quad> (x);
     const auto r = LibmLogSplit::remainder (s);
@@ -46,8 +45,20 @@ template <class Quad>
     const auto a23 = Quad::mulAdd (r, Quad::splat (0x1.ec70a6ca7baddp-2), Quad::splat (-0x1.7154748bef6c8p-1));
     const auto r2 = r * r;
     const auto a4 = Quad::mulAdd (r, Quad::splat (0x1.71547652ab82bp+0), y0);
-    const auto logX = Quad::mulAdd (a01, r2 * r2, Quad::mulAdd (r2, a23, a4));
-    const auto yLogX = Quad::fromFloats (y) * logX;
+    return { Quad::mulAdd (a01, r2 * r2, Quad::mulAdd (r2, a23, a4)), LibmLogSplit::notPositiveNormal (x) };
+}
+
+/** std::pow of four lanes from the logarithm of x; returns the lanes outside the main path as a
+    movemask, whose results are left to the caller. */
+template <class Quad>
+[[gnu::always_inline]] inline Floats pow (const Logarithm<Quad>& logX, Floats y, int& otherLanes) noexcept
+{
+    using Longs = typename Quad::Longs;
+
+    // The main path needs y finite and not 0 (2 |y| - 1 as unsigned below that of infinity).
+    const auto iy = _mm_castps_si128 (y);
+    const auto yOutside = LibmLogSplit::unsignedAtLeast (_mm_sub_epi32 (_mm_add_epi32 (iy, iy), _mm_set1_epi32 (1)), 0xfeffffff);
+    const auto yLogX = Quad::fromFloats (y) * logX.log2;
 
     // |y log2 x| >= 126 leaves the main path (overflow and underflow handling): the library
     // compares bits 47 to 62 of it with those of 126, here by the sign of the difference.
@@ -62,23 +73,29 @@ template <class Quad>
     const auto poly = Quad::mulAdd (c0c1, rest * rest, c2r1);
     const auto result = Quad::toFloats (poly * ExpfBatch::twoToTheKOver32<Quad> ((Longs) shifted));
 
-    otherLanes = _mm_movemask_ps (_mm_castsi128_ps (_mm_or_si128 (xOutside, yOutside))) | large;
+    otherLanes = _mm_movemask_ps (_mm_castsi128_ps (_mm_or_si128 (logX.outside, yOutside))) | large;
     return result;
 }
 
 /** out[i] = std::pow over the whole batches of four; x and y advance by xStep and yStep (0 for a
-    value held for every sample). Returns the samples done. */
-template <class Quad>
+    value held for every sample, read once). heldX: x is held (xStep 0), and its logarithm is
+    taken once for the whole block. Returns the samples done. */
+template <class Quad, bool heldX>
 [[gnu::always_inline]] inline int powBatches (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
 {
     // A held value in every lane bit for bit, -0 included (Lanes::splat makes that +0).
     const auto lanesOf = [] (const float* v, int step) -> Floats { return step == 0 ? _mm_set1_ps (*v) : _mm_loadu_ps (v); };
+    const auto xHeld = heldX ? lanesOf (x, 0) : Floats {};
+    const auto yHeld = yStep == 0 ? lanesOf (y, 0) : Floats {};
+    const auto logXHeld = heldX ? logarithm<Quad> (xHeld) : Logarithm<Quad> {};
+
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
         int otherLanes = 0;
-        const auto xs = lanesOf (x + i * xStep, xStep), ys = lanesOf (y + i * yStep, yStep);
-        auto result = pow<Quad> (xs, ys, otherLanes);
+        const auto xs = heldX ? xHeld : lanesOf (x + i * xStep, xStep);
+        const auto ys = yStep == 0 ? yHeld : lanesOf (y + i * yStep, yStep);
+        auto result = pow<Quad> (heldX ? logXHeld : logarithm<Quad> (xs), ys, otherLanes);
         if (otherLanes != 0)
         {
             float xLanes[4], yLanes[4], resultLanes[4];
@@ -103,7 +120,7 @@ namespace PowfBatch
     time where the C library's powf is one of the builds copied here, one by one elsewhere. */
 inline void powBlock (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
 {
-    for (int i = GALDREN_IN_LIBRARY_QUADS (powBatches<Quad> (x, xStep, y, yStep, out, n)); i < n; ++i)
+    for (int i = GALDREN_IN_LIBRARY_QUADS (xStep == 0 ? powBatches<Quad, true> (x, xStep, y, yStep, out, n) : powBatches<Quad, false> (x, xStep, y, yStep, out, n)); i < n; ++i)
         out[i] = std::pow (x[i * xStep], y[i * yStep]);
 }
 } // namespace PowfBatch
