@@ -79,8 +79,8 @@ private:
         constexpr int rowLength = 8, halves = rowLength / Width;
         static constexpr float noFilter[rowLength] {};
 
-        Floats rows[rowLength][halves];
-        for (int k = 0; k < rowLength; ++k)
+        Floats rows[rowLength][halves] {};
+        for (int k = 0; k < Width; ++k)
         {
             const auto* row = k < lanes ? reinterpret_cast<const float*> (filters[k]) : noFilter;
             for (int h = 0; h < halves; ++h)
