@@ -6,6 +6,7 @@
 #include "Waveshapers.h"
 #include "dsp/shared/BiquadCascade.h"
 #include "dsp/shared/FastTanh.h"
+#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <cmath>
@@ -33,46 +34,67 @@ void runShaper (float* x, int n, float drive) noexcept
         x[i] = Waveshapers::biasedPadeCurve (x[i], drive);
 }
 
+/** std::clamp (v, lo, hi) per lane, NaN included. */
+template <typename T>
+T clampedAsStd (T v, float lo, float hi) noexcept
+{
+    if constexpr (Lanes::isBatch<T>)
+        return Lanes::select (v < lo, Lanes::splat<T> (lo), Lanes::select (hi < v, Lanes::splat<T> (hi), v));
+    else
+        return std::clamp (v, lo, hi);
+}
+
+/** std::copysign (magnitude, sign) per lane. */
+template <typename T>
+T withSignOf (T magnitude, T sign) noexcept
+{
+    if constexpr (Lanes::isBatch<T>)
+        return Lanes::fromBits ((Lanes::bitsOf (magnitude) & 0x7fffffff) | (Lanes::bitsOf (sign) & ~0x7fffffff));
+    else
+        return std::copysign (magnitude, sign);
+}
+
 /** The 7170's biased tanh stage after its gain: bias rises with the amp envelope, re-centred at
-    0. drive (i) gives the drive at sample i; pair: scratch of 2n samples, where both tanh
-    arguments of each sample go, so that one block of tanhs takes them. */
+    0. drive.template operator()<T> (i) gives the drives from sample i; pair: scratch of 2n
+    samples, where both tanh arguments of each sample go, so that one block of tanhs takes them. */
 template <typename Drive>
 void runBiasedTanhStage (float* x, int n, RampedGain& gain, const float* env, Drive drive, float envScale, float biasOffset, bool powerLawInput, float* pair) noexcept
 {
+    using Lanes::load;
+    using Lanes::store;
     auto* biased = pair;
     auto* rest = pair + n;
-    const auto bias = [env, envScale, biasOffset] (int i) { return std::clamp (envScale * env[i], 0.0f, envScale) + biasOffset; };
+    const auto bias = [env, envScale, biasOffset]<typename T> (int i) { return clampedAsStd (envScale * load<T> (env + i), 0.0f, envScale) + biasOffset; };
 
     if (powerLawInput)
     {
-        gain.forEachGain (n, [x, pair] (int i, float g) {
-            x[i] *= g;
-            pair[i] = std::abs (x[i]);
+        gain.forEachGainInBatches (n, [x, pair]<typename T> (int i, float g) {
+            const auto u = load<T> (x + i) * g;
+            store (x + i, u);
+            store (pair + i, Lanes::abs (u));
         });
         powBlock (pair, 1.1f, pair, n);
-        for (int i = 0; i < n; ++i)
-            x[i] = std::copysign (pair[i], x[i]);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const auto beta = bias (i);
-            const auto d = drive (i);
-            biased[i] = d * (x[i] + beta);
-            rest[i] = d * beta;
-        }
+        Lanes::forEachBatchAtBuildWidth (n, [&]<typename T> (int i) {
+            const auto u = withSignOf (load<T> (pair + i), load<T> (x + i));
+            store (x + i, u);
+            const auto beta = bias.template operator()<T> (i);
+            const auto d = drive.template operator()<T> (i);
+            store (biased + i, d * (u + beta));
+            store (rest + i, d * beta);
+        });
     }
     else
     {
-        gain.forEachGain (n, [x, biased, rest, &bias, &drive] (int i, float g) {
-            const auto beta = bias (i);
-            const auto d = drive (i);
-            biased[i] = d * (x[i] * g + beta);
-            rest[i] = d * beta;
+        gain.forEachGainInBatches (n, [&]<typename T> (int i, float g) {
+            const auto beta = bias.template operator()<T> (i);
+            const auto d = drive.template operator()<T> (i);
+            store (biased + i, d * (load<T> (x + i) * g + beta));
+            store (rest + i, d * beta);
         });
     }
     fastTanhBlock (pair, 2 * n);
-    for (int i = 0; i < n; ++i)
-        x[i] = biased[i] - rest[i];
+    Lanes::forEachBatchAtBuildWidth (n, [&]<typename T> (int i) { store (x + i, load<T> (biased + i) - load<T> (rest + i)); });
 }
 
 /** A cab's delay line at its delay ramp's value: per sample while the ramp glides (a step per
@@ -717,7 +739,7 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
     // Tight (djent) pulls the stage drives to fixed values, sample by sample as it glides, and
     // the stage gains towards theirs (the gains glide on their own).
     const auto tightDrive = [djentRamp] (float drive, float tight) {
-        return [djentRamp, drive, tight] (int i) { return drive + djentRamp[i] * (tight - drive); };
+        return [djentRamp, drive, tight]<typename T> (int i) { return drive + Lanes::load<T> (djentRamp + i) * (tight - drive); };
     };
     const auto j = djent.getTargetValue();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../shared/LaneWidth.h"
 #include "../shared/LastInputs.h"
 #include "../shared/LinearRamp.h"
 #include "BlockOps.h"
@@ -49,6 +50,23 @@ public:
     void forEachGain (int n, Fn&& fn) noexcept
     {
         forEachRampValue (ramp, n, fn);
+    }
+
+    /** forEachGain for a body written over its sample type, body.template operator()<T> (i, g)
+        on the samples from i: batches of the build's width while the gain holds, one sample at a
+        time while it glides. */
+    template <typename Body>
+    void forEachGainInBatches (int n, Body&& body) noexcept
+    {
+        if (ramp.isSmoothing())
+        {
+            for (int i = 0; i < n; ++i)
+                body.template operator()<float> (i, ramp.getNextValue());
+            return;
+        }
+
+        const auto g = ramp.getTargetValue();
+        Lanes::forEachBatchAtBuildWidth (n, [&]<typename T> (int i) { body.template operator()<T> (i, g); });
     }
 
     const LinearRamp& getRamp() const noexcept { return ramp; }

@@ -2,8 +2,10 @@
 
 #include "Biquad.h"
 #include "BiquadLanes.h"
+#include "LaneTranspose.h"
 #include "LaneWidth.h"
 
+#include <cstddef>
 #include <initializer_list>
 
 /** Runs biquads in series over a block, each then flushed (Biquad::snapToZero), with the
@@ -63,6 +65,31 @@ private:
             return __builtin_shufflevector (y, y, 0, 0, 1, 2);
     }
 
+    /** The coefficients and states of up to Width filters, a filter to a lane and zeros beyond:
+        each filter's seven floats, its coefficients then its states, read as one row of eight,
+        and the rows turned into columns. */
+    template <int Width>
+    static BiquadLanes<Lanes::Floats<Width>> lanesOf (Biquad* const* filters, int lanes) noexcept
+    {
+        static_assert (offsetof (Biquad, c) == 0 && sizeof (BiquadCoefficients) == 5 * sizeof (float));
+        static_assert (offsetof (Biquad, s1) == 5 * sizeof (float) && offsetof (Biquad, s2) == 6 * sizeof (float));
+        static_assert (sizeof (Biquad) >= 8 * sizeof (float));
+
+        using Floats = Lanes::Floats<Width>;
+        constexpr int rowLength = 8, halves = rowLength / Width;
+        static constexpr float noFilter[rowLength] {};
+
+        Floats rows[rowLength][halves] {};
+        for (int k = 0; k < Width; ++k)
+        {
+            const auto* row = k < lanes ? reinterpret_cast<const float*> (filters[k]) : noFilter;
+            for (int h = 0; h < halves; ++h)
+                rows[k][h] = Lanes::load<Floats> (row + h * Width);
+        }
+        Lanes::transpose (rows);
+        return { rows[0][0], rows[1][0], rows[2][0], rows[3][0], rows[4][0], rows[5][0], rows[6][0] };
+    }
+
     template <int Width>
     static void runSeries (Biquad* const* filters, int lanes, float* x, int n) noexcept
     {
@@ -77,19 +104,7 @@ private:
         }
 
         using Floats = Lanes::Floats<Width>;
-        Floats b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, s1 {}, s2 {};
-        for (int k = 0; k < lanes; ++k)
-        {
-            const auto& f = *filters[k];
-            b0[k] = f.c.b0;
-            b1[k] = f.c.b1;
-            b2[k] = f.c.b2;
-            a1[k] = f.c.a1;
-            a2[k] = f.c.a2;
-            s1[k] = f.s1;
-            s2[k] = f.s2;
-        }
-        BiquadLanes<Floats> series { b0, b1, b2, a1, a2, s1, s2 };
+        auto series = lanesOf<Width> (filters, lanes);
 
         const auto last = lanes - 1;
         const auto steps = n + last;
