@@ -305,14 +305,24 @@ void RackDelay::processSteadily (const SteadyCall& call, const std::array<float*
             });
         }
 
-        // The loop through the lines, which reads what it wrote three or more samples before.
+        alignas (32) float dry[2][chunk];
+
         for (int i = 0; i < length; ++i)
         {
-            const auto dry = dryAt (channel, numChannels, start + i);
+            const auto inputs = dryAt (channel, numChannels, start + i);
+            dry[0][i] = inputs[0];
+            dry[1][i] = inputs[1];
+        }
 
-            for (int ch = 0; ch < numChannels; ++ch)
+        // The loop through each line, which reads what it wrote three or more samples before.
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto& rows = taps[(size_t) ch];
+            auto& line = lines[(size_t) ch];
+            auto& highPass = highPasses[(size_t) ch];
+
+            for (int i = 0; i < length; ++i)
             {
-                const auto& rows = taps[(size_t) ch];
                 Taps t;
                 t.whole = rows.whole[i];
                 t.frac = rows.frac[i];
@@ -321,33 +331,46 @@ void RackDelay::processSteadily (const SteadyCall& call, const std::array<float*
                 t.c3 = rows.c3[i];
                 t.c4 = rows.c4[i];
 
-                auto& line = lines[(size_t) ch];
                 const auto echo = finiteOr (line.readLagrange (t), 0.0f);
                 echoes[ch][i] = echo;
-                feedBack (highPasses[(size_t) ch], line, echo, dry[(size_t) ch], call.feedbackLoop, call.writeGain);
+                feedBack (highPass, line, echo, dry[ch][i], call.feedbackLoop, call.writeGain);
             }
         }
 
-        // The wet path, which feeds nothing back.
-        for (int i = 0; i < length; ++i)
+        // The wet path, which feeds nothing back: the right echo leans towards its offset copy.
+        // (The echoes themselves are finite.)
+        if (numChannels > 1)
         {
-            const auto dry = dryAt (channel, numChannels, start + i);
+            alignas (32) float copies[chunk];
+            haasLine.delayBlock (echoes[1], copies, length, haasDelay);
 
-            for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < length; ++i)
+                echoes[1][i] = finiteOr ((1.0f - call.haasShare) * echoes[1][i] + call.haasShare * copies[i], 0.0f);
+        }
+
+        alignas (32) float filtered[2][chunk];
+        std::array<const float*, numChannels> lowPassIn;
+        std::array<float*, numChannels> lowPassOut;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            lowPassIn[(size_t) ch] = echoes[ch];
+            lowPassOut[(size_t) ch] = filtered[ch];
+        }
+
+        feedbackLowPass.processResettingNonFinite (lowPassIn, lowPassOut, length);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto gain = limiterGains[(size_t) ch];
+
+            for (int i = 0; i < length; ++i)
             {
-                const auto echo = echoes[ch][i];
-                auto out = echo;
-
-                if (ch == 1)
-                {
-                    const auto offsetCopy = haasLine.read (haasDelay);
-                    haasLine.push (echo);
-                    out = (1.0f - call.haasShare) * echo + call.haasShare * offsetCopy;
-                }
-
-                const auto wet = lowPassed (ch, finiteOr (out, 0.0f)) * call.echoGain;
-                channel[(size_t) ch][start + i] = call.dryGain * dry[(size_t) ch] + call.wetMixGain * limited (wet, limiterGains[(size_t) ch], limiterRelease);
+                const auto wet = limited (filtered[ch][i] * call.echoGain, gain, limiterRelease);
+                channel[(size_t) ch][start + i] = call.dryGain * dry[ch][i] + call.wetMixGain * wet;
             }
+
+            limiterGains[(size_t) ch] = gain;
         }
     }
 }
