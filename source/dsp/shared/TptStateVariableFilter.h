@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 /** juce::dsp::StateVariableTPTFilter<float> with its per-sample step in the header, so that the
@@ -65,19 +66,7 @@ public:
         held in locals for the loop and the type chosen once. */
     void process (int channel, float* samples, int n) noexcept
     {
-        switch (filterType)
-        {
-            case Type::bandpass:
-                processAs<Type::bandpass> (channel, samples, n);
-                return;
-            case Type::highpass:
-                processAs<Type::highpass> (channel, samples, n);
-                return;
-            case Type::lowpass:
-            default:
-                processAs<Type::lowpass> (channel, samples, n);
-                return;
-        }
+        asType ([&] (auto type) { processAs<type()> (channel, samples, n); });
     }
 
     /** For i = 0 .. n - 1 and each channel in turn, out[ch][i] = processSample (ch, in[ch][i]),
@@ -87,22 +76,29 @@ public:
     template <size_t numChannels>
     void processResettingNonFinite (const std::array<const float*, numChannels>& in, const std::array<float*, numChannels>& out, int n) noexcept
     {
+        asType ([&] (auto type) { processResettingNonFiniteAs<type()> (in, out, n); });
+    }
+
+private:
+    /** body (the filter type as a compile-time constant), the type chosen once. */
+    template <typename Body>
+    void asType (Body&& body) noexcept
+    {
         switch (filterType)
         {
             case Type::bandpass:
-                processResettingNonFiniteAs<Type::bandpass> (in, out, n);
+                body (std::integral_constant<Type, Type::bandpass> {});
                 return;
             case Type::highpass:
-                processResettingNonFiniteAs<Type::highpass> (in, out, n);
+                body (std::integral_constant<Type, Type::highpass> {});
                 return;
             case Type::lowpass:
             default:
-                processResettingNonFiniteAs<Type::lowpass> (in, out, n);
+                body (std::integral_constant<Type, Type::lowpass> {});
                 return;
         }
     }
 
-private:
     template <Type type, size_t numChannels>
     void processResettingNonFiniteAs (const std::array<const float*, numChannels>& in, const std::array<float*, numChannels>& out, int n) noexcept
     {
