@@ -2,8 +2,11 @@
 #include "dsp/shared/CpuDispatch.h"
 
 #include "dsp/shared/BlockSine.h"
+#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/NyquistGuard.h"
 #include "dsp/shared/ScopedFlushDenormals.h"
+
+#include <cstring>
 
 namespace
 {
@@ -30,6 +33,40 @@ void retarget (LinearRamp& ramp, float value) noexcept
 {
     if (value != ramp.getTargetValue())
         ramp.setTargetValue (value);
+}
+
+/** The echo that goes back into a line: high-passed (a non-finite result resets the filter),
+    driven, saturated, scaled by the regeneration and the write gain, with the dry input added. */
+void feedBack (Biquad& highPass, RackDelayLine& line, float echo, float dry, RackDelay::Regeneration loop, float writeGain) noexcept
+{
+    auto x = highPass.processSample (echo);
+
+    if (! std::isfinite (x))
+    {
+        highPass.reset();
+        x = 0.0f;
+    }
+
+    x = finiteOr (loop.drive * x, 0.0f);
+    auto sat = x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
+    sat = sat / (std::abs (sat) * 0.35f + 1.0f);
+    line.push (finiteOr (loop.gain * sat * writeGain + dry, 0.0f));
+}
+
+/** The wet sample through the limiter: instant attack, 200 ms release; never above the ceiling. */
+float limited (float wet, float& gain, float release) noexcept
+{
+    const auto magnitude = std::abs (wet);
+    const auto ceilingGain = magnitude <= limiterCeiling ? 1.0f : limiterCeiling / (magnitude + 1.0e-12f);
+    gain = gain > ceilingGain ? ceilingGain : std::min (ceilingGain, gain + (1.0f - gain) * release);
+    return wet * gain;
+}
+
+/** The block's input at sample i, non-finite samples as silence (right: as the left). */
+std::array<float, 2> dryAt (const std::array<float*, 2>& channel, int numChannels, int i) noexcept
+{
+    const auto left = finiteOr (channel[0][i], 0.0f);
+    return { left, numChannels > 1 ? finiteOr (channel[1][i], left) : left };
 }
 
 void wrapPhase (float& phase) noexcept
@@ -197,6 +234,145 @@ void RackDelay::skipRamps (int numSamples) noexcept
 {
     for (auto* ramp : { &timeMs, &power, &mix, &feedback, &levelGain, &modDepth, &stereoSpread, &lfoRateHz, &haasMix, &feedbackHold, &changeActivity })
         ramp->skip (numSamples);
+}
+
+float RackDelay::lowPassed (int channel, float sample) noexcept
+{
+    const auto y = feedbackLowPass.processSample (channel, sample);
+
+    if (std::isfinite (y))
+        return y;
+
+    feedbackLowPass.reset();
+    return 0.0f;
+}
+
+void RackDelay::setLowPassCutoff (float hz) noexcept
+{
+    if (hz != lowPassCutoff)
+    {
+        lowPassCutoff = hz;
+        feedbackLowPass.setCutoffFrequency (NyquistGuard::belowNyquist (hz, sampleRate));
+    }
+}
+
+template <int numChannels>
+void RackDelay::processSteadily (const SteadyCall& call, const std::array<float*, 2>& channel, int n, std::array<Biquad, 2>& highPasses,
+                                 std::array<float, 2>& limiterGains) noexcept
+{
+    constexpr int chunk = 32;
+    using Taps = RackDelayLine::LagrangeTaps<float>;
+
+    struct TapRows
+    {
+        alignas (32) int whole[chunk];
+        alignas (32) float frac[chunk], c1[chunk], c2[chunk], c3[chunk], c4[chunk];
+    };
+
+    std::array<TapRows, 2> taps;
+    alignas (32) float echoes[2][chunk];
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const auto length = std::min (chunk, n - start);
+
+        // Where each channel reads: only the sines move through the call.
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& rows = taps[(size_t) ch];
+            const auto* lfo = call.sines[(size_t) ch] + start;
+            const auto* shifted = call.sines[2] + start;
+            const auto* wander = call.sines[3 + (size_t) ch] + start;
+            const auto amplitude = call.amplitudes[(size_t) ch];
+
+            Lanes::forEachBatchAtBuildWidth (length, [&]<typename T> (int i) {
+                auto mod = Lanes::load<T> (lfo + i);
+
+                // The right LFO leans towards a phase-shifted copy as the spread opens.
+                if (ch == 1 && call.spread != 0.0f)
+                    mod += (Lanes::load<T> (shifted + i) - mod) * call.spread;
+
+                const auto drift = call.wanderSamples != 0.0f ? call.wanderSamples * Lanes::load<T> (wander + i) : Lanes::splat<T> (0.0f);
+                const auto at = call.delay + (drift + mod * amplitude);
+                const auto clamped = Lanes::select (at < 4.0f, Lanes::splat<T> (4.0f), Lanes::select (call.maxDelay < at, Lanes::splat<T> (call.maxDelay), at));
+                const auto t = RackDelayLine::LagrangeTaps<T>::at (clamped);
+                std::memcpy (rows.whole + i, &t.whole, sizeof (t.whole));
+                Lanes::store (rows.frac + i, t.frac);
+                Lanes::store (rows.c1 + i, t.c1);
+                Lanes::store (rows.c2 + i, t.c2);
+                Lanes::store (rows.c3 + i, t.c3);
+                Lanes::store (rows.c4 + i, t.c4);
+            });
+        }
+
+        alignas (32) float dry[2][chunk];
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto inputs = dryAt (channel, numChannels, start + i);
+            dry[0][i] = inputs[0];
+            dry[1][i] = inputs[1];
+        }
+
+        // The loop through each line, which reads what it wrote three or more samples before.
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto& rows = taps[(size_t) ch];
+            auto& line = lines[(size_t) ch];
+            auto& highPass = highPasses[(size_t) ch];
+
+            for (int i = 0; i < length; ++i)
+            {
+                Taps t;
+                t.whole = rows.whole[i];
+                t.frac = rows.frac[i];
+                t.c1 = rows.c1[i];
+                t.c2 = rows.c2[i];
+                t.c3 = rows.c3[i];
+                t.c4 = rows.c4[i];
+
+                const auto echo = finiteOr (line.readLagrange (t), 0.0f);
+                echoes[ch][i] = echo;
+                feedBack (highPass, line, echo, dry[ch][i], call.feedbackLoop, call.writeGain);
+            }
+        }
+
+        // The wet path, which feeds nothing back: the right echo leans towards its offset copy.
+        // (The echoes themselves are finite.)
+        if (numChannels > 1)
+        {
+            alignas (32) float copies[chunk];
+            haasLine.delayBlock (echoes[1], copies, length, haasDelay);
+
+            for (int i = 0; i < length; ++i)
+                echoes[1][i] = finiteOr ((1.0f - call.haasShare) * echoes[1][i] + call.haasShare * copies[i], 0.0f);
+        }
+
+        alignas (32) float filtered[2][chunk];
+        std::array<const float*, numChannels> lowPassIn;
+        std::array<float*, numChannels> lowPassOut;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            lowPassIn[(size_t) ch] = echoes[ch];
+            lowPassOut[(size_t) ch] = filtered[ch];
+        }
+
+        feedbackLowPass.processResettingNonFinite (lowPassIn, lowPassOut, length);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto gain = limiterGains[(size_t) ch];
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto wet = limited (filtered[ch][i] * call.echoGain, gain, limiterRelease);
+                channel[(size_t) ch][start + i] = call.dryGain * dry[ch][i] + call.wetMixGain * wet;
+            }
+
+            limiterGains[(size_t) ch] = gain;
+        }
+    }
 }
 
 GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextReplacing<float>& context, bool vibrato, bool stereo) noexcept
@@ -404,11 +580,44 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
                 BlockSine::compute (sines[k], sines[k], n);
     }
 
-    for (int i = 0; i < n; ++i)
+    // Without a crossfade, a duck, a gate or a ramp under way, every sample goes the same way:
+    // the general loop below would find each of them at rest, at every sample.
+    const auto restsAtOne = [] (const LinearRamp& ramp) { return ! ramp.isSmoothing() && ramp.getTargetValue() == 1.0f; };
+    const auto steady = ! settingsMove && ! mixMoving && ! pending && fadeCountdown <= 0 && fastChangeHold <= 0 && ! settings.fastChange
+                        && ! awaitingEcho && ! echoFadeIn.isSmoothing() && ! gateWaiting[0] && ! gateWaiting[1] && restsAtOne (fastChangeDuck)
+                        && restsAtOne (syncFadeDuck) && restsAtOne (divisionFadeDuck) && ! (synced && fadeKind == divisionChange && lowPassHold > 0);
+
+    if (steady)
     {
-        std::array<float, 2> dry {};
-        dry[0] = finiteOr (channel[0][i], 0.0f);
-        dry[1] = c > 1 ? finiteOr (channel[1][i], dry[0]) : dry[0];
+        baseDelay = clampedBase = targetDelay = settings.clampedTime;
+        setLowPassCutoff (7000.0f);
+        lowPassHold = std::max (0, lowPassHold - n);
+        holdCountdown = std::max (0, holdCountdown - n);
+
+        // The ducks and the gate stand at 1, so the write gain is the write scale and the echo gain.
+        const auto echoGain = echoFadeIn.getTargetValue();
+        const SteadyCall call { { sines[0], sines[1], sines[2], sines[3], sines[4] },
+                                settings.s,
+                                settings.spreadSamples,
+                                baseDelay,
+                                maxDelay,
+                                settings.amplitudes,
+                                settings.feedbackLoop,
+                                settings.writeScale * echoGain,
+                                echoGain,
+                                settings.haasShare,
+                                dryGain,
+                                wetMixGain };
+
+        if (c > 1)
+            processSteadily<2> (call, channel, n, highPasses, limiterGains);
+        else
+            processSteadily<1> (call, channel, n, highPasses, limiterGains);
+    }
+
+    for (int i = 0; i < (steady ? 0 : n); ++i)
+    {
+        const auto dry = dryAt (channel, c, i);
         const auto echoGain = echoFadeIn.getNextValue();
 
         if (settingsMove)
@@ -484,11 +693,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
         if (lowPassHold > 0)
             --lowPassHold;
 
-        if (cutoff != lowPassCutoff)
-        {
-            lowPassCutoff = cutoff;
-            feedbackLowPass.setCutoffFrequency (NyquistGuard::belowNyquist (cutoff, sampleRate));
-        }
+        setLowPassCutoff (cutoff);
 
         const auto writeGain = writeScale * echoGain * syncDuck * divisionDuck * gate;
         const auto wetGain = fastDuck * syncDuck * divisionDuck;
@@ -497,8 +702,6 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
 
         if (spreadSamples != 0.0f)
             wander = { spreadSamples * sines[3][i], spreadSamples * sines[4][i] };
-
-        const auto [regeneration, drive] = feedbackLoop;
 
         if (mixMoving)
         {
@@ -542,27 +745,8 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
                 yOut = (1.0f - haasShare) * y + haasShare * offsetCopy;
             }
 
-            auto& highPass = highPasses[(size_t) ch];
-            auto x = highPass.processSample (divisionFade ? oldRead : y);
-
-            if (! std::isfinite (x))
-            {
-                highPass.reset();
-                x = 0.0f;
-            }
-
-            x = finiteOr (drive * x, 0.0f);
-            auto sat = x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
-            sat = sat / (std::abs (sat) * 0.35f + 1.0f);
-            line.push (finiteOr (regeneration * sat * writeGain + dry[(size_t) ch], 0.0f));
-
-            auto yl = feedbackLowPass.processSample (ch, finiteOr (yOut, 0.0f));
-
-            if (! std::isfinite (yl))
-            {
-                feedbackLowPass.reset();
-                yl = 0.0f;
-            }
+            feedBack (highPasses[(size_t) ch], line, divisionFade ? oldRead : y, dry[(size_t) ch], feedbackLoop, writeGain);
+            const auto yl = lowPassed (ch, finiteOr (yOut, 0.0f));
 
             if (awaitingEcho && std::abs (yl) > 1.0e-5f)
             {
@@ -584,12 +768,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
                 previous = yl;
             }
 
-            // Instant attack, 200 ms release; never above the ceiling.
-            const auto magnitude = std::abs (wet);
-            const auto ceilingGain = magnitude <= limiterCeiling ? 1.0f : limiterCeiling / (magnitude + 1.0e-12f);
-            auto& gain = limiterGains[(size_t) ch];
-            gain = gain > ceilingGain ? ceilingGain : std::min (ceilingGain, gain + (1.0f - gain) * limiterRelease);
-            wet *= gain;
+            wet = limited (wet, limiterGains[(size_t) ch], limiterRelease);
 
             channel[(size_t) ch][i] = dryGain * dry[(size_t) ch] + wetMixGain * wet;
         }

@@ -88,6 +88,26 @@ public:
     bool isCrossfading() const noexcept { return fadeCountdown > 0; }
 
 private:
+    /** What holds through a call without a crossfade, a duck, a gate or a moving ramp. */
+    struct SteadyCall
+    {
+        std::array<const float*, 5> sines; // as process() fills them
+        float spread, wanderSamples, delay, maxDelay;
+        std::array<float, 2> amplitudes;
+        Regeneration feedbackLoop;
+        float writeGain, echoGain, haasShare, dryGain, wetMixGain;
+    };
+
+    /** The per-sample loop of such a call, in chunks: the read taps of a chunk first, as
+        batches, then the loop through the lines, then the wet path. */
+    template <int numChannels>
+    void processSteadily (const SteadyCall& call, const std::array<float*, 2>& channel, int n, std::array<Biquad, 2>& highPasses,
+                          std::array<float, 2>& limiterGains) noexcept;
+
+    /** The feedback low-pass of one channel's sample; a non-finite result resets it and gives 0. */
+    float lowPassed (int channel, float sample) noexcept;
+    void setLowPassCutoff (float hz) noexcept;
+
     void clearState() noexcept;
     void skipRamps (int numSamples) noexcept;
     int samplesFor (double seconds) const noexcept;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dsp/shared/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 /** A one-channel circular delay line for the rack, sized in prepare.
@@ -69,11 +72,53 @@ public:
         return v1 + frac * (v2 - v1);
     }
 
+    /** The whole parts of a batch of delays (named only for a batch). */
+    template <typename T>
+    struct BatchWhole
+    {
+        using type = Lanes::Ints<Lanes::widthOf<T>>;
+    };
+
+    /** The neighbours and weights of a Lagrange read at one delay (>= 0, so truncation is its
+        floor), for a float or a batch of delays (Lanes.h): each lane holds what the float gives. */
+    template <typename T>
+    struct LagrangeTaps
+    {
+        typename std::conditional_t<Lanes::isBatch<T>, BatchWhole<T>, std::type_identity<int>>::type whole {};
+        T frac {}, c1 {}, c2 {}, c3 {}, c4 {};
+
+        static LagrangeTaps at (T delay) noexcept
+        {
+            LagrangeTaps taps;
+            if constexpr (Lanes::isBatch<T>)
+            {
+                taps.whole = Lanes::truncate (delay);
+                taps.frac = delay - Lanes::toFloats (taps.whole) + 1.0f;
+            }
+            else
+            {
+                taps.whole = static_cast<int> (delay);
+                taps.frac = delay - static_cast<float> (taps.whole) + 1.0f;
+            }
+            const auto d1 = taps.frac - 1.0f, d2 = taps.frac - 2.0f, d3 = taps.frac - 3.0f;
+            taps.c1 = -d1 * d2 * d3 / 6.0f;
+            taps.c2 = d2 * d3 * 0.5f;
+            taps.c3 = -d1 * d3 * 0.5f;
+            taps.c4 = d1 * d2 / 6.0f;
+            return taps;
+        }
+
+        /** v1 is the newest neighbour (whole - 1 pushes back), v4 the oldest. */
+        T mix (T v1, T v2, T v3, T v4) const noexcept { return v1 * c1 + frac * (v2 * c2 + v3 * c3 + v4 * c4); }
+    };
+
     /** Third-order Lagrange read at a fractional delay (2 .. maximumDelay), with the same
         neighbours and weights as juce::dsp::DelayLine's Lagrange3rd. */
-    float readLagrange (float delay) const noexcept
+    float readLagrange (float delay) const noexcept { return readLagrange (LagrangeTaps<float>::at (delay)); }
+
+    /** The same read with its taps worked out beforehand. */
+    float readLagrange (const LagrangeTaps<float>& taps) const noexcept
     {
-        const auto taps = LagrangeTaps::at (delay);
         // Unless the four neighbours straddle the start of the buffer, they lie side by side.
         const auto oldest = writeIndex - (taps.whole + 2);
         if (oldest >= 0)
@@ -89,7 +134,7 @@ public:
         then the sample goes in and comes out as y, or as itself where y is not finite. */
     void lagrangeBlock (float* samples, int numSamples, float delay) noexcept
     {
-        const auto taps = LagrangeTaps::at (delay);
+        const auto taps = LagrangeTaps<float>::at (delay);
         auto* data = buffer.data();
         const auto next = [this] (int index) { return index + 1 == size ? 0 : index + 1; };
 
@@ -128,29 +173,6 @@ public:
     }
 
 private:
-    /** The neighbours and weights of a Lagrange read at one delay. */
-    struct LagrangeTaps
-    {
-        int whole = 0;
-        float frac = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f;
-
-        static LagrangeTaps at (float delay) noexcept
-        {
-            LagrangeTaps taps;
-            taps.whole = static_cast<int> (std::floor (delay));
-            taps.frac = delay - static_cast<float> (taps.whole) + 1.0f;
-            const auto d1 = taps.frac - 1.0f, d2 = taps.frac - 2.0f, d3 = taps.frac - 3.0f;
-            taps.c1 = -d1 * d2 * d3 / 6.0f;
-            taps.c2 = d2 * d3 * 0.5f;
-            taps.c3 = -d1 * d3 * 0.5f;
-            taps.c4 = d1 * d2 / 6.0f;
-            return taps;
-        }
-
-        /** v1 is the newest neighbour (whole - 1 pushes back), v4 the oldest. */
-        float mix (float v1, float v2, float v3, float v4) const noexcept { return v1 * c1 + frac * (v2 * c2 + v3 * c3 + v4 * c4); }
-    };
-
     int indexOf (int samplesAgo) const noexcept
     {
         const auto index = writeIndex - samplesAgo;

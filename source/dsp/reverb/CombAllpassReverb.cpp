@@ -258,44 +258,49 @@ void CombAllpassReverb::runCombs (float* base, int channel, const float* input, 
     int at[numCombs];
     lines.tileStarts (at);
 
-    // Row c: the next eight samples of comb c, which are its outputs for this tile.
-    Part rows[numCombs][parts];
-    for (int c = 0; c < numCombs; ++c)
-        for (int p = 0; p < parts; ++p)
-            rows[c][p] = load<Part> (base + at[c] + p * Width);
-    lines.prefetch (base, numCombs);
-
+    // The next eight samples of each comb are its outputs for this tile.
     for (int p = 0; p < parts; ++p)
     {
         auto sum = splat<Part> (0.0f);
-        for (const auto& row : rows)
-            sum += row[p];
+        for (int c = 0; c < numCombs; ++c)
+            sum += load<Part> (base + at[c] + p * Width);
         store (combSum + p * Width, sum);
     }
+    lines.prefetch (base, numCombs);
 
-    // Column i: every comb's output at sample i. Samples past count keep their line values.
-    Lanes::transpose (rows);
+    // Width combs at a time, as the lanes of a batch: few enough that the tile stays in
+    // registers with four lanes too. Square s holds samples s Width .. s Width + Width - 1;
+    // turned, its row j holds sample s Width + j of every comb of the group.
     auto* const lastOfChannel = combLast[(size_t) channel].data();
-    Part last[parts];
-    for (int p = 0; p < parts; ++p)
-        last[p] = load<Part> (lastOfChannel + p * Width);
-    for (int i = 0; i < count; ++i)
+    for (int first = 0; first < numCombs; first += Width)
     {
-        const auto k = steady ? 0 : i;
-        for (int p = 0; p < parts; ++p)
+        Part squares[parts][Width];
+        for (int s = 0; s < parts; ++s)
         {
-            last[p] = rows[i][p] * values.undamped[k] + last[p] * values.damping[k];
-            last[p] = flush (last[p]);
-            rows[i][p] = flush (input[i] + last[p] * values.feedback[k]);
+            for (int k = 0; k < Width; ++k)
+                squares[s][k] = load<Part> (base + at[first + k] + s * Width);
+            Lanes::transpose (squares[s]);
+        }
+
+        // Samples past count keep their line values.
+        auto last = load<Part> (lastOfChannel + first);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto k = steady ? 0 : i;
+            auto& row = squares[i / Width][i % Width];
+            last = row * values.undamped[k] + last * values.damping[k];
+            last = flush (last);
+            row = flush (input[i] + last * values.feedback[k]);
+        }
+        store (lastOfChannel + first, last);
+
+        for (int s = 0; s < parts; ++s)
+        {
+            Lanes::transpose (squares[s]);
+            for (int k = 0; k < Width; ++k)
+                store (base + at[first + k] + s * Width, squares[s][k]);
         }
     }
-    for (int p = 0; p < parts; ++p)
-        store (lastOfChannel + p * Width, last[p]);
-    Lanes::transpose (rows);
-
-    for (int c = 0; c < numCombs; ++c)
-        for (int p = 0; p < parts; ++p)
-            store (base + at[c] + p * Width, rows[c][p]);
     lines.advance<Width> (base, count, numCombs);
 }
 

@@ -11,7 +11,7 @@
 
     Within a tile of eight samples every line is read before it is written (each is longer than
     eight), so a line's reads and writes are single loads and stores of eight, and the eight combs
-    of a channel run side by side as the lanes of one batch. Each line keeps a copy of its first
+    of a channel run side by side as the lanes of one batch (of two, with four lanes). Each line keeps a copy of its first
     eight samples behind its end, so a tile that crosses the end reads and writes in one piece.
     The operations, their order and the flush steps (x += 0.1f, x -= 0.1f) are those of
     juce::Reverb, so each sample is the same. Lines are at least sixteen samples long (below

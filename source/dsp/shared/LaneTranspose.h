@@ -4,10 +4,10 @@
 
 namespace Lanes
 {
-/** Swaps rows and columns of an 8 x 8 tile held as eight batches: afterwards rows[i][0][k] holds
-    what rows[k][0][i] held. Unpacks, in-lane shuffles and half swaps, so an AVX build does it in
+/** Swaps rows and columns of an 8 x 8 square held as eight batches: afterwards rows[i][k] holds
+    what rows[k][i] held. Unpacks, in-lane shuffles and half swaps, so an AVX build does it in
     24 register moves. Audio thread or any; no state. */
-inline void transpose (Floats<8> (&rows)[8][1]) noexcept
+inline void transpose (Floats<8> (&rows)[8]) noexcept
 {
     constexpr int size = 8;
 
@@ -15,8 +15,8 @@ inline void transpose (Floats<8> (&rows)[8][1]) noexcept
     Floats<8> pairs[size];
     for (int r = 0; r < size; r += 2)
     {
-        pairs[r] = __builtin_shuffle (rows[r][0], rows[r + 1][0], Ints<8> { 0, 8, 1, 9, 4, 12, 5, 13 });
-        pairs[r + 1] = __builtin_shuffle (rows[r][0], rows[r + 1][0], Ints<8> { 2, 10, 3, 11, 6, 14, 7, 15 });
+        pairs[r] = __builtin_shuffle (rows[r], rows[r + 1], Ints<8> { 0, 8, 1, 9, 4, 12, 5, 13 });
+        pairs[r + 1] = __builtin_shuffle (rows[r], rows[r + 1], Ints<8> { 2, 10, 3, 11, 6, 14, 7, 15 });
     }
 
     // Quads: four rows' elements side by side within each half.
@@ -31,36 +31,21 @@ inline void transpose (Floats<8> (&rows)[8][1]) noexcept
     // Halves: the low halves of rows 0-3 meet those of rows 4-7, and the high ones.
     for (int q = 0; q < 4; ++q)
     {
-        rows[q][0] = __builtin_shuffle (quads[q], quads[q + 4], Ints<8> { 0, 1, 2, 3, 8, 9, 10, 11 });
-        rows[q + 4][0] = __builtin_shuffle (quads[q], quads[q + 4], Ints<8> { 4, 5, 6, 7, 12, 13, 14, 15 });
+        rows[q] = __builtin_shuffle (quads[q], quads[q + 4], Ints<8> { 0, 1, 2, 3, 8, 9, 10, 11 });
+        rows[q + 4] = __builtin_shuffle (quads[q], quads[q + 4], Ints<8> { 4, 5, 6, 7, 12, 13, 14, 15 });
     }
 }
 
-/** The same for a tile held as two batches of four to a row, rows[r][h] holding columns
-    4 h .. 4 h + 3 of row r: each 4 x 4 block turned (unpacks and moves, as SSE has them), the
-    two off the diagonal swapped. */
-inline void transpose (Floats<4> (&rows)[8][2]) noexcept
+/** The same for a 4 x 4 square: unpacks and moves, as SSE has them. */
+inline void transpose (Floats<4> (&rows)[4]) noexcept
 {
-    const auto turn = [&rows] (int firstRow, int half) {
-        auto& r0 = rows[firstRow][half];
-        auto& r1 = rows[firstRow + 1][half];
-        auto& r2 = rows[firstRow + 2][half];
-        auto& r3 = rows[firstRow + 3][half];
-        const auto t0 = __builtin_shuffle (r0, r1, Ints<4> { 0, 4, 1, 5 });
-        const auto t1 = __builtin_shuffle (r0, r1, Ints<4> { 2, 6, 3, 7 });
-        const auto t2 = __builtin_shuffle (r2, r3, Ints<4> { 0, 4, 1, 5 });
-        const auto t3 = __builtin_shuffle (r2, r3, Ints<4> { 2, 6, 3, 7 });
-        r0 = __builtin_shuffle (t0, t2, Ints<4> { 0, 1, 4, 5 });
-        r1 = __builtin_shuffle (t0, t2, Ints<4> { 2, 3, 6, 7 });
-        r2 = __builtin_shuffle (t1, t3, Ints<4> { 0, 1, 4, 5 });
-        r3 = __builtin_shuffle (t1, t3, Ints<4> { 2, 3, 6, 7 });
-    };
-
-    for (const auto firstRow : { 0, 4 })
-        for (const auto half : { 0, 1 })
-            turn (firstRow, half);
-
-    for (int r = 0; r < 4; ++r)
-        std::swap (rows[r][1], rows[r + 4][0]);
+    const auto t0 = __builtin_shuffle (rows[0], rows[1], Ints<4> { 0, 4, 1, 5 });
+    const auto t1 = __builtin_shuffle (rows[0], rows[1], Ints<4> { 2, 6, 3, 7 });
+    const auto t2 = __builtin_shuffle (rows[2], rows[3], Ints<4> { 0, 4, 1, 5 });
+    const auto t3 = __builtin_shuffle (rows[2], rows[3], Ints<4> { 2, 6, 3, 7 });
+    rows[0] = __builtin_shuffle (t0, t2, Ints<4> { 0, 1, 4, 5 });
+    rows[1] = __builtin_shuffle (t0, t2, Ints<4> { 2, 3, 6, 7 });
+    rows[2] = __builtin_shuffle (t1, t3, Ints<4> { 0, 1, 4, 5 });
+    rows[3] = __builtin_shuffle (t1, t3, Ints<4> { 2, 3, 6, 7 });
 }
 } // namespace Lanes

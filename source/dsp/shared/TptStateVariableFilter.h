@@ -3,7 +3,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 /** juce::dsp::StateVariableTPTFilter<float> with its per-sample step in the header, so that the
@@ -64,22 +66,83 @@ public:
         held in locals for the loop and the type chosen once. */
     void process (int channel, float* samples, int n) noexcept
     {
+        asType ([&] (auto type) { processAs<type()> (channel, samples, n); });
+    }
+
+    /** For i = 0 .. n - 1 and each channel in turn, out[ch][i] = processSample (ch, in[ch][i]),
+        where an output that is not finite resets the filter (every channel) and comes out as 0.
+        While every output is finite, as it is short of runaway inputs, each channel runs through
+        the block on its own, its state held in locals. in and out must not overlap. */
+    template <size_t numChannels>
+    void processResettingNonFinite (const std::array<const float*, numChannels>& in, const std::array<float*, numChannels>& out, int n) noexcept
+    {
+        asType ([&] (auto type) { processResettingNonFiniteAs<type()> (in, out, n); });
+    }
+
+private:
+    /** body (the filter type as a compile-time constant), the type chosen once. */
+    template <typename Body>
+    void asType (Body&& body) noexcept
+    {
         switch (filterType)
         {
             case Type::bandpass:
-                processAs<Type::bandpass> (channel, samples, n);
+                body (std::integral_constant<Type, Type::bandpass> {});
                 return;
             case Type::highpass:
-                processAs<Type::highpass> (channel, samples, n);
+                body (std::integral_constant<Type, Type::highpass> {});
                 return;
             case Type::lowpass:
             default:
-                processAs<Type::lowpass> (channel, samples, n);
+                body (std::integral_constant<Type, Type::lowpass> {});
                 return;
         }
     }
 
-private:
+    template <Type type, size_t numChannels>
+    void processResettingNonFiniteAs (const std::array<const float*, numChannels>& in, const std::array<float*, numChannels>& out, int n) noexcept
+    {
+        std::array<float, numChannels> ends1 {}, ends2 {};
+        auto allFinite = true;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            auto ls1 = s1[ch], ls2 = s2[ch];
+            const auto cg = g, chh = h, cR2 = R2;
+            for (int i = 0; i < n; ++i)
+                out[ch][i] = step (in[ch][i], ls1, ls2, cg, chh, cR2, type);
+            ends1[ch] = ls1;
+            ends2[ch] = ls2;
+            // An output that is not finite leaves a state that never is again: finite states at
+            // the end mean finite outputs all through.
+            allFinite = allFinite && std::isfinite (ls1) && std::isfinite (ls2);
+        }
+
+        if (allFinite)
+        {
+            for (size_t ch = 0; ch < numChannels; ++ch)
+            {
+                s1[ch] = ends1[ch];
+                s2[ch] = ends2[ch];
+            }
+            return;
+        }
+
+        // The state is still that of the block's start: once more in the order of the samples.
+        for (int i = 0; i < n; ++i)
+            for (size_t ch = 0; ch < numChannels; ++ch)
+            {
+                const auto y = step (in[ch][i], s1[ch], s2[ch], g, h, R2, type);
+                if (std::isfinite (y))
+                    out[ch][i] = y;
+                else
+                {
+                    reset();
+                    out[ch][i] = 0.0f;
+                }
+            }
+    }
+
     template <Type type>
     void processAs (int channel, float* samples, int n) noexcept
     {
