@@ -110,8 +110,8 @@ float limitChannel (float* data, int numSamples, float g, float c, float k, floa
 
 void OutputLimiter::limit (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    const auto c = ceiling();
-    const auto k = clipLevel();
+    const auto c = ceilingLevel;
+    const auto k = clip;
     numChannels = juce::jmin (numChannels, buffer.getNumChannels(), (int) gains.size());
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());
 
