@@ -363,8 +363,11 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
     if (firstPiece && rackActive && ! refreshed.full && ! refreshed.rack)
     {
-        updateRackSettings();
-        rack.updateSettings (snapshot, rackSpec);
+        // Fields that read as before are those the rack was last given.
+        if (updateRackSettings())
+            rack.updateSettings (snapshot, rackSpec);
+        else
+            rack.followSettings (snapshot, rackSpec);
     }
 
     const auto twoChains = ins >= 2 && outs >= 2 && cachedValue (Param::monoStereoMode, 0.0f) <= 0.5f;
@@ -882,13 +885,13 @@ void GaldrenAudioProcessor::refreshSettingsFromParameters (bool recomputeCabEq) 
         cabinetEq.update (1, true);
 }
 
-void GaldrenAudioProcessor::updateRackSettings() noexcept
+bool GaldrenAudioProcessor::updateRackSettings() noexcept
 {
     auto& s = snapshot;
     s.hostBpm = lastHostBpm;
 
     if (! lastRackReadings.changed (cachedParameters.rackReadings()))
-        return;
+        return false;
 
     const auto& d = snapshotDefaults;
     const auto on = [this] (Param::Index index, bool fallback) { return ParameterSnapshot::readSwitch (cached (index), fallback); };
@@ -932,6 +935,7 @@ void GaldrenAudioProcessor::updateRackSettings() noexcept
     s.tabBypassSfx = on (Param::tabBypassSfx, d.tabBypassSfx);
 
     applyRackOverrides();
+    return true;
 }
 
 void GaldrenAudioProcessor::applyRackOverrides() noexcept

@@ -243,8 +243,8 @@ private:
     void refreshSettingsFromParameters (bool recomputeCabEq) noexcept;
 
     /** Rewrites only the rack and tab bypass fields of the snapshot; when the parameters read as
-        last time, the fields already hold what they give. */
-    void updateRackSettings() noexcept;
+        last time, the fields already hold what they give, and it returns false. */
+    bool updateRackSettings() noexcept;
 
     /** The overrides that the rack fields get in both refreshes. */
     void applyRackOverrides() noexcept;
