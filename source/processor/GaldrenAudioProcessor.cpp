@@ -331,7 +331,10 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     if (tuner.isListening() && n > 0)
     {
         // The tuner hears the input gain; the signal itself gets it at the head of each chain.
-        const auto gain = decibelsToGain (inputGainDb);
+        if (tunerGainDb.changed ({ inputGainDb }))
+            tunerGain = decibelsToGain (inputGainDb);
+
+        const auto gain = tunerGain;
 
         if (std::abs (gain - 1.0f) > 1.0e-6f)
         {

@@ -299,6 +299,8 @@ private:
     int preparedBlockSize = 0;
 
     TunerControl tuner;
+    LastInputs<1> tunerGainDb; // the input gain the tuner's gain was worked out from
+    float tunerGain = 1.0f;
 
     juce::int64 lastSeenSampleCount = 0;
     int idleTicks = 0;
