@@ -423,12 +423,12 @@ void GaldrenAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buffer,
         auxBuffer.clear (0, 0, numSamples);
         auxBuffer.addFrom (0, 0, stereoBuffer, 0, 0, numSamples, 0.5f);
         auxBuffer.addFrom (0, 0, stereoBuffer, 1, 0, numSamples, 0.5f);
-        outputGainStage.process (monoContext (auxBuffer, 0, numSamples, block));
+        applyOutputGain (monoContext (auxBuffer, 0, numSamples, block));
         buffer.copyFrom (0, 0, auxBuffer, 0, 0, numSamples);
         return;
     }
 
-    outputGainStage.process (monoContext (chainBuffer, 0, numSamples, block));
+    applyOutputGain (monoContext (chainBuffer, 0, numSamples, block));
     buffer.copyFrom (0, 0, chainBuffer, 0, 0, numSamples);
 }
 
@@ -451,7 +451,7 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
 
         juce::dsp::AudioBlock<float> stereoBlock (stereoBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
         rack.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
-        outputGainStage.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
+        applyOutputGain (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
 
         for (int channel = 0; channel < 2; ++channel)
             buffer.copyFrom (channel, 0, stereoBuffer, channel, 0, numSamples);
@@ -459,7 +459,7 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
     }
 
     juce::dsp::AudioBlock<float> block;
-    outputGainStage.process (monoContext (chainBuffer, 0, numSamples, block));
+    applyOutputGain (monoContext (chainBuffer, 0, numSamples, block));
 
     for (int channel = 0; channel < 2; ++channel)
         buffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
@@ -500,7 +500,7 @@ void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, 
         rack.process (juce::dsp::ProcessContextReplacing<float> (allChannels), rackSpec, snapshot);
     }
 
-    outputGainStage.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
+    applyOutputGain (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
 }
 
 void GaldrenAudioProcessor::processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept
@@ -531,6 +531,15 @@ void GaldrenAudioProcessor::setUnmudTargets() noexcept
         unmud->linkTarget = 0.0f;
         unmud->amountTarget = amount;
     }
+}
+
+void GaldrenAudioProcessor::applyOutputGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    // A gain that holds at unity leaves every sample as it is.
+    if (! outputGainStage.isSmoothing() && outputGainStage.getGainLinear() == 1.0f)
+        return;
+
+    outputGainStage.process (context);
 }
 
 void GaldrenAudioProcessor::updateOutputGainTargets() noexcept

@@ -251,6 +251,8 @@ private:
 
     void updateRackAndUnmud() noexcept;
     void updateOutputGainTargets() noexcept;
+    /** The output gain stage over a piece. */
+    void applyOutputGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
     void setUnmudTargets() noexcept;
 
     // Signal paths of one piece.
