@@ -535,11 +535,14 @@ void GaldrenAudioProcessor::setUnmudTargets() noexcept
 
 void GaldrenAudioProcessor::applyOutputGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    // A gain that holds at unity leaves every sample as it is.
-    if (! outputGainStage.isSmoothing() && outputGainStage.getGainLinear() == 1.0f)
+    if (outputGainStage.isSmoothing())
+    {
+        outputGainStage.process (context);
         return;
+    }
 
-    outputGainStage.process (context);
+    // A gain that holds: the same products, without the stage's list of a gain for every sample.
+    context.getOutputBlock().multiplyBy (outputGainStage.getGainLinear());
 }
 
 void GaldrenAudioProcessor::updateOutputGainTargets() noexcept
