@@ -101,6 +101,8 @@ int CachedParameters::countBound() const noexcept
 std::array<float, CachedParameters::numRackReadings> CachedParameters::rackReadings() const noexcept
 {
     std::array<float, numRackReadings> values;
+    // Read every block while the rack runs: a load, a load and a store for each, the loop counted less often.
+#pragma GCC unroll 8
     for (size_t i = 0; i < numRackReadings; ++i)
         values[i] = rackSources[i]->load (std::memory_order_relaxed);
     return values;

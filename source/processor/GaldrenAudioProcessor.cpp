@@ -331,7 +331,10 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     if (tuner.isListening() && n > 0)
     {
         // The tuner hears the input gain; the signal itself gets it at the head of each chain.
-        const auto gain = decibelsToGain (inputGainDb);
+        if (tunerGainDb.changed ({ inputGainDb }))
+            tunerGain = decibelsToGain (inputGainDb);
+
+        const auto gain = tunerGain;
 
         if (std::abs (gain - 1.0f) > 1.0e-6f)
         {
@@ -363,8 +366,11 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
     if (firstPiece && rackActive && ! refreshed.full && ! refreshed.rack)
     {
-        updateRackSettings();
-        rack.updateSettings (snapshot, rackSpec);
+        // Fields that read as before are those the rack was last given.
+        if (updateRackSettings())
+            rack.updateSettings (snapshot, rackSpec);
+        else
+            rack.followSettings (snapshot, rackSpec);
     }
 
     const auto twoChains = ins >= 2 && outs >= 2 && cachedValue (Param::monoStereoMode, 0.0f) <= 0.5f;
@@ -417,12 +423,12 @@ void GaldrenAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buffer,
         auxBuffer.clear (0, 0, numSamples);
         auxBuffer.addFrom (0, 0, stereoBuffer, 0, 0, numSamples, 0.5f);
         auxBuffer.addFrom (0, 0, stereoBuffer, 1, 0, numSamples, 0.5f);
-        outputGainStage.process (monoContext (auxBuffer, 0, numSamples, block));
+        applyOutputGain (monoContext (auxBuffer, 0, numSamples, block));
         buffer.copyFrom (0, 0, auxBuffer, 0, 0, numSamples);
         return;
     }
 
-    outputGainStage.process (monoContext (chainBuffer, 0, numSamples, block));
+    applyOutputGain (monoContext (chainBuffer, 0, numSamples, block));
     buffer.copyFrom (0, 0, chainBuffer, 0, 0, numSamples);
 }
 
@@ -445,7 +451,7 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
 
         juce::dsp::AudioBlock<float> stereoBlock (stereoBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
         rack.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
-        outputGainStage.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
+        applyOutputGain (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
 
         for (int channel = 0; channel < 2; ++channel)
             buffer.copyFrom (channel, 0, stereoBuffer, channel, 0, numSamples);
@@ -453,7 +459,7 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
     }
 
     juce::dsp::AudioBlock<float> block;
-    outputGainStage.process (monoContext (chainBuffer, 0, numSamples, block));
+    applyOutputGain (monoContext (chainBuffer, 0, numSamples, block));
 
     for (int channel = 0; channel < 2; ++channel)
         buffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
@@ -494,7 +500,7 @@ void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, 
         rack.process (juce::dsp::ProcessContextReplacing<float> (allChannels), rackSpec, snapshot);
     }
 
-    outputGainStage.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
+    applyOutputGain (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
 }
 
 void GaldrenAudioProcessor::processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept
@@ -525,6 +531,18 @@ void GaldrenAudioProcessor::setUnmudTargets() noexcept
         unmud->linkTarget = 0.0f;
         unmud->amountTarget = amount;
     }
+}
+
+void GaldrenAudioProcessor::applyOutputGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    if (outputGainStage.isSmoothing())
+    {
+        outputGainStage.process (context);
+        return;
+    }
+
+    // A gain that holds: the same products, without the stage's list of a gain for every sample.
+    context.getOutputBlock().multiplyBy (outputGainStage.getGainLinear());
 }
 
 void GaldrenAudioProcessor::updateOutputGainTargets() noexcept
@@ -882,13 +900,13 @@ void GaldrenAudioProcessor::refreshSettingsFromParameters (bool recomputeCabEq) 
         cabinetEq.update (1, true);
 }
 
-void GaldrenAudioProcessor::updateRackSettings() noexcept
+bool GaldrenAudioProcessor::updateRackSettings() noexcept
 {
     auto& s = snapshot;
     s.hostBpm = lastHostBpm;
 
     if (! lastRackReadings.changed (cachedParameters.rackReadings()))
-        return;
+        return false;
 
     const auto& d = snapshotDefaults;
     const auto on = [this] (Param::Index index, bool fallback) { return ParameterSnapshot::readSwitch (cached (index), fallback); };
@@ -932,6 +950,7 @@ void GaldrenAudioProcessor::updateRackSettings() noexcept
     s.tabBypassSfx = on (Param::tabBypassSfx, d.tabBypassSfx);
 
     applyRackOverrides();
+    return true;
 }
 
 void GaldrenAudioProcessor::applyRackOverrides() noexcept

@@ -243,14 +243,16 @@ private:
     void refreshSettingsFromParameters (bool recomputeCabEq) noexcept;
 
     /** Rewrites only the rack and tab bypass fields of the snapshot; when the parameters read as
-        last time, the fields already hold what they give. */
-    void updateRackSettings() noexcept;
+        last time, the fields already hold what they give, and it returns false. */
+    bool updateRackSettings() noexcept;
 
     /** The overrides that the rack fields get in both refreshes. */
     void applyRackOverrides() noexcept;
 
     void updateRackAndUnmud() noexcept;
     void updateOutputGainTargets() noexcept;
+    /** The output gain stage over a piece. */
+    void applyOutputGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
     void setUnmudTargets() noexcept;
 
     // Signal paths of one piece.
@@ -299,6 +301,8 @@ private:
     int preparedBlockSize = 0;
 
     TunerControl tuner;
+    LastInputs<1> tunerGainDb; // the input gain the tuner's gain was worked out from
+    float tunerGain = 1.0f;
 
     juce::int64 lastSeenSampleCount = 0;
     int idleTicks = 0;

@@ -194,7 +194,8 @@ void CabinetEq::update (int numSamples, bool force) noexcept
     for (auto& ramp : bandRamps)
         ramping = ramping || ramp.isSmoothing();
 
-    const auto takeDirty = [this] { return parameters.dirty != nullptr && parameters.dirty->exchange (false); };
+    // Mostly down: a plain read sees that without the locked exchange.
+    const auto takeDirty = [this] { return parameters.dirty != nullptr && parameters.dirty->load (std::memory_order_relaxed) && parameters.dirty->exchange (false); };
 
     if (! force && ! takeDirty() && ! ramping && ! changed && designsSettled)
         return;
@@ -287,6 +288,12 @@ GALDREN_DISPATCHED void CabinetEq::process (juce::AudioBuffer<float>& buffer, in
 
     if (chunk == 0)
         return;
+
+    if (numSamples <= chunk)
+    {
+        processPiece (buffer, numSamples, numChannels);
+        return;
+    }
 
     for (int offset = 0; offset < numSamples; offset += chunk)
     {

@@ -85,7 +85,16 @@ float limitChannel (float* data, int numSamples, float g, float c, float k, floa
         const auto v = load<Batch> (data + i);
         const auto x = select (isFinite (v), v, splat<Batch> (0.0f));
         const auto magnitude = select (x < 0.0f, -x, x); // a sign on 0 reaches neither test nor quotient
-        const auto need = select (magnitude > c, splat<Batch> (c) / magnitude, splat<Batch> (1.0f));
+        const auto over = magnitude > c;
+        const auto need = select (over, splat<Batch> (c) / magnitude, splat<Batch> (1.0f));
+
+        // No sample asks for less, and the gain is where its release rests (in floats it comes
+        // to rest just below 1): it stays for the whole batch.
+        if (! anyOf (over) && nextGain (need[0], g) == g)
+        {
+            store (data + i, clamp (x * g, -k, k));
+            continue;
+        }
 
         Batch gains;
         for (int lane = 0; lane < size; ++lane)
@@ -110,8 +119,8 @@ float limitChannel (float* data, int numSamples, float g, float c, float k, floa
 
 void OutputLimiter::limit (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    const auto c = ceiling();
-    const auto k = clipLevel();
+    const auto c = ceilingLevel;
+    const auto k = clip;
     numChannels = juce::jmin (numChannels, buffer.getNumChannels(), (int) gains.size());
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());
 

@@ -34,6 +34,7 @@ public:
 private:
     std::vector<float> gains;
     float releaseCoeff = 0.0f;
+    float ceilingLevel = ceiling(), clip = clipLevel(); // worked out once, not every call
     LinearRamp mix;
     juce::AudioBuffer<float> dryCopy;
 };

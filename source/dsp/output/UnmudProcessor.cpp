@@ -124,6 +124,13 @@ float UnmudProcessor::staticCutDb (float levelDb, float threshold, float knee) n
     return levelDb > threshold ? 0.75f * (levelDb - threshold) : 0.0f;
 }
 
+float UnmudProcessor::quietLevel (float threshold, float knee) noexcept
+{
+    const auto h = std::max (knee, 0.0f) * 0.5f;
+    const auto curveStartDb = h > 1.0e-6f ? threshold - h : threshold;
+    return std::pow (10.0f, (curveStartDb - 0.01f) / 20.0f);
+}
+
 void UnmudProcessor::computeGain() noexcept
 {
     thresholdDb = thresholdRamp.getNextValue();
@@ -133,14 +140,19 @@ void UnmudProcessor::computeGain() noexcept
     link = linkRamp.getNextValue();
 
     for (auto* ramp : { &thresholdRamp, &rangeRamp, &amountRamp, &kneeRamp, &linkRamp })
-        ramp->skip (updateInterval - 1);
+        if (ramp->isSmoothing()) // a ramp at rest stays where it is
+            ramp->skip (updateInterval - 1);
 
     maxCutDb = juce::jlimit (0.0f, 6.0f, rangeDb * amount);
+
+    if (quietInputs.changed ({ thresholdDb, kneeDb }))
+        quietBelow = quietLevel (thresholdDb, kneeDb);
 
     const auto level = envelope + link * (detectorLevel - envelope);
     auto newCut = 0.0f;
 
-    if (maxCutDb > 1.0e-6f && level > 0.0f)
+    // Below the quiet level the curve gives no cut: no logarithm needed.
+    if (maxCutDb > 1.0e-6f && level > 0.0f && ! (level <= quietBelow))
     {
         const auto levelDb = std::max (20.0f * std::log10 (std::max (level, 1.0e-12f)), -1000.0f);
         newCut = juce::jlimit (0.0f, maxCutDb, staticCutDb (levelDb, thresholdDb, kneeDb));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/shared/Biquad.h"
+#include "dsp/shared/LastInputs.h"
 #include "dsp/shared/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -37,6 +38,10 @@ public:
     /** The cut in dB for a detector level in dB, before the range limit (the static curve). */
     static float staticCutDb (float levelDb, float thresholdDb, float kneeDb) noexcept;
 
+    /** A detector level (linear) at or below which the static curve gives no cut: a hundredth
+        of a dB under where the curve starts. */
+    static float quietLevel (float thresholdDb, float kneeDb) noexcept;
+
 private:
     void updateDetectorFilter() noexcept;
     /** Designs the cut filter for the current cut, unless it already has that design. */
@@ -65,4 +70,7 @@ private:
     int cutRampRemaining = 0, updateCounter = 0, updateInterval = 8;
 
     LinearRamp linkRamp, thresholdRamp, rangeRamp, amountRamp, kneeRamp;
+
+    LastInputs<2> quietInputs; // the threshold and knee the quiet level was worked out for
+    float quietBelow = 0.0f;
 };

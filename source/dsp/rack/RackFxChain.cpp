@@ -45,6 +45,7 @@ void RackFxChain::forgetPowerStates() noexcept
 {
     // The effects were cleared: those that are on start again, as after construction.
     previousDelayOn = previousReverbOn = previousChorusOn = false;
+    settingsPushed = false;
 }
 
 void RackFxChain::resetTempo() noexcept
@@ -105,17 +106,30 @@ bool RackFxChain::tempoGliding() const noexcept
 
 void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept
 {
+    applySettings (snapshot, spec, true);
+}
+
+void RackFxChain::followSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept
+{
+    applySettings (snapshot, spec, ! settingsPushed);
+}
+
+void RackFxChain::applySettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec, bool push) noexcept
+{
     const auto rate = spec.sampleRate;
 
-    bypassMix.setTargetValue (snapshot.tabBypassSfx ? 0.0f : 1.0f);
+    if (push)
+        bypassMix.setTargetValue (snapshot.tabBypassSfx ? 0.0f : 1.0f);
 
     if (! snapshot.reverbRackOn && previousReverbOn)
         reverb.beginTail();
 
-    reverb.setShimmer (juce::jlimit (0.0f, 1.0f, snapshot.reverbRackShimmer));
-    reverb.updateSettings (snapshot);
-
-    chorus.setLevels (snapshot.chorusRackRate, snapshot.chorusRackDepth, snapshot.chorusRackMix);
+    if (push)
+    {
+        reverb.setShimmer (juce::jlimit (0.0f, 1.0f, snapshot.reverbRackShimmer));
+        reverb.updateSettings (snapshot);
+        chorus.setLevels (snapshot.chorusRackRate, snapshot.chorusRackDepth, snapshot.chorusRackMix);
+    }
 
     // A new host tempo glides in while the delay plays. The first settings after a reset, and a
     // silent delay, take it at once.
@@ -174,7 +188,9 @@ void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce:
     chorus.setEnabled (snapshot.chorusRackOn);
     chorus.requestPosition (snapshot.chorusRackPrePost);
 
-    reverb.setMix (juce::jlimit (0.0f, 1.0f, snapshot.reverbRackMix));
+    if (push)
+        reverb.setMix (juce::jlimit (0.0f, 1.0f, snapshot.reverbRackMix));
+
     reverb.setEnabled (snapshot.reverbRackOn);
 
     if (snapshot.reverbRackOn && ! previousReverbOn)
@@ -201,6 +217,8 @@ void RackFxChain::updateSettings (const ParameterSnapshot& snapshot, const juce:
     previousStereoMode = snapshot.delayRackStereoMode;
     previousDivision = snapshot.delayRackDivision;
     previousSync = snapshot.delayRackSync;
+
+    settingsPushed = true;
 }
 
 bool RackFxChain::isActive (const ParameterSnapshot& snapshot) const noexcept
@@ -223,8 +241,12 @@ void RackFxChain::process (const juce::dsp::ProcessContextReplacing<float>& cont
 
     ScopedFlushDenormals noDenormals;
 
-    for (int ch = 0; ch < channels; ++ch)
-        dryBuffer.copyFrom (ch, 0, block.getChannelPointer (static_cast<size_t> (ch)), n);
+    // The effects leave the bypass mix alone: only a mix that is not fully wet needs the dry input.
+    const auto mixesDry = bypassMix.isSmoothing() || bypassMix.getTargetValue() < 0.999f;
+
+    if (mixesDry)
+        for (int ch = 0; ch < channels; ++ch)
+            dryBuffer.copyFrom (ch, 0, block.getChannelPointer (static_cast<size_t> (ch)), n);
 
     // A chorus position switch completes at the sample where the chorus has faded out: the block
     // is cut there, and the order of the effects follows the new position from that sample on.
@@ -236,7 +258,7 @@ void RackFxChain::process (const juce::dsp::ProcessContextReplacing<float>& cont
         done += length;
     }
 
-    if (! bypassMix.isSmoothing() && bypassMix.getTargetValue() >= 0.999f)
+    if (! mixesDry)
         return;
 
     auto* mixValues = bypassValues.data();

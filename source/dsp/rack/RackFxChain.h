@@ -32,6 +32,12 @@ public:
     /** Pushes every setting; detects the power and transport edges since the previous call. */
     void updateSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept;
 
+    /** updateSettings for a snapshot whose settings are those of the previous call (the host's
+        tempo and transport may differ): the settings pushed then stand and are not pushed again,
+        unless a reset came since. (An effect that has stopped and cleared itself runs again only
+        after a call that switches it on, which pushes them.) */
+    void followSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept;
+
     /** Processes one block in place, at most the prepared block size. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context, const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& snapshot) noexcept;
 
@@ -53,6 +59,7 @@ private:
     void resetTempo() noexcept;
     void forgetPowerStates() noexcept;
     bool tempoGliding() const noexcept;
+    void applySettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec, bool push) noexcept;
 
     /** The effects in their order, on a part of the block in which the chorus stays put. */
     void processEffects (juce::dsp::AudioBlock<float> block, const juce::dsp::ProcessSpec& spec, const ParameterSnapshot& snapshot) noexcept;
@@ -79,6 +86,7 @@ private:
     int tempoStepsOwed = 0;
     bool tempoKnown = false;
     LastInputs<1> delayLevelDb; // the delay's level gain, worked out when the level moves
+    bool settingsPushed = false; // since the last reset
     float delayLevelGain = 1.0f;
 
     RackDelay delay;

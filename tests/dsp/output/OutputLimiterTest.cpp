@@ -1,4 +1,5 @@
 #include "dsp/output/OutputLimiter.h"
+#include "dsp/shared/ScopedFlushDenormals.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -97,19 +99,40 @@ TEST (OutputLimiter, SwitchedOutPassesAudioUntouched)
     EXPECT_EQ (buffer.getSample (1, 100), loud[100]);
 }
 
-// The limiter works out its needs and outputs eight samples at a time: every sample must be the
-// one a plain sample-by-sample limiter gives, for calls of every length from 1 to 512 and uneven
-// mixes of them, over loud noise with spikes, non-finite samples, signed zeros and denormals.
-TEST (OutputLimiter, BatchesGiveTheSamplesOfASampleBySampleLimiter)
+struct BatchCase
+{
+    const char* name;
+    bool flushDenormals;
+};
+
+class OutputLimiterBatches : public ::testing::TestWithParam<BatchCase>
+{
+};
+
+// The limiter works out its needs and outputs eight samples at a time, and passes batches
+// through while its gain rests: every sample must be the one a plain sample-by-sample
+// limiter gives, for calls of every length from 1 to 512 and uneven mixes of them, over loud
+// noise with spikes, non-finite samples, signed zeros and denormals, and over quiet stretches
+// long enough for the gain to come to rest (with the processor's denormal mode too).
+TEST_P (OutputLimiterBatches, GiveTheSamplesOfASampleBySampleLimiter)
 {
     constexpr auto rate = 48000.0;
     const auto c = OutputLimiter::ceiling(), k = OutputLimiter::clipLevel();
     const auto r = (float) std::exp (-1.0 / (rate * 0.05));
+    std::optional<ScopedFlushDenormals> flush;
+    if (GetParam().flushDenormals)
+        flush.emplace();
 
     auto signal = testsignals::noise (20000, 11u, 1.6f);
+    const auto quiet = testsignals::sine (rate, 220.0, 80000, 0.5f);
+    signal.insert (signal.end(), quiet.begin(), quiet.end());
+    signal[60000] = 3.0f; // one spike in the quiet part
+
     const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 1.0e-40f, -1.0e-40f, 40.0f, c, -c, std::nextafter (c, 2.0f), k };
-    for (size_t i = 0; i < signal.size(); i += 37)
+    for (size_t i = 0; i < 20000; i += 37)
         signal[i] = specials[(i / 37) % std::size (specials)];
+    for (size_t i = 20001; i < signal.size(); i += 101)
+        signal[i] = specials[3 + (i / 101) % 4]; // signed zeros and denormals, which ask for no gain
 
     std::vector<float> expected (signal);
     auto g = 1.0f;
@@ -120,6 +143,7 @@ TEST (OutputLimiter, BatchesGiveTheSamplesOfASampleBySampleLimiter)
         g = need < g ? need : (1.0f - r) * need + r * g;
         x = juce::jlimit (-k, k, sample * g);
     }
+    ASSERT_EQ ((1.0f - r) + r * g, g) << "the gain should have come to rest by the end";
 
     const std::vector<int> callLengths[] = { { 1 }, { 8 }, { 512 }, { 3, 17, 64, 9, 511, 1, 128, 40 } };
 
@@ -142,3 +166,8 @@ TEST (OutputLimiter, BatchesGiveTheSamplesOfASampleBySampleLimiter)
             ASSERT_EQ (std::memcmp (&out[i], &expected[i], sizeof (float)), 0) << "call lengths starting " << lengths[0] << ", sample " << i << ": " << out[i] << " != " << expected[i];
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Modes,
+                          OutputLimiterBatches,
+                          ::testing::Values (BatchCase { "DenormalsKept", false }, BatchCase { "DenormalsFlushed", true }),
+                          [] (const auto& info) { return std::string (info.param.name); });

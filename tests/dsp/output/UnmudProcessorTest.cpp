@@ -34,6 +34,46 @@ INSTANTIATE_TEST_SUITE_P (Table,
                               return (v < 0 ? "below" : "over") + std::to_string (std::abs (v));
                           });
 
+struct QuietCase
+{
+    const char* name;
+    float thresholdDb, kneeDb;
+};
+
+class UnmudQuietLevel : public ::testing::TestWithParam<QuietCase>
+{
+};
+
+// The gain update takes no logarithm at or below the quiet level: the curve must give exactly
+// no cut there, for the level in dB as the update works it out, and start just above it.
+TEST_P (UnmudQuietLevel, TheCurveGivesNoCutAtOrBelowItAndStartsJustAbove)
+{
+    const auto [name, threshold, knee] = GetParam();
+    const auto quiet = UnmudProcessor::quietLevel (threshold, knee);
+    const auto levelDb = [] (float level) { return std::max (20.0f * std::log10 (std::max (level, 1.0e-12f)), -1000.0f); };
+
+    for (auto level = quiet; level > 1.0e-6f; level *= 0.999f)
+    {
+        ASSERT_EQ (UnmudProcessor::staticCutDb (levelDb (level), threshold, knee), 0.0f) << "level " << level;
+        ASSERT_EQ (UnmudProcessor::staticCutDb (levelDb (std::nextafter (level, 0.0f)), threshold, knee), 0.0f) << "level " << level;
+    }
+
+    const auto curveStart = threshold - (knee > 2.0e-6f ? 0.5f * knee : 0.0f);
+    EXPECT_NEAR (levelDb (quiet), curveStart - 0.01f, 1.0e-4f);
+    EXPECT_GT (UnmudProcessor::staticCutDb (curveStart + 0.01f, threshold, knee), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          UnmudQuietLevel,
+                          ::testing::Values (QuietCase { "Default", -6.0f, 4.0f },
+                                             QuietCase { "LowestThreshold", -24.0f, 4.0f },
+                                             QuietCase { "ZeroThreshold", 0.0f, 4.0f },
+                                             QuietCase { "HardKnee", -12.0f, 0.0f },
+                                             QuietCase { "KneeAtTheHardLimit", -12.0f, 2.0e-6f },
+                                             QuietCase { "NegativeKnee", -12.0f, -3.0f },
+                                             QuietCase { "WideKnee", -3.0f, 12.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 namespace
 {
 struct UnmudRig

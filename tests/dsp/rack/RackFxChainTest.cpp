@@ -381,3 +381,151 @@ TEST_P (RackFxChainCalls, RendersAsCallsOf128)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cuts, RackFxChainCalls, ::testing::ValuesIn (callCuts), callCutName);
+
+/** A rack given its settings again every block, against one given them only when they change
+    and followed otherwise: each step changes the snapshot at its sample (host tempo and
+    transport alone count as no change of the settings). */
+struct FollowStep
+{
+    int at;
+    bool settingsChange;
+    void (*apply) (ParameterSnapshot&);
+    bool resets = false;
+};
+
+struct FollowCase
+{
+    const char* name;
+    void (*start) (ParameterSnapshot&);
+    std::vector<FollowStep> steps;
+};
+
+class RackFxChainFollow : public ::testing::TestWithParam<FollowCase>
+{
+};
+
+TEST_P (RackFxChainFollow, SoundsAsSettingsPushedEveryBlock)
+{
+    constexpr int blockSize = 16, length = 4 * 48000;
+    const auto& test = GetParam();
+    const auto input = riff (length);
+    const juce::dsp::ProcessSpec spec { 48000.0, blockSize, 2 };
+
+    struct Side
+    {
+        RackFxChain chain;
+        ParameterSnapshot snapshot;
+        std::vector<float> left, right;
+    };
+    Side pushed, followed;
+
+    for (auto* side : { &pushed, &followed })
+    {
+        test.start (side->snapshot);
+        side->chain.prepare (spec);
+        side->chain.updateSettings (side->snapshot, spec);
+        side->left = side->right = input;
+    }
+
+    size_t next = 0;
+
+    for (int offset = 0; offset < length; offset += blockSize)
+    {
+        auto settingsChanged = false;
+
+        for (; next < test.steps.size() && test.steps[next].at <= offset; ++next)
+        {
+            const auto& step = test.steps[next];
+            settingsChanged = settingsChanged || step.settingsChange;
+
+            for (auto* side : { &pushed, &followed })
+            {
+                step.apply (side->snapshot);
+                if (step.resets)
+                    side->chain.reset();
+            }
+        }
+
+        for (auto* side : { &pushed, &followed })
+        {
+            float* channels[] = { side->left.data() + offset, side->right.data() + offset };
+            juce::dsp::AudioBlock<float> block (channels, 2, blockSize);
+            const auto active = side->chain.isActive (side->snapshot);
+
+            if (side == &pushed || settingsChanged)
+                side->chain.updateSettings (side->snapshot, spec);
+            else
+                side->chain.followSettings (side->snapshot, spec);
+
+            if (active)
+                side->chain.process (juce::dsp::ProcessContextReplacing<float> (block), spec, side->snapshot);
+
+            side->snapshot.hostPlayStarted = false;
+        }
+    }
+
+    for (int i = 0; i < length; ++i)
+    {
+        ASSERT_EQ (followed.left[(size_t) i], pushed.left[(size_t) i]) << "left, sample " << i;
+        ASSERT_EQ (followed.right[(size_t) i], pushed.right[(size_t) i]) << "right, sample " << i;
+    }
+}
+
+namespace
+{
+void allOn (ParameterSnapshot& s)
+{
+    s.delayRackOn = s.chorusRackOn = s.reverbRackOn = true;
+    s.delayRackMix = 0.4f;
+    s.delayRackFeedback = 0.5f;
+    s.chorusRackRate = 1.5f;
+    s.chorusRackDepth = 0.5f;
+    s.chorusRackMix = 0.5f;
+    s.reverbRackMix = 0.4f;
+    s.reverbRackShimmer = 0.6f;
+}
+
+void syncedDelay (ParameterSnapshot& s)
+{
+    allOn (s);
+    s.delayRackSync = true;
+    s.delayRackDivision = 6;
+}
+
+const FollowCase followCases[] = {
+    { "EffectsOffUntilTheyClearThenOnAgain",
+      allOn,
+      { { 24000, true, [] (ParameterSnapshot& s) { s.reverbRackOn = s.chorusRackOn = s.delayRackOn = false; } },
+        { 96000, true, [] (ParameterSnapshot& s) { s.reverbRackOn = s.chorusRackOn = s.delayRackOn = true; } },
+        { 120000, true, [] (ParameterSnapshot& s) { s.reverbRackShimmer = 0.0f; } } } },
+    { "EachEffectOffAndOnInTurn",
+      allOn,
+      { { 12000, true, [] (ParameterSnapshot& s) { s.chorusRackOn = false; } },
+        { 60000, true, [] (ParameterSnapshot& s) { s.chorusRackOn = true; s.reverbRackOn = false; } },
+        { 110000, true, [] (ParameterSnapshot& s) { s.reverbRackOn = true; s.delayRackOn = false; } },
+        { 160000, true, [] (ParameterSnapshot& s) { s.delayRackOn = true; } } } },
+    { "TransportStartsWhilePlaying",
+      allOn,
+      { { 20000, false, [] (ParameterSnapshot& s) { s.hostPlaying = s.hostPlayStarted = true; } },
+        { 70000, false, [] (ParameterSnapshot& s) { s.hostPlaying = false; } },
+        { 90000, false, [] (ParameterSnapshot& s) { s.hostPlaying = s.hostPlayStarted = true; } } } },
+    { "HostTempoMovesWhileTheSyncedDelayPlaysAndRests",
+      syncedDelay,
+      { { 10000, false, [] (ParameterSnapshot& s) { s.hostBpm = 90.0f; } },
+        { 30000, true, [] (ParameterSnapshot& s) { s.delayRackOn = false; } },
+        { 40000, false, [] (ParameterSnapshot& s) { s.hostBpm = 140.0f; } },
+        { 100000, false, [] (ParameterSnapshot& s) { s.hostBpm = 100.0f; } },
+        { 120000, true, [] (ParameterSnapshot& s) { s.delayRackOn = true; } },
+        { 150000, false, [] (ParameterSnapshot& s) { s.hostBpm = 75.0f; } } } },
+    { "TabBypassedAndBack",
+      allOn,
+      { { 30000, true, [] (ParameterSnapshot& s) { s.tabBypassSfx = true; } },
+        { 130000, true, [] (ParameterSnapshot& s) { s.tabBypassSfx = false; } } } },
+    { "ResetWhilePlaying",
+      allOn,
+      { { 50000, false, [] (ParameterSnapshot&) {}, true },
+        { 120000, false, [] (ParameterSnapshot& s) { s.hostBpm = 60.0f; }, true } } },
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Scripts, RackFxChainFollow, ::testing::ValuesIn (followCases), [] (const auto& info) { return std::string (info.param.name); });
