@@ -34,16 +34,6 @@ void runShaper (float* x, int n, float drive) noexcept
         x[i] = Waveshapers::biasedPadeCurve (x[i], drive);
 }
 
-/** std::clamp (v, lo, hi) per lane, NaN included. */
-template <typename T>
-T clampedAsStd (T v, float lo, float hi) noexcept
-{
-    if constexpr (Lanes::isBatch<T>)
-        return Lanes::select (v < lo, Lanes::splat<T> (lo), Lanes::select (hi < v, Lanes::splat<T> (hi), v));
-    else
-        return std::clamp (v, lo, hi);
-}
-
 /** std::copysign (magnitude, sign) per lane. */
 template <typename T>
 T withSignOf (T magnitude, T sign) noexcept
@@ -64,7 +54,7 @@ void runBiasedTanhStage (float* x, int n, RampedGain& gain, const float* env, Dr
     using Lanes::store;
     auto* biased = pair;
     auto* rest = pair + n;
-    const auto bias = [env, envScale, biasOffset]<typename T> (int i) { return clampedAsStd (envScale * load<T> (env + i), 0.0f, envScale) + biasOffset; };
+    const auto bias = [env, envScale, biasOffset]<typename T> (int i) { return Lanes::clampedAsStd (envScale * load<T> (env + i), 0.0f, envScale) + biasOffset; };
 
     if (powerLawInput)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../shared/Biquad.h"
+#include "../shared/LaneWidth.h"
 #include "../shared/LinearRamp.h"
 #include "../shared/PowfBatch.h"
 
@@ -54,8 +55,10 @@ inline float decibelsToGain (float db) noexcept
     below (10^-inf), the powers taken a block at a time. */
 inline void decibelsToGains (float* db, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        db[i] = db[i] > -100.0f ? db[i] * 0.05f : -std::numeric_limits<float>::infinity();
+    Lanes::forEachBatchAtBuildWidth (n, [db]<typename T> (int i) {
+        const auto v = Lanes::load<T> (db + i);
+        Lanes::store (db + i, Lanes::select (v > -100.0f, v * 0.05f, Lanes::splat<T> (-std::numeric_limits<float>::infinity())));
+    });
     powBlock (10.0f, db, db, n);
 }
 } // namespace BlockOps

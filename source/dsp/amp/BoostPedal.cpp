@@ -54,7 +54,7 @@ GALDREN_DISPATCHED void BoostPedal::process (float* x, int n, const ParameterSna
 
     BlockOps::filter (bandPass, x, wet, n);
     driveGain.setGainDecibels (p.galDriveDb);
-    driveGain.forEachGain (n, [wet] (int i, float g) { wet[i] = Waveshapers::softClipCurve (wet[i] * g); });
+    driveGain.forEachGainInBatches (n, [wet]<typename T> (int i, float g) { Lanes::store (wet + i, Waveshapers::softClipCurve (Lanes::load<T> (wet + i) * g)); });
 
     if (gliding)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/shared/FastTanh.h"
+#include "dsp/shared/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,10 +54,12 @@ inline void tubeStageBlock (float* x, int n, float k) noexcept
 }
 
 /** Saturates at +-1. The cubic turns back beyond |x| = 3.9 (a hot input would come out with
-    the opposite sign), so the input is held at +-3, where the output is already at full scale. */
-inline float softClipCurve (float x) noexcept
+    the opposite sign), so the input is held at +-3, where the output is already at full scale.
+    A sample or a batch at a time. */
+template <typename T>
+inline T softClipCurve (T x) noexcept
 {
-    x = std::clamp (x, -3.0f, 3.0f);
-    return std::clamp (x + 0.6f * x * std::abs (x) - 0.2f * x * x * x, -1.0f, 1.0f);
+    x = Lanes::clampedAsStd (x, -3.0f, 3.0f);
+    return Lanes::clampedAsStd (x + 0.6f * x * Lanes::abs (x) - 0.2f * x * x * x, -1.0f, 1.0f);
 }
 } // namespace Waveshapers

@@ -79,15 +79,19 @@ private:
         constexpr int rowLength = 8, halves = rowLength / Width;
         static constexpr float noFilter[rowLength] {};
 
-        Floats rows[rowLength][halves] {};
+        // squares[h][k]: row k's columns h * Width on, a square of Width rows to each h.
+        Floats squares[halves][Width];
         for (int k = 0; k < Width; ++k)
         {
             const auto* row = k < lanes ? reinterpret_cast<const float*> (filters[k]) : noFilter;
             for (int h = 0; h < halves; ++h)
-                rows[k][h] = Lanes::load<Floats> (row + h * Width);
+                squares[h][k] = Lanes::load<Floats> (row + h * Width);
         }
-        Lanes::transpose (rows);
-        return { rows[0][0], rows[1][0], rows[2][0], rows[3][0], rows[4][0], rows[5][0], rows[6][0] };
+        for (auto& square : squares)
+            Lanes::transpose (square);
+
+        const auto column = [&squares] (int c) { return squares[c / Width][c % Width]; };
+        return { column (0), column (1), column (2), column (3), column (4), column (5), column (6) };
     }
 
     template <int Width>

@@ -211,6 +211,13 @@ inline T clamp (T x, float lo, float hi) noexcept
     return select (x < lo, splat<T> (lo), min (splat<T> (hi), x));
 }
 
+/** std::clamp (x, lo, hi) per lane, NaN and signed zeros included: x < lo ? lo : (hi < x ? hi : x). */
+template <typename T>
+inline T clampedAsStd (T x, float lo, float hi) noexcept
+{
+    return select (x < lo, splat<T> (lo), select (hi < x, splat<T> (hi), x));
+}
+
 /** |x| per lane, the sign bit cleared. */
 template <typename T>
 inline T abs (T x) noexcept
