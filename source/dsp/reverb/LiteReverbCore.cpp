@@ -123,18 +123,32 @@ int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, fl
     // arithmetic.
     for (; i + Width <= n; i += Width)
     {
-        const auto sizeF = splat<F> (static_cast<float> (size));
         const auto d = load<F> (delays + i);
         const auto limited = max (splat<F> (1.0f), min (splat<F> (static_cast<float> (size - 3)), d));
-        auto at = splat<Ints<Width>> (writeAt + i) + ramp<Width>();
-        at = at >= size ? at - size : at;
-        auto p = toFloats (at) - limited;
-        p = p < 0.0f ? p + sizeF : p;
-        p = p >= sizeF ? p - sizeF : p;
-
-        store (out + i, interpolate (p));
+        store (out + i, interpolate (placed (toFloats (writePositions<Width> (writeAt + i)) - limited)));
     }
     return i;
+}
+
+template <int Width>
+Lanes::Ints<Width> LiteReverbCore::DelayLine::writePositions (int writeAt) const noexcept
+{
+    const auto at = Lanes::splat<Lanes::Ints<Width>> (writeAt) + Lanes::ramp<Width>();
+    if (writeAt + Width <= size)
+        return at;
+
+    return at >= size ? at - size : at;
+}
+
+template <typename Batch>
+Batch LiteReverbCore::DelayLine::placed (Batch p) const noexcept
+{
+    // Adding or taking 0 leaves p as it is: it is never -0, being an index less a delay of at
+    // least 1, or a sum or difference that lands on +0.
+    const auto sizeF = Lanes::splat<Batch> (static_cast<float> (size));
+    const auto zero = Lanes::splat<Batch> (0.0f);
+    p = p + (p < 0.0f ? sizeF : zero);
+    return p - (p >= sizeF ? sizeF : zero);
 }
 
 template <typename Batch>
@@ -599,15 +613,10 @@ int LiteReverbCore::allpassBatches (Allpass& allpass, float delay, float* x, int
     if (delay <= static_cast<float> (Width))
         return i;
 
-    const auto sizeF = static_cast<float> (line.size);
     for (; i + Width <= numSamples; i += Width)
     {
-        auto w = splat<Ints<Width>> (line.writeIndex) + ramp<Width>();
-        w = w >= line.size ? w - line.size : w;
-        auto p = toFloats (w) - delay;
-        p = p < 0.0f ? p + sizeF : p;
-        p = p >= sizeF ? p - sizeF : p;
-        const auto z = line.interpolate (p);
+        const auto w = line.writePositions<Width> (line.writeIndex);
+        const auto z = line.interpolate (line.placed (toFloats (w) - delay));
 
         const auto in = sanitize (load<F> (x + i));
         const auto c = perSample ? load<F> (coefficients + i) : splat<F> (coefficients[0]);
@@ -786,6 +795,9 @@ const float* LiteReverbCore::glidingSeries (const Run& run, size_t ramp) noexcep
 
 const float* LiteReverbCore::rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept
 {
+    if (run.held != nullptr)
+        return (*run.held)[ramp].data();
+
     if (const auto* series = glidingSeries (run, ramp))
         return series;
 
@@ -796,10 +808,10 @@ const float* LiteReverbCore::rampSeries (const Run& run, size_t ramp, std::array
 void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept
 {
     std::array<float, runLength> scratch;
-    prepareTap (tap, line, rampSeries (run, ramp, scratch), run.length, writesFirst);
+    prepareTap (tap, line, rampSeries (run, ramp, scratch), run.length, writesFirst, run.held != nullptr);
 }
 
-void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept
+void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst, bool steady) noexcept
 {
     // Sample i reads at most the position written i + writesFirst samples into the run, less the
     // delay, plus one; a margin of one more covers the rounding of that position. Every limited
@@ -807,7 +819,7 @@ void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float
     // NaN delay is limited to the longest).
     const auto margin = static_cast<float> (length + writesFirst + 2);
     auto shortOne = 0;
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < (steady ? 1 : length); ++i)
         shortOne |= delays[i] < margin;
 
     tap.ahead = shortOne == 0 && line.limitDelay (margin) >= margin;
@@ -1264,13 +1276,16 @@ void LiteReverbCore::mixOutput (const Run& run, const float* mid, const float* s
 }
 
 //==============================================================================
-LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) noexcept
+void LiteReverbCore::beginBlock (Run& run, const std::array<bool, numRamps>& advanced) noexcept
 {
-    MovingRamps moving;
+    auto& v = run.base;
+    auto& moving = run.moving;
+    moving.count = 0;
+    run.held = &heldSeries;
     if (heldFor == &advanced)
     {
         v = heldValues;
-        return moving;
+        return;
     }
 
     // A ramp that is not gliding returns its target on every step, so it is read once here.
@@ -1285,8 +1300,14 @@ LiteReverbCore::MovingRamps LiteReverbCore::beginBlock (RampValues& v, const std
     // The other table may advance ramps that this one only reads.
     heldFor = moving.count == 0 ? &advanced : nullptr;
     heldValues = v;
+    if (moving.count != 0)
+    {
+        run.held = nullptr;
+        return;
+    }
 
-    return moving;
+    for (size_t k = 0; k < heldSeries.size(); ++k)
+        heldSeries[k].fill (v[k]);
 }
 
 void LiteReverbCore::beginRun (Run& run, int length) noexcept
@@ -1315,7 +1336,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processStereo (float* left, float* right
     // Stage by stage over short runs: every stage keeps its own per-sample order, and what one
     // stage hands the next only flows forward, so the samples are those of one sample at a time.
     Run run;
-    run.moving = beginBlock (run.base, allAdvanced);
+    beginBlock (run, allAdvanced);
 
     for (int start = 0; start < numSamples; start += runLength)
     {
@@ -1362,7 +1383,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
     }();
 
     Run run;
-    run.moving = beginBlock (run.base, isAdvanced);
+    beginBlock (run, isAdvanced);
 
     for (int start = 0; start < numSamples; start += runLength)
     {

@@ -101,6 +101,12 @@ private:
         /** readAt's interpolation at positions p within the line, sanitized, a batch at a time. */
         template <typename Batch>
         Batch interpolate (Batch p) const noexcept;
+        /** The write positions from writeAt on, a batch of them, wrapped once into the line. */
+        template <int Width>
+        Lanes::Ints<Width> writePositions (int writeAt) const noexcept;
+        /** Positions within one turn of the line (or on its end) placed within it, as readAt() does. */
+        template <typename Batch>
+        Batch placed (Batch p) const noexcept;
         int wrapped (int index) const noexcept { return index >= size ? index - size : index; }
 
         /** write() of each of the n values in turn. */
@@ -163,18 +169,22 @@ private:
     /** The ramps still gliding at the start of a block; the others hold their value all block. */
     struct MovingRamps
     {
-        std::array<size_t, numRamps> index {};
+        std::array<size_t, numRamps> index; // the first count are set
         size_t count = 0;
     };
 
     /** A block is processed in runs of up to runLength samples, one stage after another. */
     static constexpr int runLength = 32;
 
+    /** Each ramp's value repeated over a run. */
+    using RampSeries = std::array<std::array<float, runLength>, numRamps>;
+
     /** The ramp values of one run: the still ones once, the gliding ones per sample. */
     struct Run
     {
         RampValues base; // beginBlock() sets each; a gliding ramp's is its value before the block
         MovingRamps moving;
+        const RampSeries* held = nullptr; // base as series, while no ramp glides
         std::array<std::array<float, runLength>, numRamps> values; // [gliding ramp][sample]
         int length = 0;
 
@@ -270,7 +280,7 @@ private:
 
     /** The ramps' values for a block; once no ramp glides, the same as the block before until the
         targets or the ramps change. */
-    MovingRamps beginBlock (RampValues& v, const std::array<bool, numRamps>& advanced) noexcept;
+    void beginBlock (Run& run, const std::array<bool, numRamps>& advanced) noexcept;
     /** Steps the gliding ramps over the run's samples. */
     void beginRun (Run& run, int length) noexcept;
 
@@ -295,9 +305,10 @@ private:
     static const float* glidingSeries (const Run& run, size_t ramp) noexcept;
     /** The ramp's value at each sample of the run. */
     static const float* rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept;
-    /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before the read. */
+    /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before
+        the read. A steady run's delays are all the first one. */
     static void prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept;
-    static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept;
+    static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst, bool steady = false) noexcept;
     /** Sample i's read: the value read ahead, or the line read now at the delay worked out now. */
     template <typename Delay>
     static float loopTapValue (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
@@ -412,6 +423,7 @@ private:
     // What beginBlock() found for the table heldFor while no ramp glided; nullptr when that may
     // have changed since.
     RampValues heldValues {};
+    RampSeries heldSeries {};
     const std::array<bool, numRamps>* heldFor = nullptr;
 
     DcBlocker inputDc;
