@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 /** The pitch shifter of the reverb's shimmer: a mono delay line read by two heads half a
     window apart, each faded by a sin^2 window, with a high-pass in front of the line and a
@@ -87,11 +88,12 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
     const auto gain = level;
     auto a = phaseA, b = phaseB;
 
-    // In runs: the heads and their window angles sample by sample, then the sines of the run,
-    // then the windowed mix.
+    // In runs: the heads' phases sample by sample, then their reads and window angles a batch
+    // at a time, then the run goes into the line, then the reads, the sines and the windowed mix.
     constexpr int runLength = 64;
-    // Both heads' window angles side by side, so that one sine call covers the run.
-    float headA[runLength], headB[runLength], sines[2 * runLength];
+    // Both heads side by side, so that one sine call covers the run.
+    float heads[2 * runLength], sines[2 * runLength], fractions[2 * runLength];
+    int wholes[2 * runLength];
     for (int start = 0; start < n; start += runLength)
     {
         const auto length = std::min (runLength, n - start);
@@ -102,21 +104,43 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
         {
             a = wrap (a + increment);
             b = wrap (b + increment);
+            sinA[i] = a;
+            sinB[i] = b;
+        }
 
-            const auto spanA = rising ? 1.0f - a : a;
-            const auto spanB = rising ? 1.0f - b : b;
-            // The heads read at least one sample back, so they are read before this sample goes in.
-            headA[i] = line.readLinear (spanA * c2 + 1.0f);
-            headB[i] = line.readLinear (spanB * c2 + 1.0f);
+        Lanes::forEachBatchAtBuildWidth (2 * length, [&]<typename T> (int i) {
+            const auto phase = Lanes::load<T> (sines + i);
+            const auto span = rising ? 1.0f - phase : phase;
+            const auto delay = span * c2 + 1.0f; // at least one sample back
+            if constexpr (Lanes::isBatch<T>)
+            {
+                const auto whole = Lanes::truncate (delay);
+                std::memcpy (wholes + i, &whole, sizeof (whole));
+                Lanes::store (fractions + i, delay - Lanes::toFloats (whole));
+            }
+            else
+            {
+                wholes[i] = static_cast<int> (delay);
+                fractions[i] = delay - static_cast<float> (wholes[i]);
+            }
+            Lanes::store (sines + i, juce::MathConstants<float>::pi * phase);
+        });
+
+        // Every read lies before its own sample, so the reads of the run can follow its pushes,
+        // each length - i samples further back.
+        for (int i = 0; i < length; ++i)
             line.push (x[i]);
-            sinA[i] = juce::MathConstants<float>::pi * a;
-            sinB[i] = juce::MathConstants<float>::pi * b;
+        for (int j = 0; j < 2 * length; ++j)
+        {
+            const auto back = wholes[j] + length - j % length;
+            const auto v1 = line.read (back), v2 = line.read (back + 1);
+            heads[j] = v1 + fractions[j] * (v2 - v1);
         }
 
         BlockSine::compute (sines, sines, 2 * length);
         Lanes::forEachBatchAtBuildWidth (length, [&]<typename T> (int i) {
             using Lanes::load;
-            Lanes::store (x + i, windowed (load<T> (sinA + i), load<T> (sinB + i), load<T> (headA + i), load<T> (headB + i), gain));
+            Lanes::store (x + i, windowed (load<T> (sinA + i), load<T> (sinB + i), load<T> (heads + i), load<T> (heads + length + i), gain));
         });
     }
     phaseA = a;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -16,6 +17,7 @@
 struct RackReverbProbe
 {
     static CombAllpassReverb& bloom (RackReverb& reverb) { return reverb.bloom; }
+    static void steadyLagrange (RackDelayLine& line, float* samples, int n, float delay) { RackReverb::steadyLagrange (line, samples, n, delay); }
 };
 
 namespace
@@ -144,6 +146,47 @@ TEST (RackReverb, PredelayMoveIsOneCrossfadeBetweenTheTwoDelays)
     EXPECT_EQ (switches, 1);
     EXPECT_LE (mixedWindows, 7); // 60 ms of 10 ms windows, plus a partial one
     EXPECT_GE (mixedWindows, 4);
+}
+
+TEST (RackReverb, SteadyPredelayMatchesReadsThenPushesBitForBit)
+{
+    // Delays from the shortest to the longest, pieces shorter and longer than the delay and a
+    // whole grid segment, across several wraps of the line, with a non-finite input that must
+    // come out as itself.
+    struct Case
+    {
+        float delay;
+        int piece;
+    };
+    for (const auto c : { Case { 2.0f, 1 }, Case { 2.3f, 7 }, Case { 3.75f, 16 }, Case { 17.5f, 64 }, Case { 63.01f, 13 }, Case { 64.5f, 64 },
+                          Case { 99.0f, 33 }, Case { 99.99f, 64 } })
+    {
+        RackDelayLine pieceLine, sampleLine;
+        pieceLine.prepare (100);
+        sampleLine.prepare (100);
+
+        auto input = testsignals::sine (48000.0, 777.0, 1500, 0.8f);
+        input[700] = std::numeric_limits<float>::quiet_NaN();
+        auto expected = input;
+        for (auto& x : expected)
+        {
+            const auto y = sampleLine.readLagrange (c.delay);
+            sampleLine.push (x);
+            x = std::isfinite (y) ? y : x;
+        }
+
+        auto actual = input;
+        for (size_t start = 0; start < actual.size(); start += (size_t) c.piece)
+            RackReverbProbe::steadyLagrange (pieceLine, actual.data() + start, (int) std::min (actual.size() - start, (size_t) c.piece), c.delay);
+
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            if (std::isnan (expected[i]))
+                ASSERT_TRUE (std::isnan (actual[i])) << c.delay << " " << c.piece << " " << i;
+            else
+                ASSERT_EQ (actual[i], expected[i]) << c.delay << " " << c.piece << " " << i;
+        }
+    }
 }
 
 TEST (RackReverb, PredelayMoveOfLessThanFourSamplesChangesNothing)
