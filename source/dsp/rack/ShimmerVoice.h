@@ -130,12 +130,13 @@ inline void ShimmerVoice::process (float* samples, int n) noexcept
         // each length - i samples further back.
         for (int i = 0; i < length; ++i)
             line.push (x[i]);
-        for (int j = 0; j < 2 * length; ++j)
-        {
-            const auto back = wholes[j] + length - j % length;
-            const auto v1 = line.read (back), v2 = line.read (back + 1);
-            heads[j] = v1 + fractions[j] * (v2 - v1);
-        }
+        for (const auto head : { 0, length })
+            for (int i = 0; i < length; ++i)
+            {
+                const auto back = wholes[head + i] + length - i;
+                const auto v1 = line.read (back), v2 = line.read (back + 1);
+                heads[head + i] = v1 + fractions[head + i] * (v2 - v1);
+            }
 
         BlockSine::compute (sines, sines, 2 * length);
         Lanes::forEachBatchAtBuildWidth (length, [&]<typename T> (int i) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 /** Reaches the bloom reverb behind the core, to plant a non-finite state in the wet path. */
@@ -148,43 +150,39 @@ TEST (RackReverb, PredelayMoveIsOneCrossfadeBetweenTheTwoDelays)
     EXPECT_GE (mixedWindows, 4);
 }
 
-TEST (RackReverb, SteadyPredelayMatchesReadsThenPushesBitForBit)
+TEST (RackReverb, SteadyPredelayMatchesTheLinesLagrangeBlockBitForBit)
 {
     // Delays from the shortest to the longest, pieces shorter and longer than the delay and a
     // whole grid segment, across several wraps of the line, with a non-finite input that must
     // come out as itself.
-    struct Case
+    const std::vector<std::pair<float, int>> cases { { 2.0f, 1 },    { 2.3f, 7 },    { 3.75f, 16 }, { 17.5f, 64 },
+                                                     { 63.01f, 13 }, { 64.5f, 64 }, { 99.0f, 33 }, { 99.99f, 64 } };
+    for (const auto& [delay, piece] : cases)
     {
-        float delay;
-        int piece;
-    };
-    for (const auto c : { Case { 2.0f, 1 }, Case { 2.3f, 7 }, Case { 3.75f, 16 }, Case { 17.5f, 64 }, Case { 63.01f, 13 }, Case { 64.5f, 64 },
-                          Case { 99.0f, 33 }, Case { 99.99f, 64 } })
-    {
-        RackDelayLine pieceLine, sampleLine;
-        pieceLine.prepare (100);
-        sampleLine.prepare (100);
-
-        auto input = testsignals::sine (48000.0, 777.0, 1500, 0.8f);
-        input[700] = std::numeric_limits<float>::quiet_NaN();
-        auto expected = input;
-        for (auto& x : expected)
+        std::array<RackDelayLine, 2> lines;
+        std::array<std::vector<float>, 2> outputs;
+        for (auto& line : lines)
+            line.prepare (100);
+        for (auto& samples : outputs)
         {
-            const auto y = sampleLine.readLagrange (c.delay);
-            sampleLine.push (x);
-            x = std::isfinite (y) ? y : x;
+            samples = testsignals::sine (48000.0, 777.0, 1500, 0.8f);
+            samples[700] = std::numeric_limits<float>::quiet_NaN();
         }
 
-        auto actual = input;
-        for (size_t start = 0; start < actual.size(); start += (size_t) c.piece)
-            RackReverbProbe::steadyLagrange (pieceLine, actual.data() + start, (int) std::min (actual.size() - start, (size_t) c.piece), c.delay);
-
-        for (size_t i = 0; i < actual.size(); ++i)
+        for (size_t start = 0; start < outputs[0].size(); start += (size_t) piece)
         {
-            if (std::isnan (expected[i]))
-                ASSERT_TRUE (std::isnan (actual[i])) << c.delay << " " << c.piece << " " << i;
+            const auto length = (int) std::min (outputs[0].size() - start, (size_t) piece);
+            lines[0].lagrangeBlock (outputs[0].data() + start, length, delay);
+            RackReverbProbe::steadyLagrange (lines[1], outputs[1].data() + start, length, delay);
+        }
+
+        for (size_t i = 0; i < outputs[0].size(); ++i)
+        {
+            const auto [expected, actual] = std::pair { outputs[0][i], outputs[1][i] };
+            if (std::isnan (expected))
+                ASSERT_TRUE (std::isnan (actual)) << delay << " " << piece << " " << i;
             else
-                ASSERT_EQ (actual[i], expected[i]) << c.delay << " " << c.piece << " " << i;
+                ASSERT_EQ (actual, expected) << delay << " " << piece << " " << i;
         }
     }
 }
