@@ -1,8 +1,10 @@
 #pragma once
 
+#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/Lanes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -131,34 +133,13 @@ public:
     }
 
     /** A fixed Lagrange delay over a block, in place: for each sample, y = readLagrange (delay),
-        then the sample goes in and comes out as y, or as itself where y is not finite. */
+        then the sample goes in and comes out as y, or as itself where y is not finite. The
+        weights are applied a batch at a time. */
     void lagrangeBlock (float* samples, int numSamples, float delay) noexcept
     {
         const auto taps = LagrangeTaps<float>::at (delay);
-        auto* data = buffer.data();
-        const auto next = [this] (int index) { return index + 1 == size ? 0 : index + 1; };
-
-        // The window of four neighbours slides one sample per push: its newest one is the only
-        // read, and it lies at least one push back, so every push before it has landed.
-        auto newest = indexOf (taps.whole - 1);
-        auto v4 = data[indexOf (taps.whole + 2)], v3 = data[indexOf (taps.whole + 1)], v2 = data[indexOf (taps.whole)];
-        auto to = writeIndex;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto v1 = data[newest];
-            const auto x = samples[i];
-            const auto y = taps.mix (v1, v2, v3, v4);
-            data[to] = x;
-            samples[i] = std::isfinite (y) ? y : x;
-            v4 = v3;
-            v3 = v2;
-            v2 = v1;
-            newest = next (newest);
-            to = next (to);
-        }
-
-        wraps = std::min (wraps + (writeIndex + numSamples) / size, 2);
-        writeIndex = to;
+        for (int start = 0; start < numSamples; start += lagrangePiece)
+            lagrangePieceInPlace (taps, samples + start, std::min (numSamples - start, lagrangePiece));
     }
 
     void clear() noexcept
@@ -173,6 +154,31 @@ public:
     }
 
 private:
+    static constexpr int lagrangePiece = 64;
+
+    void lagrangePieceInPlace (const LagrangeTaps<float>& taps, float* samples, int numSamples) noexcept
+    {
+        // The sample pushed whole + 2 before each one of the piece and the three after it: sample
+        // i's four neighbours, oldest first, are oldest[i] .. oldest[i + 3].
+        std::array<float, lagrangePiece + 3> oldest;
+        delayBlock (samples, oldest.data(), numSamples, taps.whole + 2);
+        for (int k = 0; k < 3; ++k)
+            oldest[(size_t) (numSamples + k)] = read (taps.whole + 2 - k);
+
+        Lanes::forEachBatchAtBuildWidth (numSamples, [&]<typename T> (int i) {
+            using namespace Lanes;
+            LagrangeTaps<T> t;
+            t.frac = splat<T> (taps.frac);
+            t.c1 = splat<T> (taps.c1);
+            t.c2 = splat<T> (taps.c2);
+            t.c3 = splat<T> (taps.c3);
+            t.c4 = splat<T> (taps.c4);
+            const auto* v = oldest.data() + i;
+            const auto y = t.mix (load<T> (v + 3), load<T> (v + 2), load<T> (v + 1), load<T> (v));
+            store (samples + i, select (isFinite (y), y, load<T> (samples + i)));
+        });
+    }
+
     int indexOf (int samplesAgo) const noexcept
     {
         const auto index = writeIndex - samplesAgo;

@@ -341,32 +341,6 @@ bool RackReverb::isActive() const noexcept
 }
 
 //==============================================================================
-void RackReverb::steadyLagrange (RackDelayLine& line, float* samples, int numSamples, float delay) noexcept
-{
-    using Taps = RackDelayLine::LagrangeTaps<float>;
-    const auto taps = Taps::at (delay);
-
-    // The sample pushed whole + 2 before each one of the piece and the three after it: sample
-    // i's four neighbours, oldest first, are oldest[i] .. oldest[i + 3].
-    std::array<float, gridInterval + 3> oldest;
-    line.delayBlock (samples, oldest.data(), numSamples, taps.whole + 2);
-    for (int k = 0; k < 3; ++k)
-        oldest[(size_t) (numSamples + k)] = line.read (taps.whole + 2 - k);
-
-    Lanes::forEachBatchAtBuildWidth (numSamples, [&]<typename T> (int i) {
-        using namespace Lanes;
-        RackDelayLine::LagrangeTaps<T> t;
-        t.frac = splat<T> (taps.frac);
-        t.c1 = splat<T> (taps.c1);
-        t.c2 = splat<T> (taps.c2);
-        t.c3 = splat<T> (taps.c3);
-        t.c4 = splat<T> (taps.c4);
-        const auto* v = oldest.data() + i;
-        const auto y = t.mix (load<T> (v + 3), load<T> (v + 2), load<T> (v + 1), load<T> (v));
-        store (samples + i, select (isFinite (y), y, load<T> (samples + i)));
-    });
-}
-
 void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
 {
     const auto longest = static_cast<float> (maximumPredelay - 1);
@@ -381,7 +355,7 @@ void RackReverb::runPredelay (int numSamples, int numChannels) noexcept
             auto& line = predelayLines[static_cast<size_t> (ch)];
             auto* wet = wetBuffer.getWritePointer (ch);
             if (delay > 0.5f)
-                steadyLagrange (line, wet, numSamples, std::clamp (delay, 2.0f, longest));
+                line.lagrangeBlock (wet, numSamples, std::clamp (delay, 2.0f, longest));
             else
                 for (int i = 0; i < numSamples; ++i)
                     line.push (wet[i]);

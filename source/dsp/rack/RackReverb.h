@@ -86,9 +86,6 @@ private:
     void processPiece (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output, int offset, int numSamples,
                        int numChannels) noexcept;
     void runPredelay (int numSamples, int numChannels) noexcept;
-    /** A fixed Lagrange delay (2 ..) over up to gridInterval samples in place, as
-        RackDelayLine::lagrangeBlock, its weights applied in batches. */
-    static void steadyLagrange (RackDelayLine& line, float* samples, int numSamples, float delay) noexcept;
     void retuneShimmer (ShimmerCuts cuts, bool active) noexcept;
     /** Retunes the cleared voices for the tone settings' targets at once. */
     void startShimmerAfresh() noexcept;

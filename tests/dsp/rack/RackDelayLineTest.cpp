@@ -36,7 +36,7 @@ TEST (RackDelayLine, LagrangeBlockMatchesReadsThenPushesBitForBit)
         int block;
     };
     for (const auto c : { Case { 2.0f, 1 }, Case { 2.3f, 7 }, Case { 3.75f, 16 }, Case { 17.5f, 64 }, Case { 63.01f, 13 },
-                          Case { 99.0f, 128 }, Case { 99.99f, 300 } })
+                          Case { 64.5f, 64 }, Case { 99.0f, 33 }, Case { 99.0f, 128 }, Case { 99.99f, 300 } })
     {
         RackDelayLine blockLine, sampleLine;
         blockLine.prepare (100);

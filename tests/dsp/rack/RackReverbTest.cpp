@@ -19,7 +19,6 @@
 struct RackReverbProbe
 {
     static CombAllpassReverb& bloom (RackReverb& reverb) { return reverb.bloom; }
-    static void steadyLagrange (RackDelayLine& line, float* samples, int n, float delay) { RackReverb::steadyLagrange (line, samples, n, delay); }
 };
 
 namespace
@@ -148,43 +147,6 @@ TEST (RackReverb, PredelayMoveIsOneCrossfadeBetweenTheTwoDelays)
     EXPECT_EQ (switches, 1);
     EXPECT_LE (mixedWindows, 7); // 60 ms of 10 ms windows, plus a partial one
     EXPECT_GE (mixedWindows, 4);
-}
-
-TEST (RackReverb, SteadyPredelayMatchesTheLinesLagrangeBlockBitForBit)
-{
-    // Delays from the shortest to the longest, pieces shorter and longer than the delay and a
-    // whole grid segment, across several wraps of the line, with a non-finite input that must
-    // come out as itself.
-    const std::vector<std::pair<float, int>> cases { { 2.0f, 1 },    { 2.3f, 7 },    { 3.75f, 16 }, { 17.5f, 64 },
-                                                     { 63.01f, 13 }, { 64.5f, 64 }, { 99.0f, 33 }, { 99.99f, 64 } };
-    for (const auto& [delay, piece] : cases)
-    {
-        std::array<RackDelayLine, 2> lines;
-        std::array<std::vector<float>, 2> outputs;
-        for (auto& line : lines)
-            line.prepare (100);
-        for (auto& samples : outputs)
-        {
-            samples = testsignals::sine (48000.0, 777.0, 1500, 0.8f);
-            samples[700] = std::numeric_limits<float>::quiet_NaN();
-        }
-
-        for (size_t start = 0; start < outputs[0].size(); start += (size_t) piece)
-        {
-            const auto length = (int) std::min (outputs[0].size() - start, (size_t) piece);
-            lines[0].lagrangeBlock (outputs[0].data() + start, length, delay);
-            RackReverbProbe::steadyLagrange (lines[1], outputs[1].data() + start, length, delay);
-        }
-
-        for (size_t i = 0; i < outputs[0].size(); ++i)
-        {
-            const auto [expected, actual] = std::pair { outputs[0][i], outputs[1][i] };
-            if (std::isnan (expected))
-                ASSERT_TRUE (std::isnan (actual)) << delay << " " << piece << " " << i;
-            else
-                ASSERT_EQ (actual, expected) << delay << " " << piece << " " << i;
-        }
-    }
 }
 
 TEST (RackReverb, PredelayMoveOfLessThanFourSamplesChangesNothing)
