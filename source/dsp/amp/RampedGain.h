@@ -18,16 +18,16 @@ public:
     {
         ramp.reset (sampleRate, 0.023);
         ramp.setCurrentAndTargetValue (0.0f);
+        decibels.invalidate();
     }
     void snapToTarget() noexcept { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
 
     void setGainLinear (float gain) noexcept { ramp.setTargetValue (gain); }
-    /** BlockOps::decibelsToGain (db); the power is taken only when db changes. */
+    /** BlockOps::decibelsToGain (db); the same db again leaves the target it set. */
     void setGainDecibels (float db) noexcept
     {
         if (decibels.changed ({db}))
-            decibelGain = BlockOps::decibelsToGain (db);
-        setGainLinear (decibelGain);
+            setGainLinear (BlockOps::decibelsToGain (db));
     }
 
     void process (float* x, int n) noexcept
@@ -74,5 +74,4 @@ public:
 private:
     LinearRamp ramp;
     LastInputs<1> decibels;
-    float decibelGain = 1.0f;
 };
