@@ -43,6 +43,19 @@ public:
         }
     }
 
+    /** first.process (x, n), then second.process (x, n), bit for bit: one pass while second holds. */
+    static void processInTurn (RampedGain& first, RampedGain& second, float* x, int n) noexcept
+    {
+        if (second.ramp.isSmoothing())
+        {
+            first.process (x, n);
+            second.process (x, n);
+            return;
+        }
+
+        first.forEachGain (n, [x, g2 = second.ramp.getTargetValue()] (int i, float g) { x[i] = x[i] * g * g2; });
+    }
+
     /** Calls fn (i, g) for i from 0 to n - 1, g the gain process() gives sample i (x * g is
         process() bit for bit, a steady gain of 1 included): for a caller that applies the gain
         in a loop of its own. */
