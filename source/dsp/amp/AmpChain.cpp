@@ -661,10 +661,8 @@ void AmpChain::processGleanPreamp (float* x, int n, const ParameterSnapshot& p, 
     gleanStage2Gain.setGainDecibels (1.25f * bloomDb);
     gleanStage2Gain.process (x, n);
     runShaper (x, n, 1.5f);
-    gleanStage3Gain.process (x, n);
-
     inverterGain.setGainLinear (1.6f);
-    inverterGain.process (x, n);
+    RampedGain::processInTurn (gleanStage3Gain, inverterGain, x, n);
 
     runShaper (x, n, 1.0f);
 

@@ -94,8 +94,7 @@ GALDREN_DISPATCHED void OverdrivePedal::process (float* x, int n, const Paramete
     fastTanhBlock (x, n);
 
     BiquadCascade::process ({&midPeak, &toneLowPass, &bitePeak}, x, n);
-    volumeGain.process (x, n);
-    fixedGain.process (x, n);
+    RampedGain::processInTurn (volumeGain, fixedGain, x, n);
 
     if (fading)
         BlockOps::crossfade (x, dry, n, on);

@@ -18,16 +18,16 @@ public:
     {
         ramp.reset (sampleRate, 0.023);
         ramp.setCurrentAndTargetValue (0.0f);
+        decibels.invalidate();
     }
     void snapToTarget() noexcept { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
 
     void setGainLinear (float gain) noexcept { ramp.setTargetValue (gain); }
-    /** BlockOps::decibelsToGain (db); the power is taken only when db changes. */
+    /** BlockOps::decibelsToGain (db); the same db again leaves the target it set. */
     void setGainDecibels (float db) noexcept
     {
         if (decibels.changed ({db}))
-            decibelGain = BlockOps::decibelsToGain (db);
-        setGainLinear (decibelGain);
+            setGainLinear (BlockOps::decibelsToGain (db));
     }
 
     void process (float* x, int n) noexcept
@@ -41,6 +41,19 @@ public:
         {
             BlockOps::scale (x, n, ramp.getTargetValue());
         }
+    }
+
+    /** first.process (x, n), then second.process (x, n), bit for bit: one pass while second holds. */
+    static void processInTurn (RampedGain& first, RampedGain& second, float* x, int n) noexcept
+    {
+        if (second.ramp.isSmoothing())
+        {
+            first.process (x, n);
+            second.process (x, n);
+            return;
+        }
+
+        first.forEachGain (n, [x, g2 = second.ramp.getTargetValue()] (int i, float g) { x[i] = x[i] * g * g2; });
     }
 
     /** Calls fn (i, g) for i from 0 to n - 1, g the gain process() gives sample i (x * g is
@@ -74,5 +87,4 @@ public:
 private:
     LinearRamp ramp;
     LastInputs<1> decibels;
-    float decibelGain = 1.0f;
 };
