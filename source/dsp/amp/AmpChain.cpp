@@ -34,16 +34,6 @@ void runShaper (float* x, int n, float drive) noexcept
         x[i] = Waveshapers::biasedPadeCurve (x[i], drive);
 }
 
-/** std::copysign (magnitude, sign) per lane. */
-template <typename T>
-T withSignOf (T magnitude, T sign) noexcept
-{
-    if constexpr (Lanes::isBatch<T>)
-        return Lanes::fromBits ((Lanes::bitsOf (magnitude) & 0x7fffffff) | (Lanes::bitsOf (sign) & ~0x7fffffff));
-    else
-        return std::copysign (magnitude, sign);
-}
-
 /** The 7170's biased tanh stage after its gain: bias rises with the amp envelope, re-centred at
     0. drive.template operator()<T> (i) gives the drives from sample i; pair: scratch of 2n
     samples, where both tanh arguments of each sample go, so that one block of tanhs takes them. */
@@ -66,7 +56,7 @@ void runBiasedTanhStage (float* x, int n, RampedGain& gain, const float* env, Dr
         powBlock (pair, 1.1f, pair, n);
 
         Lanes::forEachBatchAtBuildWidth (n, [&]<typename T> (int i) {
-            const auto u = withSignOf (load<T> (pair + i), load<T> (x + i));
+            const auto u = Lanes::withSignOf (load<T> (pair + i), load<T> (x + i));
             store (x + i, u);
             const auto beta = bias.template operator()<T> (i);
             const auto d = drive.template operator()<T> (i);

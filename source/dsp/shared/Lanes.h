@@ -228,6 +228,16 @@ inline T abs (T x) noexcept
         return std::abs (x);
 }
 
+/** std::copysign (magnitude, sign) per lane. */
+template <typename T>
+inline T withSignOf (T magnitude, T sign) noexcept
+{
+    if constexpr (isBatch<T>)
+        return fromBits ((bitsOf (magnitude) & 0x7fffffff) | (bitsOf (sign) & ~0x7fffffff));
+    else
+        return std::copysign (magnitude, sign);
+}
+
 /** std::isfinite per lane: x - x is 0 exactly for finite x and NaN otherwise. */
 template <typename T>
 inline auto isFinite (T x) noexcept
