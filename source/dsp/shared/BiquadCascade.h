@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <utility>
 
 /** Runs biquads in series over a block, each then flushed (Biquad::snapToZero), with the
     samples and states of running them one after the other, bit for bit.
@@ -48,7 +49,7 @@ private:
             running[lanes++] = filters[k];
             if (lanes == Width)
             {
-                runSeries<Width> (running, lanes, x, n);
+                runInLanes<Width> (running, Lanes::Width<Width> {}, x, n);
                 lanes = 0;
             }
         }
@@ -107,10 +108,30 @@ private:
             return;
         }
 
+        // The four-lane form, compiled once out of line, has code of its own for each count of
+        // filters: its masks and the lane the output comes from are then constants. The eight-lane
+        // form is inlined into every caller, where that code would be multiplied by seven.
+        if constexpr (Width == 4)
+        {
+            [=]<int... more> (std::integer_sequence<int, more...>) {
+                ((lanes == 2 + more && (runInLanes<Width> (filters, Lanes::Width<2 + more> {}, x, n), true)) || ...);
+            }(std::make_integer_sequence<int, Width - 1> {});
+        }
+        else
+        {
+            runInLanes<Width> (filters, lanes, x, n);
+        }
+    }
+
+    /** Two to Width filters in series, as many as lanes says: an int, or a Lanes::Width when the
+        count is known when compiling. */
+    template <int Width, typename FilterCount>
+    static void runInLanes (Biquad* const* filters, FilterCount lanes, float* x, int n) noexcept
+    {
         using Floats = Lanes::Floats<Width>;
         auto series = lanesOf<Width> (filters, lanes);
 
-        const auto last = lanes - 1;
+        const int last = lanes - 1;
         const auto steps = n + last;
         const auto lane = Lanes::ramp<Width>();
         Floats y {};
