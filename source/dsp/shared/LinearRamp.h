@@ -101,7 +101,9 @@ inline int samplesBeforeOff (const LinearRamp& s, int n, float offAt) noexcept
 }
 
 /** Calls fn (i, v) for i from 0 to n - 1, v the ramp's next value. A ramp that holds hands out
-    its target as getNextValue() would, without stepping, so the loop can run vectorised. */
+    its target as getNextValue() would, without stepping, so the loop can run vectorised: fn (i, v)
+    touches only what belongs to sample i, so the compiler is told that no call depends on
+    another (ivdep) and spares each call the check of how the caller's arrays overlap. */
 template <typename Fn>
 inline void forEachRampValue (LinearRamp& s, int n, Fn&& fn) noexcept
 {
@@ -113,6 +115,7 @@ inline void forEachRampValue (LinearRamp& s, int n, Fn&& fn) noexcept
     }
 
     const auto v = s.getTargetValue();
+#pragma GCC ivdep
     for (int i = 0; i < n; ++i)
         fn (i, v);
 }
