@@ -895,7 +895,7 @@ LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const L
     return { season (0), season (1), season (2), season (3) };
 }
 
-void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& run) const noexcept
+void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& run, int runSamples) const noexcept
 {
     auto limited = [this] (size_t stage, float coefficient) { return clamp (coefficient, -loopAllpassLimit[stage], loopAllpassLimit[stage]); };
     c.loopAllpass0 = limited (0, loopAllpasses[0].coefficient);
@@ -911,7 +911,7 @@ void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& ru
         c.loopAllpass2[i] = limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion)));
     };
 
-    const auto length = static_cast<size_t> (run.length);
+    const auto length = static_cast<size_t> (runSamples);
     auto glides = false;
     for (const auto ramp : { decayShapeRamp, tailToneRamp, dampingBaseRamp, bassXoverRamp, lateDiffusionRamp })
         glides = glides || glidingSeries (run, ramp) != nullptr;
@@ -1094,8 +1094,10 @@ void LiteReverbCore::runLoopInTurn (const Run& run, const LoopTaps& taps, const 
 void LiteReverbCore::runLoopOver (const Run& run, bool allAhead, const LoopTaps& taps, const float* diffused, const Modulation& m,
                                   const OutputTaps& outputTaps, LoopRun& out) noexcept
 {
-    LoopCoefficients coefficients;
-    prepareLoopCoefficients (coefficients, run);
+    LoopCoefficients gliding;
+    if (run.held == nullptr)
+        prepareLoopCoefficients (gliding, run, run.length);
+    const auto& coefficients = run.held != nullptr ? heldLoopCoefficients : gliding;
 
     if (! allAhead)
         runLoopInTurn (run, taps, coefficients, diffused, m, outputTaps, out);
@@ -1308,6 +1310,7 @@ void LiteReverbCore::beginBlock (Run& run, const std::array<bool, numRamps>& adv
 
     for (size_t k = 0; k < heldSeries.size(); ++k)
         heldSeries[k].fill (v[k]);
+    prepareLoopCoefficients (heldLoopCoefficients, run, runLength);
 }
 
 void LiteReverbCore::beginRun (Run& run, int length) noexcept
