@@ -318,6 +318,8 @@ private:
 
         return tap.values[static_cast<size_t> (i)];
     }
+    /** Input allpass k's coefficient at this early diffusion. */
+    float inputAllpassCoefficient (size_t k, float diffusion) const noexcept;
     /** Returns true when every tap of the run reads ahead. */
     bool prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;
     /** The coefficients over the first runSamples samples of the run. */
@@ -426,6 +428,7 @@ private:
     RampValues heldValues {};
     RampSeries heldSeries {};
     LoopCoefficients heldLoopCoefficients {}; // over a whole run
+    std::array<float, 3> heldInputAllpassCoefficients {};
     const std::array<bool, numRamps>* heldFor = nullptr;
 
     DcBlocker inputDc;
