@@ -724,25 +724,28 @@ void LiteReverbCore::diffuseInput (const Run& run, const float* input, float* di
 
     // The three allpasses in series, each over the whole run, with one coefficient for the run
     // unless the diffusion glides.
-    const auto coefficientAt = [this] (size_t k, float e) {
-        const float scales[] { lerp (0.82f, 1.05f, e), lerp (0.86f, 1.08f, e), lerp (0.78f, 1.12f, e) };
-        return clamp (scaledCoefficient (inputAllpasses[k], scales[k]), -inputAllpassLimit[k], inputAllpassLimit[k]);
-    };
     const auto* diffusion = glidingSeries (run, earlyDiffusionRamp);
 
     for (size_t k = 0; k < 3; ++k)
     {
         if (diffusion == nullptr)
         {
-            processAllpassRun (inputAllpasses[k], diffused, coefficientAt (k, run.base[earlyDiffusionRamp]), run.length);
+            const auto coefficient = run.held != nullptr ? heldInputAllpassCoefficients[k] : inputAllpassCoefficient (k, run.base[earlyDiffusionRamp]);
+            processAllpassRun (inputAllpasses[k], diffused, coefficient, run.length);
             continue;
         }
 
         std::array<float, runLength> coefficients;
         for (size_t i = 0; i < static_cast<size_t> (run.length); ++i)
-            coefficients[i] = coefficientAt (k, diffusion[i]);
+            coefficients[i] = inputAllpassCoefficient (k, diffusion[i]);
         processAllpassRun (inputAllpasses[k], diffused, coefficients.data(), run.length);
     }
+}
+
+float LiteReverbCore::inputAllpassCoefficient (size_t k, float diffusion) const noexcept
+{
+    const float scales[] { lerp (0.82f, 1.05f, diffusion), lerp (0.86f, 1.08f, diffusion), lerp (0.78f, 1.12f, diffusion) };
+    return clamp (scaledCoefficient (inputAllpasses[k], scales[k]), -inputAllpassLimit[k], inputAllpassLimit[k]);
 }
 
 void LiteReverbCore::earlyReflectionsStereo (const Run& run, int earlyWriteAt, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
@@ -895,7 +898,7 @@ LiteReverbCore::LoopReads LiteReverbCore::readLoop (const RampValues& v, const L
     return { season (0), season (1), season (2), season (3) };
 }
 
-void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& run) const noexcept
+void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& run, int runSamples) const noexcept
 {
     auto limited = [this] (size_t stage, float coefficient) { return clamp (coefficient, -loopAllpassLimit[stage], loopAllpassLimit[stage]); };
     c.loopAllpass0 = limited (0, loopAllpasses[0].coefficient);
@@ -911,7 +914,7 @@ void LiteReverbCore::prepareLoopCoefficients (LoopCoefficients& c, const Run& ru
         c.loopAllpass2[i] = limited (2, scaledCoefficient (loopAllpasses[2], lerp (0.84f, 1.12f, lateDiffusion)));
     };
 
-    const auto length = static_cast<size_t> (run.length);
+    const auto length = static_cast<size_t> (runSamples);
     auto glides = false;
     for (const auto ramp : { decayShapeRamp, tailToneRamp, dampingBaseRamp, bassXoverRamp, lateDiffusionRamp })
         glides = glides || glidingSeries (run, ramp) != nullptr;
@@ -1094,8 +1097,10 @@ void LiteReverbCore::runLoopInTurn (const Run& run, const LoopTaps& taps, const 
 void LiteReverbCore::runLoopOver (const Run& run, bool allAhead, const LoopTaps& taps, const float* diffused, const Modulation& m,
                                   const OutputTaps& outputTaps, LoopRun& out) noexcept
 {
-    LoopCoefficients coefficients;
-    prepareLoopCoefficients (coefficients, run);
+    LoopCoefficients gliding;
+    if (run.held == nullptr)
+        prepareLoopCoefficients (gliding, run, run.length);
+    const auto& coefficients = run.held != nullptr ? heldLoopCoefficients : gliding;
 
     if (! allAhead)
         runLoopInTurn (run, taps, coefficients, diffused, m, outputTaps, out);
@@ -1308,6 +1313,9 @@ void LiteReverbCore::beginBlock (Run& run, const std::array<bool, numRamps>& adv
 
     for (size_t k = 0; k < heldSeries.size(); ++k)
         heldSeries[k].fill (v[k]);
+    prepareLoopCoefficients (heldLoopCoefficients, run, runLength);
+    for (size_t k = 0; k < heldInputAllpassCoefficients.size(); ++k)
+        heldInputAllpassCoefficients[k] = inputAllpassCoefficient (k, v[earlyDiffusionRamp]);
 }
 
 void LiteReverbCore::beginRun (Run& run, int length) noexcept

@@ -318,9 +318,12 @@ private:
 
         return tap.values[static_cast<size_t> (i)];
     }
+    /** Input allpass k's coefficient at this early diffusion. */
+    float inputAllpassCoefficient (size_t k, float diffusion) const noexcept;
     /** Returns true when every tap of the run reads ahead. */
     bool prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept;
-    void prepareLoopCoefficients (LoopCoefficients& coefficients, const Run& run) const noexcept;
+    /** The coefficients over the first runSamples samples of the run. */
+    void prepareLoopCoefficients (LoopCoefficients& coefficients, const Run& run, int runSamples) const noexcept;
 
     LoopReads readLoop (const RampValues& v, const LoopTaps& taps, int i) const noexcept;
     /** One sample of the loop, each read and write in its turn. */
@@ -424,6 +427,8 @@ private:
     // have changed since.
     RampValues heldValues {};
     RampSeries heldSeries {};
+    LoopCoefficients heldLoopCoefficients {}; // over a whole run
+    std::array<float, 3> heldInputAllpassCoefficients {};
     const std::array<bool, numRamps>* heldFor = nullptr;
 
     DcBlocker inputDc;
