@@ -54,6 +54,9 @@ void DualChorus::prepare (double newSampleRate, int newMaximumBlockSize)
         updateTargets (lane);
     }
 
+    // The last lane's row, too, has room for a last partial batch.
+    modulationRow.assign (static_cast<size_t> ((numLanes - 1) * maximumBlockSize + Lanes::roundedUpToBatches<widestBatch> (maximumBlockSize)), 0.0f);
+
     reset();
 }
 
@@ -124,14 +127,13 @@ GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numL
     const auto baseIncrement = twoPi / oscRate;
     const auto longestDelay = static_cast<float> (lineLength - 1);
 
-    for (auto& lane : lanes)
-    {
-        auto* whole = lane.delayWhole.data();
-        auto* fraction = lane.delayFraction.data();
+    // The LFOs: their phases, lane after lane in one row, then their sines as one block.
+    auto* modulations = modulationRow.data();
 
-        // The LFO: its phases, then their sines as a block. Loop B scales them by the depth.
-        auto* modulation = lane.wet.data();
-        fillSmoothed (lane.oscVolume, fraction, n);
+    for (size_t k = 0; k < numLanes; ++k)
+    {
+        auto& lane = lanes[k];
+        auto* modulation = modulations + k * (size_t) n;
         auto frequency = lane.frequency;
         auto phase = lane.phase;
 
@@ -149,10 +151,20 @@ GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numL
 
         lane.frequency = frequency;
         lane.phase = phase;
-        BlockSine::compute (modulation, modulation, n);
+    }
 
-        // Delay times in samples, split into the whole part and the fraction. They are at least
-        // a millisecond, so truncation is the floor.
+    BlockSine::compute (modulations, modulations, numLanes * n);
+
+    for (size_t k = 0; k < numLanes; ++k)
+    {
+        auto& lane = lanes[k];
+        auto* whole = lane.delayWhole.data();
+        auto* fraction = lane.delayFraction.data();
+        const auto* modulation = modulations + k * (size_t) n;
+        fillSmoothed (lane.oscVolume, fraction, n);
+
+        // Delay times in samples, split into the whole part and the fraction, the sines scaled by
+        // the depth. They are at least a millisecond, so truncation is the floor.
         const auto centre = lane.centreDelay;
 
         // A batch at a time: the buffers have room for a last partial batch, whose extra lanes
