@@ -17,16 +17,10 @@ constexpr double rampSeconds = 0.05;
     last partial batch of the widest. */
 constexpr int widestBatch = 8;
 
-/** A smoothed value's next numSamples values, one per sample. A copy runs the ramp so that
-    it lives in registers; the loop collapses to a fill when nothing moves. */
+/** A moving smoothed value's next numSamples values, one per sample. A copy runs the ramp so
+    that it lives in registers. */
 void fillSmoothed (juce::SmoothedValue<float>& value, float* destination, int numSamples) noexcept
 {
-    if (! value.isSmoothing())
-    {
-        std::fill_n (destination, numSamples, value.getTargetValue());
-        return;
-    }
-
     auto local = value;
 
     for (int i = 0; i < numSamples; ++i)
@@ -53,6 +47,9 @@ void DualChorus::prepare (double newSampleRate, int newMaximumBlockSize)
         lane.delayWhole.assign (static_cast<size_t> (Lanes::roundedUpToBatches<widestBatch> (maximumBlockSize)), 0);
         updateTargets (lane);
     }
+
+    // The last lane's row, too, has room for a last partial batch.
+    modulationRow.assign (static_cast<size_t> ((numLanes - 1) * maximumBlockSize + Lanes::roundedUpToBatches<widestBatch> (maximumBlockSize)), 0.0f);
 
     reset();
 }
@@ -124,14 +121,13 @@ GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numL
     const auto baseIncrement = twoPi / oscRate;
     const auto longestDelay = static_cast<float> (lineLength - 1);
 
-    for (auto& lane : lanes)
-    {
-        auto* whole = lane.delayWhole.data();
-        auto* fraction = lane.delayFraction.data();
+    // The LFOs: their phases, lane after lane in one row, then their sines as one block.
+    auto* modulations = modulationRow.data();
 
-        // The LFO: its phases, then their sines as a block. Loop B scales them by the depth.
-        auto* modulation = lane.wet.data();
-        fillSmoothed (lane.oscVolume, fraction, n);
+    for (size_t k = 0; k < numLanes; ++k)
+    {
+        auto& lane = lanes[k];
+        auto* modulation = modulations + k * (size_t) n;
         auto frequency = lane.frequency;
         auto phase = lane.phase;
 
@@ -149,10 +145,26 @@ GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numL
 
         lane.frequency = frequency;
         lane.phase = phase;
-        BlockSine::compute (modulation, modulation, n);
+    }
 
-        // Delay times in samples, split into the whole part and the fraction. They are at least
-        // a millisecond, so truncation is the floor.
+    BlockSine::compute (modulations, modulations, numLanes * n);
+
+    for (size_t k = 0; k < numLanes; ++k)
+    {
+        auto& lane = lanes[k];
+        auto* whole = lane.delayWhole.data();
+        auto* fraction = lane.delayFraction.data();
+        const auto* modulation = modulations + k * (size_t) n;
+
+        // A moving depth goes through the fraction buffer, a held one is a constant.
+        const auto depthMoves = lane.oscVolume.isSmoothing();
+        const auto depth = lane.oscVolume.getTargetValue();
+
+        if (depthMoves)
+            fillSmoothed (lane.oscVolume, fraction, n);
+
+        // Delay times in samples, split into the whole part and the fraction, the sines scaled by
+        // the depth. They are at least a millisecond, so truncation is the floor.
         const auto centre = lane.centreDelay;
 
         // A batch at a time: the buffers have room for a last partial batch, whose extra lanes
@@ -162,7 +174,8 @@ GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numL
             using Floats = Lanes::Floats<width>;
             for (int i = 0; i < n; i += width)
             {
-                const auto swing = maximumModulationMs * (Lanes::load<Floats> (modulation + i) * Lanes::load<Floats> (fraction + i)) + centre;
+                const auto depths = depthMoves ? Lanes::load<Floats> (fraction + i) : Lanes::splat<Floats> (depth);
+                const auto swing = maximumModulationMs * (Lanes::load<Floats> (modulation + i) * depths) + centre;
                 const auto ms = Lanes::max (Lanes::splat<Floats> (1.0f), swing);
                 const auto samples = Lanes::clamp (Lanes::toFloats (Lanes::toDoubles (ms) * sampleRate / 1000.0), 0.0f, longestDelay);
                 const auto truncated = Lanes::truncate (samples);
@@ -201,20 +214,22 @@ GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numL
         lane.lastOutput = lastOutput;
         lane.writeIndex = writeIndex;
 
-        // The dry/wet gains go through the fraction buffer, which is free again.
+        // The dry/wet gains: a moving dry gain goes through the fraction buffer, which is free
+        // again, a held one is a constant.
         auto* out = output[k];
         auto* gains = lane.delayFraction.data();
-        fillSmoothed (lane.dryVolume, gains, n);
+        const auto dryMoves = lane.dryVolume.isSmoothing();
+        const auto dryGain = lane.dryVolume.getTargetValue();
 
-        for (int i = 0; i < n; ++i)
-            gains[i] *= in[i];
+        if (dryMoves)
+            fillSmoothed (lane.dryVolume, gains, n);
 
         if (lane.wetVolume.isSmoothing())
         {
             auto wetVolume = lane.wetVolume;
 
             for (int i = 0; i < n; ++i)
-                out[i] = wet[i] * wetVolume.getNextValue() + gains[i];
+                out[i] = wet[i] * wetVolume.getNextValue() + (dryMoves ? gains[i] : dryGain) * in[i];
 
             lane.wetVolume = wetVolume;
         }
@@ -222,8 +237,10 @@ GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numL
         {
             const auto wetGain = lane.wetVolume.getTargetValue();
 
-            for (int i = 0; i < n; ++i)
-                out[i] = wet[i] * wetGain + gains[i];
+            Lanes::forEachBatchAtBuildWidth (n, [&]<typename T> (int i) {
+                const auto dry = dryMoves ? Lanes::load<T> (gains + i) : Lanes::splat<T> (dryGain);
+                Lanes::store (out + i, Lanes::load<T> (wet + i) * wetGain + dry * Lanes::load<T> (in + i));
+            });
         }
     }
 }

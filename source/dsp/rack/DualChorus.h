@@ -57,6 +57,7 @@ private:
     void setAndRetarget (int lane, float Lane::*setting, float value) noexcept;
 
     std::array<Lane, numLanes> lanes;
+    std::vector<float> modulationRow; // the lanes' LFO sines, n samples each, lane after lane
     double sampleRate = 44100.0;
     int maximumBlockSize = 0;
     int lineLength = 4;

@@ -29,9 +29,11 @@ enum Row
     numRows
 };
 
-float finiteOr (float value, float fallback) noexcept
+/** value where it is finite, else fallback: for a float or a batch. */
+template <typename T>
+T finiteOr (T value, T fallback) noexcept
 {
-    return std::isfinite (value) ? value : fallback;
+    return Lanes::select (Lanes::isFinite (value), value, fallback);
 }
 } // namespace
 
@@ -305,11 +307,11 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
     const auto* inLeft = block.getChannelPointer (0);
     const auto* inRight = block.getChannelPointer (static_cast<size_t> (c - 1));
 
-    for (int i = 0; i < n; ++i)
-    {
-        dryLeft[i] = finiteOr (inLeft[i], 0.0f);
-        dryRight[i] = finiteOr (inRight[i], dryLeft[i]);
-    }
+    Lanes::forEachBatchAtBuildWidth (n, [&]<typename T> (int i) {
+        const auto left = finiteOr (Lanes::load<T> (inLeft + i), Lanes::splat<T> (0.0f));
+        Lanes::store (dryLeft + i, left);
+        Lanes::store (dryRight + i, finiteOr (Lanes::load<T> (inRight + i), left));
+    });
 
     // The ramps sample by sample, in runs that end where a count does: the wait after a position
     // switch, the warm-up (the output starts there) and each stretch of the input image.
@@ -415,24 +417,22 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
                 dryGain[i] = std::cos (dryGain[i]);
             }
         }
-        else
+        else if (steadyAngle.changed ({ dryGain[outputFrom] }))
         {
-            if (steadyAngle.changed ({ dryGain[outputFrom] }))
-            {
-                steadyDryGain = std::cos (dryGain[outputFrom]);
-                steadyWetGain = std::sin (dryGain[outputFrom]);
-            }
-
-            std::fill (dryGain + outputFrom, dryGain + n, steadyDryGain);
-            std::fill (wetGain + outputFrom, wetGain + n, steadyWetGain);
+            steadyDryGain = std::cos (dryGain[outputFrom]);
+            steadyWetGain = std::sin (dryGain[outputFrom]);
         }
 
-        for (int i = outputFrom; i < n; ++i)
-            outLeft[i] = dryGain[i] * dryLeft[i] + wetGain[i] * finiteOr (wetLeft[i], 0.0f);
+        Lanes::forEachBatchAtBuildWidth (n - outputFrom, [&, from = outputFrom]<typename T> (int j) {
+            const auto i = from + j;
+            const auto dry = gainsMove ? Lanes::load<T> (dryGain + i) : Lanes::splat<T> (steadyDryGain);
+            const auto wet = gainsMove ? Lanes::load<T> (wetGain + i) : Lanes::splat<T> (steadyWetGain);
+            const auto left = finiteOr (Lanes::load<T> (wetLeft + i), Lanes::splat<T> (0.0f));
+            Lanes::store (outLeft + i, dry * Lanes::load<T> (dryLeft + i) + wet * left);
 
-        if (outRight != nullptr)
-            for (int i = outputFrom; i < n; ++i)
-                outRight[i] = dryGain[i] * dryRight[i] + wetGain[i] * finiteOr (wetRight[i], finiteOr (wetLeft[i], 0.0f));
+            if (outRight != nullptr)
+                Lanes::store (outRight + i, dry * Lanes::load<T> (dryRight + i) + wet * finiteOr (Lanes::load<T> (wetRight + i), left));
+        });
     }
 
     // Faded out by the end of the call: from where the fade ended the output was the input, so

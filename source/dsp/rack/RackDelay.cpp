@@ -105,7 +105,7 @@ void RackDelay::prepare (const juce::dsp::ProcessSpec& spec)
         filter.setCoefficients (BiquadDesign::highPass (sampleRate, 60.0f, 0.707f));
 
     haasLine.prepare (static_cast<int> (0.01 * sampleRate));
-    sineBlock.setSize (5, static_cast<int> (maximumBlockSize));
+    sineRows.assign (5 * static_cast<size_t> (maximumBlockSize), 0.0f);
     rampBlock.setSize (numRampRows, static_cast<int> (maximumBlockSize));
     haasDelay = juce::jlimit (1, haasLine.getMaximumDelay(), juce::roundToInt (0.008 * sampleRate));
 
@@ -535,12 +535,24 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     auto highPasses = feedbackHighPass;
     auto limiterGains = limiterGain;
 
-    // The LFO and wander phases come first, then their sines as blocks (BlockSine): the LFO of
-    // each channel, the right LFO's phase-shifted copy and the two wanders.
+    // The LFO and wander phases come first, then their sines as one block (BlockSine): the LFO of
+    // each channel, the right LFO's phase-shifted copy and the two wanders. Only the sines the
+    // call uses are computed (the right channel's with two channels, the wanders while the
+    // spread is open), so their rows of n samples come first in sineRows, the others after.
+    const auto wanders = settingsMove || settings.spreadSamples != 0.0f;
+    const auto usedRows = (c > 1 ? 3 : 1) + (wanders ? 2 : 0);
     std::array<float*, 5> sines {};
 
-    for (size_t k = 0; k < sines.size(); ++k)
-        sines[k] = sineBlock.getWritePointer ((int) k);
+    {
+        constexpr std::array<size_t, 5> stereoOrder { 0, 1, 2, 3, 4 }, monoOrder { 0, 3, 4, 1, 2 };
+        auto* row = sineRows.data();
+
+        for (const auto k : c > 1 ? stereoOrder : monoOrder)
+        {
+            sines[k] = row;
+            row += n;
+        }
+    }
 
     {
         auto phaseSettings = settings;
@@ -570,14 +582,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
 
         lfoPhase = lfo;
         wanderPhase = wander;
-
-        // Only the sines the block uses: the right channel's with two channels, the wanders
-        // while the spread is open.
-        const auto wanders = settingsMove || settings.spreadSamples != 0.0f;
-
-        for (size_t k = 0; k < sines.size(); ++k)
-            if (k == 0 || (k < 3 && c > 1) || (k >= 3 && wanders))
-                BlockSine::compute (sines[k], sines[k], n);
+        BlockSine::compute (sines[0], sines[0], usedRows * n);
     }
 
     // Without a crossfade, a duck, a gate or a ramp under way, every sample goes the same way:

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <juce_dsp/juce_dsp.h>
+#include <vector>
 
 /** The rack's stereo modulated delay.
 
@@ -121,7 +122,7 @@ private:
     float lowPassCutoff = 7000.0f;
 
     std::array<float, 2> lfoPhase {}, wanderPhase {};
-    juce::AudioBuffer<float> sineBlock; // the block's LFO and wander sines
+    std::vector<float> sineRows; // the block's LFO and wander sines, a row of samples each
     juce::AudioBuffer<float> rampBlock; // the ramps' values at each sample of the block
 
     LinearRamp timeMs, power, mix, feedback, levelGain, modDepth, stereoSpread, lfoRateHz;

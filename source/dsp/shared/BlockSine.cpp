@@ -2,6 +2,7 @@
 
 #include "LibraryQuads.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -78,7 +79,9 @@ template <class Quad>
     return Quad::toFloats ((typename Quad::Doubles) ((Longs) value ^ flip));
 }
 
-/** The whole batches of a register's worth of samples (Quad::floatLanes); the samples done. */
+/** Whole batches of a register's worth of samples (Quad::floatLanes), up to the first that the
+    library computes another way; the samples done. It calls nothing, so it keeps its constants
+    in registers and needs no spills. */
 template <class Quad>
 [[gnu::always_inline]] inline int computeBatches (const float* in, float* out, int n) noexcept
 {
@@ -92,10 +95,7 @@ template <class Quad>
 
         // Beyond 120 the library reduces differently; NaN compares false and goes there too.
         if (! Lanes::allOf (a < 120.0f))
-        {
-            computeScalar (in + i, out + i, Quad::floatLanes);
-            continue;
-        }
+            break;
 
         // Below 2^-12 the library returns the input itself.
         Lanes::store (out + i, Lanes::select (a < 0x1p-12f, y, Lanes::byFours<sinOfFour<Quad>> (y)));
@@ -104,13 +104,24 @@ template <class Quad>
     return i;
 }
 #endif
+
+/** The samples that computeBatches leaves to the library at a time: at least a batch of the
+    widest quads. */
+constexpr int libraryRun = 8;
 } // namespace
 
 namespace BlockSine
 {
 void compute (const float* in, float* out, int n) noexcept
 {
-    const auto i = GALDREN_IN_LIBRARY_QUADS (computeBatches<Quad> (in, out, n));
-    computeScalar (in + i, out + i, n - i);
+    for (int i = 0; i < n;)
+    {
+        i += GALDREN_IN_LIBRARY_QUADS (computeBatches<Quad> (in + i, out + i, n - i));
+
+        // The rest of the block, or a batch out of the quads' range, one sample at a time.
+        const auto end = std::min (n, i + libraryRun);
+        computeScalar (in + i, out + i, end - i);
+        i = end;
+    }
 }
 } // namespace BlockSine

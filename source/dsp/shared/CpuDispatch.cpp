@@ -33,13 +33,5 @@ GALDREN_RUNS_BEFORE_SANITIZERS LibraryMaths CpuDispatch::askTheLibrary() noexcep
 #endif
 }
 
-namespace
-{
 // Zero, that is "other", for anything that runs before this file's initialisation.
-const LibraryMaths libraryMathsHere = CpuDispatch::askTheLibrary();
-} // namespace
-
-CpuDispatch::LibraryMaths CpuDispatch::libraryMaths() noexcept
-{
-    return libraryMathsHere;
-}
+const LibraryMaths CpuDispatch::detail::libraryMathsOfThisProcess = CpuDispatch::askTheLibrary();

@@ -44,8 +44,17 @@ enum class LibraryMaths
     fma       // glibc's builds for CPUs with AVX2 and FMA
 };
 
-/** Read once, before main; any thread. */
-LibraryMaths libraryMaths() noexcept;
+namespace detail
+{
+/** libraryMaths(), asked while the program starts. */
+extern const LibraryMaths libraryMathsOfThisProcess;
+} // namespace detail
+
+/** Read once, before main; any thread. Inline: the batched kernels ask at every call. */
+inline LibraryMaths libraryMaths() noexcept
+{
+    return detail::libraryMathsOfThisProcess;
+}
 
 /** What glibc's libm selects its float functions by, asked now: safe while the loader still
     relocates the program. */

@@ -47,8 +47,9 @@ TEST (BlockSine, GivesTheLibraryBitsForEveryFloatInItsRange)
         }
 }
 
-// The edges of that range and what lies beyond it, at every position in a group of four and in
-// the tail, out of place and in place.
+// The edges of that range and what lies beyond it, at every position in a batch, in the tail
+// and before and after whole batches (which go on in batches after the library's samples), in
+// place.
 TEST (BlockSine, HandsTheEdgesToTheLibrary)
 {
     constexpr auto inf = std::numeric_limits<float>::infinity();
@@ -56,7 +57,7 @@ TEST (BlockSine, HandsTheEdgesToTheLibrary)
                           0.75f, 0.7853982f, 3.1415927f, std::nextafter (120.0f, 0.0f), 120.0f, -120.0f, 1000.0f, 1.0e30f,
                           std::numeric_limits<float>::max(), inf, -inf, std::numeric_limits<float>::quiet_NaN() };
 
-    for (int length = 1; length <= 9; ++length)
+    for (int length = 1; length <= 25; ++length)
         for (const auto edge : edges)
             for (int position = 0; position < length; ++position)
             {
