@@ -3,6 +3,7 @@
 #include "ParameterIds.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -100,10 +101,9 @@ int CachedParameters::countBound() const noexcept
 
 std::array<float, CachedParameters::numRackReadings> CachedParameters::rackReadings() const noexcept
 {
-    std::array<float, numRackReadings> values;
-    // Read every block while the rack runs: a load, a load and a store for each, the loop counted less often.
-#pragma GCC unroll 8
-    for (size_t i = 0; i < numRackReadings; ++i)
-        values[i] = rackSources[i]->load (std::memory_order_relaxed);
-    return values;
+    // Read every block while the rack runs: written out whole, each id is a load, a load and a
+    // store at fixed offsets.
+    return [this]<size_t... i> (std::index_sequence<i...>) {
+        return std::array<float, numRackReadings> { rackSources[i]->load (std::memory_order_relaxed)... };
+    }(std::make_index_sequence<numRackReadings>());
 }

@@ -402,7 +402,7 @@ void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples)
     cabinetEq.process (chainBuffer, numSamples, 1);
 
     if (cachedSwitch (Param::unmudOn) || unmudLeft.isActive())
-        processUnmud (numSamples, unmudLeft, chainBuffer);
+        processUnmud (numSamples, unmudLeft, chainBuffer, 0);
 }
 
 void GaldrenAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept
@@ -486,10 +486,8 @@ void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, 
 
     if (cachedSwitch (Param::unmudOn) || unmudLeft.isActive() || unmudRight.isActive())
     {
-        auto left = channelView (buffer, 0, numSamples);
-        auto right = channelView (buffer, 1, numSamples);
-        processUnmud (numSamples, unmudLeft, left);
-        processUnmud (numSamples, unmudRight, right);
+        processUnmud (numSamples, unmudLeft, buffer, 0);
+        processUnmud (numSamples, unmudRight, buffer, 1);
     }
 
     juce::dsp::AudioBlock<float> stereoBlock (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
@@ -503,9 +501,9 @@ void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, 
     applyOutputGain (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
 }
 
-void GaldrenAudioProcessor::processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept
+void GaldrenAudioProcessor::processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
-    auto view = channelView (buffer, 0, numSamples);
+    auto view = channelView (buffer, channel, numSamples);
     unmud.process (view);
 }
 

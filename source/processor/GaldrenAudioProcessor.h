@@ -263,7 +263,7 @@ private:
         state and go on from where the left side is. */
     void rejoinRightChain() noexcept;
     void processChainBufferThroughEqAndUnmud (int numSamples) noexcept;
-    void processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer) noexcept;
+    void processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer, int channel) noexcept;
     void updateUnmudActivity (int numSamples, bool twoChains) noexcept;
 
 

@@ -5,8 +5,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace
 {
@@ -142,15 +140,6 @@ static_assert (firstDeveloperPointer + ParameterSnapshot::numDeveloperReverbFiel
 
 // An unreadable amp knob sits at the middle of its 0..10 range rather than at the record's 0.
 constexpr float ampKnobFallback = 5.0f;
-
-std::optional<float> finiteValue (const std::atomic<float>* source) noexcept
-{
-    if (source == nullptr)
-        return std::nullopt;
-
-    const auto value = source->load (std::memory_order_relaxed);
-    return std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
-}
 } // namespace
 
 const std::array<ParameterSnapshot::DeveloperReverbField, ParameterSnapshot::numDeveloperReverbFields> ParameterSnapshot::developerReverbFields { {
@@ -282,22 +271,4 @@ void ParameterSnapshot::update (const juce::AudioProcessorValueTreeState& tree) 
 int ParameterSnapshot::countBoundParameters() const noexcept
 {
     return static_cast<int> (std::count_if (pointers.begin(), pointers.end(), [] (auto* p) { return p != nullptr; }));
-}
-
-float ParameterSnapshot::readValue (const std::atomic<float>* source, float fallback) noexcept
-{
-    return finiteValue (source).value_or (fallback);
-}
-
-bool ParameterSnapshot::readSwitch (const std::atomic<float>* source, bool fallback) noexcept
-{
-    const auto value = finiteValue (source);
-    return value.has_value() ? *value > 0.5f : fallback;
-}
-
-int ParameterSnapshot::readIndex (const std::atomic<float>* source, int fallback) noexcept
-{
-    // lrint rounds in the default mode: to nearest, ties to even.
-    const auto value = finiteValue (source);
-    return value.has_value() ? static_cast<int> (std::lrint (*value)) : fallback;
 }

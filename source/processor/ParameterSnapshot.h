@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace juce
 {
@@ -207,11 +208,36 @@ struct ParameterSnapshot
 
     /** Conversions of a raw parameter value; a null source or a non-finite value gives the
         fallback. Switches are on above 0.5; indices round to nearest, ties to even. */
-    static float readValue (const std::atomic<float>* source, float fallback) noexcept;
-    static bool readSwitch (const std::atomic<float>* source, bool fallback) noexcept;
-    static int readIndex (const std::atomic<float>* source, int fallback) noexcept;
+    static float readValue (const std::atomic<float>* source, float fallback) noexcept
+    {
+        float value;
+        return finiteValue (source, value) ? value : fallback;
+    }
+
+    static bool readSwitch (const std::atomic<float>* source, bool fallback) noexcept
+    {
+        float value;
+        return finiteValue (source, value) ? value > 0.5f : fallback;
+    }
+
+    static int readIndex (const std::atomic<float>* source, int fallback) noexcept
+    {
+        // lrint rounds in the default mode: to nearest, ties to even.
+        float value;
+        return finiteValue (source, value) ? static_cast<int> (std::lrint (value)) : fallback;
+    }
 
 private:
+    // Inline: the audio block reads a dozen values through these every call.
+    static bool finiteValue (const std::atomic<float>* source, float& value) noexcept
+    {
+        if (source == nullptr)
+            return false;
+
+        value = source->load (std::memory_order_relaxed);
+        return std::isfinite (value);
+    }
+
     bool bound = false;
     std::array<const std::atomic<float>*, numBoundIds> pointers {};
 };

@@ -54,18 +54,19 @@ GALDREN_DISPATCHED void BoostPedal::process (float* x, int n, const ParameterSna
 
     BlockOps::filter (bandPass, x, wet, n);
     driveGain.setGainDecibels (p.galDriveDb);
-    driveGain.forEachGainInBatches (n, [wet]<typename T> (int i, float g) { Lanes::store (wet + i, Waveshapers::softClipCurve (Lanes::load<T> (wet + i) * g)); });
 
     if (gliding)
     {
+        driveGain.forEachGainInBatches (n, [wet]<typename T> (int i, float g) { Lanes::store (wet + i, Waveshapers::softClipCurve (Lanes::load<T> (wet + i) * g)); });
+
         for (int i = 0; i < n; ++i)
             x[i] += on.getNextValue() * amount.getNextValue() * wet[i];
+        return;
     }
-    else
-    {
-        // Inline, so that it is built for the caller's instruction set.
-        const auto mix = on.getCurrentValue() * amount.getCurrentValue();
-        for (int i = 0; i < n; ++i)
-            x[i] += mix * wet[i];
-    }
+
+    // The mix holds: shaped and mixed in one pass.
+    const auto mix = on.getCurrentValue() * amount.getCurrentValue();
+    driveGain.forEachGainInBatches (n, [x, wet, mix]<typename T> (int i, float g) {
+        Lanes::store (x + i, Lanes::load<T> (x + i) + mix * Waveshapers::softClipCurve (Lanes::load<T> (wet + i) * g));
+    });
 }

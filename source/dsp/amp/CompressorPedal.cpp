@@ -75,8 +75,16 @@ GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const Paramet
         });
         BlockOps::decibelsToGains (gains, m);
 
-        makeup.forEachGain (m, [y, &gains] (int i, float g) { gains[i] = y[i] * gains[i] * g; });
-        output.forEachGain (m, [y, &gains] (int i, float g) { y[i] = gains[i] * g * 1.8f; });
+        if (output.getRamp().isSmoothing())
+        {
+            makeup.forEachGain (m, [y, &gains] (int i, float g) { gains[i] = y[i] * gains[i] * g; });
+            output.forEachGain (m, [y, &gains] (int i, float g) { y[i] = gains[i] * g * 1.8f; });
+        }
+        else
+        {
+            // The output level holds: the same products in one pass.
+            makeup.forEachGain (m, [y, &gains, level = output.getRamp().getTargetValue()] (int i, float g) { y[i] = y[i] * gains[i] * g * level * 1.8f; });
+        }
         fastTanhBlock (y, m);
         BlockOps::scale (y, m, 0.63095737f);
     }
