@@ -23,6 +23,13 @@ float switchValue (bool on) noexcept
     return on ? 1.0f : 0.0f;
 }
 
+/** One bad host sample must not latch in the gate, followers, sag or filter states: non-finite
+    samples become silence, absurdly hot ones (beyond +60 dBFS) are held where no stage overflows. */
+void holdInRange (float* x, int n) noexcept
+{
+    Lanes::forEachBatchAtBuildWidth (n, [x]<typename T> (int i) { Lanes::store (x + i, Lanes::clampedOrZero (Lanes::load<T> (x + i), -maxInputLevel, maxInputLevel)); });
+}
+
 void copy (const float* from, float* to, int n) noexcept
 {
     std::copy (from, from + n, to);
@@ -427,13 +434,11 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
     auto* x = block.getChannelPointer (0);
     auto n = (int) block.getNumSamples();
 
-    // One bad host sample must not latch in the gate, followers, sag or filter states: non-finite
-    // samples become silence, absurdly hot ones (beyond +60 dBFS) are held where no stage overflows.
-    for (int i = 0; i < n; ++i)
-        x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -maxInputLevel, maxInputLevel) : 0.0f;
-
     if (spec.maximumBlockSize == 0)
+    {
+        holdInRange (x, n);
         return;
+    }
 
     jassert (n <= (int) spec.maximumBlockSize); // the processor cuts longer calls
 
@@ -450,6 +455,8 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
 
 GALDREN_DISPATCHED void AmpChain::processPiece (float* x, int n, const ParameterSnapshot& p) noexcept
 {
+    holdInRange (x, n);
+
     // A fade-out to the other channel that ends inside the piece hands over at its last sample,
     // so the silence between the channels does not last to the end of the host's block.
     auto done = 0;
