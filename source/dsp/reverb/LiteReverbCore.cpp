@@ -107,13 +107,22 @@ void LiteReverbCore::DelayLine::clear() noexcept
 
 void LiteReverbCore::DelayLine::readRun (int writeAt, const float* delays, float* out, int n) const noexcept
 {
-    const auto batched = Lanes::atBuildWidth ([&] (auto width) { return readBatches<width> (writeAt, delays, out, n); });
-    for (int i = batched; i < n; ++i)
-        out[i] = sanitize (readAt (wrapped (writeAt + i), delays[i]));
+    readRuns<1> (writeAt, { delays }, { out }, n);
 }
 
-template <int Width>
-int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, float* out, int n) const noexcept
+template <size_t Taps>
+void LiteReverbCore::DelayLine::readRuns (int writeAt, const std::array<const float*, Taps>& delays, const std::array<float*, Taps>& out,
+                                          int n) const noexcept
+{
+    const auto batched = Lanes::atBuildWidth ([&] (auto width) { return readBatches<width> (writeAt, delays, out, n); });
+    for (size_t k = 0; k < Taps; ++k)
+        for (int i = batched; i < n; ++i)
+            out[k][i] = sanitize (readAt (wrapped (writeAt + i), delays[k][i]));
+}
+
+template <int Width, size_t Taps>
+int LiteReverbCore::DelayLine::readBatches (int writeAt, const std::array<const float*, Taps>& delays, const std::array<float*, Taps>& out,
+                                            int n) const noexcept
 {
     using namespace Lanes;
     using F = Floats<Width>;
@@ -123,9 +132,13 @@ int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, fl
     // arithmetic.
     for (; i + Width <= n; i += Width)
     {
-        const auto d = load<F> (delays + i);
-        const auto limited = max (splat<F> (1.0f), min (splat<F> (static_cast<float> (size - 3)), d));
-        store (out + i, interpolate (placed (toFloats (writePositions<Width> (writeAt + i)) - limited)));
+        const auto written = toFloats (writePositions<Width> (writeAt + i));
+        for (size_t k = 0; k < Taps; ++k)
+        {
+            const auto d = load<F> (delays[k] + i);
+            const auto limited = max (splat<F> (1.0f), min (splat<F> (static_cast<float> (size - 3)), d));
+            store (out[k] + i, interpolate (placed (written - limited)));
+        }
     }
     return i;
 }
@@ -550,7 +563,7 @@ float LiteReverbCore::processAllpass (Allpass& allpass, float input, float c) no
 
 void LiteReverbCore::processModulatedAllpassRun (Allpass& allpass, float* x, const float* mods, float depth, float coefficient, int numSamples) noexcept
 {
-    std::array<float, runLength> delays;
+    std::array<float, runLength> delays {};
     for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
         delays[i] = modulatedDelay (allpass, mods[i], depth);
 
@@ -751,12 +764,15 @@ float LiteReverbCore::inputAllpassCoefficient (size_t k, float diffusion) const 
 void LiteReverbCore::earlyReflectionsStereo (const Run& run, int earlyWriteAt, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
 {
     // The early line holds the whole run already: its five taps are read first.
-    std::array<std::array<float, runLength>, 5> taps;
+    std::array<std::array<float, runLength>, 5> taps, scratch;
+    std::array<const float*, 5> delays;
+    std::array<float*, 5> reads;
     for (size_t k = 0; k < taps.size(); ++k)
     {
-        std::array<float, runLength> scratch;
-        earlyLine.readRun (earlyWriteAt, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+        delays[k] = rampSeries (run, earlyTapRamp0 + k, scratch[k]);
+        reads[k] = taps[k].data();
     }
+    earlyLine.readRuns (earlyWriteAt, delays, reads, run.length);
 
     // The taps' mix for the whole run, then the allpass sample by sample.
     std::array<float, runLength> voicingScratch, attackScratch, left, right;

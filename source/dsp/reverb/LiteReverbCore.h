@@ -95,9 +95,12 @@ private:
         /** out[i] = sanitize (readAt (w, delays[i])) for i < n, several at a time, with w the write
             index writeAt + i wrapped once into the line (n is at most the line's size). */
         void readRun (int writeAt, const float* delays, float* out, int n) const noexcept;
-        /** readRun over the whole batches of Width; the samples done. */
-        template <int Width>
-        int readBatches (int writeAt, const float* delays, float* out, int n) const noexcept;
+        /** readRun() at each tap's delays into its out, the write positions worked out once for all. */
+        template <size_t Taps>
+        void readRuns (int writeAt, const std::array<const float*, Taps>& delays, const std::array<float*, Taps>& out, int n) const noexcept;
+        /** readRuns over the whole batches of Width; the samples done. */
+        template <int Width, size_t Taps>
+        int readBatches (int writeAt, const std::array<const float*, Taps>& delays, const std::array<float*, Taps>& out, int n) const noexcept;
         /** readAt's interpolation at positions p within the line, sanitized, a batch at a time. */
         template <typename Batch>
         Batch interpolate (Batch p) const noexcept;
