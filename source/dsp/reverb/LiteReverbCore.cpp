@@ -824,13 +824,42 @@ const float* LiteReverbCore::rampSeries (const Run& run, size_t ramp, std::array
     return scratch.data();
 }
 
-void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept
+template <size_t Taps>
+void LiteReverbCore::prepareTaps (const std::array<RunTap*, Taps>& taps, const DelayLine& line, const Run& run, const std::array<size_t, Taps>& tapRamps,
+                                  int writesFirst) noexcept
 {
-    std::array<float, runLength> scratch;
-    prepareTap (tap, line, rampSeries (run, ramp, scratch), run.length, writesFirst, run.held != nullptr);
+    std::array<std::array<float, runLength>, Taps> scratch;
+    std::array<const float*, Taps> delays;
+    std::array<float*, Taps> out;
+    auto allAhead = true;
+    for (size_t k = 0; k < Taps; ++k)
+    {
+        delays[k] = rampSeries (run, tapRamps[k], scratch[k]);
+        out[k] = taps[k]->values.data();
+        taps[k]->ahead = readsAhead (line, delays[k], run.length, writesFirst, run.held != nullptr);
+        allAhead = allAhead && taps[k]->ahead;
+    }
+
+    const auto writeAt = line.writeIndex + writesFirst;
+    if (allAhead)
+    {
+        line.readRuns (writeAt, delays, out, run.length);
+        return;
+    }
+
+    for (size_t k = 0; k < Taps; ++k)
+        if (taps[k]->ahead)
+            line.readRun (writeAt, delays[k], out[k], run.length);
 }
 
-void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst, bool steady) noexcept
+void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept
+{
+    tap.ahead = readsAhead (line, delays, length, writesFirst, false);
+    if (tap.ahead)
+        line.readRun (line.writeIndex + writesFirst, delays, tap.values.data(), length);
+}
+
+bool LiteReverbCore::readsAhead (const DelayLine& line, const float* delays, int length, int writesFirst, bool steady) noexcept
 {
     // Sample i reads at most the position written i + writesFirst samples into the run, less the
     // delay, plus one; a margin of one more covers the rounding of that position. Every limited
@@ -841,22 +870,15 @@ void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float
     for (int i = 0; i < (steady ? 1 : length); ++i)
         shortOne |= delays[i] < margin;
 
-    tap.ahead = shortOne == 0 && line.limitDelay (margin) >= margin;
-    if (! tap.ahead)
-        return;
-
-    line.readRun (line.writeIndex + writesFirst, delays, tap.values.data(), length);
+    return shortOne == 0 && line.limitDelay (margin) >= margin;
 }
 
 bool LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept
 {
-    prepareTap (taps.loop, loopLine, run, loopLengthRamp, 0);
-    for (size_t k = 0; k < taps.season.size(); ++k)
-        prepareTap (taps.season[k], loopLine, run, seasonTapRamp0 + k, 0);
-
-    prepareTap (taps.tailIn, tailLine, run, tailLengthRamp0, 0);
-    prepareTap (taps.tailOut1, tailLine, run, tailLengthRamp0 + 1, 1);
-    prepareTap (taps.tailOut2, tailLine, run, tailLengthRamp0 + 2, 1);
+    prepareTaps<5> ({ &taps.loop, &taps.season[0], &taps.season[1], &taps.season[2], &taps.season[3] }, loopLine, run,
+                    { loopLengthRamp, seasonTapRamp0, seasonTapRamp0 + 1, seasonTapRamp0 + 2, seasonTapRamp0 + 3 }, 0);
+    prepareTaps<1> ({ &taps.tailIn }, tailLine, run, { tailLengthRamp0 }, 0);
+    prepareTaps<2> ({ &taps.tailOut1, &taps.tailOut2 }, tailLine, run, { tailLengthRamp0 + 1, tailLengthRamp0 + 2 }, 1);
 
     // The allpasses' delays, as runLoop() works them out sample by sample.
     std::array<float, runLength> depthScratch;
@@ -1128,8 +1150,8 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
                                  float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept
 {
     std::array<RunTap, 4> outputTaps;
-    for (size_t k = 0; k < outputTaps.size(); ++k)
-        prepareTap (outputTaps[k], loopLine, run, tapRamp0 + k, 0);
+    prepareTaps<4> ({ &outputTaps[0], &outputTaps[1], &outputTaps[2], &outputTaps[3] }, loopLine, run, { tapRamp0, tapRamp0 + 1, tapRamp0 + 2, tapRamp0 + 3 },
+                    0);
     LoopTaps loopTaps;
     const auto allAhead = prepareLoopTaps (loopTaps, run, m)
                           && std::all_of (outputTaps.begin(), outputTaps.end(), [] (const RunTap& tap) { return tap.ahead; });
@@ -1442,8 +1464,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         processModulatedAllpassRun (earlyModAllpass, early.data(), m.lfo3.data(), earlyModApModSamples, earlyModAllpass.coefficient, run.length);
 
         RunTap tap1, tap3;
-        prepareTap (tap1, loopLine, run, tapRamp0, 0);
-        prepareTap (tap3, loopLine, run, tapRamp0 + 2, 0);
+        prepareTaps<2> ({ &tap1, &tap3 }, loopLine, run, { tapRamp0, tapRamp0 + 2 }, 0);
         LoopTaps loopTaps;
         const auto allAhead = prepareLoopTaps (loopTaps, run, m) && tap1.ahead && tap3.ahead;
         LoopRun loop;
