@@ -107,13 +107,22 @@ void LiteReverbCore::DelayLine::clear() noexcept
 
 void LiteReverbCore::DelayLine::readRun (int writeAt, const float* delays, float* out, int n) const noexcept
 {
-    const auto batched = Lanes::atBuildWidth ([&] (auto width) { return readBatches<width> (writeAt, delays, out, n); });
-    for (int i = batched; i < n; ++i)
-        out[i] = sanitize (readAt (wrapped (writeAt + i), delays[i]));
+    readRuns<1> (writeAt, { delays }, { out }, n);
 }
 
-template <int Width>
-int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, float* out, int n) const noexcept
+template <size_t Taps>
+void LiteReverbCore::DelayLine::readRuns (int writeAt, const std::array<const float*, Taps>& delays, const std::array<float*, Taps>& out,
+                                          int n) const noexcept
+{
+    const auto batched = Lanes::atBuildWidth ([&] (auto width) { return readBatches<width> (writeAt, delays, out, n); });
+    for (size_t k = 0; k < Taps; ++k)
+        for (int i = batched; i < n; ++i)
+            out[k][i] = sanitize (readAt (wrapped (writeAt + i), delays[k][i]));
+}
+
+template <int Width, size_t Taps>
+int LiteReverbCore::DelayLine::readBatches (int writeAt, const std::array<const float*, Taps>& delays, const std::array<float*, Taps>& out,
+                                            int n) const noexcept
 {
     using namespace Lanes;
     using F = Floats<Width>;
@@ -123,9 +132,13 @@ int LiteReverbCore::DelayLine::readBatches (int writeAt, const float* delays, fl
     // arithmetic.
     for (; i + Width <= n; i += Width)
     {
-        const auto d = load<F> (delays + i);
-        const auto limited = max (splat<F> (1.0f), min (splat<F> (static_cast<float> (size - 3)), d));
-        store (out + i, interpolate (placed (toFloats (writePositions<Width> (writeAt + i)) - limited)));
+        const auto written = toFloats (writePositions<Width> (writeAt + i));
+        for (size_t k = 0; k < Taps; ++k)
+        {
+            const auto d = load<F> (delays[k] + i);
+            const auto limited = max (splat<F> (1.0f), min (splat<F> (static_cast<float> (size - 3)), d));
+            store (out[k] + i, interpolate (placed (written - limited)));
+        }
     }
     return i;
 }
@@ -550,7 +563,7 @@ float LiteReverbCore::processAllpass (Allpass& allpass, float input, float c) no
 
 void LiteReverbCore::processModulatedAllpassRun (Allpass& allpass, float* x, const float* mods, float depth, float coefficient, int numSamples) noexcept
 {
-    std::array<float, runLength> delays;
+    std::array<float, runLength> delays {};
     for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
         delays[i] = modulatedDelay (allpass, mods[i], depth);
 
@@ -751,12 +764,15 @@ float LiteReverbCore::inputAllpassCoefficient (size_t k, float diffusion) const 
 void LiteReverbCore::earlyReflectionsStereo (const Run& run, int earlyWriteAt, const float* lfo3, float* earlyLeft, float* earlyRight) noexcept
 {
     // The early line holds the whole run already: its five taps are read first.
-    std::array<std::array<float, runLength>, 5> taps;
+    std::array<std::array<float, runLength>, 5> taps, scratch;
+    std::array<const float*, 5> delays;
+    std::array<float*, 5> reads;
     for (size_t k = 0; k < taps.size(); ++k)
     {
-        std::array<float, runLength> scratch;
-        earlyLine.readRun (earlyWriteAt, rampSeries (run, earlyTapRamp0 + k, scratch), taps[k].data(), run.length);
+        delays[k] = rampSeries (run, earlyTapRamp0 + k, scratch[k]);
+        reads[k] = taps[k].data();
     }
+    earlyLine.readRuns (earlyWriteAt, delays, reads, run.length);
 
     // The taps' mix for the whole run, then the allpass sample by sample.
     std::array<float, runLength> voicingScratch, attackScratch, left, right;
@@ -808,13 +824,42 @@ const float* LiteReverbCore::rampSeries (const Run& run, size_t ramp, std::array
     return scratch.data();
 }
 
-void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept
+template <size_t Taps>
+void LiteReverbCore::prepareTaps (const std::array<RunTap*, Taps>& taps, const DelayLine& line, const Run& run, const std::array<size_t, Taps>& tapRamps,
+                                  int writesFirst) noexcept
 {
-    std::array<float, runLength> scratch;
-    prepareTap (tap, line, rampSeries (run, ramp, scratch), run.length, writesFirst, run.held != nullptr);
+    std::array<std::array<float, runLength>, Taps> scratch;
+    std::array<const float*, Taps> delays;
+    std::array<float*, Taps> out;
+    auto allAhead = true;
+    for (size_t k = 0; k < Taps; ++k)
+    {
+        delays[k] = rampSeries (run, tapRamps[k], scratch[k]);
+        out[k] = taps[k]->values.data();
+        taps[k]->ahead = readsAhead (line, delays[k], run.length, writesFirst, run.held != nullptr);
+        allAhead = allAhead && taps[k]->ahead;
+    }
+
+    const auto writeAt = line.writeIndex + writesFirst;
+    if (allAhead)
+    {
+        line.readRuns (writeAt, delays, out, run.length);
+        return;
+    }
+
+    for (size_t k = 0; k < Taps; ++k)
+        if (taps[k]->ahead)
+            line.readRun (writeAt, delays[k], out[k], run.length);
 }
 
-void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst, bool steady) noexcept
+void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept
+{
+    tap.ahead = readsAhead (line, delays, length, writesFirst, false);
+    if (tap.ahead)
+        line.readRun (line.writeIndex + writesFirst, delays, tap.values.data(), length);
+}
+
+bool LiteReverbCore::readsAhead (const DelayLine& line, const float* delays, int length, int writesFirst, bool steady) noexcept
 {
     // Sample i reads at most the position written i + writesFirst samples into the run, less the
     // delay, plus one; a margin of one more covers the rounding of that position. Every limited
@@ -825,22 +870,15 @@ void LiteReverbCore::prepareTap (RunTap& tap, const DelayLine& line, const float
     for (int i = 0; i < (steady ? 1 : length); ++i)
         shortOne |= delays[i] < margin;
 
-    tap.ahead = shortOne == 0 && line.limitDelay (margin) >= margin;
-    if (! tap.ahead)
-        return;
-
-    line.readRun (line.writeIndex + writesFirst, delays, tap.values.data(), length);
+    return shortOne == 0 && line.limitDelay (margin) >= margin;
 }
 
 bool LiteReverbCore::prepareLoopTaps (LoopTaps& taps, const Run& run, const Modulation& m) const noexcept
 {
-    prepareTap (taps.loop, loopLine, run, loopLengthRamp, 0);
-    for (size_t k = 0; k < taps.season.size(); ++k)
-        prepareTap (taps.season[k], loopLine, run, seasonTapRamp0 + k, 0);
-
-    prepareTap (taps.tailIn, tailLine, run, tailLengthRamp0, 0);
-    prepareTap (taps.tailOut1, tailLine, run, tailLengthRamp0 + 1, 1);
-    prepareTap (taps.tailOut2, tailLine, run, tailLengthRamp0 + 2, 1);
+    prepareTaps<5> ({ &taps.loop, &taps.season[0], &taps.season[1], &taps.season[2], &taps.season[3] }, loopLine, run,
+                    { loopLengthRamp, seasonTapRamp0, seasonTapRamp0 + 1, seasonTapRamp0 + 2, seasonTapRamp0 + 3 }, 0);
+    prepareTaps<1> ({ &taps.tailIn }, tailLine, run, { tailLengthRamp0 }, 0);
+    prepareTaps<2> ({ &taps.tailOut1, &taps.tailOut2 }, tailLine, run, { tailLengthRamp0 + 1, tailLengthRamp0 + 2 }, 1);
 
     // The allpasses' delays, as runLoop() works them out sample by sample.
     std::array<float, runLength> depthScratch;
@@ -1112,8 +1150,8 @@ void LiteReverbCore::loopStereo (const Run& run, const float* diffused, const Mo
                                  float* mid, float* side, float* seasonLeft, float* seasonRight) noexcept
 {
     std::array<RunTap, 4> outputTaps;
-    for (size_t k = 0; k < outputTaps.size(); ++k)
-        prepareTap (outputTaps[k], loopLine, run, tapRamp0 + k, 0);
+    prepareTaps<4> ({ &outputTaps[0], &outputTaps[1], &outputTaps[2], &outputTaps[3] }, loopLine, run, { tapRamp0, tapRamp0 + 1, tapRamp0 + 2, tapRamp0 + 3 },
+                    0);
     LoopTaps loopTaps;
     const auto allAhead = prepareLoopTaps (loopTaps, run, m)
                           && std::all_of (outputTaps.begin(), outputTaps.end(), [] (const RunTap& tap) { return tap.ahead; });
@@ -1426,8 +1464,7 @@ GALDREN_DISPATCHED void LiteReverbCore::processMono (float* buffer, int numSampl
         processModulatedAllpassRun (earlyModAllpass, early.data(), m.lfo3.data(), earlyModApModSamples, earlyModAllpass.coefficient, run.length);
 
         RunTap tap1, tap3;
-        prepareTap (tap1, loopLine, run, tapRamp0, 0);
-        prepareTap (tap3, loopLine, run, tapRamp0 + 2, 0);
+        prepareTaps<2> ({ &tap1, &tap3 }, loopLine, run, { tapRamp0, tapRamp0 + 2 }, 0);
         LoopTaps loopTaps;
         const auto allAhead = prepareLoopTaps (loopTaps, run, m) && tap1.ahead && tap3.ahead;
         LoopRun loop;

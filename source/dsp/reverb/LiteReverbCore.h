@@ -95,9 +95,12 @@ private:
         /** out[i] = sanitize (readAt (w, delays[i])) for i < n, several at a time, with w the write
             index writeAt + i wrapped once into the line (n is at most the line's size). */
         void readRun (int writeAt, const float* delays, float* out, int n) const noexcept;
-        /** readRun over the whole batches of Width; the samples done. */
-        template <int Width>
-        int readBatches (int writeAt, const float* delays, float* out, int n) const noexcept;
+        /** readRun() at each tap's delays into its out, the write positions worked out once for all. */
+        template <size_t Taps>
+        void readRuns (int writeAt, const std::array<const float*, Taps>& delays, const std::array<float*, Taps>& out, int n) const noexcept;
+        /** readRuns over the whole batches of Width; the samples done. */
+        template <int Width, size_t Taps>
+        int readBatches (int writeAt, const std::array<const float*, Taps>& delays, const std::array<float*, Taps>& out, int n) const noexcept;
         /** readAt's interpolation at positions p within the line, sanitized, a batch at a time. */
         template <typename Batch>
         Batch interpolate (Batch p) const noexcept;
@@ -306,9 +309,16 @@ private:
     /** The ramp's value at each sample of the run. */
     static const float* rampSeries (const Run& run, size_t ramp, std::array<float, runLength>& scratch) noexcept;
     /** Reads the run ahead if it can; writesFirst is 1 where the line takes this sample's write before
-        the read. A steady run's delays are all the first one. */
-    static void prepareTap (RunTap& tap, const DelayLine& line, const Run& run, size_t ramp, int writesFirst) noexcept;
-    static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst, bool steady = false) noexcept;
+        the read. */
+    static void prepareTap (RunTap& tap, const DelayLine& line, const float* delays, int length, int writesFirst) noexcept;
+    /** prepareTap() of taps on one line, each at its ramp's delays; those that read ahead are read
+        in one pass when all of them do. */
+    template <size_t Taps>
+    static void prepareTaps (const std::array<RunTap*, Taps>& taps, const DelayLine& line, const Run& run, const std::array<size_t, Taps>& tapRamps,
+                             int writesFirst) noexcept;
+    /** Whether every read of the run lies before the run's first write; a steady run's delays are
+        all the first one. */
+    static bool readsAhead (const DelayLine& line, const float* delays, int length, int writesFirst, bool steady) noexcept;
     /** Sample i's read: the value read ahead, or the line read now at the delay worked out now. */
     template <typename Delay>
     static float loopTapValue (const RunTap& tap, const DelayLine& line, int i, Delay&& delay) noexcept
