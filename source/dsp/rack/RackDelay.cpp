@@ -462,8 +462,16 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             activities[i] = changeActivity.getNextValue();
         }
 
-        for (const auto& [ramp, row] : { std::pair { &stereoSpread, spreadRow }, { &modDepth, depthRow }, { &lfoRateHz, rateRow }, { &feedbackHold, holdRow }, { &haasMix, haasRow }, { &feedback, feedbackRow } })
-            forEachRampValue (*ramp, length, [values = rows[row]] (int i, float v) { values[i] = v; });
+        const auto fillRow = [&rows, length] (LinearRamp& ramp, RampRow row) {
+            forEachRampValue (ramp, length, [values = rows[row]] (int i, float v) { values[i] = v; });
+        };
+
+        fillRow (stereoSpread, spreadRow);
+        fillRow (modDepth, depthRow);
+        fillRow (lfoRateHz, rateRow);
+        fillRow (feedbackHold, holdRow);
+        fillRow (haasMix, haasRow);
+        fillRow (feedback, feedbackRow);
 
         auto* mixes = rows[mixRow];
 
