@@ -75,7 +75,7 @@ void wrapPhase (float& phase) noexcept
         phase -= twoPi;
 }
 
-/** Rows of rampBlock: each ramp's value at every sample of the call. */
+/** Rows of rampRows: each ramp's value at every sample of the call. */
 enum RampRow
 {
     timeRow,
@@ -106,7 +106,7 @@ void RackDelay::prepare (const juce::dsp::ProcessSpec& spec)
 
     haasLine.prepare (static_cast<int> (0.01 * sampleRate));
     sineRows.assign (5 * static_cast<size_t> (maximumBlockSize), 0.0f);
-    rampBlock.setSize (numRampRows, static_cast<int> (maximumBlockSize));
+    rampRows.assign (numRampRows * static_cast<size_t> (maximumBlockSize), 0.0f);
     haasDelay = juce::jlimit (1, haasLine.getMaximumDelay(), juce::roundToInt (0.008 * sampleRate));
 
     feedbackLowPass.prepare ({ sampleRate, spec.maximumBlockSize, 2 });
@@ -438,7 +438,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     std::array<float*, numRampRows> rows {};
 
     for (size_t k = 0; k < rows.size(); ++k)
-        rows[k] = rampBlock.getWritePointer ((int) k);
+        rows[k] = rampRows.data() + k * maximumBlockSize;
 
     const auto settingsMove = timeMs.isSmoothing() || changeActivity.isSmoothing() || stereoSpread.isSmoothing() || modDepth.isSmoothing()
                               || lfoRateHz.isSmoothing() || feedbackHold.isSmoothing() || haasMix.isSmoothing() || feedback.isSmoothing();
@@ -462,23 +462,27 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             activities[i] = changeActivity.getNextValue();
         }
 
-        const auto fillRow = [&rows, length] (LinearRamp& ramp, RampRow row) {
-            forEachRampValue (ramp, length, [values = rows[row]] (int i, float v) { values[i] = v; });
+        // A row of one value takes it without a loop.
+        const auto fillRow = [&rows] (LinearRamp& ramp, RampRow row, int values) {
+            if (values == 1)
+                rows[row][0] = ramp.getNextValue();
+            else
+                forEachRampValue (ramp, values, [to = rows[row]] (int i, float v) { to[i] = v; });
         };
 
-        fillRow (stereoSpread, spreadRow);
-        fillRow (modDepth, depthRow);
-        fillRow (lfoRateHz, rateRow);
-        fillRow (feedbackHold, holdRow);
-        fillRow (haasMix, haasRow);
-        fillRow (feedback, feedbackRow);
+        fillRow (stereoSpread, spreadRow, length);
+        fillRow (modDepth, depthRow, length);
+        fillRow (lfoRateHz, rateRow, length);
+        fillRow (feedbackHold, holdRow, length);
+        fillRow (haasMix, haasRow, length);
+        fillRow (feedback, feedbackRow, length);
 
         auto* mixes = rows[mixRow];
 
         for (int i = 0; i < (mixMoving ? n : 1); ++i)
             mixes[i] = juce::jlimit (0.0f, 1.0f, mix.getNextValue() * power.getNextValue());
 
-        forEachRampValue (levelGain, levelMoving ? n : 1, [levels = rows[levelRow]] (int i, float v) { levels[i] = v; });
+        fillRow (levelGain, levelRow, levelMoving ? n : 1);
     }
 
     std::array<float*, 2> channel { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };

@@ -123,7 +123,7 @@ private:
 
     std::array<float, 2> lfoPhase {}, wanderPhase {};
     std::vector<float> sineRows; // the block's LFO and wander sines, a row of samples each
-    juce::AudioBuffer<float> rampBlock; // the ramps' values at each sample of the block
+    std::vector<float> rampRows; // the ramps' values at each sample of the block, a row each
 
     LinearRamp timeMs, power, mix, feedback, levelGain, modDepth, stereoSpread, lfoRateHz;
     LinearRamp echoFadeIn, fastChangeDuck, syncFadeDuck, divisionFadeDuck, zeroCrossGate, changeActivity;
