@@ -219,17 +219,6 @@ void RackDelay::start() noexcept
     feedbackHold.setCurrentAndTargetValue (0.0f);
 }
 
-void RackDelay::setEnabled (bool on) noexcept
-{
-    power.setTargetValue (on ? 1.0f : 0.0f);
-    feedbackHold.setTargetValue (on && ! fadingOut ? 1.0f : 0.0f);
-}
-
-bool RackDelay::isActive() const noexcept
-{
-    return fadingOut || power.isSmoothing() || power.getTargetValue() > 1.0e-4f;
-}
-
 void RackDelay::skipRamps (int numSamples) noexcept
 {
     for (auto* ramp : { &timeMs, &power, &mix, &feedback, &levelGain, &modDepth, &stereoSpread, &lfoRateHz, &haasMix, &feedbackHold, &changeActivity })
