@@ -4,8 +4,6 @@
 #include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/ScopedFlushDenormals.h"
 
-#include <limits>
-
 namespace
 {
 constexpr float defaultWidth = 0.2f;
@@ -134,24 +132,6 @@ void RackChorus::setLevels (float newRate, float newDepth, float newMix) noexcep
     mix.setTargetValue (juce::jlimit (0.0f, 1.0f, newMix));
 }
 
-void RackChorus::setEnabled (bool on) noexcept
-{
-    if (on)
-    {
-        enabled = true;
-
-        // During a warm-up the enable ramp rises when the warm-up ends.
-        if (! warmingUp && warmUpLeft <= 0)
-            enable.setTargetValue (1.0f);
-
-        return;
-    }
-
-    enabled = warmingUp = false;
-    warmUpLeft = 0;
-    enable.setTargetValue (0.0f);
-}
-
 void RackChorus::switchNow (bool post) noexcept
 {
     position = pendingPosition = post;
@@ -204,11 +184,6 @@ void RackChorus::finishPositionSwitch() noexcept
     switchWaiting = true;
 }
 
-int RackChorus::samplesToPositionSwitch() const noexcept
-{
-    return switchPending ? positionFade.getRemainingSteps() : std::numeric_limits<int>::max();
-}
-
 void RackChorus::beginWarmUp() noexcept
 {
     enabled = warmingUp = true;
@@ -226,15 +201,6 @@ void RackChorus::restart() noexcept
 {
     clearWetState();
     start();
-}
-
-bool RackChorus::isActive() const noexcept
-{
-    // A mix glide alone is not heard while the chorus is off: it waits for the next start,
-    // rather than running the engines from whenever the settings came.
-    return fadingOut || warmingUp || warmUpLeft > 0 || enabled
-           || enable.isSmoothing() || positionFade.isSmoothing()
-           || enable.getTargetValue() > 1.0e-4f;
 }
 
 bool RackChorus::restsSilent() const noexcept

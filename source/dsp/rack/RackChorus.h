@@ -8,6 +8,7 @@
 
 #include <array>
 #include <juce_dsp/juce_dsp.h>
+#include <limits>
 
 /** The rack's chorus: two slightly detuned chorus engines (one per channel) give a fully wet
     signal that is darkened by a high shelf, widened on the right and mixed with the dry signal
@@ -101,3 +102,36 @@ private:
     int imageLeft = 0;
     float imageDifference = 0.0f, imageSum = 0.0f;
 };
+
+// Inline: the rack asks these at every call.
+inline void RackChorus::setEnabled (bool on) noexcept
+{
+    if (on)
+    {
+        enabled = true;
+
+        // During a warm-up the enable ramp rises when the warm-up ends.
+        if (! warmingUp && warmUpLeft <= 0)
+            enable.setTargetValue (1.0f);
+
+        return;
+    }
+
+    enabled = warmingUp = false;
+    warmUpLeft = 0;
+    enable.setTargetValue (0.0f);
+}
+
+inline int RackChorus::samplesToPositionSwitch() const noexcept
+{
+    return switchPending ? positionFade.getRemainingSteps() : std::numeric_limits<int>::max();
+}
+
+inline bool RackChorus::isActive() const noexcept
+{
+    // A mix glide alone is not heard while the chorus is off: it waits for the next start,
+    // rather than running the engines from whenever the settings came.
+    return fadingOut || warmingUp || warmUpLeft > 0 || enabled
+           || enable.isSmoothing() || positionFade.isSmoothing()
+           || enable.getTargetValue() > 1.0e-4f;
+}

@@ -75,7 +75,7 @@ void wrapPhase (float& phase) noexcept
         phase -= twoPi;
 }
 
-/** Rows of rampBlock: each ramp's value at every sample of the call. */
+/** Rows of rampRows: each ramp's value at every sample of the call. */
 enum RampRow
 {
     timeRow,
@@ -106,7 +106,7 @@ void RackDelay::prepare (const juce::dsp::ProcessSpec& spec)
 
     haasLine.prepare (static_cast<int> (0.01 * sampleRate));
     sineRows.assign (5 * static_cast<size_t> (maximumBlockSize), 0.0f);
-    rampBlock.setSize (numRampRows, static_cast<int> (maximumBlockSize));
+    rampRows.assign (numRampRows * static_cast<size_t> (maximumBlockSize), 0.0f);
     haasDelay = juce::jlimit (1, haasLine.getMaximumDelay(), juce::roundToInt (0.008 * sampleRate));
 
     feedbackLowPass.prepare ({ sampleRate, spec.maximumBlockSize, 2 });
@@ -217,17 +217,6 @@ void RackDelay::start() noexcept
     awaitingEcho = true;
     power.setCurrentAndTargetValue (0.0f);
     feedbackHold.setCurrentAndTargetValue (0.0f);
-}
-
-void RackDelay::setEnabled (bool on) noexcept
-{
-    power.setTargetValue (on ? 1.0f : 0.0f);
-    feedbackHold.setTargetValue (on && ! fadingOut ? 1.0f : 0.0f);
-}
-
-bool RackDelay::isActive() const noexcept
-{
-    return fadingOut || power.isSmoothing() || power.getTargetValue() > 1.0e-4f;
 }
 
 void RackDelay::skipRamps (int numSamples) noexcept
@@ -438,7 +427,7 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     std::array<float*, numRampRows> rows {};
 
     for (size_t k = 0; k < rows.size(); ++k)
-        rows[k] = rampBlock.getWritePointer ((int) k);
+        rows[k] = rampRows.data() + k * maximumBlockSize;
 
     const auto settingsMove = timeMs.isSmoothing() || changeActivity.isSmoothing() || stereoSpread.isSmoothing() || modDepth.isSmoothing()
                               || lfoRateHz.isSmoothing() || feedbackHold.isSmoothing() || haasMix.isSmoothing() || feedback.isSmoothing();
@@ -462,15 +451,27 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
             activities[i] = changeActivity.getNextValue();
         }
 
-        for (const auto& [ramp, row] : { std::pair { &stereoSpread, spreadRow }, { &modDepth, depthRow }, { &lfoRateHz, rateRow }, { &feedbackHold, holdRow }, { &haasMix, haasRow }, { &feedback, feedbackRow } })
-            forEachRampValue (*ramp, length, [values = rows[row]] (int i, float v) { values[i] = v; });
+        // A row of one value takes it without a loop.
+        const auto fillRow = [&rows] (LinearRamp& ramp, RampRow row, int values) {
+            if (values == 1)
+                rows[row][0] = ramp.getNextValue();
+            else
+                forEachRampValue (ramp, values, [to = rows[row]] (int i, float v) { to[i] = v; });
+        };
+
+        fillRow (stereoSpread, spreadRow, length);
+        fillRow (modDepth, depthRow, length);
+        fillRow (lfoRateHz, rateRow, length);
+        fillRow (feedbackHold, holdRow, length);
+        fillRow (haasMix, haasRow, length);
+        fillRow (feedback, feedbackRow, length);
 
         auto* mixes = rows[mixRow];
 
         for (int i = 0; i < (mixMoving ? n : 1); ++i)
             mixes[i] = juce::jlimit (0.0f, 1.0f, mix.getNextValue() * power.getNextValue());
 
-        forEachRampValue (levelGain, levelMoving ? n : 1, [levels = rows[levelRow]] (int i, float v) { levels[i] = v; });
+        fillRow (levelGain, levelRow, levelMoving ? n : 1);
     }
 
     std::array<float*, 2> channel { block.getChannelPointer (0), c > 1 ? block.getChannelPointer (1) : nullptr };

@@ -123,7 +123,7 @@ private:
 
     std::array<float, 2> lfoPhase {}, wanderPhase {};
     std::vector<float> sineRows; // the block's LFO and wander sines, a row of samples each
-    juce::AudioBuffer<float> rampBlock; // the ramps' values at each sample of the block
+    std::vector<float> rampRows; // the ramps' values at each sample of the block, a row each
 
     LinearRamp timeMs, power, mix, feedback, levelGain, modDepth, stereoSpread, lfoRateHz;
     LinearRamp echoFadeIn, fastChangeDuck, syncFadeDuck, divisionFadeDuck, zeroCrossGate, changeActivity;
@@ -152,3 +152,15 @@ private:
     float limiterRelease = 0.0f;
     std::array<float, 2> limiterGain { 1.0f, 1.0f };
 };
+
+// Inline: the rack asks these at every call.
+inline void RackDelay::setEnabled (bool on) noexcept
+{
+    power.setTargetValue (on ? 1.0f : 0.0f);
+    feedbackHold.setTargetValue (on && ! fadingOut ? 1.0f : 0.0f);
+}
+
+inline bool RackDelay::isActive() const noexcept
+{
+    return fadingOut || power.isSmoothing() || power.getTargetValue() > 1.0e-4f;
+}

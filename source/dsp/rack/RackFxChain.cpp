@@ -91,6 +91,7 @@ void RackFxChain::setDelayParameters (const ParameterSnapshot& snapshot) noexcep
     if (delayLevelDb.changed ({ snapshot.delayRackLevel }))
         delayLevelGain = juce::Decibels::decibelsToGain (snapshot.delayRackLevel, -100.0f); // 0 at -100 dB and below
 
+    delayParametersBpm = glidedBpm;
     delay.setParameters (static_cast<float> (delayTimeMsAt (glidedBpm, snapshot)),
                          juce::jlimit (0.0f, 1.0f, snapshot.delayRackMix),
                          juce::jlimit (0.0f, 1.5f, snapshot.delayRackFeedback),
@@ -154,14 +155,16 @@ void RackFxChain::applySettings (const ParameterSnapshot& snapshot, const juce::
         }
     }
 
-    const auto timeMs = delayTimeMsAt (glidedBpm, snapshot);
-    setDelayParameters (snapshot);
+    // The delay's settings stand unless they or the glided tempo changed.
+    if (push || glidedBpm != delayParametersBpm)
+        setDelayParameters (snapshot);
 
     // Changes made while the delay is off are taken over without a crossfade.
     if (snapshot.delayRackOn)
     {
         if (snapshot.delayRackSync && previousSync && snapshot.delayRackDivision != previousDivision)
         {
+            const auto timeMs = delayTimeMsAt (glidedBpm, snapshot);
             delay.requestTime (static_cast<float> (timeMs * rate / 1000.0), RackDelay::divisionChange);
             delay.holdLowPass (std::max (1, juce::roundToInt (0.025 * rate)));
         }

@@ -80,6 +80,7 @@ private:
     // start. The glide steps at the grid points, by the samples it owes since the last one.
     LinearRamp tempoGlide;
     float glidedBpm = 120.0f;
+    float delayParametersBpm = 0.0f; // the glided tempo the delay's settings were last pushed at
     // The delay takes the glide's value every 128 samples, counted from the glide's start: its
     // own time ramp glides in between.
     FixedGrid<128> tempoGrid;

@@ -108,20 +108,28 @@ template <class Quad>
 /** The samples that computeBatches leaves to the library at a time: at least a batch of the
     widest quads. */
 constexpr int libraryRun = 8;
+
+/** The samples from i on, where the batches stopped: a run through the library (the rest of the
+    block, or a batch out of the quads' range), then batches again. Out of line, so that a block
+    that the batches do whole costs no more than their call. */
+[[gnu::noinline]] void computeFrom (int i, const float* in, float* out, int n) noexcept
+{
+    while (i < n)
+    {
+        const auto end = std::min (n, i + libraryRun);
+        computeScalar (in + i, out + i, end - i);
+        i = end + GALDREN_IN_LIBRARY_QUADS (computeBatches<Quad> (in + end, out + end, n - end));
+    }
+}
 } // namespace
 
 namespace BlockSine
 {
 void compute (const float* in, float* out, int n) noexcept
 {
-    for (int i = 0; i < n;)
-    {
-        i += GALDREN_IN_LIBRARY_QUADS (computeBatches<Quad> (in + i, out + i, n - i));
+    const auto done = GALDREN_IN_LIBRARY_QUADS (computeBatches<Quad> (in, out, n));
 
-        // The rest of the block, or a batch out of the quads' range, one sample at a time.
-        const auto end = std::min (n, i + libraryRun);
-        computeScalar (in + i, out + i, end - i);
-        i = end;
-    }
+    if (done < n)
+        computeFrom (done, in, out, n);
 }
 } // namespace BlockSine
