@@ -7,6 +7,7 @@
 #include "PluginStateFormat.h"
 #include "PresetFolders.h"
 #include "TailLength.h"
+#include "dsp/amp/BlockOps.h"
 #include "dsp/shared/ScopedFlushDenormals.h"
 #include "editor/GaldrenAudioProcessorEditor.h"
 
@@ -539,8 +540,13 @@ void GaldrenAudioProcessor::applyOutputGain (const juce::dsp::ProcessContextRepl
         return;
     }
 
-    // A gain that holds: the same products, without the stage's list of a gain for every sample.
-    context.getOutputBlock().multiplyBy (outputGainStage.getGainLinear());
+    // A gain that holds: the same products, without the stage's list of a gain for every sample
+    // and, inline, without a library call for each channel.
+    const auto& block = context.getOutputBlock();
+    const auto gain = outputGainStage.getGainLinear();
+
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        BlockOps::scale (block.getChannelPointer (channel), (int) block.getNumSamples(), gain);
 }
 
 void GaldrenAudioProcessor::updateOutputGainTargets() noexcept
