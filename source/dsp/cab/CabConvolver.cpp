@@ -73,6 +73,7 @@ void CabConvolver::load (const CabResponse& response)
     const auto* ir = samples.getReadPointer (0);
     const auto length = (size_t) samples.getNumSamples();
     const auto plan = PartitionPlan::forResponse (blockSize, length);
+    responseId = sharedTransforms != nullptr ? sharedTransforms->responseId (ir, length, blockSize) : 0;
 
     runs = std::vector<ScheduledRun> (plan.runs.size() - 1);
     size_t aheadLength = 0;
@@ -208,15 +209,50 @@ GALDREN_DISPATCHED void CabConvolver::process (const float* in, float* out, int 
     }
 }
 
-void CabConvolver::transformInput (PackedFft& fft, const float* time, size_t filled, float* packed) noexcept
+void CabConvolver::transformInput (PackedFft& fft, const float* time, size_t filled, PartitionSpectra& spectra) noexcept
 {
-    if (sharedTransforms != nullptr && sharedTransforms->copyInputTransform (fft.size(), time, filled, packed))
+    auto* packed = spectra.newestInput();
+
+    if (sharedTransforms == nullptr)
+    {
+        fft.forward (time, packed);
+        spectra.mirrorNewest (0); // the ids tell nothing without shared transforms
         return;
+    }
 
-    fft.forward (time, packed);
+    const CabSharedTransforms::RingState ring { spectra.heldInputsId(), spectra.advancedSinceNewest() };
+    auto id = sharedTransforms->copyInputTransform (fft.size(), time, filled, packed, ring);
 
-    if (sharedTransforms != nullptr)
-        sharedTransforms->keepInputTransform (fft.size(), time, filled, packed);
+    if (id == 0)
+    {
+        fft.forward (time, packed);
+        id = sharedTransforms->keepInputTransform (fft.size(), time, filled, packed, ring);
+    }
+
+    spectra.mirrorNewest (id);
+}
+
+void CabConvolver::sumProducts (const PartitionSpectra& spectra, float* out, size_t first, size_t last, size_t binBegin, size_t binEnd) noexcept
+{
+    if (sharedTransforms == nullptr)
+    {
+        spectra.sumProducts (out, first, last, binBegin, binEnd);
+        return;
+    }
+
+    const auto fftSize = 2 * (spectra.bins() - 1);
+    const CabSharedTransforms::SumKey key { responseId, { spectra.heldInputsId(), spectra.advancedSinceNewest() }, first, last, binBegin, binEnd };
+
+    if (const auto* held = sharedTransforms->findSum (fftSize, key))
+    {
+        PackedFft::copyBins (held, out, fftSize, binBegin, binEnd);
+        return;
+    }
+
+    spectra.sumProducts (out, first, last, binBegin, binEnd);
+
+    if (auto* kept = sharedTransforms->keepSum (fftSize, key))
+        PackedFft::copyBins (out, kept, fftSize, binBegin, binEnd);
 }
 
 const float* CabConvolver::transformOutput (PackedFft& fft, const float* packed, float* time) noexcept
@@ -253,11 +289,11 @@ void CabConvolver::runScheduled() noexcept
             const auto* samples = history.get() + ((cycleStart - length) & historyMask);
             std::copy (samples, samples + length, runTime.get());
             std::fill (runTime.get() + length, runTime.get() + 2 * length, 0.0f);
-            transformInput (fft, runTime.get(), length, run.spectra.newestInput());
-            run.spectra.mirrorNewest();
+            transformInput (fft, runTime.get(), length, run.spectra);
         }
 
-        run.sumShare (slot);
+        if (const auto [binBegin, binEnd] = run.shareOf (slot); binBegin < binEnd)
+            sumProducts (run.spectra, run.sum(), 0, run.spectra.size(), binBegin, binEnd);
 
         if (run.transformsOutputIn (slot))
         {
@@ -275,7 +311,7 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     if (inputPosition == 0)
     {
         runScheduled();
-        head.sumProducts (tail.get(), 1, head.size());
+        sumProducts (head, tail.get(), 1, head.size(), 0, head.bins());
     }
 
     std::memmove (input.get() + inputPosition, in, count * sizeof (float));
@@ -295,8 +331,7 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
         std::copy (input.get() + inputPosition, input.get() + inputPosition + count, history.get() + (now & historyMask));
 
     auto& fft = *ffts.front();
-    transformInput (fft, input.get(), filled, head.newestInput());
-    head.mirrorNewest();
+    transformInput (fft, input.get(), filled, head);
     head.addNewestProduct (sum.get(), tail.get());
     const auto* time = transformOutput (fft, sum.get(), output.get());
     const auto* current = time + inputPosition;

@@ -8,6 +8,7 @@
 #include "dsp/cab/ScheduledRun.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,7 +26,8 @@
     (CabResponse::atRate), so a cab's level does not follow the rate.
 
     Convolvers may share their transforms (CabSharedTransforms): one about to transform what
-    another has just transformed copies the result instead.
+    another has just transformed, or to sum the products another has just summed, copies the
+    result instead.
 
     prepare() and load() allocate and plan (message thread, never while process() runs on this
     object); reset() and process() run on the audio thread without allocating. */
@@ -65,9 +67,12 @@ public:
     void shareTransformsThrough (SharedTransforms* shared) noexcept { sharedTransforms = shared; }
 
 private:
-    /** The transform of time's first filled samples (zeros after them) into packed: copied from
-        the shared transforms when they hold it, else made and shared. */
-    void transformInput (PackedFft& fft, const float* time, size_t filled, float* packed) noexcept;
+    /** The transform of time's first filled samples (zeros after them) as spectra's newest input:
+        copied from the shared transforms when they hold it, else made and shared. */
+    void transformInput (PackedFft& fft, const float* time, size_t filled, PartitionSpectra& spectra) noexcept;
+    /** spectra.sumProducts (out, first, last, binBegin, binEnd): copied from the shared
+        transforms when they hold it, else made and shared. */
+    void sumProducts (const PartitionSpectra& spectra, float* out, size_t first, size_t last, size_t binBegin, size_t binEnd) noexcept;
     /** fft's inverse of packed: made into time, or a shared one of the same spectrum, valid
         until this or another convolver sharing it transforms again. */
     const float* transformOutput (PackedFft& fft, const float* packed, float* time) noexcept;
@@ -81,6 +86,7 @@ private:
     size_t inputEnd = 0; // the input holds zeros from here on
 
     SharedTransforms* sharedTransforms = nullptr;
+    std::uint64_t responseId = 0;                 // the loaded response's there
     std::vector<std::unique_ptr<PackedFft>> ffts; // one per partition size, the head's first
 
     PartitionSpectra head;

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 void CabSharedTransforms::Entry::reserve (size_t fromCapacity, size_t toCapacity)
@@ -33,29 +34,55 @@ void CabSharedTransforms::Entry::keep (const float* source, size_t length, const
 void CabSharedTransforms::reserve (size_t fftSize, size_t inputLength)
 {
     jassert (juce::isPowerOfTwo (fftSize));
-    auto& transforms = sizes[(size_t) juce::findHighestSetBit ((juce::uint32) fftSize)];
+    auto& transforms = sizes[(size_t) std::bit_width (fftSize) - 1];
     transforms.fftSize = fftSize;
     transforms.input.reserve (inputLength, fftSize + 1);
 
     for (auto& entry : transforms.outputs)
         entry.reserve (fftSize + 1, fftSize);
+
+    for (auto& sum : transforms.sums)
+    {
+        sum.bins.resize (std::max (sum.bins.size(), fftSize + 1));
+        sum.held = false;
+    }
 }
 
-bool CabSharedTransforms::copyInputTransform (size_t fftSize, const float* time, size_t length, float* packed) const noexcept
+std::uint64_t CabSharedTransforms::copyInputTransform (size_t fftSize, const float* time, size_t length, float* packed, RingState ring) noexcept
 {
-    const auto* transforms = find (fftSize);
+    auto* transforms = find (fftSize);
 
     if (transforms == nullptr || ! transforms->input.holds (time, length))
-        return false;
+        return 0;
 
     std::memcpy (packed, transforms->input.to.data(), (fftSize + 1) * sizeof (float));
-    return true;
+    return stepInputRing (*transforms, ring);
 }
 
-void CabSharedTransforms::keepInputTransform (size_t fftSize, const float* time, size_t length, const float* packed) noexcept
+std::uint64_t CabSharedTransforms::keepInputTransform (size_t fftSize, const float* time, size_t length, const float* packed, RingState ring) noexcept
 {
-    if (auto* transforms = find (fftSize))
-        transforms->input.keep (time, length, packed, fftSize + 1);
+    auto* transforms = find (fftSize);
+
+    if (transforms == nullptr)
+        return ++lastRingId;
+
+    transforms->input.keep (time, length, packed, fftSize + 1);
+    transforms->stepsTaken = 0;
+    return stepInputRing (*transforms, ring);
+}
+
+std::uint64_t CabSharedTransforms::stepInputRing (Transforms& transforms, RingState ring) noexcept
+{
+    for (size_t i = 0; i < transforms.stepsTaken; ++i)
+        if (transforms.inputSteps[i].from == ring)
+            return transforms.inputSteps[i].to;
+
+    const auto id = ++lastRingId;
+
+    if (transforms.stepsTaken < transforms.inputSteps.size())
+        transforms.inputSteps[transforms.stepsTaken++] = { ring, id };
+
+    return id;
 }
 
 const float* CabSharedTransforms::findOutputTransform (size_t fftSize, const float* packed) const noexcept
@@ -77,13 +104,18 @@ void CabSharedTransforms::keepOutputTransform (size_t fftSize, const float* pack
     }
 }
 
-CabSharedTransforms::Transforms* CabSharedTransforms::find (size_t fftSize) noexcept
+std::uint64_t CabSharedTransforms::responseId (const float* samples, size_t length, size_t blockSize)
 {
-    auto& transforms = sizes[(size_t) juce::findHighestSetBit ((juce::uint32) fftSize)];
-    return transforms.fftSize == fftSize ? &transforms : nullptr;
-}
+    constexpr size_t remembered = 8;
+    const std::lock_guard<std::mutex> lock (responsesMutex);
 
-const CabSharedTransforms::Transforms* CabSharedTransforms::find (size_t fftSize) const noexcept
-{
-    return const_cast<CabSharedTransforms*> (this)->find (fftSize);
+    for (const auto& response : responses)
+        if (response.blockSize == blockSize && std::equal (samples, samples + length, response.samples.begin(), response.samples.end()))
+            return response.id;
+
+    if (responses.size() == remembered)
+        responses.pop_front();
+
+    responses.push_back ({ std::vector<float> (samples, samples + length), blockSize, ++lastResponseId });
+    return lastResponseId;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dsp/cab/AlignedFloats.h"
+#include "dsp/shared/LaneWidth.h"
 
+#include <algorithm>
 #include <cstddef>
 
 struct fftwf_plan_s;
@@ -28,6 +30,22 @@ public:
     /** The floats a packed spectrum of fftSize points takes in an array of them: N + 1 rounded up
         to whole cache lines. */
     static size_t strideFor (size_t fftSize) noexcept;
+
+    /** Copies bins begin ..< end of a packed spectrum of fftSize points from from to to. */
+    static void copyBins (const float* from, float* to, size_t fftSize, size_t begin, size_t end) noexcept
+    {
+        const auto half = fftSize / 2;
+        const auto complexEnd = std::max (begin, std::min (end, half));
+
+        Lanes::forEachBatchAtBuildWidth ((int) (complexEnd - begin), [&]<typename T> (int i) {
+            const auto k = begin + (size_t) i;
+            Lanes::store (to + k, Lanes::load<T> (from + k));
+            Lanes::store (to + half + k, Lanes::load<T> (from + half + k));
+        });
+
+        if (end > half)
+            to[fftSize] = from[fftSize];
+    }
 
     /** N samples to a packed spectrum. */
     void forward (const float* time, float* packed) noexcept;

@@ -121,12 +121,8 @@ void PartitionSpectra::allocate (size_t newCount, size_t newFftSize)
     newest = 0;
     responses = allocateAlignedFloats (stride * count);
     inputs = allocateAlignedFloats (2 * stride * count);
-}
-
-void PartitionSpectra::mirrorNewest() noexcept
-{
-    const auto* newestSpectrum = newestInput();
-    std::copy (newestSpectrum, newestSpectrum + fftSize + 1, spectrum (inputs, newest + count));
+    inputsId = 0;
+    advanced = false;
 }
 
 void PartitionSpectra::clearInputs() noexcept
@@ -134,6 +130,8 @@ void PartitionSpectra::clearInputs() noexcept
     if (inputs != nullptr)
         std::fill (inputs.get(), inputs.get() + 2 * stride * count, 0.0f);
 
+    inputsId = 0;
+    advanced = false;
     newest = 0;
 }
 
@@ -142,6 +140,8 @@ void PartitionSpectra::takeInputsFrom (const PartitionSpectra& other) noexcept
     if (inputs != nullptr)
         std::copy_n (other.inputs.get(), 2 * stride * count, inputs.get());
 
+    inputsId = other.inputsId;
+    advanced = other.advanced;
     newest = other.newest;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "dsp/cab/AlignedFloats.h"
+#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/SplitComplex.h"
 
 #include <cstddef>
+#include <cstdint>
 
 /** The spectra of one run of equal partitions: the response's partitions, and a ring of the
     transforms of the latest input blocks, as many as there are partitions. Partition j meets the
@@ -11,7 +13,8 @@
 
     The ring is kept twice over, so that the inputs of any partitions in a row lie in one piece:
     each new input's transform goes to newestInput() and then, with mirrorNewest(), to its
-    second place.
+    second place. The ring carries an id of what it holds (CabSharedTransforms), so that sums
+    over the same inputs can be known as such: 0 when cleared to zeros.
 
     allocate() on the message thread; the rest, without allocating, on the audio thread. */
 class PartitionSpectra
@@ -31,11 +34,27 @@ public:
     /** Where the newest input's transform is made. */
     float* newestInput() noexcept { return spectrum (inputs, newest); }
 
-    /** Copies the newest input's transform to its second place in the ring. */
-    void mirrorNewest() noexcept;
+    /** Copies the newest input's transform to its second place in the ring, which then holds
+        what id stands for. */
+    void mirrorNewest (std::uint64_t id) noexcept
+    {
+        const auto* from = newestInput();
+        auto* to = spectrum (inputs, newest + count);
+        Lanes::forEachBatchAtBuildWidth ((int) fftSize + 1, [&]<typename T> (int i) { Lanes::store (to + i, Lanes::load<T> (from + i)); });
+        inputsId = id;
+        advanced = false;
+    }
+
+    /** The id of what the ring holds, and whether it advanced since its newest input came. */
+    std::uint64_t heldInputsId() const noexcept { return inputsId; }
+    bool advancedSinceNewest() const noexcept { return advanced; }
 
     /** A new block begins: the oldest input's place becomes the newest's. */
-    void advance() noexcept { newest = newest > 0 ? newest - 1 : count - 1; }
+    void advance() noexcept
+    {
+        newest = newest > 0 ? newest - 1 : count - 1;
+        advanced = true;
+    }
 
     void clearInputs() noexcept;
 
@@ -71,4 +90,6 @@ private:
 
     size_t count = 0, fftSize = 0, stride = 0, newest = 0;
     AlignedFloats responses, inputs;
+    std::uint64_t inputsId = 0;
+    bool advanced = false;
 };

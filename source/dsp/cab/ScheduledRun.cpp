@@ -45,13 +45,3 @@ void ScheduledRun::takeOverFrom (const ScheduledRun& other) noexcept
     if (products != nullptr)
         std::copy_n (other.products.get(), PackedFft::strideFor (2 * length), products.get());
 }
-
-void ScheduledRun::sumShare (size_t slot) noexcept
-{
-    if (slot < inputSlot || slot > outputSlot)
-        return;
-
-    // Every partition, over a share of the bins.
-    const auto share = slot - inputSlot;
-    spectra.sumProducts (products.get(), 0, spectra.size(), shareBins[share], shareBins[share + 1]);
-}

@@ -5,6 +5,7 @@
 #include "dsp/cab/PartitionSpectra.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 /** A run of partitions behind a cab convolver's head, of L samples each from the response's
@@ -46,9 +47,17 @@ public:
     bool transformsInputIn (size_t slot) const noexcept { return slot == inputSlot; }
     bool transformsOutputIn (size_t slot) const noexcept { return slot == outputSlot; }
 
-    /** Sums slot's share of the products into the cycle's sum. */
-    void sumShare (size_t slot) noexcept;
+    /** The bins (begin, end) whose products slot sums, over every partition, into the cycle's
+        sum: none outside the cycle's shares. */
+    std::pair<size_t, size_t> shareOf (size_t slot) const noexcept
+    {
+        if (slot < inputSlot || slot > outputSlot)
+            return {};
 
+        return { shareBins[slot - inputSlot], shareBins[slot - inputSlot + 1] };
+    }
+
+    float* sum() noexcept { return products.get(); }
     const float* sum() const noexcept { return products.get(); }
 
     PartitionSpectra spectra;

@@ -12,9 +12,9 @@
 namespace
 {
 /** A decaying noise burst. */
-CabResponse makeResponse (double sampleRate, int length)
+CabResponse makeResponse (double sampleRate, int length, unsigned seed = 7u)
 {
-    return CabResponse::fromSamples (testirs::decayingNoise (length, 7u), sampleRate);
+    return CabResponse::fromSamples (testirs::decayingNoise (length, seed), sampleRate);
 }
 
 struct Case
@@ -125,6 +125,79 @@ INSTANTIATE_TEST_SUITE_P (CabConvolver,
                                              Case { "Block100Uneven", 44100.0, 48000.0, 100, { 100, 33, 64 } },
                                              Case { "Block512Upsampled", 96000.0, 48000.0, 512, { 512, 300 } },
                                              Case { "Block64Downsampled", 22050.0, 48000.0, 64, { 64, 5 } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+struct SharedSumsCase
+{
+    const char* name;
+    int ourBlock, partnerBlock, responseLength;
+    unsigned partnerSeed;           // the partner's response's; 7 is ours
+    int differingFrom, differingTo; // the partner hears other samples in the calls from ..< to
+    std::vector<int> callLengths;   // repeated until the signal ends
+};
+
+void PrintTo (const SharedSumsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CabConvolverSharedSums : public ::testing::TestWithParam<SharedSumsCase>
+{
+};
+} // namespace
+
+// A convolver takes the sums of products another has made through the shared transforms only
+// when they are its own: through the same response, over inputs all the same. A partner gives
+// what it gives alone whether it heard other samples a while (its inputs then agree with ours
+// in part, then again in all), sums another response of the same length, or cuts the same one
+// for another block size, in calls of any length.
+TEST_P (CabConvolverSharedSums, PartnerGivesWhatItGivesAlone)
+{
+    const auto& c = GetParam();
+    juce::ScopedNoDenormals noDenormals;
+
+    CabConvolver::SharedTransforms shared;
+    CabConvolver ours, partner, partnerAlone;
+    ours.shareTransformsThrough (&shared);
+    partner.shareTransformsThrough (&shared);
+    ours.prepare (48000.0, c.ourBlock);
+    partner.prepare (48000.0, c.partnerBlock);
+    partnerAlone.prepare (48000.0, c.partnerBlock);
+
+    ours.load (makeResponse (48000.0, c.responseLength));
+    const auto partnerResponse = makeResponse (48000.0, c.responseLength, c.partnerSeed);
+    partner.load (partnerResponse);
+    partnerAlone.load (partnerResponse);
+
+    const auto input = testsignals::noise (24000, 3u, 0.5f), other = testsignals::noise (24000, 4u, 0.5f);
+
+    for (size_t position = 0, call = 0; position < input.size(); ++call)
+    {
+        const auto length = std::min ((size_t) c.callLengths[call % c.callLengths.size()], input.size() - position);
+        const auto& heard = (int) call >= c.differingFrom && (int) call < c.differingTo ? other : input;
+        std::vector<float> mine (input.begin() + (long) position, input.begin() + (long) (position + length));
+        std::vector<float> theirs (heard.begin() + (long) position, heard.begin() + (long) (position + length));
+        auto alone = theirs;
+
+        ours.process (mine.data(), mine.data(), (int) length);
+        partner.process (theirs.data(), theirs.data(), (int) length);
+        partnerAlone.process (alone.data(), alone.data(), (int) length);
+
+        for (size_t i = 0; i < length; ++i)
+            ASSERT_EQ (theirs[i], alone[i]) << "sample " << position + i;
+
+        position += length;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (CabConvolver,
+                          CabConvolverSharedSums,
+                          ::testing::Values (SharedSumsCase { "InputDiffersAWhile", 16, 16, 5000, 7u, 300, 303, { 16 } },
+                                             SharedSumsCase { "InputDiffersAWhileShortCalls", 16, 16, 16384, 7u, 400, 420, { 16, 7, 9, 1, 16 } },
+                                             SharedSumsCase { "OtherResponseSameLength", 16, 16, 5000, 8u, 0, 0, { 16 } },
+                                             SharedSumsCase { "OtherBlockSize", 16, 64, 16384, 7u, 0, 0, { 16, 16, 64, 3 } }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (CabConvolver, IsSilentUntilLoadedAndAfterReset)

@@ -44,7 +44,7 @@ TEST_P (PartitionSpectraSums, FollowThePartitionOrderBitForBit)
             spectra.newestInput()[i] = value (random);
         }
 
-        spectra.mirrorNewest();
+        spectra.mirrorNewest (j + 1);
 
         if (j + 1 < c.partitions)
             spectra.advance();
