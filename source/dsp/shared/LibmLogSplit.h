@@ -42,13 +42,15 @@ struct Split
     __m128i interval;
 };
 
+/** The split of x / 2^less (less an integer in each lane, 0 by default): z and the interval
+    come from the mantissa alone, so only k differs from that of x. */
 template <class Quad>
-[[gnu::always_inline]] inline Split<Quad> split (Lanes::Floats<4> x) noexcept
+[[gnu::always_inline]] inline Split<Quad> split (Lanes::Floats<4> x, __m128i less = _mm_setzero_si128()) noexcept
 {
     const auto ix = _mm_castps_si128 (x);
     const auto tmp = _mm_sub_epi32 (ix, _mm_set1_epi32 (0x3f330000));
     return { Quad::fromFloats (_mm_castsi128_ps (_mm_sub_epi32 (ix, _mm_and_si128 (tmp, _mm_set1_epi32 ((int) 0xff800000))))),
-             Quad::fromInts (_mm_srai_epi32 (tmp, 23)),
+             Quad::fromInts (_mm_sub_epi32 (_mm_srai_epi32 (tmp, 23), less)),
              _mm_and_si128 (_mm_srli_epi32 (tmp, 19), _mm_set1_epi32 (15)) };
 }
 

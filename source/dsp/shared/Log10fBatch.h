@@ -24,20 +24,18 @@ alignas (32) inline constexpr std::uint64_t lnC[16] = {
 // Four lanes by nature: the quads of four doubles that the C library's maths is copied in.
 using Floats = Lanes::Floats<4>;
 
-/** The library's logf of four floats in [1/2, 2). */
+/** The library's logf of x / 2^k, a float in [1/2, 2). At x / 2^k = 1 the sum is +0 exactly,
+    the library's result there. */
 template <class Quad>
-[[gnu::always_inline]] inline Floats lnNearOne (Floats x) noexcept
+[[gnu::always_inline]] inline Floats lnNearOne (Floats x, __m128i k) noexcept
 {
-    const auto s = LibmLogSplit::split<Quad> (x);
+    const auto s = LibmLogSplit::split<Quad> (x, k);
     const auto r = LibmLogSplit::remainder (s);
     const auto y0 = Quad::mulAdd (s.k, Quad::splat (0x1.62e42fefa39efp-1), Quad::lookUp (lnC, s.interval));
     const auto r2 = r * r;
     const auto a12 = Quad::mulAdd (r, Quad::splat (0x1.5575b0be00b6ap-2), Quad::splat (-0x1.ffffef20a4123p-2));
     const auto poly = Quad::mulAdd (r2, Quad::splat (-0x1.00ea348b88334p-2), a12);
-    const auto ln = Quad::toFloats (Quad::mulAdd (r2, poly, r + y0));
-
-    // ln 1 is 0 exactly.
-    return Lanes::select (x == 1.0f, Floats {}, ln);
+    return Quad::toFloats (Quad::mulAdd (r2, poly, r + y0));
 }
 
 /** std::log10 of four lanes; returns the lanes that are not positive normal floats as a
@@ -46,16 +44,14 @@ template <class Quad>
 [[gnu::always_inline]] inline Floats log10 (Floats x, int& otherLanes) noexcept
 {
     otherLanes = _mm_movemask_ps (_mm_castsi128_ps (LibmLogSplit::notPositiveNormal (x)));
-    const auto hx = _mm_castps_si128 (x);
 
     // x = 2^k x', x' in [1, 2), or in [1/2, 1) with k one up when k is negative.
-    const auto k = _mm_sub_epi32 (_mm_srai_epi32 (hx, 23), _mm_set1_epi32 (127));
-    const auto negative = _mm_srli_epi32 (k, 31);
-    const Floats y = _mm_cvtepi32_ps (_mm_add_epi32 (k, negative));
-    const auto mantissa = _mm_or_si128 (_mm_and_si128 (hx, _mm_set1_epi32 (0x007fffff)), _mm_slli_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (0x7f), negative), 23));
+    const auto k = _mm_sub_epi32 (_mm_srai_epi32 (_mm_castps_si128 (x), 23), _mm_set1_epi32 (127));
+    const auto kUp = _mm_add_epi32 (k, _mm_srli_epi32 (k, 31));
+    const Floats y = _mm_cvtepi32_ps (kUp);
 
     const auto lowPart = y * 0x1.a84fb6p-21f; // log10 2, low part
-    const auto z = lnNearOne<Quad> (_mm_castsi128_ps (mantissa)) * 0x1.bcb7b2p-2f + lowPart; // 1 / ln 10
+    const auto z = lnNearOne<Quad> (x, kUp) * 0x1.bcb7b2p-2f + lowPart; // 1 / ln 10
     return z + y * 0x1.344100p-2f; // log10 2, high part
 }
 
@@ -69,6 +65,11 @@ template <class Quad>
         int otherLanes = 0;
         const auto xs = _mm_loadu_ps (x + i);
         const auto result = log10<Quad> (xs, otherLanes);
+        if (otherLanes == 0)
+        {
+            _mm_storeu_ps (x + i, result);
+            continue;
+        }
         float original[4];
         _mm_storeu_ps (original, xs);
         _mm_storeu_ps (x + i, result);
