@@ -1039,8 +1039,8 @@ void LiteReverbCore::runLoopAhead (const Run& run, const LoopTaps& taps, const L
     LoopWrites writes;
     auto written = [&writes] (int line, int i) { return writes.values[static_cast<size_t> (line)].data() + i; };
     std::array<float, runLength> z, h, l, clipped, tailDamped;
-    out.u1 = taps.tailOut1.values;
-    out.u2 = taps.tailOut2.values;
+    out.u1 = taps.tailOut1.values.data();
+    out.u2 = taps.tailOut2.values.data();
 
     forEachBatch<Width> (length, [&]<typename T> (int i) {
         T s[4];
@@ -1109,6 +1109,8 @@ void LiteReverbCore::finishLoopRun (const LoopWrites& writes, int length) noexce
 void LiteReverbCore::runLoopInTurn (const Run& run, const LoopTaps& taps, const LoopCoefficients& coefficients, const float* diffused, const Modulation& m,
                                     const OutputTaps& outputTaps, LoopRun& out) noexcept
 {
+    out.u1 = out.tailInTurn[0].data();
+    out.u2 = out.tailInTurn[1].data();
     auto v = run.base;
 
     for (int i = 0; i < run.length; ++i)
@@ -1127,8 +1129,8 @@ void LiteReverbCore::runLoopInTurn (const Run& run, const LoopTaps& taps, const 
         out.s4[k] = reads.s4;
         out.seasonL[k] = outputs.seasonL;
         out.B[k] = outputs.B;
-        out.u1[k] = outputs.u1;
-        out.u2[k] = outputs.u2;
+        out.tailInTurn[0][k] = outputs.u1;
+        out.tailInTurn[1][k] = outputs.u2;
     }
 }
 
@@ -1185,7 +1187,7 @@ void LiteReverbCore::mixStereo (const Run& run, const std::array<RunTap, 4>& out
         const auto s1 = load<T> (loop.s1.data() + i), s2 = load<T> (loop.s2.data() + i);
         const auto s3 = load<T> (loop.s3.data() + i), s4 = load<T> (loop.s4.data() + i);
         const auto seasonL = load<T> (loop.seasonL.data() + i), B = load<T> (loop.B.data() + i);
-        const auto u1 = load<T> (loop.u1.data() + i), u2 = load<T> (loop.u2.data() + i);
+        const auto u1 = load<T> (loop.u1 + i), u2 = load<T> (loop.u2 + i);
         const auto P = seasonPolarityGain * sign2;
         const auto seasonR = r * (seasonGain1 * s1 - seasonGain2 * P * s2);
         const auto C = r * (s3 - sign3 * s4);

@@ -262,7 +262,11 @@ private:
     /** The loop's reads and outputs over a run, for the output mix. */
     struct LoopRun
     {
-        std::array<float, runLength> s1, s2, s3, s4, seasonL, B, u1, u2;
+        std::array<float, runLength> s1, s2, s3, s4, seasonL, B;
+        // The tail's outputs: its taps' reads ahead, or tailInTurn, where the loop in turn puts them.
+        const float* u1 = nullptr;
+        const float* u2 = nullptr;
+        std::array<std::array<float, runLength>, 2> tailInTurn;
     };
 
     /** The loop's output taps; the mono mix reads two of them. */
