@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/cab/AlignedFloats.h"
-#include "dsp/shared/LaneWidth.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,12 +35,8 @@ public:
     {
         const auto half = fftSize / 2;
         const auto complexEnd = std::max (begin, std::min (end, half));
-
-        Lanes::forEachBatchAtBuildWidth ((int) (complexEnd - begin), [&]<typename T> (int i) {
-            const auto k = begin + (size_t) i;
-            Lanes::store (to + k, Lanes::load<T> (from + k));
-            Lanes::store (to + half + k, Lanes::load<T> (from + half + k));
-        });
+        std::copy (from + begin, from + complexEnd, to + begin);
+        std::copy (from + half + begin, from + half + complexEnd, to + half + begin);
 
         if (end > half)
             to[fftSize] = from[fftSize];

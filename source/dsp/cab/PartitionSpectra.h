@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/cab/AlignedFloats.h"
-#include "dsp/shared/LaneWidth.h"
 #include "dsp/shared/SplitComplex.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,8 +39,7 @@ public:
     void mirrorNewest (std::uint64_t id) noexcept
     {
         const auto* from = newestInput();
-        auto* to = spectrum (inputs, newest + count);
-        Lanes::forEachBatchAtBuildWidth ((int) fftSize + 1, [&]<typename T> (int i) { Lanes::store (to + i, Lanes::load<T> (from + i)); });
+        std::copy (from, from + fftSize + 1, spectrum (inputs, newest + count));
         inputsId = id;
         advanced = false;
     }
