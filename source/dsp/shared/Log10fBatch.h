@@ -55,9 +55,7 @@ template <class Quad>
     return z + y * 0x1.344100p-2f; // log10 2, high part
 }
 
-/** x[i] = std::log10 (x[i]) over the whole batches of four up to the first with a lane on the
-    library's other paths (left to the caller); returns the samples done. No call in the loop,
-    so that its constants stay in registers. */
+/** x[i] = std::log10 (x[i]) over the whole batches of four; returns the samples done. */
 template <class Quad>
 [[gnu::always_inline]] inline int log10Batches (float* x, int n) noexcept
 {
@@ -65,10 +63,19 @@ template <class Quad>
     for (; i + 4 <= n; i += 4)
     {
         int otherLanes = 0;
-        const auto result = log10<Quad> (_mm_loadu_ps (x + i), otherLanes);
-        if (otherLanes != 0)
-            break;
+        const auto xs = _mm_loadu_ps (x + i);
+        const auto result = log10<Quad> (xs, otherLanes);
+        if (otherLanes == 0)
+        {
+            _mm_storeu_ps (x + i, result);
+            continue;
+        }
+        float original[4];
+        _mm_storeu_ps (original, xs);
         _mm_storeu_ps (x + i, result);
+        for (int lane = 0; lane < 4; ++lane)
+            if ((otherLanes >> lane & 1) != 0)
+                x[i + lane] = std::log10 (original[lane]);
     }
     return i;
 }
@@ -79,12 +86,6 @@ template <class Quad>
     the builds Log10fBatch copies, one by one elsewhere. */
 inline void log10Block (float* x, int n) noexcept
 {
-    for (int i = 0; i < n;)
-    {
-        i += GALDREN_IN_LIBRARY_QUADS (Log10fBatch::log10Batches<Quad> (x + i, n - i));
-
-        // The batch the kernel stopped at, or the rest it leaves.
-        for (const auto end = i + 4 < n ? i + 4 : n; i < end; ++i)
-            x[i] = std::log10 (x[i]);
-    }
+    for (int i = GALDREN_IN_LIBRARY_QUADS (Log10fBatch::log10Batches<Quad> (x, n)); i < n; ++i)
+        x[i] = std::log10 (x[i]);
 }

@@ -77,11 +77,9 @@ template <class Quad>
     return result;
 }
 
-/** out[i] = std::pow over the whole batches of four up to the first with a lane outside the
-    main path (left to the caller); x and y advance by xStep and yStep (0 for a value held for
-    every sample, read once). heldX: x is held (xStep 0), and its logarithm is taken once for
-    the whole block. Returns the samples done. No call in the loop, so that its constants stay
-    in registers. */
+/** out[i] = std::pow over the whole batches of four; x and y advance by xStep and yStep (0 for a
+    value held for every sample, read once). heldX: x is held (xStep 0), and its logarithm is
+    taken once for the whole block. Returns the samples done. */
 template <class Quad, bool heldX>
 [[gnu::always_inline]] inline int powBatches (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
 {
@@ -97,9 +95,18 @@ template <class Quad, bool heldX>
         int otherLanes = 0;
         const auto xs = heldX ? xHeld : lanesOf (x + i * xStep, xStep);
         const auto ys = yStep == 0 ? yHeld : lanesOf (y + i * yStep, yStep);
-        const auto result = pow<Quad> (heldX ? logXHeld : logarithm<Quad> (xs), ys, otherLanes);
+        auto result = pow<Quad> (heldX ? logXHeld : logarithm<Quad> (xs), ys, otherLanes);
         if (otherLanes != 0)
-            break;
+        {
+            float xLanes[4], yLanes[4], resultLanes[4];
+            _mm_storeu_ps (xLanes, xs);
+            _mm_storeu_ps (yLanes, ys);
+            _mm_storeu_ps (resultLanes, result);
+            for (int lane = 0; lane < 4; ++lane)
+                if ((otherLanes >> lane & 1) != 0)
+                    resultLanes[lane] = std::pow (xLanes[lane], yLanes[lane]);
+            result = _mm_loadu_ps (resultLanes);
+        }
         _mm_storeu_ps (out + i, result);
     }
     return i;
@@ -113,16 +120,8 @@ namespace PowfBatch
     time where the C library's powf is one of the builds copied here, one by one elsewhere. */
 inline void powBlock (const float* x, int xStep, const float* y, int yStep, float* out, int n) noexcept
 {
-    for (int i = 0; i < n;)
-    {
-        const auto xs = x + i * xStep, ys = y + i * yStep;
-        const auto m = n - i;
-        i += GALDREN_IN_LIBRARY_QUADS (xStep == 0 ? powBatches<Quad, true> (xs, xStep, ys, yStep, out + i, m) : powBatches<Quad, false> (xs, xStep, ys, yStep, out + i, m));
-
-        // The batch the kernel stopped at, or the rest it leaves.
-        for (const auto end = i + 4 < n ? i + 4 : n; i < end; ++i)
-            out[i] = std::pow (x[i * xStep], y[i * yStep]);
-    }
+    for (int i = GALDREN_IN_LIBRARY_QUADS (xStep == 0 ? powBatches<Quad, true> (x, xStep, y, yStep, out, n) : powBatches<Quad, false> (x, xStep, y, yStep, out, n)); i < n; ++i)
+        out[i] = std::pow (x[i * xStep], y[i * yStep]);
 }
 } // namespace PowfBatch
 
