@@ -261,10 +261,7 @@ void CabConvolver::sumProducts (const PartitionSpectra& spectra, float* out, siz
         return;
     }
 
-    spectra.sumProducts (out, first, last, binBegin, binEnd);
-
-    if (auto* kept = sharedTransforms->keepSum (fftSize, key))
-        PackedFft::copyBins (out, kept, fftSize, binBegin, binEnd);
+    spectra.sumProducts (out, first, last, binBegin, binEnd, sharedTransforms->keepSum (fftSize, key));
 }
 
 const float* CabConvolver::transformOutput (PackedFft& fft, const float* packed, float* time) noexcept
