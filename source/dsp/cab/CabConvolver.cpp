@@ -15,6 +15,10 @@ namespace
 // Longer blocks would save little per sample, and short calls pay for a whole block's transforms.
 constexpr int largestBlock = 256;
 
+// Blocks a convolver shares its sums for after it last saw another sum through its response, or
+// after its rings were cleared (a partner cleared with it follows it from the first block).
+constexpr size_t partnerWatch = 32;
+
 /** ring[(position + i) & mask] += samples[i] for i < count. */
 void addToRing (float* ring, size_t mask, size_t position, const float* samples, size_t count) noexcept
 {
@@ -56,6 +60,7 @@ void CabConvolver::prepare (double newSampleRate, int maximumBlockSize)
     runTime = allocateAlignedFloats (2 * sizes.back());
 
     head = {};
+    responseUse = nullptr;
     runs.clear();
     history.reset();
     ahead.reset();
@@ -73,7 +78,7 @@ void CabConvolver::load (const CabResponse& response)
     const auto* ir = samples.getReadPointer (0);
     const auto length = (size_t) samples.getNumSamples();
     const auto plan = PartitionPlan::forResponse (blockSize, length);
-    responseId = sharedTransforms != nullptr ? sharedTransforms->responseId (ir, length, blockSize) : 0;
+    responseUse = sharedTransforms != nullptr ? sharedTransforms->useOfResponse (ir, length, blockSize) : nullptr;
 
     runs = std::vector<ScheduledRun> (plan.runs.size() - 1);
     size_t aheadLength = 0;
@@ -151,6 +156,7 @@ void CabConvolver::reset() noexcept
 
     inputPosition = inputEnd = 0;
     blocksDone = 0;
+    partnerBlocksLeft = partnerWatch;
 }
 
 void CabConvolver::takeOverFrom (const CabConvolver& other) noexcept
@@ -189,6 +195,7 @@ void CabConvolver::takeOverFrom (const CabConvolver& other) noexcept
     inputPosition = other.inputPosition;
     inputEnd = other.inputEnd;
     blocksDone = other.blocksDone;
+    partnerBlocksLeft = partnerWatch;
 }
 
 GALDREN_DISPATCHED void CabConvolver::process (const float* in, float* out, int numSamples) noexcept
@@ -220,7 +227,9 @@ void CabConvolver::transformInput (PackedFft& fft, const float* time, size_t fil
         return;
     }
 
-    const CabSharedTransforms::RingState ring { spectra.heldInputsId(), spectra.advancedSinceNewest() };
+    // A ring no partner follows takes ids no other ring takes: its sums are not shared.
+    const CabSharedTransforms::RingState state { spectra.heldInputsId(), spectra.advancedSinceNewest() };
+    const auto* ring = partnerBlocksLeft > 0 ? &state : nullptr;
     auto id = sharedTransforms->copyInputTransform (fft.size(), time, filled, packed, ring);
 
     if (id == 0)
@@ -234,14 +243,17 @@ void CabConvolver::transformInput (PackedFft& fft, const float* time, size_t fil
 
 void CabConvolver::sumProducts (const PartitionSpectra& spectra, float* out, size_t first, size_t last, size_t binBegin, size_t binEnd) noexcept
 {
-    if (sharedTransforms == nullptr)
+    // Alone, a convolver neither looks for sums nor keeps them. Whenever that is judged, a sum
+    // is only ever taken under its key, which names the response and what the ring holds, and
+    // each sum kept is the sum of its key: a wrong judgement only loses a saving.
+    if (partnerBlocksLeft == 0 || responseUse == nullptr)
     {
         spectra.sumProducts (out, first, last, binBegin, binEnd);
         return;
     }
 
     const auto fftSize = 2 * (spectra.bins() - 1);
-    const CabSharedTransforms::SumKey key { responseId, { spectra.heldInputsId(), spectra.advancedSinceNewest() }, first, last, binBegin, binEnd };
+    const CabSharedTransforms::SumKey key { responseUse->id, { spectra.heldInputsId(), spectra.advancedSinceNewest() }, first, last, binBegin, binEnd };
 
     if (const auto* held = sharedTransforms->findSum (fftSize, key))
     {
@@ -249,10 +261,7 @@ void CabConvolver::sumProducts (const PartitionSpectra& spectra, float* out, siz
         return;
     }
 
-    spectra.sumProducts (out, first, last, binBegin, binEnd);
-
-    if (auto* kept = sharedTransforms->keepSum (fftSize, key))
-        PackedFft::copyBins (out, kept, fftSize, binBegin, binEnd);
+    spectra.sumProducts (out, first, last, binBegin, binEnd, sharedTransforms->keepSum (fftSize, key));
 }
 
 const float* CabConvolver::transformOutput (PackedFft& fft, const float* packed, float* time) noexcept
@@ -310,6 +319,9 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     // block starts.
     if (inputPosition == 0)
     {
+        if (responseUse != nullptr)
+            partnerBlocksLeft = responseUse->othersUsedSince (this) ? partnerWatch : partnerBlocksLeft - (partnerBlocksLeft > 0 ? 1 : 0);
+
         runScheduled();
         sumProducts (head, tail.get(), 1, head.size(), 0, head.bins());
     }

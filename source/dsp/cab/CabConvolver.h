@@ -8,7 +8,6 @@
 #include "dsp/cab/ScheduledRun.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -70,8 +69,9 @@ private:
     /** The transform of time's first filled samples (zeros after them) as spectra's newest input:
         copied from the shared transforms when they hold it, else made and shared. */
     void transformInput (PackedFft& fft, const float* time, size_t filled, PartitionSpectra& spectra) noexcept;
-    /** spectra.sumProducts (out, first, last, binBegin, binEnd): copied from the shared
-        transforms when they hold it, else made and shared. */
+    /** spectra.sumProducts (out, first, last, binBegin, binEnd): while another convolver sums
+        through the same response, copied from the shared transforms when they hold it, else
+        made and shared; else made. */
     void sumProducts (const PartitionSpectra& spectra, float* out, size_t first, size_t last, size_t binBegin, size_t binEnd) noexcept;
     /** fft's inverse of packed: made into time, or a shared one of the same spectrum, valid
         until this or another convolver sharing it transforms again. */
@@ -86,8 +86,9 @@ private:
     size_t inputEnd = 0; // the input holds zeros from here on
 
     SharedTransforms* sharedTransforms = nullptr;
-    std::uint64_t responseId = 0;                 // the loaded response's there
-    std::vector<std::unique_ptr<PackedFft>> ffts; // one per partition size, the head's first
+    std::shared_ptr<SharedTransforms::ResponseUse> responseUse; // the loaded response's there
+    size_t partnerBlocksLeft = 0;                               // sums are shared while positive
+    std::vector<std::unique_ptr<PackedFft>> ffts;               // one per partition size, the head's first
 
     PartitionSpectra head;
     AlignedFloats input, output, overlap; // the head's time samples: 2 B, 2 B and B

@@ -48,7 +48,7 @@ void CabSharedTransforms::reserve (size_t fftSize, size_t inputLength)
     }
 }
 
-std::uint64_t CabSharedTransforms::copyInputTransform (size_t fftSize, const float* time, size_t length, float* packed, RingState ring) noexcept
+std::uint64_t CabSharedTransforms::copyInputTransform (size_t fftSize, const float* time, size_t length, float* packed, const RingState* ring) noexcept
 {
     auto* transforms = find (fftSize);
 
@@ -59,7 +59,7 @@ std::uint64_t CabSharedTransforms::copyInputTransform (size_t fftSize, const flo
     return stepInputRing (*transforms, ring);
 }
 
-std::uint64_t CabSharedTransforms::keepInputTransform (size_t fftSize, const float* time, size_t length, const float* packed, RingState ring) noexcept
+std::uint64_t CabSharedTransforms::keepInputTransform (size_t fftSize, const float* time, size_t length, const float* packed, const RingState* ring) noexcept
 {
     auto* transforms = find (fftSize);
 
@@ -71,16 +71,19 @@ std::uint64_t CabSharedTransforms::keepInputTransform (size_t fftSize, const flo
     return stepInputRing (*transforms, ring);
 }
 
-std::uint64_t CabSharedTransforms::stepInputRing (Transforms& transforms, RingState ring) noexcept
+std::uint64_t CabSharedTransforms::stepInputRing (Transforms& transforms, const RingState* ring) noexcept
 {
+    if (ring == nullptr)
+        return ++lastRingId;
+
     for (size_t i = 0; i < transforms.stepsTaken; ++i)
-        if (transforms.inputSteps[i].from == ring)
+        if (transforms.inputSteps[i].from == *ring)
             return transforms.inputSteps[i].to;
 
     const auto id = ++lastRingId;
 
     if (transforms.stepsTaken < transforms.inputSteps.size())
-        transforms.inputSteps[transforms.stepsTaken++] = { ring, id };
+        transforms.inputSteps[transforms.stepsTaken++] = { *ring, id };
 
     return id;
 }
@@ -104,18 +107,18 @@ void CabSharedTransforms::keepOutputTransform (size_t fftSize, const float* pack
     }
 }
 
-std::uint64_t CabSharedTransforms::responseId (const float* samples, size_t length, size_t blockSize)
+std::shared_ptr<CabSharedTransforms::ResponseUse> CabSharedTransforms::useOfResponse (const float* samples, size_t length, size_t blockSize)
 {
     constexpr size_t remembered = 8;
     const std::lock_guard<std::mutex> lock (responsesMutex);
 
     for (const auto& response : responses)
         if (response.blockSize == blockSize && std::equal (samples, samples + length, response.samples.begin(), response.samples.end()))
-            return response.id;
+            return response.use;
 
     if (responses.size() == remembered)
         responses.pop_front();
 
-    responses.push_back ({ std::vector<float> (samples, samples + length), blockSize, ++lastResponseId });
-    return lastResponseId;
+    responses.push_back ({ std::vector<float> (samples, samples + length), blockSize, std::make_shared<ResponseUse> (++lastResponseId) });
+    return responses.back().use;
 }

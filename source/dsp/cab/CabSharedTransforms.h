@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -43,20 +44,42 @@ public:
     };
 
     /** Copies into packed (fftSize + 1 floats) the transform of time's first length floats, when
-        it is held, and returns the id of a ring that stood at ring and took it; else 0. */
-    std::uint64_t copyInputTransform (size_t fftSize, const float* time, size_t length, float* packed, RingState ring) noexcept;
+        it is held, and returns the id of a ring that stood at ring and took it; else 0. A ring
+        that no other follows (null) gets a new id, which no other ring gets. */
+    std::uint64_t copyInputTransform (size_t fftSize, const float* time, size_t length, float* packed, const RingState* ring) noexcept;
     /** Keeps the transform made and returns the id of the ring that stood at ring and took it. */
-    std::uint64_t keepInputTransform (size_t fftSize, const float* time, size_t length, const float* packed, RingState ring) noexcept;
+    std::uint64_t keepInputTransform (size_t fftSize, const float* time, size_t length, const float* packed, const RingState* ring) noexcept;
 
     /** The inverse transform of packed (fftSize floats), when it is held: valid until the next
         keepOutputTransform. */
     const float* findOutputTransform (size_t fftSize, const float* packed) const noexcept;
     void keepOutputTransform (size_t fftSize, const float* packed, const float* time) noexcept;
 
-    /** An id for a response of length samples, cut for blocks of blockSize: the same as for the
-        same samples and block size while those are remembered (the last few), else a new one.
-        Locks and allocates: not on the audio thread. */
-    std::uint64_t responseId (const float* samples, size_t length, size_t blockSize);
+    /** A response as the convolvers that hold it know it: its id, and which of them summed
+        through it last, so that one summing alone can tell it is alone. */
+    class ResponseUse
+    {
+    public:
+        explicit ResponseUse (std::uint64_t responseId) noexcept : id (responseId) {}
+
+        /** Whether another than user summed through it since user last did. Audio thread. */
+        bool othersUsedSince (const void* user) noexcept
+        {
+            const auto others = lastUser != user;
+            lastUser = user;
+            return others;
+        }
+
+        const std::uint64_t id;
+
+    private:
+        const void* lastUser = nullptr; // only compared: it may be gone
+    };
+
+    /** The use of a response of length samples, cut for blocks of blockSize: the same as for the
+        same samples and block size while those are remembered (the last few), else a new one
+        with a new id. Locks and allocates: not on the audio thread. */
+    std::shared_ptr<ResponseUse> useOfResponse (const float* samples, size_t length, size_t blockSize);
 
     /** A sum of products of partitions first ..< last of a response and the inputs of a ring
         that stands at inputs (PartitionSpectra::sumProducts), over bins binBegin ..< binEnd. */
@@ -137,16 +160,16 @@ private:
         size_t nextSum = 0;
     };
 
-    /** A response as responseId remembers it. */
+    /** A response as useOfResponse remembers it. */
     struct Response
     {
         std::vector<float> samples;
         size_t blockSize = 0;
-        std::uint64_t id = 0;
+        std::shared_ptr<ResponseUse> use;
     };
 
     /** The id of a ring that stood at ring and took transforms' held input transform. */
-    std::uint64_t stepInputRing (Transforms& transforms, RingState ring) noexcept;
+    std::uint64_t stepInputRing (Transforms& transforms, const RingState* ring) noexcept;
 
     /** The transforms of fftSize points, when room was made for them. */
     Transforms* find (size_t fftSize) noexcept

@@ -5,14 +5,16 @@
 #include "dsp/shared/LaneWidth.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace
 {
 /** Bins k ..< k + batches x T's lanes of out: the sum over j from count - 1 down to 0 of the
     products of the packed spectra a + j stride and b + j stride, each bin's in that order; with
-    withLast, the last bin's (fftSize) too, in the same pass over the partitions. */
+    withLast, the last bin's (fftSize) too, in the same pass over the partitions. The same go to
+    copy too, unless it is null. */
 template <typename T, int batches, bool withLast>
-[[gnu::always_inline]] inline void sumBins (float* out, const float* a, const float* b, size_t stride, size_t count, size_t k, size_t fftSize) noexcept
+[[gnu::always_inline]] inline void sumBins (float* out, float* copy, const float* a, const float* b, size_t stride, size_t count, size_t k, size_t fftSize) noexcept
 {
     constexpr auto width = static_cast<size_t> (Lanes::widthOf<T>);
     const auto half = fftSize / 2;
@@ -50,21 +52,28 @@ template <typename T, int batches, bool withLast>
             last = last + a[offset + fftSize] * b[offset + fftSize];
     }
 
-    for (int n = 0; n < batches; ++n)
+    for (auto* to : { out, copy })
     {
-        Lanes::store (out + k + static_cast<size_t> (n) * width, re[n]);
-        Lanes::store (out + half + k + static_cast<size_t> (n) * width, im[n]);
-    }
+        if (to == nullptr)
+            continue;
 
-    if constexpr (withLast)
-        out[fftSize] = last;
+        for (int n = 0; n < batches; ++n)
+        {
+            Lanes::store (to + k + static_cast<size_t> (n) * width, re[n]);
+            Lanes::store (to + half + k + static_cast<size_t> (n) * width, im[n]);
+        }
+
+        if constexpr (withLast)
+            to[fftSize] = last;
+    }
 }
 
 /** out = the sum over j from count - 1 down to 0 of the products of the packed spectra
     a + j stride and b + j stride, over bins binBegin ..< binEnd of spectra of fftSize points:
-    sixteen bins a pass over the partitions while they last, the last bin in the first pass. */
+    sixteen bins a pass over the partitions while they last, the last bin in the first pass; the
+    same to copy unless it is null. */
 template <int width>
-void addProducts (float* out, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
+void addProducts (float* out, float* copy, const float* a, const float* b, size_t stride, size_t count, size_t binBegin, size_t binEnd, size_t fftSize) noexcept
 {
     using T = Lanes::Floats<width>;
     constexpr size_t binsAPass = 16;
@@ -75,9 +84,9 @@ void addProducts (float* out, const float* a, const float* b, size_t stride, siz
         using Type = decltype (lanes);
 
         if (lastDue)
-            sumBins<Type, batches, true> (out, a, b, stride, count, k, fftSize);
+            sumBins<Type, batches, true> (out, copy, a, b, stride, count, k, fftSize);
         else
-            sumBins<Type, batches, false> (out, a, b, stride, count, k, fftSize);
+            sumBins<Type, batches, false> (out, copy, a, b, stride, count, k, fftSize);
 
         lastDue = false;
     };
@@ -109,6 +118,9 @@ void addProducts (float* out, const float* a, const float* b, size_t stride, siz
         }
 
         out[fftSize] = last;
+
+        if (copy != nullptr)
+            copy[fftSize] = last;
     }
 }
 } // namespace
@@ -145,14 +157,14 @@ void PartitionSpectra::takeInputsFrom (const PartitionSpectra& other) noexcept
     newest = other.newest;
 }
 
-GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept
+GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, size_t first, size_t last, size_t binBegin, size_t binEnd, float* copy) const noexcept
 {
     if (first < last)
     {
         // The four-lane form out of line: inlined beside the eight-lane one, it made GCC load
         // the eight-lane factors twice over.
         Lanes::atBuildWidthFourOutOfLine ([=, a = input (first), b = response (first), count = last - first, size = fftSize, step = stride] (auto width) {
-            addProducts<width> (out, a, b, step, count, binBegin, binEnd, size);
+            addProducts<width> (out, copy, a, b, step, count, binBegin, binEnd, size);
         });
         return;
     }
@@ -160,9 +172,15 @@ GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, size_t first,
     // No products: zeros.
     const auto half = fftSize / 2;
 
-    for (auto k = binBegin; k < std::min (binEnd, half); ++k)
-        out[k] = out[half + k] = 0.0f;
+    for (auto* to : { out, copy })
+    {
+        if (to == nullptr)
+            continue;
 
-    if (binEnd > half)
-        out[fftSize] = 0.0f;
+        for (auto k = binBegin; k < std::min (binEnd, half); ++k)
+            to[k] = to[half + k] = 0.0f;
+
+        if (binEnd > half)
+            to[fftSize] = 0.0f;
+    }
 }

@@ -67,8 +67,8 @@ public:
     size_t bins() const noexcept { return fftSize / 2 + 1; }
 
     /** out = the sum over partitions j from last - 1 down to first of input (j) x response (j),
-        each bin's in that order, over bins binBegin ..< binEnd. */
-    void sumProducts (float* out, size_t first, size_t last, size_t binBegin, size_t binEnd) const noexcept;
+        each bin's in that order, over bins binBegin ..< binEnd; the same to copy unless null. */
+    void sumProducts (float* out, size_t first, size_t last, size_t binBegin, size_t binEnd, float* copy = nullptr) const noexcept;
 
     /** The same over every bin. */
     void sumProducts (float* out, size_t first, size_t last) const noexcept { sumProducts (out, first, last, 0, bins()); }

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -133,9 +135,9 @@ struct SharedSumsCase
 {
     const char* name;
     int ourBlock, partnerBlock, responseLength;
-    unsigned partnerSeed;           // the partner's response's; 7 is ours
-    int differingFrom, differingTo; // the partner hears other samples in the calls from ..< to
-    std::vector<int> callLengths;   // repeated until the signal ends
+    std::vector<std::pair<int, unsigned>> partnerLoads; // in call first, the response of seed second; 7 is ours
+    int differingFrom, differingTo;                     // the partner hears other samples in the calls from ..< to
+    std::vector<int> callLengths;                       // repeated until the signal ends
 };
 
 void PrintTo (const SharedSumsCase& c, std::ostream* os)
@@ -149,44 +151,60 @@ class CabConvolverSharedSums : public ::testing::TestWithParam<SharedSumsCase>
 } // namespace
 
 // A convolver takes the sums of products another has made through the shared transforms only
-// when they are its own: through the same response, over inputs all the same. A partner gives
-// what it gives alone whether it heard other samples a while (its inputs then agree with ours
-// in part, then again in all), sums another response of the same length, or cuts the same one
-// for another block size, in calls of any length.
-TEST_P (CabConvolverSharedSums, PartnerGivesWhatItGivesAlone)
+// when they are its own: through the same response, over inputs all the same. Both give what
+// they give alone whether the partner heard other samples a while (its inputs then agree with
+// ours in part, then again in all), sums another response of the same length, cuts the same
+// one for another block size, comes with ours's response after ours summed alone, turns to
+// another response and back, or takes so many blocks a call that each of the two sums alone
+// for a while, in calls of any length.
+TEST_P (CabConvolverSharedSums, BothGiveWhatTheyGiveAlone)
 {
     const auto& c = GetParam();
     juce::ScopedNoDenormals noDenormals;
 
     CabConvolver::SharedTransforms shared;
-    CabConvolver ours, partner, partnerAlone;
+    CabConvolver ours, partner, oursAlone, partnerAlone;
     ours.shareTransformsThrough (&shared);
     partner.shareTransformsThrough (&shared);
     ours.prepare (48000.0, c.ourBlock);
+    oursAlone.prepare (48000.0, c.ourBlock);
     partner.prepare (48000.0, c.partnerBlock);
     partnerAlone.prepare (48000.0, c.partnerBlock);
 
-    ours.load (makeResponse (48000.0, c.responseLength));
-    const auto partnerResponse = makeResponse (48000.0, c.responseLength, c.partnerSeed);
-    partner.load (partnerResponse);
-    partnerAlone.load (partnerResponse);
+    const auto ourResponse = makeResponse (48000.0, c.responseLength);
+    ours.load (ourResponse);
+    oursAlone.load (ourResponse);
 
     const auto input = testsignals::noise (24000, 3u, 0.5f), other = testsignals::noise (24000, 4u, 0.5f);
 
     for (size_t position = 0, call = 0; position < input.size(); ++call)
     {
+        for (const auto& [loadCall, seed] : c.partnerLoads)
+        {
+            if ((size_t) loadCall == call)
+            {
+                const auto partnerResponse = makeResponse (48000.0, c.responseLength, seed);
+                partner.load (partnerResponse);
+                partnerAlone.load (partnerResponse);
+            }
+        }
+
         const auto length = std::min ((size_t) c.callLengths[call % c.callLengths.size()], input.size() - position);
         const auto& heard = (int) call >= c.differingFrom && (int) call < c.differingTo ? other : input;
         std::vector<float> mine (input.begin() + (long) position, input.begin() + (long) (position + length));
         std::vector<float> theirs (heard.begin() + (long) position, heard.begin() + (long) (position + length));
-        auto alone = theirs;
+        auto myAlone = mine, theirAlone = theirs;
 
         ours.process (mine.data(), mine.data(), (int) length);
         partner.process (theirs.data(), theirs.data(), (int) length);
-        partnerAlone.process (alone.data(), alone.data(), (int) length);
+        oursAlone.process (myAlone.data(), myAlone.data(), (int) length);
+        partnerAlone.process (theirAlone.data(), theirAlone.data(), (int) length);
 
         for (size_t i = 0; i < length; ++i)
-            ASSERT_EQ (theirs[i], alone[i]) << "sample " << position + i;
+        {
+            ASSERT_EQ (mine[i], myAlone[i]) << "ours, sample " << position + i;
+            ASSERT_EQ (theirs[i], theirAlone[i]) << "partner's, sample " << position + i;
+        }
 
         position += length;
     }
@@ -194,10 +212,13 @@ TEST_P (CabConvolverSharedSums, PartnerGivesWhatItGivesAlone)
 
 INSTANTIATE_TEST_SUITE_P (CabConvolver,
                           CabConvolverSharedSums,
-                          ::testing::Values (SharedSumsCase { "InputDiffersAWhile", 16, 16, 5000, 7u, 300, 303, { 16 } },
-                                             SharedSumsCase { "InputDiffersAWhileShortCalls", 16, 16, 16384, 7u, 400, 420, { 16, 7, 9, 1, 16 } },
-                                             SharedSumsCase { "OtherResponseSameLength", 16, 16, 5000, 8u, 0, 0, { 16 } },
-                                             SharedSumsCase { "OtherBlockSize", 16, 64, 16384, 7u, 0, 0, { 16, 16, 64, 3 } }),
+                          ::testing::Values (SharedSumsCase { "InputDiffersAWhile", 16, 16, 5000, { { 0, 7u } }, 300, 303, { 16 } },
+                                             SharedSumsCase { "InputDiffersAWhileShortCalls", 16, 16, 16384, { { 0, 7u } }, 400, 420, { 16, 7, 9, 1, 16 } },
+                                             SharedSumsCase { "OtherResponseSameLength", 16, 16, 5000, { { 0, 8u } }, 0, 0, { 16 } },
+                                             SharedSumsCase { "OtherBlockSize", 16, 64, 16384, { { 0, 7u } }, 0, 0, { 16, 16, 64, 3 } },
+                                             SharedSumsCase { "PartnerComesAfterOursSummedAlone", 16, 16, 5000, { { 200, 7u } }, 0, 0, { 16 } },
+                                             SharedSumsCase { "PartnerTurnsToAnotherAndBack", 16, 16, 16384, { { 0, 7u }, { 300, 8u }, { 600, 7u } }, 0, 0, { 16, 7, 9 } },
+                                             SharedSumsCase { "CallsOfManyBlocksInputDiffersAWhile", 16, 16, 5000, { { 0, 7u } }, 2, 3, { 640 } }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (CabConvolver, IsSilentUntilLoadedAndAfterReset)
