@@ -504,14 +504,16 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
             buffer.copyFrom (channel, 0, input.data() + position, length);
     };
 
-    // Untimed pre-roll: first blocks, ramps and the reverb's tail settle.
+    // Untimed pre-roll: first blocks, ramps and the reverb's tail settle. Its last call ends on
+    // the second, so renders in any calls start from the same state and compare sample by sample.
     if (totalSamples >= blockSize)
     {
         CallLengths prerollCalls (settings.calls, blockSize);
+        const auto prerollSamples = (int) (prerollSeconds * rate);
 
-        for (int done = 0; done < (int) (prerollSeconds * rate);)
+        for (int done = 0; done < prerollSamples;)
         {
-            const auto length = prerollCalls.next();
+            const auto length = std::min (prerollCalls.next(), prerollSamples - done);
             fill (done % (totalSamples - blockSize + 1), length);
             processor.processBlock (buffer, midi);
             events.afterBlock (length);
