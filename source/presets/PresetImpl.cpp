@@ -71,8 +71,11 @@ std::optional<UserIrRefusal> whyLeftOut (const juce::String& path, int numLoaded
 }
 
 /** Why bytes that were read hold no preset of this program. */
-juce::String whyNotParsed (const juce::MemoryBlock& bytes)
+juce::String whyNotParsed (const juce::MemoryBlock& bytes, const GuardedXml::Parsed& parsed)
 {
+    if (parsed.declaresDocumentType)
+        return "it holds a document type declaration, which GALDREN does not read";
+
     // Host states and presets begin with the framework's binary XML mark.
     const auto marked = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "VC2!", 4) == 0;
     return marked ? "it is damaged or cut short" : "it is not a GALDREN preset";
@@ -218,10 +221,11 @@ juce::Result GaldrenAudioProcessorEditor::PresetImpl::loadPreset (const juce::St
 
     // Only a state of this plug-in counts as loaded: anything else would leave the sound as it
     // was and still mark the preset clean.
-    const auto xml = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), processor.valueTreeState.state.getType().toString());
+    const auto parsed = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), processor.valueTreeState.state.getType().toString());
+    const auto& xml = parsed.root;
 
     if (xml == nullptr)
-        return juce::Result::fail (whyNotParsed (*bytes));
+        return juce::Result::fail (whyNotParsed (*bytes, parsed));
 
     PreRead preRead;
 

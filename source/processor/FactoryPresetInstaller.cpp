@@ -51,7 +51,7 @@ bool FactoryPresetInstaller::isValidEmbeddedPreset (const char* data, int size, 
     if (data == nullptr || size <= 0)
         return false;
 
-    if (PluginStateFormat::parseStateBlock (data, size, expectedTag) != nullptr)
+    if (PluginStateFormat::parseStateBlock (data, size, expectedTag).root != nullptr)
         return true;
 
     const auto xml = GuardedXml::parse (juce::String::fromUTF8 (data, size));

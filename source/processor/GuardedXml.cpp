@@ -1,43 +1,16 @@
 #include "GuardedXml.h"
 
-#include <cstring>
-
-bool GuardedXml::hasDeclaration (const char* text, size_t length)
+GuardedXml::Parsed GuardedXml::read (const juce::String& text)
 {
-    const auto follows = [&] (size_t at, const char* expected) {
-        const auto n = std::strlen (expected);
-        return at + n <= length && std::memcmp (text + at, expected, n) == 0;
-    };
-
-    const auto indexAfter = [&] (size_t from, const char* terminator) {
-        for (auto at = from; at < length; ++at)
-            if (follows (at, terminator))
-                return at + std::strlen (terminator);
-
-        return length;
-    };
-
-    for (size_t i = 0; i + 1 < length;)
-    {
-        if (follows (i, "<!--"))
-            i = indexAfter (i + 4, "-->");
-        else if (follows (i, "<![CDATA["))
-            i = indexAfter (i + 9, "]]>");
-        else if (follows (i, "<!"))
-            return true;
-        else
-            ++i;
-    }
-
-    return false;
+    juce::XmlDocument document (text);
+    Parsed parsed;
+    parsed.root = document.getDocumentElement();
+    // The patched parser's reason for text that it refuses for a declaration.
+    parsed.declaresDocumentType = parsed.root == nullptr && document.getLastParseError() == "document type declaration";
+    return parsed;
 }
 
 std::unique_ptr<juce::XmlElement> GuardedXml::parse (const juce::String& text)
 {
-    const auto utf8 = text.toUTF8();
-
-    if (hasDeclaration (utf8.getAddress(), utf8.sizeInBytes() - 1))
-        return nullptr;
-
-    return juce::parseXML (text);
+    return read (text).root;
 }

@@ -4,19 +4,28 @@
 
 #include <memory>
 
-/** The one way into JUCE's XML parser for text from outside (states, presets, settings). JUCE
-    expands the entities of a document type declaration without any bound: a recursive entity
-    overflows the stack and a growing one eats the memory. The program writes no declarations,
-    so any "<!" markup other than a comment or a CDATA section refuses the text before it reaches
-    the parser.
+/** The one way the program parses XML from outside: host states, presets (the embedded ones
+    too), settings files and the XML kept inside a setting. It reads with JUCE's parser as
+    patched here (source/juce-patches/xml-refuses-declarations-and-deep-nesting.patch), which
+    refuses text holding a document type declaration wherever the parser would take one, never
+    expands an entity that a document defines, and refuses elements nested deeper than maxDepth
+    before its recursion goes further.
 
     Stateless; any thread.
 */
 struct GuardedXml
 {
-    /** True when the UTF-8 text holds "<!" markup outside comments and CDATA sections. */
-    static bool hasDeclaration (const char* text, size_t length);
+    /** The deepest element the parser reads; the root lies at depth 1. */
+    static constexpr int maxDepth = 64;
 
-    /** The parsed document, or null when it failed or holds a declaration. */
+    struct Parsed
+    {
+        std::unique_ptr<juce::XmlElement> root; // null when refused or not well formed
+        bool declaresDocumentType = false;      // refused for its document type declaration
+    };
+
+    static Parsed read (const juce::String& text);
+
+    /** The root of the document, or null when it was refused or is not well formed. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 };

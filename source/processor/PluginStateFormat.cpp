@@ -1,6 +1,5 @@
 #include "PluginStateFormat.h"
 
-#include "GuardedXml.h"
 #include "ParameterIds.h"
 
 #include <algorithm>
@@ -34,78 +33,8 @@ bool isDeveloperReverbId (const juce::String& id)
     return id.startsWith ("reverbRackDevLite") || id.equalsIgnoreCase ("reverbRackDevAudibleLengthDebug");
 }
 
-/** True when no element of the XML text lies deeper than maxDepth. One linear pass: comments,
-    CDATA, processing instructions, declarations and quoted attribute values are skipped as the
-    parser skips them; the text ends at its first zero byte, as the parser's does. */
-bool nestsAtMost (const char* text, size_t length, int maxDepth)
-{
-    const auto startsWith = [&] (size_t at, const char* prefix) {
-        const auto n = std::strlen (prefix);
-        return at + n <= length && std::memcmp (text + at, prefix, n) == 0;
-    };
-
-    const auto indexAfter = [&] (size_t from, const char* terminator) {
-        const auto n = std::strlen (terminator);
-
-        for (auto at = from; at + n <= length; ++at)
-            if (std::memcmp (text + at, terminator, n) == 0)
-                return at + n;
-
-        return length;
-    };
-
-    length = (size_t) (std::find (text, text + length, '\0') - text);
-    int depth = 0;
-
-    for (size_t i = 0; i < length;)
-    {
-        if (text[i] != '<')
-            ++i;
-        else if (startsWith (i, "<!--"))
-            i = indexAfter (i + 4, "-->");
-        else if (startsWith (i, "<![CDATA["))
-            i = indexAfter (i + 9, "]]>");
-        else if (startsWith (i, "<?"))
-            i = indexAfter (i + 2, "?>");
-        else if (startsWith (i, "<!"))
-            i = indexAfter (i + 2, ">");
-        else if (startsWith (i, "</"))
-        {
-            depth = std::max (0, depth - 1);
-            i = indexAfter (i + 2, ">");
-        }
-        else
-        {
-            // A start tag: its end is the first '>' outside a quoted attribute value.
-            auto end = i + 1;
-            char quote = 0;
-
-            for (; end < length; ++end)
-            {
-                const auto c = text[end];
-
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-
-            const auto selfClosing = end < length && text[end - 1] == '/';
-
-            if (! selfClosing && ++depth > maxDepth)
-                return false;
-
-            i = end + 1;
-        }
-    }
-
-    return true;
-}
-
 /** The XML text that the framework's binary reader would parse, or nothing for another layout. */
-std::optional<std::pair<const char*, size_t>> binaryXmlText (const void* data, int sizeInBytes)
+std::optional<juce::String> binaryXmlText (const void* data, int sizeInBytes)
 {
     const auto* bytes = static_cast<const char*> (data);
 
@@ -117,7 +46,7 @@ std::optional<std::pair<const char*, size_t>> binaryXmlText (const void* data, i
     if (length <= 0)
         return std::nullopt;
 
-    return std::make_pair (bytes + 8, (size_t) std::min (length, sizeInBytes - 8));
+    return juce::String::fromUTF8 (bytes + 8, std::min (length, sizeInBytes - 8));
 }
 
 // A file path as the user IR list holds it; relative paths would depend on the working folder.
@@ -135,7 +64,7 @@ std::optional<juce::File> absoluteFile (const juce::String& path)
 std::optional<PluginStateFormat::RestoredState> PluginStateFormat::readState (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
 {
     const auto stateType = parameters.state.getType();
-    const auto xml = parseStateBlock (data, sizeInBytes, stateType.toString());
+    const auto xml = parseStateBlock (data, sizeInBytes, stateType.toString()).root;
 
     if (xml == nullptr)
         return std::nullopt;
@@ -400,22 +329,22 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::createStrippedStateXml (juc
     return xml;
 }
 
-std::unique_ptr<juce::XmlElement> PluginStateFormat::parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag)
+GuardedXml::Parsed PluginStateFormat::parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag)
 {
     if (data == nullptr || sizeInBytes <= 0 || sizeInBytes > maxBlockBytes)
-        return nullptr;
+        return {};
 
     const auto text = binaryXmlText (data, sizeInBytes);
 
-    if (! text.has_value() || GuardedXml::hasDeclaration (text->first, text->second) || ! nestsAtMost (text->first, text->second, maxNestingDepth))
-        return nullptr;
+    if (! text.has_value())
+        return {};
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    auto parsed = GuardedXml::read (*text);
 
-    if (xml == nullptr || ! isTag (*xml, rootTag))
-        return nullptr;
+    if (parsed.root != nullptr && ! isTag (*parsed.root, rootTag))
+        parsed.root.reset();
 
-    return xml;
+    return parsed;
 }
 
 std::optional<double> PluginStateFormat::parseFiniteDecimal (const juce::String& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuardedXml.h"
 #include "PresetDocument.h"
 #include "UserIrFileLoader.h"
 
@@ -24,11 +25,8 @@ struct PluginStateFormat
     static constexpr const char* presetDocumentTag = "huxGALDRENPresetDocument";
     static constexpr const char* tunerFastModeAttribute = "tunerFastModeSession";
 
-    /** Limits a block must keep before it is parsed: the framework's XML reader recurses once per
-        level (deep input overflows the stack and costs quadratic time). A real state is a few
-        hundred kilobytes at most and three levels deep. */
+    /** The largest block that is parsed: a real state is a few hundred kilobytes at most. */
     static constexpr int maxBlockBytes = 4 * 1024 * 1024;
-    static constexpr int maxNestingDepth = 64;
 
     /** Which user IR each cabinet plays: index is a 1-based bank position, 0 for the factory IR. */
     struct CabUserIrSelection
@@ -123,9 +121,9 @@ struct PluginStateFormat
                                                                      const juce::StringArray& bankPaths,
                                                                      CabUserIrSelection selection);
 
-    /** The document of a block, when it keeps the limits above, declares no document type, parses, and its root is a
-        "GaldrenParameters" element. */
-    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag);
+    /** The document of a block, when it keeps the size limit, is read (GuardedXml), and its root
+        is a rootTag element; else a null root, saying whether a document type declaration refused it. */
+    static GuardedXml::Parsed parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag);
 
     /** The number a PARAM "value" text holds, when it is one finite decimal number (blanks
         around it allowed). */

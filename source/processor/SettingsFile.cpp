@@ -4,7 +4,15 @@
 #include "GuardedXml.h"
 #include "SmallFileReader.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -12,6 +20,55 @@ constexpr const char* rootTag = "PROPERTIES";
 constexpr const char* valueTag = "VALUE";
 constexpr const char* nameAttribute = "name";
 constexpr const char* valueAttribute = "val";
+
+// The form of a value that holds XML, as PropertySet::setValue writes an element.
+const auto xmlValueFormat = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+
+/** An exclusive lock on "<name>.lock" beside a file, held while alive, so that programs saving
+    the file one after another each merge into what the last one wrote. Another program holds it
+    only for one save (read, merge, write, rename), so waiting for it is waiting for that save. */
+class LockBeside
+{
+public:
+    explicit LockBeside (const juce::File& file)
+    {
+#if ! JUCE_WINDOWS
+        const auto path = file.getSiblingFile (file.getFileName() + ".lock").getFullPathName();
+        fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+        struct stat info {};
+
+        if (fd < 0 || ::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+            return;
+
+        int result;
+
+        do
+            result = ::flock (fd, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+
+        held = result == 0;
+#else
+        juce::ignoreUnused (file);
+        held = true;
+#endif
+    }
+
+    ~LockBeside()
+    {
+#if ! JUCE_WINDOWS
+        if (fd >= 0)
+            ::close (fd);
+#endif
+    }
+
+    bool isHeld() const noexcept { return held; }
+
+private:
+    int fd = -1;
+    bool held = false;
+
+    JUCE_DECLARE_NON_COPYABLE (LockBeside)
+};
 } // namespace
 
 SettingsFile::SettingsFile (const juce::File& fileToUse, int savingDelayMs)
@@ -19,6 +76,10 @@ SettingsFile::SettingsFile (const juce::File& fileToUse, int savingDelayMs)
 {
     if (! file.exists())
         return;
+
+    // Another program must not write the file between the read and putting it aside; without
+    // the lock (a folder where it cannot be made) the file is read as it is.
+    const LockBeside reading (file);
 
     if (const auto values = read (file))
     {
@@ -58,12 +119,8 @@ std::optional<juce::StringPairArray> SettingsFile::read (const juce::File& sourc
             continue;
 
         const auto value = element->getFirstChildElement() != nullptr
-                               ? element->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                               ? element->getFirstChildElement()->toString (xmlValueFormat)
                                : element->getStringAttribute (valueAttribute);
-
-        // Values holding XML are parsed again when they are asked for.
-        if (GuardedXml::hasDeclaration (value.toRawUTF8(), value.getNumBytesAsUTF8()))
-            return std::nullopt;
 
         values.set (name, value);
     }
@@ -79,11 +136,14 @@ juce::String SettingsFile::toText (const juce::StringPairArray& values)
     {
         auto* element = document.createNewChildElement (valueTag);
         element->setAttribute (nameAttribute, values.getAllKeys()[i]);
+        const auto& value = values.getAllValues()[i];
+        auto xml = GuardedXml::parse (value);
 
-        if (auto xml = GuardedXml::parse (values.getAllValues()[i]))
+        // Only XML that reads back as the same text goes in as an element ("<a/> and more" would not).
+        if (xml != nullptr && xml->toString (xmlValueFormat) == value)
             element->addChildElement (xml.release());
         else
-            element->setAttribute (valueAttribute, values.getAllValues()[i]);
+            element->setAttribute (valueAttribute, value);
     }
 
     return document.toString();
@@ -111,7 +171,14 @@ juce::String SettingsFile::save()
     if (! mayWrite)
         return problem;
 
-    // Another program may have written the file since: its keys stay as it left them.
+    file.getParentDirectory().createDirectory();
+    // Another program may have written the file since: its keys stay as it left them. The lock
+    // keeps any other from writing between this read and the rename.
+    const LockBeside saving (file);
+
+    if (! saving.isHeld())
+        return "The settings file \"" + file.getFileName() + "\" could not be locked against other programs saving it at the same time, so it was left as it is.";
+
     auto merged = file.exists() ? read (file) : std::optional<juce::StringPairArray> (juce::StringPairArray());
 
     if (! merged.has_value())
@@ -131,7 +198,6 @@ juce::String SettingsFile::save()
         if (! lastSynced.containsKey (key) || lastSynced[key] != mine[key])
             merged->set (key, mine[key]);
 
-    file.getParentDirectory().createDirectory();
     const auto result = AtomicFileWriter::write (file, toText (*merged));
 
     if (! result.wasWritten())

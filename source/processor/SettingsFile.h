@@ -8,14 +8,17 @@
 /** A settings file in JUCE's properties XML form (a "PROPERTIES" element of "VALUE"s, as
     PropertiesFile reads and writes it), kept safe from what happens to it outside:
 
-    - It is read without blocking and bounded (a FIFO or device in its place is refused), and a
-      document type declaration refuses it.
+    - It is read without blocking and bounded (a FIFO or device in its place is refused), and
+      parsed by GuardedXml (a document type declaration refuses it). Whatever value is saved
+      reads back as it was.
     - A file that is there but cannot be read is put aside under "<name>.unreadable" (a dated name
       when that is taken) before anything is written; when it cannot be put aside, nothing is ever
       written over it. loadProblem() then says so, once per file.
     - A save writes only the keys this object changed since it last read or wrote the file, into
       the file as it is now on disk, so that several programs sharing it keep each other's
-      values; the write replaces the file whole or not at all.
+      values; the write replaces the file whole or not at all. A lock on "<name>.lock" beside
+      the file is held from the read to the rename, so that no program's keys are lost to
+      another's save in between.
     - A change is saved after savingDelayMs (at once for 0); a failed save is tried again at the
       next change.
 

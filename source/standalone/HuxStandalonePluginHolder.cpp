@@ -1,6 +1,7 @@
 #include "HuxStandalonePluginHolder.h"
 
 #include "StandaloneSettingsKeys.h"
+#include "processor/GuardedXml.h"
 #include "processor/ParameterIds.h"
 
 namespace juce::galdren_standalone
@@ -62,7 +63,7 @@ void HuxStandalonePluginHolder::setupAudioDevices (bool enableAudioInput)
 
     if (settings != nullptr)
     {
-        savedState = settings->getXmlValue (settingsKeys::audioSetup);
+        savedState = GuardedXml::parse (settings->getValue (settingsKeys::audioSetup));
         if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
             savedState.reset();
 

@@ -5,6 +5,7 @@
 #include "presets/PresetController.h"
 #include "presets/PresetNames.h"
 #include "processor/GaldrenAudioProcessor.h"
+#include "processor/HostileXmlCases.h"
 #include "processor/PluginStateFormat.h"
 #include "processor/PresetFolders.h"
 #include "processor/StateTestHelpers.h"
@@ -387,6 +388,62 @@ TEST (PresetStore, FilesThatAreNotPresetsLoadNothingAndSayWhy)
     EXPECT_EQ (plainValue (fixture.processor, "eq60"), 4.0f);
     EXPECT_EQ (fixture.processor.getCurrentPresetPath(), "User/Before");
     EXPECT_EQ (fixture.afterLoadCalls, 0);
+}
+
+class HostilePreset : public ::testing::TestWithParam<HostileXmlCase>
+{
+};
+
+// A preset declaring entities hidden from the old scan ended the host in its parser, or set a
+// value through an entity. Refused before anything is expanded; the sound stays, and the
+// player is told why.
+TEST_P (HostilePreset, LoadsNothingAndSaysWhy)
+{
+    StoreFixture fixture;
+    const auto text = GetParam().bytesWith ("<GaldrenParameters><PARAM id=\"inputGain\" value=\"&a;\"/>&a;</GaldrenParameters>");
+    juce::MemoryOutputStream block;
+    block.write ("VC2!", 4);
+    block.writeInt ((int) text.getSize());
+    block << text;
+    block.writeByte (0);
+    const auto file = fixture.store.getFileForPreset ("User/Hostile");
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getDataSize()));
+
+    setPlainValue (fixture.processor, "inputGain", 4.0f);
+    fixture.processor.markPresetClean ("User/Before");
+    const auto before = savedParameterValues (fixture.processor);
+    const auto loaded = fixture.store.loadPreset ("User/Hostile");
+
+    EXPECT_TRUE (loaded.failed());
+    EXPECT_EQ (loaded.getErrorMessage(), GetParam().namedAsDeclaration ? "it holds a document type declaration, which GALDREN does not read" : "it is damaged or cut short");
+    EXPECT_EQ (savedParameterValues (fixture.processor), before);
+    EXPECT_EQ (fixture.processor.getCurrentPresetPath(), "User/Before");
+    EXPECT_EQ (fixture.afterLoadCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Documents, HostilePreset, ::testing::ValuesIn (hostileXmlCases()), hostileXmlCaseName);
+
+// A preset the program saved itself may hold "<!" in a user IR path; a comment may stand anywhere.
+TEST (PresetStore, APresetWithDeclarationTextInItsValuesLoads)
+{
+    StoreFixture fixture;
+    const auto irFolder = fixture.home.getFolder().getChildFile ("<!DOCTYPE R [<!ENTITY a \"7.5\">]> <!-- irs");
+    irFolder.createDirectory();
+    const auto ir = writeIrFile (irFolder.getChildFile ("<!a>.wav"), 1, 64);
+
+    auto xml = fixture.currentStateXml();
+    paramChild (*xml, "eq60")->setAttribute ("value", "3.0");
+    PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, { ir.getFullPathName() }, true, 1, false, 0);
+    const juce::String comment ("<!-- <!DOCTYPE R [<!ENTITY a \"7.5\">]> -->");
+    const auto file = fixture.store.getFileForPreset ("User/Marks");
+    file.getParentDirectory().createDirectory();
+    const auto block = stateBlockOf (comment + xml->toString (juce::XmlElement::TextFormat().withoutHeader()).replace ("</GaldrenParameters>", comment + "</GaldrenParameters>"));
+    file.replaceWithData (block.getData(), block.getSize());
+
+    ASSERT_TRUE (fixture.store.loadPreset ("User/Marks"));
+    EXPECT_EQ (plainValue (fixture.processor, "eq60"), 3.0f);
+    EXPECT_EQ (fixture.processor.getUserIRPaths(), juce::StringArray (ir.getFullPathName()));
 }
 
 // Files from outside may hold in their names what an id from a host loses (blanks at the ends)

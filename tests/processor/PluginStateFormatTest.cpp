@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P (PluginState,
                                                 return blockOf (*xml);
                                             } },
                               ForeignCase { "Truncated", [] (const juce::MemoryBlock& valid) { return juce::MemoryBlock (valid.getData(), valid.getSize() / 2); } },
-                              ForeignCase { "NestedBeyondTheLimit", [] (const juce::MemoryBlock& valid) { return withInsideRoot (valid, nestedElements (PluginStateFormat::maxNestingDepth + 1)); } },
+                              ForeignCase { "NestedBeyondTheLimit", [] (const juce::MemoryBlock& valid) { return withInsideRoot (valid, nestedElements (GuardedXml::maxDepth + 1)); } },
                               // Overflowed the parser's stack: the host died.
                               ForeignCase { "NestedThirtyThousandLevels", [] (const juce::MemoryBlock& valid) { return withInsideRoot (valid, nestedElements (30000)); } },
                               ForeignCase { "BeyondTheSizeLimit",
@@ -175,7 +175,7 @@ TEST_F (PluginState, NestingUpToTheLimitRestores)
     GaldrenAudioProcessor source;
     setPlainValue (source, ParameterIds::outputGain, -12.0f);
     const auto noise = "<!-- <a><a><a> --><![CDATA[<a><a><a>]]><junk a=\"<a><a>\"/>";
-    const auto block = withInsideRoot (saveState (source), juce::String::repeatedString (noise, 100) + nestedElements (PluginStateFormat::maxNestingDepth));
+    const auto block = withInsideRoot (saveState (source), juce::String::repeatedString (noise, 100) + nestedElements (GuardedXml::maxDepth));
 
     GaldrenAudioProcessor target;
     restoreState (target, block);

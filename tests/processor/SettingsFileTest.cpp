@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -72,10 +77,7 @@ INSTANTIATE_TEST_SUITE_P (
                        UnreadableCase { "Junk", [] (const juce::File& f) { f.replaceWithText ("\x01\x02 not xml at all"); } },
                        UnreadableCase { "Truncated", [] (const juce::File& f) { f.replaceWithText (validText.substring (0, 60)); } },
                        UnreadableCase { "Empty", [] (const juce::File& f) { f.create(); } },
-                       UnreadableCase { "OtherRoot", [] (const juce::File& f) { f.replaceWithText ("<OTHER/>"); } },
-                       UnreadableCase { "EntityInsideAValue", [] (const juce::File& f) {
-                           f.replaceWithText ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;!DOCTYPE D [&lt;!ENTITY a &quot;&amp;a;&quot;&gt;]&gt;&lt;DEVICESETUP x=&quot;&amp;a;&quot;/&gt;\"/></PROPERTIES>");
-                       } }),
+                       UnreadableCase { "OtherRoot", [] (const juce::File& f) { f.replaceWithText ("<OTHER/>"); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (SettingsFile, ASecondUnreadableFileIsKeptUnderAnotherName)
@@ -114,6 +116,102 @@ TEST (SettingsFile, TwoProgramsOnOneFileEachWriteOnlyWhatTheyChanged)
     EXPECT_EQ (result.getValue ("recordingsFolderPath"), "/takes");
     EXPECT_FALSE (result.containsKey ("gone"));
 }
+
+// Two programs saving at once: the read-merge-write of one lost the keys the other had just
+// saved, and both reported success.
+TEST (SettingsFile, TwoProgramsSavingAtOnceLoseNoKey)
+{
+    SettingsFolder folder;
+    constexpr int savesEach = 300;
+    std::array<int, 2> go {};
+    ASSERT_EQ (::pipe (go.data()), 0);
+    std::array<pid_t, 2> children {};
+
+    for (size_t program = 0; program < children.size(); ++program)
+    {
+        children[program] = ::fork();
+
+        if (children[program] == 0)
+        {
+            ::close (go[1]);
+            char ignored;
+            while (::read (go[0], &ignored, 1) > 0) {}
+
+            SettingsFile settings (folder.file(), -1);
+            int failures = 0;
+
+            for (int i = 0; i < savesEach; ++i)
+            {
+                settings.setValue ("key" + juce::String ((int) program) + "-" + juce::String (i), i);
+                if (const auto reason = settings.save(); reason.isNotEmpty())
+                {
+                    std::fprintf (stderr, "%s\n", reason.toRawUTF8());
+                    ++failures;
+                }
+            }
+
+            ::_exit (failures == 0 ? 0 : 1);
+        }
+    }
+
+    ::close (go[0]);
+    ::close (go[1]); // both start now
+
+    for (const auto child : children)
+    {
+        int status = -1;
+        ASSERT_GT (child, 0);
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "a save failed";
+    }
+
+    SettingsFile result (folder.file(), -1);
+    EXPECT_EQ (result.loadProblem(), "");
+    EXPECT_EQ (result.getAllProperties().size(), 2 * savesEach);
+}
+
+struct SavedValueCase
+{
+    const char* name;
+    const char* value;
+};
+
+class SavedValue : public ::testing::TestWithParam<SavedValueCase>
+{
+};
+
+// A value holding "<!" (a recordings folder "Takes <!> 2026") was saved, and the next start put
+// the whole file aside as unreadable. Whatever is saved reads back as it was.
+TEST_P (SavedValue, ReadsBackAsItWas)
+{
+    SettingsFolder folder;
+    const auto value = juce::String (juce::CharPointer_UTF8 (GetParam().value));
+    {
+        SettingsFile settings (folder.file(), -1);
+        settings.setValue ("recordingsFolderPath", value);
+        settings.setValue ("windowX", 3);
+        ASSERT_EQ (settings.save(), "");
+    }
+
+    SettingsFile again (folder.file(), -1);
+    EXPECT_EQ (again.loadProblem(), "");
+    EXPECT_EQ (again.getValue ("recordingsFolderPath"), value);
+    EXPECT_EQ (again.getIntValue ("windowX"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Values,
+    SavedValue,
+    ::testing::Values (SavedValueCase { "MarkupOpening", "/home/me/Takes <!> 2026" },
+                       SavedValueCase { "Declaration", "<!DOCTYPE R [<!ENTITY a \"pp&a;&a;\">]><a x=\"&a;\"/>" },
+                       SavedValueCase { "Comment", "<!-- note -->" },
+                       SavedValueCase { "Cdata", "<![CDATA[x]]>" },
+                       SavedValueCase { "CommentBeforeAnElement", "<!-- note --><a/>" },
+                       SavedValueCase { "ElementAndText", "<a/> and more" },
+                       SavedValueCase { "Element", "<DEVICESETUP deviceType=\"JACK\"/>" },
+                       SavedValueCase { "ElementWithText", "<a>x &amp; y</a>" },
+                       SavedValueCase { "NotAscii", "/home/me/Aufnahmen <!> \xc3\xa4" }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (SettingsFile, AChangeReachesTheFileSoonWithoutAQuit)
 {
