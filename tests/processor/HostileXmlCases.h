@@ -53,24 +53,23 @@ struct HostileXmlCase
 inline std::vector<HostileXmlCase> hostileXmlCases()
 {
     using E = HostileXmlCase::Encoding;
-    // Expanded, "a" recurses without end; "b" grows a thousandfold per level.
+    // As JUCE expanded them: "p&a;" recursed without end (the stack overflowed), "p&b;&&&" with
+    // "bb&a;" grew without end, "7.5" gave a value. A "<" in a value keeps the declaration's
+    // angle brackets balanced round the "-->" that ends what a scan took for a comment.
     return {
-        { "CommentOpenedInTheXmlDeclaration", "<?xml version=\"1.0\" encoding=\"UTF-8\" x=\"<!--\"?><!DOCTYPE R [<!ENTITY a \"pp&a;&a;-->\">]>" },
-        { "CommentOpenedInAnInstruction", "<?x <!-- ?><!DOCTYPE R [<!ENTITY a \"pp&a;&a;-->\">]>" },
-        { "CommentNeverClosed", "<?xml version=\"1.0\" x=\"<!--\"?><!DOCTYPE R [<!ENTITY a \"pp&a;&a;\">]>" },
-        { "GrowingEntity",
-          "<?x <!-- ?><!DOCTYPE R [<!ENTITY b \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\">"
-          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-          "<!ENTITY a \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;-->\">]>" },
-        { "EntityGivesAValue", "<?x <!-- ?><!DOCTYPE R [<!ENTITY a \"7.5\"><!ENTITY z \"-->\">]>" },
-        { "PlainDeclaration", "<!DOCTYPE R [<!ENTITY a \"pp&a;&a;\">]>" },
+        { "CommentOpenedInTheXmlDeclaration", "<?xml version=\"1.0\" encoding=\"UTF-8\" x=\"<!--\"?><!DOCTYPE R [<!ENTITY a \"p&a;<-->\">]>" },
+        { "CommentOpenedInAnInstruction", "<?x <!-- ?><!DOCTYPE R [<!ENTITY a \"p&a;<-->\">]>" },
+        { "CommentNeverClosed", "<?xml version=\"1.0\" x=\"<!--\"?><!DOCTYPE R [<!ENTITY a \"p&a;\">]>" },
+        { "GrowingEntity", "<?x <!-- ?><!DOCTYPE R [<!ENTITY a \"p&b;&&&\"> <!ENTITY b \"bb&a;<-->\">]>" },
+        { "EntityGivesAValue", "<?x <!-- ?><!DOCTYPE R [<!ENTITY a \"7.5\"> <!ENTITY z \"<-->\">]>" },
+        { "PlainDeclaration", "<!DOCTYPE R [<!ENTITY a \"p&a;\">]>" },
         { "DeclarationAfterAComment", "<?xml version=\"1.0\"?><!-- a note --><!DOCTYPE R [<!ENTITY a \"7.5\">]>" },
-        { "CdataOpenedInAnInstruction", "<?x <![CDATA[ ?><!DOCTYPE R [<!ENTITY a \"pp&a;&a;]]>\">]>" },
+        { "CdataOpenedInAnInstruction", "<?x <![CDATA[ ?><!DOCTYPE R [<!ENTITY a \"p&a;<]]>\">]>" },
         { "CdataThatEndsEarly", "<![CDATA[ ]]><!DOCTYPE R [<!ENTITY a \"7.5\">]>", E::utf8, false },
-        { "InstructionEndInAQuotedValue", "<?x a=\"?><!DOCTYPE R [<!ENTITY a 'pp&a;&a;'>]><!-- \"?> -->" },
+        { "InstructionEndInAQuotedValue", "<?x a=\"?><!DOCTYPE R [<!ENTITY a 'p&a;'>]><!-- \"?> -->" },
         { "LowerCaseDeclaration", "<!doctype R [<!ENTITY a \"7.5\">]>", E::utf8, false },
-        { "ByteOrderMark", "<?x <!-- ?><!DOCTYPE R [<!ENTITY a \"pp&a;&a;-->\">]>", E::utf8WithBom, false },
-        { "Utf16", "<?xml version=\"1.0\" encoding=\"UTF-16\" x=\"<!--\"?><!DOCTYPE R [<!ENTITY a \"pp&a;&a;-->\">]>", E::utf16, false },
+        { "ByteOrderMark", "<?x <!-- ?><!DOCTYPE R [<!ENTITY a \"p&a;<-->\">]>", E::utf8WithBom, false },
+        { "Utf16", "<?xml version=\"1.0\" encoding=\"UTF-16\" x=\"<!--\"?><!DOCTYPE R [<!ENTITY a \"p&a;<-->\">]>", E::utf16, false },
     };
 }
 
