@@ -1,6 +1,7 @@
 #include "processor/GuardedXml.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 namespace
@@ -32,6 +33,41 @@ TEST (JuceXmlDocument, ReadsAFileWithADeclarationWithoutReadingTheDeclaration)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getChildByName ("dir")->getAllSubText(), "/usr/share/fonts");
     EXPECT_EQ (xml->getChildByName ("x")->getAllSubText(), "a");
+}
+
+// A WAV file's XML chunk (a user IR) is parsed as the file is opened: a declaration in it
+// overflowed the stack.
+TEST (JuceXmlDocument, OpensAWavFileWhoseXmlChunkDeclaresEntities)
+{
+    const juce::String xml ("<?x <!-- ?><!DOCTYPE R [<!ENTITY a \"p&a;<-->\">]><BWFXML><A>&a;</A></BWFXML>");
+    juce::MemoryOutputStream chunk;
+    chunk << xml;
+    if (chunk.getDataSize() % 2 != 0)
+        chunk.writeByte (0);
+
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt ((int) (4 + 24 + 8 + chunk.getDataSize() + 8 + 4));
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (16);
+    wav.writeShort (1);     // PCM
+    wav.writeShort (1);     // mono
+    wav.writeInt (48000);
+    wav.writeInt (96000);
+    wav.writeShort (2);
+    wav.writeShort (16);
+    wav.write ("axml", 4);
+    wav.writeInt ((int) xml.getNumBytesAsUTF8());
+    wav << chunk.getMemoryBlock();
+    wav.write ("data", 4);
+    wav.writeInt (4);
+    wav.writeShort (1000);
+    wav.writeShort (-1000);
+
+    juce::WavAudioFormat format;
+    const std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (wav.getMemoryBlock(), true), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 2);
 }
 
 // The parser recurses once per level: nesting without end overflowed the stack, on a host's

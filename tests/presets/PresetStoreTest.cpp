@@ -400,15 +400,10 @@ class HostilePreset : public ::testing::TestWithParam<HostileXmlCase>
 TEST_P (HostilePreset, LoadsNothingAndSaysWhy)
 {
     StoreFixture fixture;
-    const auto text = GetParam().bytesWith ("<GaldrenParameters><PARAM id=\"inputGain\" value=\"&a;\"/>&a;</GaldrenParameters>");
-    juce::MemoryOutputStream block;
-    block.write ("VC2!", 4);
-    block.writeInt ((int) text.getSize());
-    block << text;
-    block.writeByte (0);
+    const auto block = stateBlockOf (GetParam().bytesWith ("<GaldrenParameters><PARAM id=\"inputGain\" value=\"&a;\"/>&a;</GaldrenParameters>"));
     const auto file = fixture.store.getFileForPreset ("User/Hostile");
     file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getDataSize()));
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
 
     setPlainValue (fixture.processor, "inputGain", 4.0f);
     fixture.processor.markPresetClean ("User/Before");

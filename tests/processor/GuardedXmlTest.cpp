@@ -8,17 +8,6 @@
 
 namespace
 {
-/** Bytes in the framework's binary state form ("VC2!", length, bytes, NUL), as given. */
-juce::MemoryBlock stateBlockOfBytes (const juce::MemoryBlock& bytes)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) bytes.getSize());
-    out << bytes;
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 class HostileXml : public ::testing::TestWithParam<HostileXmlCase>
 {
 };
@@ -38,7 +27,7 @@ TEST_P (HostileXml, AsAHostStateKeepsTheSound)
     setPlainValue (processor, ParameterIds::inputGain, 4.0f);
     const auto before = savedParameterValues (processor);
 
-    restoreState (processor, stateBlockOfBytes (GetParam().bytesWith ("<GaldrenParameters><PARAM id=\"inputGain\" value=\"&a;\"/>&a;</GaldrenParameters>")));
+    restoreState (processor, stateBlockOf (GetParam().bytesWith ("<GaldrenParameters><PARAM id=\"inputGain\" value=\"&a;\"/>&a;</GaldrenParameters>")));
 
     EXPECT_EQ (savedParameterValues (processor), before);
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::inputGain), 4.0f);

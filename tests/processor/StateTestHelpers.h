@@ -51,13 +51,19 @@ inline void restoreState (GaldrenAudioProcessor& processor, const juce::MemoryBl
     processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
-/** XML text in the framework's binary state form ("VC2!", length, text, NUL), byte for byte as given. */
-inline juce::MemoryBlock stateBlockOf (const juce::String& text)
+/** Bytes in the framework's binary state form ("VC2!", length, bytes, NUL), byte for byte as given. */
+inline juce::MemoryBlock stateBlockOf (const juce::MemoryBlock& bytes)
 {
     juce::MemoryOutputStream out;
     out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt ((int) bytes.getSize());
+    out << bytes;
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+/** XML text in the framework's binary state form, byte for byte as given. */
+inline juce::MemoryBlock stateBlockOf (const juce::String& text)
+{
+    return stateBlockOf (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
