@@ -15,7 +15,8 @@
 */
 struct GuardedXml
 {
-    /** The deepest element the parser reads; the root lies at depth 1. */
+    /** The deepest element the patched parser reads (the root lies at depth 1); the patch holds
+        the same number, and its test checks the two agree. */
     static constexpr int maxDepth = 64;
 
     struct Parsed
