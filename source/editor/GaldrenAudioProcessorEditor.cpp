@@ -509,6 +509,8 @@ void GaldrenAudioProcessorEditor::updateView()
     checkBusLayoutChange();
     stepAnimations (now);
     pollForDefaultPreset();
+    // A host's restore, before the editor opened or while it is open.
+    cabView->tellUserIrFallBacks (processor.takeUserIrFallBacksToTell());
 
     if (cabView->isVisible())
         cabView->animate (now, processor.unmudActivity.value());

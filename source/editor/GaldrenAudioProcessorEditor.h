@@ -36,8 +36,9 @@ class Controller;
     Its tick, on the process's 16 ms ProcessTick right after its processor's, is the user
     interface's one clock: it steps the widget kit's animations on the UiClock, lets the
     processor service its cab slots and idle meters, keeps the preset bar in step with the
-    processor and repaints the meters. Parameter notifications, which may come from any thread,
-    only set bits that the next tick turns into view updates. Message thread.
+    processor, tells of user IRs that a restored state could not load, and repaints the
+    meters. Parameter notifications, which may come from any thread, only set bits that the
+    next tick turns into view updates. Message thread.
 */
 class GaldrenAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::AudioProcessorValueTreeState::Listener,

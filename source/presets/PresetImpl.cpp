@@ -3,7 +3,6 @@
 #include "editor/views/CabSelector.h"
 #include "editor/views/CabView.h"
 #include "editor/views/ParameterGesture.h"
-#include "editor/views/cab/UserIrNotice.h"
 #include "processor/FactoryIRs.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/ParameterIds.h"
@@ -42,32 +41,6 @@ juce::String whyNotRead (const juce::File& file)
     }
 
     return "it could not be opened";
-}
-
-/** The user IR file that cabinet (1 or 2) of a preset plays: its stored path, else the bank
-    entry at its stored index; empty when the preset names none. */
-juce::String wantedUserIrPath (const PluginStateFormat::UserIRState& state, int cab)
-{
-    if (const auto path = (cab == 2 ? state.cab2UserPath : state.cab1UserPath).trim(); path.isNotEmpty())
-        return path;
-
-    const auto index = cab == 2 ? state.cab2UserIndex : state.cab1UserIndex;
-    return index >= 1 && index <= state.paths.size() ? state.paths[index - 1].trim() : juce::String();
-}
-
-/** Why the state restore left the user IR at path out: the file on its own, else the limits of
-    one load, which already holds numLoaded files; nothing when the file is not there. */
-std::optional<UserIrRefusal> whyLeftOut (const juce::String& path, int numLoaded)
-{
-    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
-        return std::nullopt;
-
-    const auto outcome = UserIrFileLoader::loadFile (juce::File (path));
-
-    if (! outcome.ir.has_value())
-        return outcome.refusal;
-
-    return numLoaded >= UserIrFileLimits {}.maxFiles ? UserIrRefusal::tooManyFiles : UserIrRefusal::tooMuchAudio;
 }
 
 /** Why bytes that were read hold no preset of this program. */
@@ -305,6 +278,7 @@ PluginStateFormat::CabUserIrSelection GaldrenAudioProcessorEditor::PresetImpl::r
         selection.cab2UserIndex = userIndex (2);
     }
 
+    selection.unloadedPaths = processor.getCabUserIrSelection().unloadedPaths;
     return selection;
 }
 
@@ -320,7 +294,6 @@ void GaldrenAudioProcessorEditor::PresetImpl::reselectCabs (const PreRead& preRe
     const auto loadedPaths = processor.getUserIRPaths();
     const auto& userIrs = preRead.userIrs;
     const auto numFactoryIrs = juce::jmax (1, (int) getFactoryIRs().size());
-    std::vector<UserIrNotice::PresetCab> fellBack;
 
     for (int cab = 1; cab <= 2; ++cab)
     {
@@ -341,18 +314,11 @@ void GaldrenAudioProcessorEditor::PresetImpl::reselectCabs (const PreRead& preRe
             continue;
         }
 
-        view->selectCab (cab, false, 1, true);
-
+        // The restore sent the cab to factory IR 1; it keeps asking for its file, which a
+        // choice of the selector's would end.
         if (indexParameter != nullptr && storedIndex != 1)
             setParameterInOneGesture (*indexParameter, indexParameter->convertTo0to1 (1.0f));
-
-        const auto path = wantedUserIrPath (userIrs, cab);
-        fellBack.push_back ({ view->getCabSelector (cab).getCaption(), path, whyLeftOut (path, loadedPaths.size()) });
     }
 
-    if (! fellBack.empty())
-    {
-        const auto notice = UserIrNotice::presetFellBack (fellBack, CabSelector::getFactoryIrName (1));
-        view->getCabSelector (1).showNotice (notice.title, notice.message);
-    }
+    view->tellUserIrFallBacks (processor.takeUserIrFallBacksToTell());
 }

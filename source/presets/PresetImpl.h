@@ -50,13 +50,14 @@ private:
         and ":" unless allowed); else an invalid File. */
     juce::File fileBelowRoot (const juce::String& path, bool allowColons);
 
-    /** The user IR each cab plays in the cab view (0 = its factory IR); none without a cab view. */
+    /** The user IR each cab plays in the cab view (0 = its factory IR; none without a cab
+        view), and the user IR file a cab asks for that did not load. */
     PluginStateFormat::CabUserIrSelection readCabSelection() const;
 
     void restoreEditorProperties (const EditorProperties& before);
     void switchOnEqOfOlderPreset (const PreRead&);
     /** Points both cabs of the cab view (when there is one) at what the preset selected; a
-        user IR that did not load gives its cab factory IR 1. */
+        user IR that did not load gives its cab factory IR 1 and a notice. */
     void reselectCabs (const PreRead&);
 
     GaldrenAudioProcessorEditor& editor;

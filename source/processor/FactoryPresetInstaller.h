@@ -10,7 +10,7 @@
     "Gal" are brought back to the embedded bytes on every start (a file that already holds them is
     not written again), other folders only gain files they lack, and stray copies of factory
     presets are moved to their folder. "Factory/Default.hux" is only written when missing: the
-    processor rewrites it from its parameters right after. A file that differs from
+    processor rewrites it from its parameters' defaults right after. A file that differs from
     the embedded preset is never moved, so a user's own preset that shares a factory name is never
     carried into a folder that the next install overwrites.
 

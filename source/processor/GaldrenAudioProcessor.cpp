@@ -594,7 +594,7 @@ juce::AudioProcessorEditor* GaldrenAudioProcessor::createEditor()
 //==============================================================================
 void GaldrenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto xml = PluginStateFormat::createStrippedStateXml (valueTreeState, getUserIRPaths(), { getCabUserIRIndex (1), getCabUserIRIndex (2) });
+    auto xml = PluginStateFormat::createStrippedStateXml (valueTreeState, getUserIRPaths(), getCabUserIrSelection());
 
     if (xml == nullptr)
         return;
@@ -635,6 +635,8 @@ void GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
             selectCabFactoryIR (cab);
     }
 
+    unloadedUserIrs.restored (restored->unloadedUserIrs);
+
     if (restored->tunerFastMode.has_value())
         setTunerFastMode (*restored->tunerFastMode);
 
@@ -648,7 +650,7 @@ void GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
 
 juce::String GaldrenAudioProcessor::createStateSnapshotText()
 {
-    const auto xml = PluginStateFormat::createStrippedStateXml (valueTreeState, getUserIRPaths(), { getCabUserIRIndex (1), getCabUserIRIndex (2) });
+    const auto xml = PluginStateFormat::createStrippedStateXml (valueTreeState, getUserIRPaths(), getCabUserIrSelection());
     return xml != nullptr ? PluginStateFormat::toSnapshotText (*xml) : juce::String();
 }
 
@@ -669,15 +671,12 @@ void GaldrenAudioProcessor::initialisePresetFolders()
     const auto stateType = valueTreeState.state.getType().toString();
     FactoryPresetInstaller::installEmbeddedPresets (root, stateType, FactoryPresetInstaller::listFactoryPresets (stateType));
 
-    auto xml = valueTreeState.copyState().createXml();
     const auto factory = root.getChildFile (PresetFolders::factoryFolder);
 
-    if (xml == nullptr || ! PresetFolders::ensureFolder (factory))
+    if (! PresetFolders::ensureFolder (factory))
         return;
 
-    PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::userIrTag);
-    PluginStateFormat::removeChildrenTagged (*xml, PluginStateFormat::legacyUserIrTag);
-    const auto block = PluginStateFormat::toStateBlock (*xml);
+    const auto block = PluginStateFormat::toStateBlock (*PluginStateFormat::createDefaultStateXml (valueTreeState));
     FactoryPresetInstaller::writeIfDifferent (factory.getChildFile (PresetFolders::defaultPresetFileName), block.getData(), block.getSize());
 }
 
@@ -1052,6 +1051,7 @@ int GaldrenAudioProcessor::getCabUserIRIndex (int cabinet) const noexcept
 void GaldrenAudioProcessor::selectCabFactoryIR (int cabinet)
 {
     forEachChain ([cabinet] (AmpChain& chain) { chain.clearUserIrIndex (cabinet); });
+    unloadedUserIrs.forget (cabinet);
     requestAsyncUpdate();
     markStateChanged();
 }
@@ -1059,8 +1059,14 @@ void GaldrenAudioProcessor::selectCabFactoryIR (int cabinet)
 void GaldrenAudioProcessor::selectCabUserIR (int cabinet, int position)
 {
     forEachChain ([cabinet, position] (AmpChain& chain) { chain.setUserIrIndex (cabinet, position); });
+    unloadedUserIrs.forget (cabinet);
     requestAsyncUpdate();
     markStateChanged();
+}
+
+PluginStateFormat::CabUserIrSelection GaldrenAudioProcessor::getCabUserIrSelection() const
+{
+    return { getCabUserIRIndex (1), getCabUserIRIndex (2), unloadedUserIrs.getPaths() };
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -6,6 +6,7 @@
 #include "PresetDocument.h"
 #include "ProcessTick.h"
 #include "TunerControl.h"
+#include "UnloadedUserIrs.h"
 #include "UnmudActivity.h"
 #include "dsp/amp/AmpChain.h"
 #include "dsp/cab/UserIRBank.h"
@@ -73,9 +74,9 @@ public:
 
     /** The processor's part of each process tick: the first call installs the presets, every one
         takes up the async update that other threads asked for. It never changes a parameter: a
-        new instance starts with the default preset's values (the tree the default preset file
-        is written from), so whatever a host restores, on whichever thread and however late,
-        stays. Public so that tests can step it. */
+        new instance starts with the parameters' defaults (which the default preset file holds),
+        so whatever a host restores, on whichever thread and however late, stays. Public so that
+        tests can step it. */
     void runMessageThreadWork();
 
     /** Raises eqDirty; the editor calls it after a state change. */
@@ -93,7 +94,8 @@ public:
     bool isPresetModified() const noexcept { return presetDocument.isModified(); }
     void updatePresetModifiedFlag();
 
-    /** Installs the factory presets and rewrites "Factory/Default.hux" from the parameter tree. */
+    /** Installs the factory presets and rewrites "Factory/Default.hux" from the parameters'
+        default values, whatever the parameters hold. */
     void initialisePresetFolders();
 
     /** Raises every parameter group's dirty flag and forces full refreshes on the next 16 host blocks. */
@@ -144,8 +146,16 @@ public:
     juce::StringArray getUserIRNames() const;
     void setUserIRBank (AmpCore::UserIRBank::List&& irs);
     int getCabUserIRIndex (int cabinet) const noexcept;
+    /** Both also end a cabinet's wait for a user IR file that did not load. */
     void selectCabFactoryIR (int cabinet);
     void selectCabUserIR (int cabinet, int position);
+
+    /** Each cabinet's user IR position, and the user IR file it asks for but could not load. */
+    PluginStateFormat::CabUserIrSelection getCabUserIrSelection() const;
+
+    /** The cabinets that the last state restore sent to their first factory IR because their
+        user IR file did not load, once: empty when there were none or they were taken. */
+    std::vector<PluginStateFormat::UnloadedUserIr> takeUserIrFallBacksToTell() { return unloadedUserIrs.takeFallBacksToTell(); }
 
     //==============================================================================
     std::atomic<bool> tunerMutesOutput { false };
@@ -280,6 +290,7 @@ private:
     PresetDocument presetDocument;
 
     AmpCore::UserIRBank userIrBank;
+    UnloadedUserIrs unloadedUserIrs;
     // Transforms shared by the cab slots of both chains: a chain's two cabs hear the same signal,
     // and so do the two chains while both sides of the input are the same.
     CabConvolver::SharedTransforms cabTransforms;

@@ -59,6 +59,34 @@ std::optional<juce::File> absoluteFile (const juce::String& path)
 
     return juce::File (trimmed);
 }
+
+juce::ValueTree parameterElement (const juce::String& id, double value)
+{
+    juce::ValueTree element (paramType);
+    element.setProperty (idProperty, id, nullptr);
+    element.setProperty (valueProperty, value, nullptr);
+    return element;
+}
+
+double currentValue (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+/** What a PARAM of the parameter restores (see rebuildParameterElements). */
+double restoredValue (const juce::RangedAudioParameter& parameter, const juce::ValueTree& element)
+{
+    if (! element.hasProperty (valueProperty))
+        return parameter.convertFrom0to1 (parameter.getDefaultValue());
+
+    const auto read = PluginStateFormat::parseFiniteDecimal (element[valueProperty].toString());
+
+    if (! read.has_value())
+        return currentValue (parameter);
+
+    const auto& range = parameter.getNormalisableRange();
+    return juce::jlimit ((double) range.start, (double) range.end, *read);
+}
 } // namespace
 
 std::optional<PluginStateFormat::RestoredState> PluginStateFormat::readState (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
@@ -73,9 +101,7 @@ std::optional<PluginStateFormat::RestoredState> PluginStateFormat::readState (ju
     restored.document = readPresetDocument (*xml);
     removeChildrenTagged (*xml, presetDocumentTag);
 
-    restored.tree = toParameterTree (*xml, stateType);
-    stripTransientState (restored.tree);
-    keepMissingParameters (parameters, restored.tree);
+    restored.tree = toParameterTree (parameters, *xml);
 
     const auto userIrState = readUserIRState (*xml, { userIrTag, legacyUserIrTag });
     restored.userIrs = UserIrFileLoader::loadFiles (userIrState.paths);
@@ -87,7 +113,10 @@ std::optional<PluginStateFormat::RestoredState> PluginStateFormat::readState (ju
         restored.cabUserPositions[cab] = resolveUserIrPosition (userIrState, (int) cab + 1, restored.userIrs.loadedPaths);
 
         if (userIrState.found && useUser[cab] && restored.cabUserPositions[cab] == 0)
+        {
             setParameterInState (parameters, restored.tree, indexIds[cab]);
+            restored.unloadedUserIrs.push_back ({ (int) cab + 1, wantedUserIrPath (userIrState, (int) cab + 1) });
+        }
     }
 
     if (xml->hasAttribute (tunerFastModeAttribute))
@@ -186,6 +215,15 @@ int PluginStateFormat::resolveUserIrPosition (const UserIRState& state, int cabi
     return storedPath.trim().isEmpty() && storedIndex >= 1 && storedIndex <= loadedPaths.size() ? storedIndex : 0;
 }
 
+juce::String PluginStateFormat::wantedUserIrPath (const UserIRState& state, int cabinet)
+{
+    if (const auto path = (cabinet == 2 ? state.cab2UserPath : state.cab1UserPath).trim(); path.isNotEmpty())
+        return path;
+
+    const auto index = cabinet == 2 ? state.cab2UserIndex : state.cab1UserIndex;
+    return index >= 1 && index <= state.paths.size() ? state.paths[index - 1].trim() : juce::String();
+}
+
 PresetDocument::Contents PluginStateFormat::readPresetDocument (const juce::XmlElement& root)
 {
     PresetDocument::Contents document { PresetDocument::defaultPath, {}, false };
@@ -259,39 +297,38 @@ void PluginStateFormat::setParameterInState (juce::AudioProcessorValueTreeState&
     }
 }
 
-juce::ValueTree PluginStateFormat::toParameterTree (const juce::XmlElement& root, const juce::Identifier& stateType)
+juce::ValueTree PluginStateFormat::toParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& root)
 {
-    juce::ValueTree tree (stateType);
+    juce::ValueTree tree (parameters.state.getType());
     tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (root), nullptr);
-    removeNonNumericValues (tree);
+    stripTransientState (tree);
+    rebuildParameterElements (parameters, tree);
     return tree;
 }
 
-void PluginStateFormat::removeNonNumericValues (juce::ValueTree& state)
+void PluginStateFormat::rebuildParameterElements (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state)
 {
-    for (auto child : state)
-        if (child.hasType (paramType) && child.hasProperty (valueProperty) && ! parseFiniteDecimal (child[valueProperty].toString()).has_value())
-            child.removeProperty (valueProperty, nullptr);
-}
+    std::set<juce::String> rebuilt;
 
-void PluginStateFormat::keepMissingParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state)
-{
-    std::set<juce::String> present;
+    // From the last child back: the last PARAM of an id decides, as in the framework's restore.
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        const auto child = state.getChild (i);
+        const auto id = child[idProperty].toString();
+        auto* parameter = child.hasType (paramType) ? parameters.getParameter (id) : nullptr;
 
-    for (const auto& child : state)
-        if (child.hasType (paramType))
-            present.insert (child[idProperty].toString());
+        if (parameter == nullptr)
+            continue;
+
+        state.removeChild (i, nullptr);
+
+        if (rebuilt.insert (id).second)
+            state.addChild (parameterElement (id, restoredValue (*parameter, child)), i, nullptr);
+    }
 
     for (auto* base : parameters.processor.getParameters())
-    {
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base); parameter != nullptr && present.count (parameter->getParameterID()) == 0)
-        {
-            juce::ValueTree param (paramType);
-            param.setProperty (idProperty, parameter->getParameterID(), nullptr);
-            param.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getValue()), nullptr);
-            state.appendChild (param, nullptr);
-        }
-    }
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base); parameter != nullptr && rebuilt.count (parameter->getParameterID()) == 0)
+            state.appendChild (parameterElement (parameter->getParameterID(), currentValue (*parameter)), nullptr);
 }
 
 void PluginStateFormat::settleParametersOnTree (juce::AudioProcessorValueTreeState& parameters)
@@ -317,16 +354,45 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::createStrippedStateXml (juc
     stripTransientState (state);
     auto xml = state.createXml();
 
-    if (xml != nullptr)
-        writeUserIRState (*xml,
-                          userIrTag,
-                          bankPaths,
-                          selection.cab1UserIndex > 0,
-                          selection.cab1UserIndex,
-                          selection.cab2UserIndex > 0,
-                          selection.cab2UserIndex);
+    if (xml == nullptr)
+        return nullptr;
 
+    // A cabinet asking for a file that did not load names it among the listed paths.
+    auto paths = bankPaths;
+    const auto savedPosition = [&paths] (int userIndex, const juce::String& unloadedPath) {
+        if (userIndex > 0 || unloadedPath.trim().isEmpty())
+            return userIndex;
+
+        if (const auto listed = indexOfUserIRPath (paths, unloadedPath); listed > 0)
+            return listed;
+
+        paths.add (unloadedPath.trim());
+        return paths.size();
+    };
+
+    const auto cab1Position = savedPosition (selection.cab1UserIndex, selection.unloadedPaths[0]);
+    const auto cab2Position = savedPosition (selection.cab2UserIndex, selection.unloadedPaths[1]);
+    writeUserIRState (*xml, userIrTag, paths, cab1Position > 0, cab1Position, cab2Position > 0, cab2Position);
     return xml;
+}
+
+std::unique_ptr<juce::XmlElement> PluginStateFormat::createDefaultStateXml (juce::AudioProcessorValueTreeState& parameters)
+{
+    std::vector<juce::RangedAudioParameter*> ranged;
+
+    for (auto* base : parameters.processor.getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base))
+            ranged.push_back (parameter);
+
+    // The framework's tree holds its PARAM elements sorted by id.
+    std::sort (ranged.begin(), ranged.end(), [] (auto* a, auto* b) { return a->getParameterID().compare (b->getParameterID()) < 0; });
+
+    juce::ValueTree state (parameters.state.getType());
+
+    for (auto* parameter : ranged)
+        state.appendChild (parameterElement (parameter->getParameterID(), parameter->convertFrom0to1 (parameter->getDefaultValue())), nullptr);
+
+    return state.createXml();
 }
 
 GuardedXml::Parsed PluginStateFormat::parseStateBlock (const void* data, int sizeInBytes, const juce::String& rootTag)

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 /** The plug-in's saved state: host chunks and ".hux" preset files share one form, the binary
     XML container ("VC2!", 32-bit little-endian length, UTF-8 XML, a zero byte) around a
@@ -28,11 +29,22 @@ struct PluginStateFormat
     /** The largest block that is parsed: a real state is a few hundred kilobytes at most. */
     static constexpr int maxBlockBytes = 4 * 1024 * 1024;
 
-    /** Which user IR each cabinet plays: index is a 1-based bank position, 0 for the factory IR. */
+    /** Which user IR each cabinet plays: index is a 1-based bank position, 0 for the factory IR.
+        A cabinet on its factory IR may still ask for a user IR whose file did not load (its
+        unloaded path): a saved state names that file, so that it plays where it loads again. */
     struct CabUserIrSelection
     {
         int cab1UserIndex = 0;
         int cab2UserIndex = 0;
+        std::array<juce::String, 2> unloadedPaths;
+    };
+
+    /** A cabinet (1 or 2) that a state sent to its first factory IR because its user IR did
+        not load, with the file it named (empty when it named none). */
+    struct UnloadedUserIr
+    {
+        int cabinet = 1;
+        juce::String path;
     };
 
     /** The user IR element as read from a document. */
@@ -54,12 +66,14 @@ struct PluginStateFormat
         juce::ValueTree tree;                   // replaces the parameter tree
         UserIrFileLoader::Result userIrs;       // the new user IR bank
         std::array<int, 2> cabUserPositions {}; // bank position each cabinet plays, 0 = its factory IR
+        std::vector<UnloadedUserIr> unloadedUserIrs;
         std::optional<bool> tunerFastMode;
         PresetDocument::Contents document;
     };
 
     /** Reads a host chunk or preset file; nothing when it is foreign or damaged. Loads the user
-        IR files it names, and points a cabinet whose file did not load at the first factory IR. */
+        IR files it names, and points a cabinet whose file did not load at the first factory IR
+        (listed in unloadedUserIrs). */
     static std::optional<RestoredState> readState (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes);
 
     /** Removes what a state never carries: the editor-only properties, the developer reverb
@@ -84,6 +98,10 @@ struct PluginStateFormat
         0 when the cabinet plays its factory IR or its user IR did not load. */
     static int resolveUserIrPosition (const UserIRState& state, int cabinet, const juce::StringArray& loadedPaths);
 
+    /** The user IR file that cabinet (1 or 2) of a read element names: its stored path, else
+        the listed path at its stored index; empty when it names none. */
+    static juce::String wantedUserIrPath (const UserIRState& state, int cabinet);
+
     /** The preset document child of root, or "Factory/Default", no snapshot, not valid. */
     static PresetDocument::Contents readPresetDocument (const juce::XmlElement& root);
 
@@ -99,17 +117,17 @@ struct PluginStateFormat
     /** Sets the PARAM of id in state to the parameter's legal value nearest 1. */
     static void setParameterInState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state, const juce::String& id);
 
-    /** The tree of a document, typed as the parameter tree (the root tag may differ in case),
-        with every value that is not a number removed. */
-    static juce::ValueTree toParameterTree (const juce::XmlElement& root, const juce::Identifier& stateType);
+    /** The tree that a document restores, typed as the parameter tree (the root tag may differ
+        in case), stripped, with its parameters' PARAM elements built anew. */
+    static juce::ValueTree toParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& root);
 
-    /** Removes every PARAM "value" that is not a finite decimal number, so that the tree
-        replacement sets that parameter to its default instead of a NaN or a stray 0. */
-    static void removeNonNumericValues (juce::ValueTree& state);
-
-    /** Adds a PARAM with the current value for every parameter that state lacks: the tree
-        replacement would otherwise reset those (the developer parameters above all) to their defaults. */
-    static void keepMissingParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state);
+    /** Replaces the PARAM elements of the parameters by new ones that hold only "id" and
+        "value", one for each parameter, where the last PARAM of that id lay: the tree
+        replacement and the next save then never depend on what else a PARAM held. The value
+        is the one read, clamped to the parameter's range; the current value when it cannot be
+        read, or when no PARAM names the parameter; the default when the PARAM has no value
+        (older builds saved a parameter at its default so). */
+    static void rebuildParameterElements (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state);
 
     /** After a tree replacement: sets every parameter whose normalised value is not the one its
         tree value gives. The replacement skips a parameter whose value already means the state's
@@ -120,6 +138,10 @@ struct PluginStateFormat
     static std::unique_ptr<juce::XmlElement> createStrippedStateXml (juce::AudioProcessorValueTreeState& parameters,
                                                                      const juce::StringArray& bankPaths,
                                                                      CabUserIrSelection selection);
+
+    /** The default preset: every parameter at its default value, in the parameter tree's order,
+        without a user IR element or a preset document. */
+    static std::unique_ptr<juce::XmlElement> createDefaultStateXml (juce::AudioProcessorValueTreeState& parameters);
 
     /** The document of a block, when it keeps the size limit, is read (GuardedXml), and its root
         is a rootTag element; else a null root, saying whether a document type declaration refused it. */

@@ -118,6 +118,19 @@ UserIrFileLoader::Outcome UserIrFileLoader::loadFile (const juce::File& file, co
     return { std::move (ir), {} };
 }
 
+std::optional<UserIrRefusal> UserIrFileLoader::whyLeftOut (const juce::String& path, int numLoaded, const Limits& limits)
+{
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        return std::nullopt;
+
+    const auto outcome = loadFile (juce::File (path), limits);
+
+    if (! outcome.ir.has_value())
+        return outcome.refusal;
+
+    return numLoaded >= limits.maxFiles ? UserIrRefusal::tooManyFiles : UserIrRefusal::tooMuchAudio;
+}
+
 UserIrFileLoader::Result UserIrFileLoader::loadFiles (const juce::StringArray& paths, const Limits& limits)
 {
     Result result;

@@ -67,6 +67,10 @@ public:
 
     static bool hasAcceptedExtension (const juce::File& file);
 
+    /** Why loadFiles left the file at path out, when it loaded numLoaded files: the file on its
+        own, else the limits of one load; nothing when the file is not there. Reads the file again. */
+    static std::optional<UserIrRefusal> whyLeftOut (const juce::String& path, int numLoaded, const Limits& limits = {});
+
 private:
     /** One file of at most maxBytes bytes; bytesRead is how many it took. */
     static Outcome loadFile (const juce::File& file, const Limits& limits, juce::int64 maxBytes, juce::int64& bytesRead);

@@ -9,11 +9,13 @@
 #include "presets/ModalDialogs.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetController.h"
+#include "presets/PresetNames.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/PresetFolders.h"
 #include "support/AllocationCounter.h"
 #include "support/ImageRendering.h"
 #include "support/MessagePump.h"
+#include "support/OpenNotices.h"
 #include "support/ParameterActivityRecorder.h"
 #include "support/PixelChecks.h"
 #include "support/SyntheticMouse.h"
@@ -586,6 +588,57 @@ TEST_F (HeadlessEditor, ListsThePresetsOnceTheDefaultPresetAppears)
     for (int i = 0; i < 3; ++i)
         tick();
     EXPECT_EQ (controller.getNavigationOrder().size(), listed) << "no rescans after the first find";
+}
+
+// A host state whose user IR file is missing: an editor opened after it tells of it on its
+// first tick, in the words of a preset load, once; a restore while it is open, on the next tick.
+TEST (GaldrenAudioProcessorEditorUserIrs, TellsOfAHostStatesMissingUserIrOnce)
+{
+    EditorFixture fixture;
+    const auto irFolder = fixture.home.getFolder().getChildFile ("irs");
+    ASSERT_TRUE (irFolder.createDirectory());
+    const auto file = writeIrFile (irFolder.getChildFile ("Far Cab.wav"), 1, 64);
+
+    juce::MemoryBlock project;
+    {
+        GaldrenAudioProcessor source;
+        auto loaded = UserIrFileLoader::loadFiles ({ file.getFullPathName() });
+        source.setUserIRBank (std::move (loaded.irs));
+        source.selectCabUserIR (2, 1);
+        source.getStateInformation (project);
+    }
+    ASSERT_TRUE (file.deleteFile());
+
+    auto& processor = fixture.processor;
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+    auto& editor = fixture.open();
+    fixture.tick();
+
+    auto shown = openNotices (editor);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0]->getTitleText(), "IR not loaded");
+    EXPECT_EQ (shown[0]->getMessage(), huxDSP::presets::quoteName ("Far Cab.wav") + " was not loaded: not found.\nCAB 2 plays " + CabSelector::getFactoryIrName (1) + " instead.");
+    EXPECT_EQ (editor.getCabView().getCabSelector (2).irMode, CabSelector::IrMode::factory);
+    EXPECT_EQ (editor.getCabView().getCabSelector (2).getSelectedIndex(), 1);
+
+    shown[0]->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return openNotices (editor).empty(); }));
+    fixture.tick();
+    EXPECT_TRUE (openNotices (editor).empty()) << "told once";
+
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+    fixture.tick();
+    EXPECT_EQ (openNotices (editor).size(), 1u);
+
+    // The cab asks for its file until the player chooses another response for it.
+    const auto cab2AsksForAUserIr = [&] {
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize())->getChildByName ("huxGALDRENUserIRState")->getBoolAttribute ("cab2UseUser");
+    };
+    EXPECT_TRUE (cab2AsksForAUserIr());
+    editor.getCabView().getCabSelector (2).selectNext();
+    EXPECT_FALSE (cab2AsksForAUserIr());
 }
 
 // The bar follows the processor's preset path and modified flag within one tick; an empty

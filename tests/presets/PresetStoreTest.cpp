@@ -317,6 +317,46 @@ TEST (PresetStore, ACabWhoseUserFileIsGoneFallsBackToFactoryOne)
     EXPECT_TRUE (openNotices (fixture.editor).empty()) << "a preset of factory IRs has nothing to tell";
 }
 
+// A preset whose user IR file is missing: the project and a save of the preset still name the
+// file for its cab, and a load of that save plays it once the file is back.
+TEST (PresetStore, AMissingUserIrOfAPresetIsKeptInTheProjectAndInASave)
+{
+    StoreFixture fixture;
+    const auto irFolder = fixture.home.getFolder().getChildFile ("irs");
+    irFolder.createDirectory();
+    const auto file = writeIrFile (irFolder.getChildFile ("far.wav"), 1, 64);
+    const auto away = irFolder.getChildFile ("away.wav");
+
+    auto xml = fixture.currentStateXml();
+    PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, { file.getFullPathName() }, false, 0, true, 1);
+    fixture.writePreset ("User/Far", *xml);
+    ASSERT_TRUE (file.moveFileTo (away));
+
+    ASSERT_TRUE (fixture.store.loadPreset ("User/Far"));
+    EXPECT_EQ (fixture.processor.getCabUserIRIndex (2), 0);
+    EXPECT_EQ (fixture.editor.getCabView().getCabSelector (2).irMode, CabSelector::IrMode::factory);
+    ASSERT_EQ (openNotices (fixture.editor).size(), 1u);
+    fixture.processor.updatePresetModifiedFlag();
+    EXPECT_FALSE (fixture.processor.isPresetModified());
+
+    const auto namesTheFile = [&] (const juce::XmlElement& document) {
+        const auto* element = document.getChildByName (PluginStateFormat::userIrTag);
+        return element != nullptr && element->getBoolAttribute ("cab2UseUser") && element->getStringAttribute ("cab2UserPath") == file.getFullPathName();
+    };
+
+    juce::MemoryBlock project;
+    fixture.processor.getStateInformation (project);
+    EXPECT_TRUE (namesTheFile (*juce::AudioProcessor::getXmlFromBinary (project.getData(), (int) project.getSize())));
+
+    ASSERT_TRUE (fixture.store.savePreset ("User/Far Again", false).wasWritten());
+    EXPECT_TRUE (namesTheFile (*fixture.readPreset ("User/Far Again")));
+
+    ASSERT_TRUE (away.moveFileTo (file));
+    ASSERT_TRUE (fixture.store.loadPreset ("User/Far Again"));
+    EXPECT_EQ (fixture.processor.getCabUserIRIndex (2), 1);
+    EXPECT_EQ (fixture.editor.getCabView().getCabSelector (2).irMode, CabSelector::IrMode::user);
+}
+
 // A preset whose user IR is there but refused names the reason; both cabs on it share one line.
 TEST (PresetStore, ARefusedUserIrOfAPresetIsNamedWithItsReason)
 {

@@ -1,6 +1,7 @@
 #include "StateTestHelpers.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
+#include "support/UserIrFiles.h"
 #include "processor/FactoryPresetInstaller.h"
 #include "processor/PluginStateFormat.h"
 #include "processor/PresetFolders.h"
@@ -115,13 +116,45 @@ TEST_F (PresetInstall, AStartThatChangesNothingWritesNothing)
         }
     }
 
-    // A parameter tree that differs from the default file does replace it.
+}
+
+// The default preset holds the parameters' defaults and no user IR, whatever a host restored
+// before the first tick; that tick still keeps the host's state.
+TEST_F (PresetInstall, DefaultFileHoldsTheDefaultsWhateverTheHostRestoredBeforeTheFirstTick)
+{
     const auto defaultFile = root.getChildFile ("Factory/Default.hux");
-    const auto defaultBytes = contentsOf (defaultFile);
+    install();
+    const auto freshBytes = contentsOf (defaultFile);
+    ASSERT_TRUE (defaultFile.deleteFile());
+
+    const auto irFolder = home.getFolder().getChildFile ("irs");
+    ASSERT_TRUE (irFolder.createDirectory());
+    const auto irPath = writeIrFile (irFolder.getChildFile ("Room.wav"), 1, 64).getFullPathName();
+
+    GaldrenAudioProcessor source;
+    moveEverySavedParameter (source);
+    const auto saved = saveState (source);
+    auto project = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    PluginStateFormat::writeUserIRState (*project, PluginStateFormat::userIrTag, { irPath }, true, 1, false, 0);
+
     GaldrenAudioProcessor processor;
-    setPlainValue (processor, ParameterIds::outputGain, -9.0f);
-    processor.initialisePresetFolders();
-    EXPECT_NE (contentsOf (defaultFile), defaultBytes);
+    restoreState (processor, PluginStateFormat::toStateBlock (*project));
+    const auto restored = savedParameterValues (processor);
+    ASSERT_EQ (processor.getCabUserIRIndex (1), 1);
+    processor.runMessageThreadWork();
+
+    EXPECT_EQ (savedParameterValues (processor), restored) << "the host's state stays";
+    EXPECT_EQ (contentsOf (defaultFile), freshBytes);
+
+    const auto bytes = contentsOf (defaultFile);
+    const auto document = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getChildByName (PluginStateFormat::userIrTag), nullptr);
+
+    GaldrenAudioProcessor loader, fresh;
+    moveEverySavedParameter (loader);
+    restoreState (loader, bytes);
+    EXPECT_EQ (savedParameterValues (loader), savedParameterValues (fresh));
 }
 
 TEST_F (PresetInstall, MovesAFactoryCopyFromTheRootIntoItsFolder)
@@ -185,7 +218,7 @@ TEST_F (PresetInstall, FirstTickKeepsTheDefaultsWhateverTheDefaultFileHolds)
     EXPECT_EQ (counter.edits, 0);
     EXPECT_FALSE (processor.consumeRefreshCountdown());
     EXPECT_TRUE (root.getChildFile ("Gal/FAST.hux").existsAsFile());
-    EXPECT_NE (contentsOf (root.getChildFile ("Factory/Default.hux")), block) << "rewritten from the tree";
+    EXPECT_NE (contentsOf (root.getChildFile ("Factory/Default.hux")), block) << "rewritten from the defaults";
 }
 
 TEST_F (PresetInstall, HostStateRestoredBeforeTheFirstTickIsKept)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 namespace
 {
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
@@ -194,31 +197,146 @@ TEST_F (PluginState, LengthBeyondTheDataReadsTheBytesPresent)
     EXPECT_FLOAT_EQ (plainValue (target, ParameterIds::outputGain), -12.0f);
 }
 
-TEST_F (PluginState, ValuesThatAreNotNumbersKeepTheDefault)
+namespace
 {
-    GaldrenAudioProcessor source;
-    moveEverySavedParameter (source);
-    auto xml = documentOf (saveState (source));
-    const std::map<juce::String, juce::String> broken { { ParameterIds::inputGain, "nan" },
-                                                        { ParameterIds::outputGain, "inf" },
-                                                        { ParameterIds::gateThreshold, "-nan" },
-                                                        { ParameterIds::delayRackTime, "abc" },
-                                                        { ParameterIds::reverbRackMix, "" },
-                                                        { ParameterIds::eq1k, "3x" } };
+/** A PARAM value as a state may hold it, and what it restores. */
+struct StateValueCase
+{
+    enum class Restores
+    {
+        current,
+        defaultValue,
+        lowest,
+        highest,
+        seven
+    };
+
+    const char* name;
+    std::optional<const char*> text; // none: the PARAM has no value
+    Restores restores;
+
+    friend void PrintTo (const StateValueCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StateValue : public PluginState, public ::testing::WithParamInterface<StateValueCase>
+{
+protected:
+    /** What the case restores for a parameter whose current value is current. */
+    static float expected (GaldrenAudioProcessor& processor, const juce::String& id, float current)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        const auto& range = parameter->getNormalisableRange();
+
+        switch (GetParam().restores)
+        {
+            case StateValueCase::Restores::current:
+                return current;
+            case StateValueCase::Restores::defaultValue:
+                return parameter->convertFrom0to1 (parameter->getDefaultValue());
+            case StateValueCase::Restores::lowest:
+                return range.start;
+            case StateValueCase::Restores::highest:
+                return range.end;
+            case StateValueCase::Restores::seven:
+                return 7.0f;
+        }
+
+        return current;
+    }
+};
+} // namespace
+
+// A value that cannot be read keeps the parameter's current value, one out of range is
+// clamped, and a PARAM without a value (older builds saved a parameter at its default so) gives
+// the default. Whatever the PARAM held besides, the next save holds the value restored and only
+// it, for a parameter that moved ("cab1Index") and for one already at what it restores.
+TEST_P (StateValue, RestoresAndIsSavedBackAlone)
+{
+    GaldrenAudioProcessor processor;
+    const std::map<juce::String, float> current { { ParameterIds::cab1Index, 18.0f }, { ParameterIds::amp7170Gain, 5.0f } };
+
+    for (const auto& [id, value] : current)
+        setPlainValue (processor, id, value);
+
+    auto xml = documentOf (saveState (processor));
 
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-        if (const auto found = broken.find (param->getStringAttribute ("id")); found != broken.end())
-            param->setAttribute ("value", found->second);
+    {
+        if (current.count (param->getStringAttribute ("id")) == 0)
+            continue;
 
-    GaldrenAudioProcessor target;
-    moveEverySavedParameter (target);
-    restoreState (target, blockOf (*xml));
+        param->removeAttribute ("value");
+        if (GetParam().text.has_value())
+            param->setAttribute ("value", *GetParam().text);
+        param->setAttribute ("old", "5.0");
+    }
 
-    GaldrenAudioProcessor fresh;
-    for (const auto& [id, text] : broken)
-        EXPECT_EQ (plainValue (target, id), plainValue (fresh, id)) << id;
+    restoreState (processor, blockOf (*xml));
+    const auto saved = documentOf (saveState (processor));
+    int withValue = 0;
 
-    EXPECT_FLOAT_EQ (plainValue (target, ParameterIds::eq2k), plainValue (source, ParameterIds::eq2k));
+    for (auto* param : saved->getChildWithTagNameIterator ("PARAM"))
+    {
+        withValue += PluginStateFormat::parseFiniteDecimal (param->getStringAttribute ("value")).has_value() ? 1 : 0;
+
+        const auto id = param->getStringAttribute ("id");
+
+        if (const auto found = current.find (id); found != current.end())
+        {
+            const auto restored = expected (processor, id, found->second);
+            EXPECT_EQ (plainValue (processor, id), restored) << id;
+            EXPECT_EQ (param->getNumAttributes(), 2) << param->toString().toStdString();
+            EXPECT_EQ ((float) param->getDoubleAttribute ("value"), restored) << id;
+        }
+    }
+
+    EXPECT_EQ (withValue, 102);
+}
+
+INSTANTIATE_TEST_SUITE_P (PluginState,
+                          StateValue,
+                          ::testing::Values (StateValueCase { "NaN", "nan", StateValueCase::Restores::current },
+                                             StateValueCase { "MinusNaN", "-nan", StateValueCase::Restores::current },
+                                             StateValueCase { "Infinity", "inf", StateValueCase::Restores::current },
+                                             StateValueCase { "Letters", "abc", StateValueCase::Restores::current },
+                                             StateValueCase { "Empty", "", StateValueCase::Restores::current },
+                                             StateValueCase { "TwoPoints", "5.0.0", StateValueCase::Restores::current },
+                                             StateValueCase { "Hexadecimal", "0x10", StateValueCase::Restores::current },
+                                             StateValueCase { "TrailingLetter", "3x", StateValueCase::Restores::current },
+                                             StateValueCase { "NoValue", std::nullopt, StateValueCase::Restores::defaultValue },
+                                             StateValueCase { "BelowTheRange", "-5", StateValueCase::Restores::lowest },
+                                             StateValueCase { "AboveTheRange", "99", StateValueCase::Restores::highest },
+                                             StateValueCase { "HugeNumber", "1e300", StateValueCase::Restores::highest },
+                                             StateValueCase { "BlanksAround", " 7 ", StateValueCase::Restores::seven }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// A state of values that cannot be read changes no parameter, at its default or not, and the
+// next save holds every value.
+TEST_F (PluginState, StateOfUnreadableValuesChangesNothingAndIsSavedWhole)
+{
+    GaldrenAudioProcessor atDefaults, moved;
+    moveEverySavedParameter (moved);
+
+    for (auto* processor : { &atDefaults, &moved })
+    {
+        const auto before = savedParameterValues (*processor);
+        auto xml = documentOf (saveState (*processor));
+
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            param->setAttribute ("value", "nan");
+
+        restoreState (*processor, blockOf (*xml));
+        EXPECT_EQ (savedParameterValues (*processor), before);
+
+        const auto saved = documentOf (saveState (*processor));
+        std::map<juce::String, float> savedValues;
+
+        for (auto* param : saved->getChildWithTagNameIterator ("PARAM"))
+            if (const auto value = PluginStateFormat::parseFiniteDecimal (param->getStringAttribute ("value")))
+                savedValues[param->getStringAttribute ("id")] = (float) *value;
+
+        EXPECT_EQ (savedValues, before);
+    }
 }
 
 TEST_F (PluginState, UserIrSelectionRoundTrips)
@@ -261,6 +379,57 @@ TEST_F (PluginState, CabinetWhoseIrIsGoneFallsBackToTheFirstFactoryIr)
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::cab1Index), 1.0f);
     EXPECT_EQ (processor.getCabUserIRIndex (2), 1);
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::cab2Index), 9.0f);
+}
+
+// A state whose user IR file is missing (a drive not mounted) plays the first factory IR and
+// tells so once; its saves go on naming the file and the selection, so that a state saved
+// there plays the file again where it is found, until another IR is chosen for the cabinet.
+TEST_F (PluginState, CabinetWhoseIrIsMissingKeepsAskingForIt)
+{
+    const auto file = writeIrFile (irFolder.getChildFile ("Far Cab.wav"), 1, 64);
+    const auto path = file.getFullPathName();
+    const auto away = irFolder.getChildFile ("away.wav");
+
+    GaldrenAudioProcessor source;
+    setPlainValue (source, ParameterIds::cab1Index, 7.0f);
+    restoreState (source, stateWithUserIrs (source, { path }, true, 1, false, 0));
+    ASSERT_EQ (source.getCabUserIRIndex (1), 1);
+    const auto project = saveState (source);
+
+    ASSERT_TRUE (file.moveFileTo (away));
+    GaldrenAudioProcessor elsewhere;
+    restoreState (elsewhere, project);
+    EXPECT_EQ (elsewhere.getCabUserIRIndex (1), 0);
+    EXPECT_FLOAT_EQ (plainValue (elsewhere, ParameterIds::cab1Index), 1.0f);
+    EXPECT_TRUE (elsewhere.getUserIRPaths().isEmpty());
+
+    const auto told = elsewhere.takeUserIrFallBacksToTell();
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_EQ (told[0].cabinet, 1);
+    EXPECT_EQ (told[0].path, path);
+    EXPECT_TRUE (elsewhere.takeUserIrFallBacksToTell().empty()) << "told once";
+
+    const auto savedElsewhere = saveState (elsewhere);
+    const auto document = documentOf (savedElsewhere);
+    const auto* element = document->getChildByName (PluginStateFormat::userIrTag);
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("cab1UseUser"), "1");
+    EXPECT_EQ (element->getStringAttribute ("cab1UserIndex"), "1");
+    EXPECT_EQ (element->getStringAttribute ("cab1UserPath"), path);
+    EXPECT_EQ (element->getStringAttribute ("cab2UseUser"), "0");
+    ASSERT_NE (element->getChildByName ("ir"), nullptr);
+    EXPECT_EQ (element->getChildByName ("ir")->getStringAttribute ("path"), path);
+
+    GaldrenAudioProcessor chooser;
+    restoreState (chooser, project);
+    chooser.selectCabFactoryIR (1);
+    EXPECT_EQ (documentOf (saveState (chooser))->getChildByName (PluginStateFormat::userIrTag)->getStringAttribute ("cab1UseUser"), "0");
+
+    ASSERT_TRUE (away.moveFileTo (file));
+    restoreState (elsewhere, savedElsewhere);
+    EXPECT_EQ (elsewhere.getCabUserIRIndex (1), 1);
+    EXPECT_EQ (elsewhere.getUserIRPaths(), juce::StringArray (path));
+    EXPECT_TRUE (elsewhere.takeUserIrFallBacksToTell().empty());
 }
 
 TEST_F (PluginState, StoredIndexWithoutPathNeedsThatManyLoadedFiles)

@@ -224,7 +224,7 @@ void CabSelector::selectPrevious()
     }
 
     const auto id = comboBox->getSelectedId();
-    comboBox->setSelectedId (id == 1 ? getNumFactoryIrs() : id - 1, juce::sendNotificationSync);
+    selectFactoryIr (id == 1 ? getNumFactoryIrs() : id - 1);
 }
 
 void CabSelector::selectNext()
@@ -241,7 +241,7 @@ void CabSelector::selectNext()
     }
 
     const auto id = comboBox->getSelectedId();
-    comboBox->setSelectedId (id == getNumFactoryIrs() ? 1 : id + 1, juce::sendNotificationSync);
+    selectFactoryIr (id == getNumFactoryIrs() ? 1 : id + 1);
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "editor/views/ParameterGesture.h"
 #include "editor/views/cab/CabViewLNF.h"
 #include "editor/views/cab/EqCard.h"
+#include "editor/views/cab/UserIrNotice.h"
 #include "editor/views/cab/XYSliderLookAndFeel.h"
 #include "processor/FactoryIRs.h"
 #include "processor/GaldrenAudioProcessor.h"
@@ -421,6 +422,24 @@ void CabView::selectCab (int cab, bool useUserIr, int index, bool resetToFactory
     }
 
     selector.selectFactoryIr (juce::jmin (juce::jmax (1, (int) getFactoryIRs().size()), index));
+}
+
+void CabView::tellUserIrFallBacks (const std::vector<PluginStateFormat::UnloadedUserIr>& fellBack)
+{
+    if (fellBack.empty())
+        return;
+
+    cabSelector1->refreshFromProcessor();
+    cabSelector2->refreshFromProcessor();
+
+    const auto numLoaded = processor.getUserIRPaths().size();
+    std::vector<UserIrNotice::PresetCab> cabs;
+
+    for (const auto& cab : fellBack)
+        cabs.push_back ({ getCabSelector (cab.cabinet).getCaption(), cab.path, UserIrFileLoader::whyLeftOut (cab.path, numLoaded) });
+
+    const auto notice = UserIrNotice::presetFellBack (cabs, CabSelector::getFactoryIrName (1));
+    cabSelector1->showNotice (notice.title, notice.message);
 }
 
 //==============================================================================

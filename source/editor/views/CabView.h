@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/PluginStateFormat.h"
 #include "ui/lookandfeel/InteractiveSlider.h"
 #include "ui/lookandfeel/OnOffButton.h"
 #include "ui/lookandfeel/PhaseFlipButton.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <vector>
 
 class CabSelector;
 class GaldrenAudioProcessor;
@@ -42,6 +44,11 @@ public:
         at most the bank's size; factory response 1 with an empty bank) or factory response
         index (clamped to the factory list). */
     void selectCab (int cab, bool useUserIr, int index, bool resetToFactoryFirst);
+
+    /** After a state restore that sent cabs to their first factory IR because their user IR
+        files did not load: both selectors show what the processor plays, and a notice names
+        each file and why it did not load. Nothing when there are none. */
+    void tellUserIrFallBacks (const std::vector<PluginStateFormat::UnloadedUserIr>& fellBack);
 
     /** Shows the EQ section on while "cabEqBypass" is a boolean parameter below 0.5, and the
         UNMUD section while "unmudOn" is on. */
