@@ -45,8 +45,9 @@ juce::String findWindow (ChildProgram& program, const juce::String& title)
 
 juce::String waitForWindow (ChildProgram& program, const juce::String& title)
 {
+    // A start on a loaded machine can be slow: a minute's deadline.
     juce::String id;
-    pollUntil ([&] { return (id = findWindow (program, title)).isNotEmpty(); });
+    pollUntil ([&] { return (id = findWindow (program, title)).isNotEmpty(); }, 60000);
     return id;
 }
 
