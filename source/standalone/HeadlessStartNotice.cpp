@@ -4,10 +4,18 @@
 
 namespace juce::galdren_standalone
 {
-String describeAudioWithoutWindow (AudioDeviceManager& deviceManager)
+String describeAudioWithoutWindow (AudioDeviceManager& deviceManager, bool inputMuted)
 {
     if (auto* device = getOpenAudioDevice (deviceManager))
-        return "GALDREN: playing through " + device->getName() + " (" + device->getTypeName() + ") at " + String (roundToInt (device->getCurrentSampleRate())) + " Hz, " + String (device->getCurrentBufferSizeSamples()) + " samples.";
+    {
+        const auto name = device->getName() + " (" + device->getTypeName() + ")";
+        const auto format = String (roundToInt (device->getCurrentSampleRate())) + " Hz, " + String (device->getCurrentBufferSizeSamples()) + " samples";
+
+        if (inputMuted)
+            return "GALDREN: the input is MUTED, so " + name + " gets silence (" + format + "). To switch the input to LIVE, start GALDREN once with a display and click MUTED: it stays LIVE from then on, with or without a display.";
+
+        return "GALDREN: playing through " + name + " at " + format + ".";
+    }
 
     StringArray typeNames, offered;
     for (auto* type : deviceManager.getAvailableDeviceTypes())

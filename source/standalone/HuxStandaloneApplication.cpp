@@ -47,6 +47,8 @@ std::unique_ptr<HuxStandalonePluginHolder> HuxStandaloneApplication::createPlugi
 
 void HuxStandaloneApplication::initialise (const String&)
 {
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
     StringArray unreadable { settings.loadProblem(), EditorSettings::checkFile() };
     unreadable.removeEmptyStrings();
 
@@ -60,7 +62,7 @@ void HuxStandaloneApplication::initialise (const String&)
 
         // A device it waits for, the reconnector names itself.
         if (! pluginHolder->deviceReconnector.checkDevice())
-            Logger::writeToLog (describeAudioWithoutWindow (pluginHolder->deviceManager));
+            Logger::writeToLog (describeAudioWithoutWindow (pluginHolder->deviceManager, (bool) pluginHolder->shouldMuteInput.getValue()));
         return;
     }
 
@@ -83,6 +85,8 @@ void HuxStandaloneApplication::shutdown()
 
     if (const auto reason = settings.saveIfNeeded(); reason.isNotEmpty())
         tellAboutSettings ("Settings not saved", "GALDREN could not save its settings.\n\n" + reason);
+
+    quitSignals = nullptr;
 }
 
 void HuxStandaloneApplication::systemRequestedQuit()

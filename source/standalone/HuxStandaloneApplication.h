@@ -2,6 +2,7 @@
 
 #include "HuxStandalonePluginHolder.h"
 #include "HuxStandaloneWindow.h"
+#include "QuitSignals.h"
 #include "processor/SettingsFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,6 +23,7 @@ public:
     void initialise (const String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted (const String&) override {}
+    /** Also what SIGINT, SIGTERM and SIGHUP ask for: a running take ends and the settings are saved. */
     void systemRequestedQuit() override;
 
     /** A holder over the user settings with the program's preferred set-up and device rules. */
@@ -44,5 +46,6 @@ private:
     AudioDeviceManager::AudioDeviceSetup preferredSetup;
     std::unique_ptr<HuxStandaloneWindow> mainWindow;
     std::unique_ptr<HuxStandalonePluginHolder> pluginHolder; // only without a display
+    std::unique_ptr<QuitSignals> quitSignals;
 };
 } // namespace juce::galdren_standalone

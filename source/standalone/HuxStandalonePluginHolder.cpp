@@ -145,7 +145,7 @@ void HuxStandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* c
     // the processor takes it in pieces of the size it was prepared for.
     recorder.writeDryInput (inputChannelData, numInputs, numSamples);
     player.audioDeviceIOCallbackWithContext (inputChannelData, muteInput.load() ? 0 : numInputs, outputChannelData, numPlayedOutputs, numSamples, context);
-    recorder.writeProcessedOutput (outputChannelData, numPlayedOutputs, numSamples);
+    recorder.writeProcessedOutput (outputChannelData, numPlayedOutputs);
 }
 
 void HuxStandalonePluginHolder::audioDeviceAboutToStart (AudioIODevice* device)

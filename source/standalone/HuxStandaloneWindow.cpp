@@ -62,9 +62,12 @@ Array<ScreenArea> getDesktopScreenAreas()
 
 //==============================================================================
 HuxStandaloneWindow::HuxStandaloneWindow (const String& title, Colour backgroundColour, std::unique_ptr<HuxStandalonePluginHolder> holder)
-    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton, true),
+    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton, false),
       pluginHolder (std::move (holder))
 {
+    // Off the desktop until it has its content, size and place: JUCE shows a native window that
+    // it recreates (for the title bar, the constrainer or resizability), and a window manager
+    // may keep the size and place a window had when it was first shown.
     launchFolderChooser = [this] (const File& start, std::function<void (const File&)> answer) { openNativeFolderChooser (start, std::move (answer)); };
 
     setConstrainer (&decoratorConstrainer);
@@ -75,6 +78,8 @@ HuxStandaloneWindow::HuxStandaloneWindow (const String& title, Colour background
 
     if (auto* editor = pluginHolder->processor->getActiveEditor())
         setResizable (editor->isResizable(), false);
+
+    addToDesktop();
 
     pluginHolder->recorder.onRecordingError = [window = SafePointer<HuxStandaloneWindow> (this)] (const String& text) {
         if (window != nullptr)

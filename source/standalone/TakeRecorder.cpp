@@ -55,7 +55,6 @@ String TakeRecorder::startRecording (const File& folder, bool* folderUnusable)
 
     const auto dryChannels = jmax (1, device->getActiveInputChannels().countNumberOfSetBits());
     const auto ampChannels = jmax (1, device->getActiveOutputChannels().countNumberOfSetBits());
-    const auto scratchSamples = jmax (1, device->getCurrentBufferSizeSamples());
 
     if (device->getInputChannelNames().isEmpty())
         return refuse ("No usable input channel is active.", false);
@@ -77,23 +76,27 @@ String TakeRecorder::startRecording (const File& folder, bool* folderUnusable)
     takeFolder = folder;
     takeSampleRate = jmax (1.0, device->getCurrentSampleRate());
 
+    std::unique_ptr<AudioFormatWriter> dryWriter, ampWriter;
     auto error = claim.error;
     if (error.isEmpty())
-        error = createRecordingWriter (dryInput, claim.dryInput, takeSampleRate, dryChannels, scratchSamples);
+        error = createRecordingWriter (dryInput, claim.dryInput, takeSampleRate, dryChannels, dryWriter);
     if (error.isEmpty())
-        error = createRecordingWriter (amp, claim.amp, takeSampleRate, ampChannels, scratchSamples);
+        error = createRecordingWriter (amp, claim.amp, takeSampleRate, ampChannels, ampWriter);
 
     if (error.isNotEmpty())
     {
         // The files of a take that never ran hold nothing.
-        retireWriter (dryInput);
-        retireWriter (amp);
+        dryWriter.reset();
+        ampWriter.reset();
         claim.dryInput.deleteFile();
         claim.amp.deleteFile();
         stopRecording (true, {});
         return refuse (error, true);
     }
 
+    droppedSamples = 0;
+    writer = std::make_unique<TakeWriter> (writerThread, std::move (dryWriter), std::move (ampWriter), queueSamples, roundToInt (takeSampleRate * headerUpdateSeconds));
+    liveWriter = writer.get();
     recording = true;
     postValue (isRecording, true);
     return refuse ({}, false);
@@ -105,10 +108,7 @@ void TakeRecorder::stopRecording (bool restoreSafeMode, const String& errorText)
     const auto wasRecording = recording.exchange (false);
 
     if (wasRecording)
-    {
-        retireWriter (dryInput);
-        retireWriter (amp);
-    }
+        retireWriter();
 
     if (restoreSafeMode)
         releaseSafeMode();
@@ -144,12 +144,35 @@ void TakeRecorder::deviceStopped()
 
 void TakeRecorder::writeDryInput (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    writeRecordingBlock (dryInput, channels, numChannels, numSamples);
+    blockWriter = nullptr;
+
+    if (numSamples <= 0 || ! recording.load())
+        return;
+
+    // Raised before the writer is loaded, and held until the output has been queued too.
+    tapsInFlight.fetch_add (1);
+
+    if (auto* takeWriter = liveWriter.load(); takeWriter != nullptr)
+    {
+        if (takeWriter->beginBlock (channels, numChannels, numSamples))
+        {
+            blockWriter = takeWriter;
+            return;
+        }
+
+        droppedSamples.fetch_add (numSamples);
+    }
+
+    tapsInFlight.fetch_sub (1);
 }
 
-void TakeRecorder::writeProcessedOutput (const float* const* channels, int numChannels, int numSamples) noexcept
+void TakeRecorder::writeProcessedOutput (const float* const* channels, int numChannels) noexcept
 {
-    writeRecordingBlock (amp, channels, numChannels, numSamples);
+    if (auto* takeWriter = std::exchange (blockWriter, nullptr))
+    {
+        takeWriter->endBlock (channels, numChannels);
+        tapsInFlight.fetch_sub (1);
+    }
 }
 
 void TakeRecorder::stopWriterThread()
@@ -157,11 +180,9 @@ void TakeRecorder::stopWriterThread()
     writerThread.stopThread (writerThreadStopMs);
 }
 
-String TakeRecorder::createRecordingWriter (TakeFile& take, const File& file, double sampleRate, int numChannels, int scratchSamples)
+String TakeRecorder::createRecordingWriter (TakeFile& take, const File& file, double sampleRate, int numChannels, std::unique_ptr<AudioFormatWriter>& fileWriter)
 {
-    retireWriter (take);
     take.file = file;
-    take.droppedSamples = 0;
     take.failure = 0;
 
     auto stream = std::make_unique<RecordingStream> (file);
@@ -179,8 +200,8 @@ String TakeRecorder::createRecordingWriter (TakeFile& take, const File& file, do
         });
     };
 
-    std::unique_ptr<AudioFormatWriter> writer (WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
-    if (writer == nullptr)
+    fileWriter.reset (WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
+    if (fileWriter == nullptr)
         return "Couldn't create the WAV writer.";
 
     stream.release(); // the writer owns it now
@@ -188,54 +209,18 @@ String TakeRecorder::createRecordingWriter (TakeFile& take, const File& file, do
     if (const auto failure = take.failure.load(); failure != 0)
         return "Couldn't write the recording file:\n" + file.getFullPathName() + "\n" + describeFailure (failure);
 
-    take.scratch.setSize (numChannels, scratchSamples);
-    take.writer = std::make_unique<AudioFormatWriter::ThreadedWriter> (writer.release(), writerThread, queueSamples);
-    take.writer->setFlushInterval (roundToInt (sampleRate * headerUpdateSeconds));
-    take.liveWriter = take.writer.get();
     return {};
 }
 
-void TakeRecorder::writeRecordingBlock (TakeFile& take, const float* const* channels, int numChannels, int numSamples) noexcept
+void TakeRecorder::retireWriter()
 {
-    if (numSamples <= 0 || ! recording.load())
-        return;
+    liveWriter = nullptr;
 
-    tapsInFlight.fetch_add (1);
-
-    if (auto* writer = take.liveWriter.load(); writer != nullptr && take.scratch.getNumChannels() > 0)
-    {
-        const auto capacity = take.scratch.getNumSamples();
-
-        // A device may call back with more than it announced: queue the block in scratch-sized pieces.
-        for (int start = 0; start < numSamples; start += capacity)
-        {
-            const auto length = jmin (capacity, numSamples - start);
-
-            for (int channel = 0; channel < take.scratch.getNumChannels(); ++channel)
-            {
-                if (channel < numChannels && channels[channel] != nullptr)
-                    take.scratch.copyFrom (channel, 0, channels[channel] + start, length);
-                else
-                    take.scratch.clear (channel, 0, length);
-            }
-
-            if (! writer->write (take.scratch.getArrayOfReadPointers(), length))
-                take.droppedSamples.fetch_add (length);
-        }
-    }
-
-    tapsInFlight.fetch_sub (1);
-}
-
-void TakeRecorder::retireWriter (TakeFile& take)
-{
-    take.liveWriter = nullptr;
-
-    // A tap that loaded the old pointer has raised tapsInFlight before loading it.
+    // A callback that loaded the old pointer has raised tapsInFlight before loading it.
     while (tapsInFlight.load() != 0)
         Thread::yield();
 
-    take.writer.reset();
+    writer.reset();
 }
 
 void TakeRecorder::engageSafeMode (bool on)
@@ -287,18 +272,33 @@ String TakeRecorder::describeEnd (int number, const String& errorText) const
 {
     const auto take = "Recording " + String (number);
     const auto folderPath = takeFolder.getFullPathName();
+    const auto nothingKept = String ("Nothing of the take could be kept.");
+    const auto secondsOf = [this] (int64 samples) { return String ((double) samples / takeSampleRate, 1) + " s"; };
 
     auto failure = dryInput.failure.load();
     if (failure == 0)
         failure = amp.failure.load();
 
-    if (failure == RecordingStream::fileGone)
+    const auto dryGone = dryInput.failure.load() == RecordingStream::fileGone;
+    const auto ampGone = amp.failure.load() == RecordingStream::fileGone;
+
+    if (dryGone && ampGone)
         return take + " stopped. Its files were deleted or moved away from:\n" + folderPath;
+
+    if (dryGone || ampGone)
+    {
+        // The file left in the folder is whole: its header was written when the take ended.
+        const auto name = [] (const TakeFile& file, bool isDry) { return String (isDry ? "DI" : "Amp") + " file, " + file.file.getFileName(); };
+        const auto& left = dryGone ? amp : dryInput;
+        const auto leftLength = recordingFiles::readTakeLength (left.file);
+
+        return take + " stopped. Its " + name (dryGone ? dryInput : amp, dryGone) + ", was deleted or moved away from:\n" + folderPath + "\n"
+               + (leftLength > 0 ? "Its " + name (left, ampGone) + " (" + secondsOf (leftLength) + "), was kept there." : nothingKept);
+    }
 
     // Whole files by their headers: the shorter one is what the take has in both.
     const auto kept = jmin (recordingFiles::readTakeLength (dryInput.file), recordingFiles::readTakeLength (amp.file));
-    const auto keptSeconds = String ((double) kept / takeSampleRate, 1) + " s";
-    const auto nothingKept = String ("Nothing of the take could be kept.");
+    const auto keptSeconds = secondsOf (kept);
 
     if (errorText.isNotEmpty())
         return errorText + "\n" + (kept >= 0 ? "The take (" + keptSeconds + ") was kept in:\n" + folderPath : nothingKept);
@@ -314,7 +314,7 @@ String TakeRecorder::describeEnd (int number, const String& errorText) const
 
 String TakeRecorder::describeDroppedAudio (int number) const
 {
-    const auto dropped = jmax (dryInput.droppedSamples.load(), amp.droppedSamples.load());
+    const auto dropped = droppedSamples.load();
 
     if (dropped == 0)
         return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TakeWriter.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,12 +14,12 @@ namespace juce::galdren_standalone
 /** Records takes: the device input as it arrives ("DI") and the processed output ("Amp"), as two
     24-bit WAV files at the device's rate, written side by side into the recordings folder.
 
-    Takes start and stop on the message thread. The audio thread only copies each block into a
-    prepared scratch buffer and queues it on a writer; the thread "GALDREN Recorder Writer" drains
-    the queues into the files and brings their headers up to date every two seconds, so that a
-    crash loses seconds, not the take. A write that fails ends the take at once. A take counts as
-    saved only when both files are in place and whole; any other end is reported with its reason
-    and what was kept where. While a take runs the output limiter ("safeMode") is on.
+    Takes start and stop on the message thread. The audio thread only copies each block into the
+    queue of the take's writer, for both files or for neither, so that they start and end on the
+    same sample; the thread "GALDREN Recorder Writer" drains the queue into the files and brings
+    their headers up to date every two seconds, so that a crash loses seconds, not the take. A
+    write that fails ends the take at once. A take counts as saved only when both files are in
+    place and whole; any other end is reported with its reason and what was kept where. While a take runs the output limiter ("safeMode") is on.
     `isRecording`, `isDeviceRunning` and the reports change only on the message thread: everything
     is posted. */
 class TakeRecorder
@@ -47,9 +49,10 @@ public:
     void deviceStarted();
     void deviceStopped();
 
-    /** Audio thread: the device's input before any muting, and the output after processing. */
+    /** Audio thread: the device's input before any muting and before the processor runs, then
+        the output after processing. A callback's block goes into both files or into neither. */
     void writeDryInput (const float* const* channels, int numChannels, int numSamples) noexcept;
-    void writeProcessedOutput (const float* const* channels, int numChannels, int numSamples) noexcept;
+    void writeProcessedOutput (const float* const* channels, int numChannels) noexcept;
 
     /** Stops the writer thread, waiting at most 1500 ms. */
     void stopWriterThread();
@@ -67,24 +70,20 @@ public:
     static constexpr double headerUpdateSeconds = 2.0;
 
 private:
-    /** One file of a take: the writer the audio thread may use, the samples it had to drop and
-        the first failure of its file (an errno, or RecordingStream::fileGone). */
+    /** One file of a take and the first failure of its file (an errno, or
+        RecordingStream::fileGone). */
     struct TakeFile
     {
         File file;
-        std::unique_ptr<AudioFormatWriter::ThreadedWriter> writer;
-        std::atomic<AudioFormatWriter::ThreadedWriter*> liveWriter { nullptr };
-        AudioBuffer<float> scratch;
-        std::atomic<int64> droppedSamples { 0 };
         std::atomic<int> failure { 0 };
     };
 
-    String createRecordingWriter (TakeFile&, const File&, double sampleRate, int numChannels, int scratchSamples);
-    void writeRecordingBlock (TakeFile&, const float* const* channels, int numChannels, int numSamples) noexcept;
+    /** Opens a WAV writer on the take file; returns an error text, empty when `fileWriter` is set. */
+    String createRecordingWriter (TakeFile&, const File&, double sampleRate, int numChannels, std::unique_ptr<AudioFormatWriter>& fileWriter);
 
     /** Unpublishes the writer, waits until no audio callback can still hold it, then deletes it
-        (which writes out its queue and finishes the file). */
-    void retireWriter (TakeFile&);
+        (which writes out its queue and finishes the files). */
+    void retireWriter();
 
     void engageSafeMode (bool on);
     void releaseSafeMode();
@@ -101,6 +100,10 @@ private:
 
     TimeSliceThread writerThread { "GALDREN Recorder Writer" };
     TakeFile dryInput, amp;
+    std::unique_ptr<TakeWriter> writer;
+    std::atomic<TakeWriter*> liveWriter { nullptr };
+    TakeWriter* blockWriter = nullptr; // audio thread: the writer of the block between the two taps
+    std::atomic<int64> droppedSamples { 0 };
     std::atomic<bool> recording { false };
     std::atomic<int> tapsInFlight { 0 };
     double takeSampleRate = 44100.0;

@@ -14,7 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <atomic>
 #include <csignal>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <thread>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace juce::galdren_standalone;
@@ -36,8 +45,9 @@ juce::String findWindow (ChildProgram& program, const juce::String& title)
 
 juce::String waitForWindow (ChildProgram& program, const juce::String& title)
 {
+    // A start on a loaded machine can be slow: a minute's deadline.
     juce::String id;
-    pollUntil ([&] { return (id = findWindow (program, title)).isNotEmpty(); });
+    pollUntil ([&] { return (id = findWindow (program, title)).isNotEmpty(); }, 60000);
     return id;
 }
 
@@ -79,19 +89,50 @@ protected:
         return program;
     }
 
-    /** Starts the program as on a machine without a display: no window, only its audio. */
-    std::unique_ptr<ChildProgram> startWithoutDisplay()
+    /** Starts the program on another X display than the tests'. */
+    std::unique_ptr<ChildProgram> startOnDisplay (const juce::String& otherDisplay)
     {
-        // A display that is not there: without DISPLAY, JUCE opens ":0", where the tests' own
-        // second display may be running.
         const juce::String display = std::getenv ("DISPLAY");
-        setenv ("DISPLAY", ":99999", 1);
+        setenv ("DISPLAY", otherDisplay.toRawUTF8(), 1);
         auto program = start();
         if (display.isNotEmpty())
             setenv ("DISPLAY", display.toRawUTF8(), 1);
         else
             unsetenv ("DISPLAY");
         return program;
+    }
+
+    /** Starts the program as on a machine without a display: no window, only its audio. */
+    std::unique_ptr<ChildProgram> startWithoutDisplay()
+    {
+        // A display that is not there: without DISPLAY, JUCE opens ":0", where the tests' own
+        // second display may be running.
+        return startOnDisplay (":99999");
+    }
+
+    /** Settings for recording into `folder` on JACK, with the input left as given. */
+    void prepareTakes (const juce::File& folder, bool muted)
+    {
+        folder.createDirectory();
+        auto settings = readSettings();
+        settings->setValue (settingsKeys::recordingsFolderPath, folder.getFullPathName());
+        settings->setValue (settingsKeys::recordingsFolderPrompted, true);
+        settings->setValue (settingsKeys::preferredDriverType, "JACK");
+        settings->setValue (settingsKeys::shouldMuteInput, muted);
+        ASSERT_TRUE (settings->save());
+    }
+
+    /** Waits until the program's window shows and its device runs, and a metronome plays into
+        its input. The device state reaches the settings file after the window has heard that
+        the device runs (both are messages, in that order), so REC takes a click from then on. */
+    void waitForTheWindowAndPlayIntoIt (ChildProgram& program)
+    {
+        ASSERT_TRUE (waitForWindow (program, "GALDREN").isNotEmpty());
+        ASSERT_TRUE (pollUntil ([&] { return readSettings()->getXmlValue (settingsKeys::audioSetup) != nullptr; }, 60000));
+        ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("GALDREN:in_1"); }));
+        metronome = std::make_unique<ChildProgram> (juce::StringArray { "jack_metro", "-b", "600", "-D", "20" });
+        ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
+        ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
     }
 
     /** What the program wrote on its standard output and error. */
@@ -108,7 +149,11 @@ protected:
 
     JackServer jack;
     TemporaryHome home;
+    std::unique_ptr<ChildProgram> metronome;
 };
+
+// The banner: MUTED/LIVE at (16, 8), REC/STOP at (width - 248, 8), both 112 x 32.
+constexpr int buttonY = 24, muteX = 72, recordX = 992 - 248 + 56;
 
 TEST_F (StandaloneProgram, FirstStartAsksForTheRecordingsFolderAndQuitsCleanly)
 {
@@ -137,44 +182,32 @@ TEST_F (StandaloneProgram, FirstStartAsksForTheRecordingsFolderAndQuitsCleanly)
     EXPECT_FALSE (settings->containsKey (settingsKeys::recordingsFolderPath));
 }
 
+// Each click is made once, after the program has shown the effect of the one before: a click
+// repeated while the program is slow would undo the one it repeats.
 TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserLeftIt)
 {
     const auto folder = home.getFolder().getChildFile ("Takes");
-    folder.createDirectory();
-    {
-        auto settings = readSettings();
-        settings->setValue (settingsKeys::recordingsFolderPath, folder.getFullPathName());
-        settings->setValue (settingsKeys::recordingsFolderPrompted, true);
-        settings->setValue (settingsKeys::preferredDriverType, "JACK");
-        ASSERT_TRUE (settings->save());
-    }
+    ASSERT_NO_FATAL_FAILURE (prepareTakes (folder, true));
 
     auto program = start();
-    ASSERT_TRUE (waitForWindow (*program, "GALDREN").isNotEmpty());
+    ASSERT_NO_FATAL_FAILURE (waitForTheWindowAndPlayIntoIt (*program));
     const auto clickInWindow = [&] (int x, int y) { return clickAt (findWindow (*program, "GALDREN"), x, y); };
     EXPECT_TRUE (findWindow (*program, "Choose GALDREN recordings folder").isEmpty());
 
-    ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("GALDREN:in_1"); }));
-    ChildProgram metronome ({ "jack_metro", "-b", "600", "-D", "20" });
-    ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
-    ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
-
-    // The banner: MUTED/LIVE at (16, 8), REC/STOP at (width - 248, 8), both 112 x 32.
-    constexpr int buttonY = 24, muteX = 72, recordX = 992 - 248 + 56;
     const auto dry1 = recordingFiles::getTakeFile (folder, 1, true);
     const auto amp1 = recordingFiles::getTakeFile (folder, 1, false);
+
+    // LIVE reaches the settings file after the banner has enabled REC.
+    ASSERT_TRUE (clickInWindow (muteX, buttonY));
+    ASSERT_TRUE (pollUntil ([&] { return ! readSettings()->getBoolValue (settingsKeys::shouldMuteInput, true); }));
 
     // The take lasts at least the 2 s its file holds when STOP is clicked, and no longer than from
     // the start of the click on REC to the end of the click on STOP (clicks are slow on a loaded
     // machine), give or take what the device and the event queue add.
     const auto now = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
-    double recordClicked = 0;
-    ASSERT_TRUE (clickInWindow (muteX, buttonY));
-    ASSERT_TRUE (pollUntil ([&] {
-        recordClicked = now();
-        clickInWindow (recordX, buttonY); // REC stays disabled until the input is live
-        return dry1.existsAsFile();
-    }));
+    const auto recordClicked = now();
+    ASSERT_TRUE (clickInWindow (recordX, buttonY));
+    ASSERT_TRUE (pollUntil ([&] { return dry1.existsAsFile(); }));
     ASSERT_TRUE (pollUntil ([&] { return dry1.getSize() >= 2 * 48000 * 3; })); // 24-bit samples
     ASSERT_TRUE (clickInWindow (recordX, buttonY));
     const auto longestTake = now() - recordClicked;
@@ -185,6 +218,7 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     EXPECT_EQ (amp.channels, 2);
     EXPECT_EQ (dry.bitsPerSample, 24);
     EXPECT_EQ (dry.sampleRate, 48000.0);
+    EXPECT_EQ (dry.length, amp.length);
     for (const auto& take : { dry, amp })
     {
         EXPECT_GE (take.seconds(), 2.0 - 0.3);
@@ -192,9 +226,10 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     }
     EXPECT_GT (dry.peak, 0.05f);
 
-    // A second take, and quitting while it runs.
+    // A second take, and quitting while it runs: REC starts one whenever none runs.
     const auto dry2 = recordingFiles::getTakeFile (folder, 2, true);
-    ASSERT_TRUE (pollUntil ([&] { return clickInWindow (recordX, buttonY) && dry2.existsAsFile(); }));
+    ASSERT_TRUE (clickInWindow (recordX, buttonY));
+    ASSERT_TRUE (pollUntil ([&] { return dry2.existsAsFile(); }));
     ASSERT_TRUE (pollUntil ([&] { return dry2.getSize() > 48000; }));
     closeWithAltF4 (*program);
 
@@ -203,6 +238,200 @@ TEST_F (StandaloneProgram, RecordsTakesAndQuitsDuringOneWithTheLimiterAsTheUserL
     EXPECT_GT (readWav (dry2).seconds(), 0.3);
     EXPECT_EQ (savedParameterValue (readSettings()->getValue (settingsKeys::filterState), ParameterIds::safeMode), 0.0);
 }
+
+// Logout and shutdown end a program with SIGTERM, a closed terminal with SIGHUP: each ends a
+// running take whole, saves the settings and quits, as Ctrl+C does.
+class StandaloneProgramSignals : public StandaloneProgram,
+                                 public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (StandaloneProgramSignals, EndTheTakeWholeAndSaveTheSettings)
+{
+    const auto folder = home.getFolder().getChildFile ("Takes");
+    ASSERT_NO_FATAL_FAILURE (prepareTakes (folder, false));
+
+    auto program = start();
+    ASSERT_NO_FATAL_FAILURE (waitForTheWindowAndPlayIntoIt (*program));
+
+    const auto dryFile = recordingFiles::getTakeFile (folder, 1, true);
+    ASSERT_TRUE (clickAt (findWindow (*program, "GALDREN"), recordX, buttonY));
+    ASSERT_TRUE (pollUntil ([&] { return dryFile.existsAsFile(); }));
+    // Past the first header update, so that a header left behind would tell less than the file.
+    ASSERT_TRUE (pollUntil ([&] { return dryFile.getSize() >= 3 * 48000 * 3; }));
+
+    ::kill (program->getPid(), GetParam());
+    const auto exitCode = program->waitForExit (30000);
+    ASSERT_TRUE (exitCode.has_value()) << "still running 30 s after the signal";
+    EXPECT_EQ (*exitCode, 0);
+
+    const auto dry = readWav (dryFile), amp = readWav (recordingFiles::getTakeFile (folder, 1, false));
+    EXPECT_TRUE (dry.finished);
+    EXPECT_TRUE (amp.finished);
+    EXPECT_GE (dry.seconds(), 3.0);
+    EXPECT_EQ (dry.length, amp.length);
+
+    const auto settings = readSettings();
+    EXPECT_FALSE (settings->getBoolValue (settingsKeys::shouldMuteInput, true));
+    EXPECT_EQ (savedParameterValue (settings->getValue (settingsKeys::filterState), ParameterIds::safeMode), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals,
+                          StandaloneProgramSignals,
+                          ::testing::Values (SIGTERM, SIGHUP, SIGINT),
+                          [] (const auto& info) { return std::string (info.param == SIGTERM ? "SIGTERM" : info.param == SIGHUP ? "SIGHUP" : "SIGINT"); });
+
+/** An X server of the test's own with a window manager that has only just started: it shows
+    each top-level window at the size and place the window has when it asks to be shown, and
+    answers no request to move or resize a window it shows. It records where each window opened. */
+class StartingWindowManager
+{
+public:
+    StartingWindowManager()
+    {
+        auto number = 100 + (int) (getpid() % 400);
+        while (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+            ++number;
+
+        name = ":" + juce::String (number);
+        server = std::make_unique<ChildProgram> (juce::StringArray { "Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+        if (! pollUntil ([this] { return (display = XOpenDisplay (name.toRawUTF8())) != nullptr || ! server->isRunning(); }) || display == nullptr)
+            return;
+
+        XSelectInput (display, DefaultRootWindow (display), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync (display, False);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~StartingWindowManager()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isReady() const noexcept { return thread.joinable(); }
+    const juce::String& getDisplayName() const noexcept { return name; }
+
+    /** Where the first window of that title opened, once it has. */
+    std::optional<juce::Rectangle<int>> whereOpened (const juce::String& title)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto found = opened.find (title);
+        return found != opened.end() ? std::optional (found->second) : std::nullopt;
+    }
+
+private:
+    void run()
+    {
+        while (! stopping)
+        {
+            if (XPending (display) == 0)
+            {
+                pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+                ::poll (&connection, 1, 20);
+                continue;
+            }
+
+            XEvent event;
+            XNextEvent (display, &event);
+
+            if (event.type == MapRequest)
+            {
+                const auto window = event.xmaprequest.window;
+                ::Window root;
+                int x = 0, y = 0;
+                unsigned int width = 0, height = 0, border = 0, depth = 0;
+                XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth);
+
+                // JUCE names its windows in UTF-8.
+                XTextProperty title {};
+                const auto named = XGetWMName (display, window, &title) != 0 && title.value != nullptr;
+                {
+                    const std::lock_guard<std::mutex> lock (mutex);
+                    opened.try_emplace (named ? juce::String::fromUTF8 ((const char*) title.value, (int) title.nitems) : juce::String(), x, y, (int) width, (int) height);
+                }
+                if (title.value != nullptr)
+                    XFree (title.value);
+
+                XMapWindow (display, window);
+                shown.insert (window);
+            }
+            else if (event.type == ConfigureRequest && shown.count (event.xconfigurerequest.window) == 0)
+            {
+                const auto& request = event.xconfigurerequest;
+                XWindowChanges changes {};
+                changes.x = request.x;
+                changes.y = request.y;
+                changes.width = request.width;
+                changes.height = request.height;
+                changes.border_width = request.border_width;
+                changes.sibling = request.above;
+                changes.stack_mode = request.detail;
+                XConfigureWindow (display, request.window, (unsigned int) request.value_mask, &changes);
+            }
+
+            XFlush (display);
+        }
+    }
+
+    juce::String name;
+    std::unique_ptr<ChildProgram> server;
+    Display* display = nullptr;
+    std::thread thread;
+    std::atomic<bool> stopping { false };
+    std::set<::Window> shown;
+    std::mutex mutex;
+    std::map<juce::String, juce::Rectangle<int>> opened;
+};
+
+// The window opens at its own size, and where it was left when that is on the screen, however
+// soon after the window manager it starts (and on an X server that has just started anew).
+struct WindowPlace
+{
+    const char* name;
+    std::optional<juce::Point<int>> saved;
+    juce::Point<int> expected;
+};
+
+class StandaloneProgramWindow : public StandaloneProgram,
+                                public ::testing::WithParamInterface<WindowPlace>
+{
+};
+
+TEST_P (StandaloneProgramWindow, OpensWholeWhereItWasLeft)
+{
+    if (const auto saved = GetParam().saved)
+    {
+        auto settings = readSettings();
+        settings->setValue (settingsKeys::windowX, saved->x);
+        settings->setValue (settingsKeys::windowY, saved->y);
+        settings->setValue (settingsKeys::recordingsFolderPrompted, true);
+        ASSERT_TRUE (settings->save());
+    }
+
+    StartingWindowManager windowManager;
+    ASSERT_TRUE (windowManager.isReady());
+    auto program = startOnDisplay (windowManager.getDisplayName());
+
+    std::optional<juce::Rectangle<int>> opened;
+    ASSERT_TRUE (pollUntil ([&] { return (opened = windowManager.whereOpened ("GALDREN")).has_value(); }, 60000)) << logFile().loadFileAsString();
+    EXPECT_EQ (opened->getPosition(), GetParam().expected);
+    EXPECT_EQ (opened->getWidth(), 992);
+    EXPECT_EQ (opened->getHeight(), 769);
+
+    ::kill (program->getPid(), SIGTERM);
+    EXPECT_TRUE (program->waitForExit (30000).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P (Places,
+                          StandaloneProgramWindow,
+                          ::testing::Values (WindowPlace { "FreshHomeCentred", std::nullopt, { 144, 128 } },
+                                             WindowPlace { "WhereItWasLeft", juce::Point<int> (100, 60), { 100, 60 } },
+                                             WindowPlace { "KeptOnTheScreen", juce::Point<int> (3000, 60), { 1280 - 992, 60 } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 // A fresh machine without a display, a sound card or a JACK server: the program says in its own
 // words that it runs without a window and that it has nothing to play through, and quits on
@@ -225,6 +454,51 @@ TEST_F (StandaloneProgram, WithoutADisplayOrADeviceSaysSo)
     ASSERT_TRUE (exitCode.has_value()) << "still running 30 s after Ctrl+C";
     EXPECT_EQ (*exitCode, 0);
 }
+
+// Started without a display, the program says what its input does: a muted one plays nothing,
+// and the player learns how to switch it to LIVE.
+struct HeadlessStart
+{
+    const char* name;
+    std::optional<bool> savedMute; // none: a fresh home
+    const char* told;
+};
+
+class StandaloneProgramWithoutADisplay : public StandaloneProgram,
+                                         public ::testing::WithParamInterface<HeadlessStart>
+{
+};
+
+TEST_P (StandaloneProgramWithoutADisplay, SaysWhetherTheInputPlays)
+{
+    if (const auto muted = GetParam().savedMute)
+    {
+        auto settings = readSettings();
+        settings->setValue (settingsKeys::preferredDriverType, "JACK");
+        settings->setValue (settingsKeys::shouldMuteInput, *muted);
+        ASSERT_TRUE (settings->save());
+    }
+
+    auto program = startWithoutDisplay();
+    const auto log = [this] { return logFile().loadFileAsString(); };
+    ASSERT_TRUE (pollUntil ([&] { return log().contains (GetParam().told); }, 60000)) << log();
+    const auto muted = GetParam().savedMute.value_or (true);
+    EXPECT_EQ (log().contains ("playing"), ! muted) << log();
+
+    ::kill (program->getPid(), SIGINT);
+    const auto exitCode = program->waitForExit (30000);
+    ASSERT_TRUE (exitCode.has_value()) << "still running 30 s after Ctrl+C";
+    EXPECT_EQ (*exitCode, 0);
+}
+
+constexpr const char* toldMuted = "GALDREN: the input is MUTED, so system (JACK) gets silence (48000 Hz, 256 samples). To switch the input to LIVE, start GALDREN once with a display and click MUTED: it stays LIVE from then on, with or without a display.";
+
+INSTANTIATE_TEST_SUITE_P (Starts,
+                          StandaloneProgramWithoutADisplay,
+                          ::testing::Values (HeadlessStart { "FreshHome", std::nullopt, toldMuted },
+                                             HeadlessStart { "LeftMuted", true, toldMuted },
+                                             HeadlessStart { "LeftLive", false, "GALDREN: playing through system (JACK) at 48000 Hz, 256 samples." }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 // A FIFO in place of the settings file and junk in the editor's: the program starts all the same,
 // says so on standard error without a display, keeps both files beside their names, and its

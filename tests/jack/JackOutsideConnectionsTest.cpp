@@ -85,6 +85,29 @@ TEST_F (JackOutsideConnections, ASecondSourceOnTheSecondInputLeavesOneInputAndAO
     EXPECT_EQ (readWav (recordingFiles::getTakeFile (folder(), 1, false)).channels, 2);
 }
 
+// A change of the output channels reopens the device: the connections that other programs made
+// to the input and from the outputs it keeps stay, and the guitar goes on sounding.
+TEST_F (JackOutsideConnections, OtherProgramsConnectionsOutliveAnOutputChange)
+{
+    ChildProgram metronome ({ "jack_metro", "-b", "600", "-D", "20" });
+    ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
+    ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
+    ASSERT_EQ (runTool ({ "jack_connect", "GALDREN:out_2", "system:playback_1" }).exitCode, 0);
+
+    auto connections = connectionsBefore;
+    connections.addArray ({ "GALDREN:in_1 > metro:600_bpm", "GALDREN:out_2 > system:playback_1" });
+    connections.sort (false);
+    ASSERT_TRUE (connectionsBecome (connections)) << JackServer::connectionsOf ("GALDREN").joinIntoString (", ");
+
+    auto setup = holder->deviceManager.getAudioDeviceSetup();
+    setup.outputChannels = 2; // the second output alone
+    ASSERT_EQ (holder->deviceManager.setAudioDeviceSetup (setup, true), "");
+
+    connections.removeString ("GALDREN:out_1 > system:playback_1");
+    EXPECT_TRUE (connectionsBecome (connections)) << JackServer::connectionsOf ("GALDREN").joinIntoString (", ");
+    EXPECT_EQ (setupChannels (false), "10");
+}
+
 // The program's outputs stay as chosen, and when the server restarts it reconnects them all.
 TEST_F (JackOutsideConnections, AnOutputDisconnectedFromOutsideStaysInTheSavedSetUp)
 {

@@ -189,6 +189,41 @@ TEST_F (TakeRecorderFailure, ARecordingsFolderDeletedDuringTheTakeEndsIt)
     EXPECT_EQ (finished, 0);
 }
 
+// One of the take's files goes away during the take: the take ends, the player learns which file
+// is gone, and the other is kept whole.
+class TakeRecorderFileGone : public TakeRecorderFailure,
+                             public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (TakeRecorderFileGone, SaysWhichFileIsGoneAndWhatWasKept)
+{
+    const auto goneIsDry = GetParam();
+    ASSERT_EQ (rig.startTake(), "");
+    const FileWatch dryInput (take (true));
+    auto block = playInput (rig, dryInput, 0, 375);
+
+    ASSERT_TRUE (take (goneIsDry).deleteFile());
+    block = playInput (rig, dryInput, block, 10 * 375);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return reported.isNotEmpty(); }));
+    EXPECT_FALSE (rig.recorder().isTakeRunning());
+    EXPECT_EQ (finished, 0);
+
+    const auto left = readTake (take (! goneIsDry));
+    EXPECT_TRUE (left.headerMatchesData());
+    EXPECT_TRUE (left.info.finished);
+    EXPECT_GE (left.info.seconds(), 1.0);
+
+    const auto name = [] (bool dry) { return juce::String (dry ? "DI" : "Amp") + " file, GALDREN Rec 1 " + (dry ? "DI" : "Amp") + ".wav"; };
+    EXPECT_EQ (reported, "Recording 1 stopped. Its " + name (goneIsDry) + ", was deleted or moved away from:\n" + rig.folder().getFullPathName() + "\nIts " + name (! goneIsDry) + " (" + secondsText (left.info.length) + "), was kept there.");
+}
+
+INSTANTIATE_TEST_SUITE_P (Files,
+                          TakeRecorderFileGone,
+                          ::testing::Bool(),
+                          [] (const auto& info) { return std::string (info.param ? "DiGone" : "AmpGone"); });
+
 // A lost device ends the take; the player learns that it was kept, how long it is and where.
 TEST_F (TakeRecorderFailure, ALostDeviceKeepsTheTakeAndSaysWhere)
 {

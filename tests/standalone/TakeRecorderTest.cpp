@@ -245,6 +245,7 @@ TEST (TakeRecorder, AStalledWriterEndsTheTakeWithAnError)
     EXPECT_EQ (finished, 0);
     EXPECT_FALSE (rig.safeModeOn());
     EXPECT_TRUE (readWav (takeFile (rig.folder(), 1, true)).finished);
+    EXPECT_EQ (readWav (takeFile (rig.folder(), 1, true)).length, readWav (takeFile (rig.folder(), 1, false)).length);
 }
 
 TEST (TakeRecorder, EndsWhenTheDeviceStops)
@@ -290,5 +291,9 @@ TEST (TakeRecorder, StartAndStopWhileTheDeviceCallsBack)
     EXPECT_FALSE (rig.safeModeOn());
     EXPECT_TRUE (readWav (takeFile (rig.folder(), 100, false)).finished);
     EXPECT_FALSE (takeFile (rig.folder(), 101, true).exists());
+
+    // For re-amping, each take's two files start and end on the same sample.
+    for (int take = 1; take <= 100; ++take)
+        EXPECT_EQ (readWav (takeFile (rig.folder(), take, true)).length, readWav (takeFile (rig.folder(), take, false)).length) << "take " << take;
 }
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <csignal>
+#include <functional>
+
+namespace juce::galdren_standalone
+{
+/** Turns the signals that ask a program to end (SIGINT from Ctrl+C, SIGTERM from a logout or a
+    shutdown, SIGHUP from a closed terminal) into a call on the message thread, where the program
+    can end a take and save its settings before it quits. The handler only writes to a pipe that
+    the message loop watches. One at a time; the handlers it replaced come back when it goes.
+    Message thread. */
+class QuitSignals
+{
+public:
+    explicit QuitSignals (std::function<void()> onQuitRequested);
+    ~QuitSignals();
+
+    static constexpr int signals[] = { SIGINT, SIGTERM, SIGHUP };
+
+private:
+    std::function<void()> onQuitRequested;
+    int pipeEnds[2] = { -1, -1 };
+    struct sigaction replaced[std::size (signals)] {};
+
+    JUCE_DECLARE_NON_COPYABLE (QuitSignals)
+};
+} // namespace juce::galdren_standalone
