@@ -233,6 +233,10 @@ Result AtomicFileWriter::write (const juce::File& target, const void* data, size
         replaced = info;
 
     AtomicWriterTemporaries::removeStale (folder);
+
+    // Where earlier versions wrote beside the link.
+    if (target.getParentDirectory() != folder)
+        AtomicWriterTemporaries::removeStale (target.getParentDirectory());
     const auto temporary = AtomicWriterTemporaries::fileFor (file);
 
     if (! fillTemporary (temporary, data, size, replaced))

@@ -13,7 +13,8 @@
     the link leads to is replaced, from a temporary file beside it, and the link stays; a link that
     leads nowhere or round in a circle is refused. The new file takes the mode of the file it
     replaces and, where the process may give it, its owner; a new file gets 0666 less the umask.
-    A write first removes the stale temporary files that killed writes left in its folder.
+    A write first removes the stale temporary files that killed writes left in its folder (and
+    in the link's).
 
     Stateless; any thread, synchronous.
 */

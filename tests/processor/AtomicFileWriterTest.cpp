@@ -133,6 +133,11 @@ TEST_P (AtomicFileWriterLinks, WriteThroughTheLinkAndKeepIt)
     const auto linkBefore = linkText (link);
     ASSERT_TRUE (linkBefore.isNotEmpty());
 
+    // Left by a write of an earlier version, killed: it wrote beside the link.
+    const auto leftover = folder / "Settings/.GALDREN_temp0123456789abcdef.settings";
+    ASSERT_TRUE (leftover.replaceWithText ("killed"));
+    ASSERT_TRUE (leftover.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2)));
+
     for (const auto existing : { AtomicFileWriter::Existing::replace, AtomicFileWriter::Existing::keep })
     {
         const auto result = AtomicFileWriter::write (link, juce::String ("new"), existing);
