@@ -96,19 +96,35 @@ bool writeWhole (int fd, const char* data, size_t size)
     return true;
 }
 
-/** Fills the temporary file, with the mode and owner of the file it replaces when there is one,
-    and puts it on the disk; errno tells why when false. */
-bool fillTemporary (const juce::File& temporary, const void* data, size_t size, const std::optional<struct stat>& replaced)
+/** Creates a fresh temporary file beside file, open for writing and locked: its descriptor, or
+    -1 with errno set. A private file's replacement is as private from its creation on. */
+int createTemporary (const juce::File& file, const std::optional<struct stat>& replaced, juce::File& temporary)
 {
-    // Created no more open than the file it replaces: a private file stays private throughout.
-    const mode_t creationMode = replaced.has_value() ? (replaced->st_mode & 0777) : 0666;
-    const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, creationMode);
+    const mode_t mode = replaced.has_value() ? (replaced->st_mode & 0777) : 0666;
 
-    if (fd < 0)
-        return false;
+    // A name that another writer took at the same moment is passed over.
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        temporary = AtomicWriterTemporaries::fileFor (file);
+        const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
 
-    AtomicWriterTemporaries::lockWhileWriting (fd);
+        if (fd >= 0)
+        {
+            AtomicWriterTemporaries::lockWhileWriting (fd);
+            return fd;
+        }
 
+        if (errno != EEXIST)
+            break;
+    }
+
+    return -1;
+}
+
+/** Fills the temporary file, gives it the mode and owner of the file it replaces when there is
+    one, puts it on the disk and closes it; errno tells why when false. */
+bool fillTemporary (int fd, const void* data, size_t size, const std::optional<struct stat>& replaced)
+{
     if (replaced.has_value())
     {
         // The owner only where the process may give it; the mode after it, as a change of owner
@@ -237,9 +253,14 @@ Result AtomicFileWriter::write (const juce::File& target, const void* data, size
     // Where earlier versions wrote beside the link.
     if (target.getParentDirectory() != folder)
         AtomicWriterTemporaries::removeStale (target.getParentDirectory());
-    const auto temporary = AtomicWriterTemporaries::fileFor (file);
 
-    if (! fillTemporary (temporary, data, size, replaced))
+    juce::File temporary;
+    const auto fd = createTemporary (file, replaced, temporary);
+
+    if (fd < 0)
+        return failureFromErrno (folder);
+
+    if (! fillTemporary (fd, data, size, replaced))
     {
         const auto result = failureFromErrno (folder);
         ::unlink (temporary.getFullPathName().toRawUTF8());

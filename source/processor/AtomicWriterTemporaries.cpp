@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <random>
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -58,7 +59,11 @@ bool noWriterHolds (int fd)
 
 juce::File AtomicWriterTemporaries::fileFor (const juce::File& target)
 {
-    const auto stamp = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', stampLength);
+    // The system's generator, not JUCE's shared one: writers on two threads that read its state
+    // at once would draw the same stamp.
+    std::random_device device;
+    const auto number = ((juce::uint64) device() << 32) | (juce::uint64) device();
+    const auto stamp = juce::String::toHexString ((juce::int64) number).paddedLeft ('0', stampLength);
     return target.getSiblingFile ("." + leadingBytes (target.getFileNameWithoutExtension(), maxStemBytes) + marker + stamp
                                   + leadingBytes (target.getFileExtension(), maxExtensionBytes));
 }

@@ -38,7 +38,7 @@ TEST (AtomicFileWriter, OfTwoWritersRacingForANewNameOneWritesAndTheOtherIsToldI
         other.join();
 
         const auto winners = (int) results[0].wasWritten() + (int) results[1].wasWritten();
-        ASSERT_EQ (winners, 1) << "round " << round;
+        ASSERT_EQ (winners, 1) << "round " << round << " " << results[0].reason << " / " << results[1].reason;
         const auto loser = results[0].wasWritten() ? 1 : 0;
         EXPECT_EQ (results[(size_t) loser].outcome, Outcome::alreadyExists);
         EXPECT_EQ (target.loadFileAsString(), texts[(size_t) (1 - loser)]);
