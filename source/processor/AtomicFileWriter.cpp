@@ -57,6 +57,11 @@ Destination followLinks (const juce::File& target)
     {
         const juce::File file (juce::String::fromUTF8 (resolved));
         std::free (resolved);
+
+        // Never a device or a pipe: the rename would put a file in its place.
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode))
+            return { {}, "The file is a link to " + quoted (linkText (target)) + ", which is not a file." };
+
         return { file, {} };
     }
 

@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P (
                                  } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-// A link that leads to nothing cannot be written through: nothing is created or changed.
-TEST (AtomicFileWriter, ALinkThatLeadsNowhereChangesNothingAndSaysWhy)
+// A link that leads to no file cannot be written through: nothing is created or changed.
+TEST (AtomicFileWriter, ALinkThatLeadsToNoFileChangesNothingAndSaysWhy)
 {
     const struct
     {
@@ -174,6 +174,7 @@ TEST (AtomicFileWriter, ALinkThatLeadsNowhereChangesNothingAndSaysWhy)
         { "dangling", "Elsewhere/Lead.hux", "The file is a link to \"Elsewhere/Lead.hux\", which is not there." },
         { "to itself", "Lead.hux", "The file is a link that leads round in a circle." },
         { "round two", "Other.hux", "The file is a link that leads round in a circle." },
+        { "to a pipe", "Pipe", "The file is a link to \"Pipe\", which is not a file." },
     };
 
     for (const auto& c : cases)
@@ -183,6 +184,7 @@ TEST (AtomicFileWriter, ALinkThatLeadsNowhereChangesNothingAndSaysWhy)
         const auto link = folder / "Lead.hux";
         makeLink (link, c.to);
         makeLink (folder / "Other.hux", "Lead.hux");
+        ASSERT_EQ (::mkfifo ((folder / "Pipe").getFullPathName().toRawUTF8(), 0600), 0);
 
         for (const auto existing : { AtomicFileWriter::Existing::replace, AtomicFileWriter::Existing::keep })
         {
@@ -193,7 +195,9 @@ TEST (AtomicFileWriter, ALinkThatLeadsNowhereChangesNothingAndSaysWhy)
 
         EXPECT_EQ (linkText (link), c.to);
         EXPECT_EQ (linkText (folder / "Other.hux"), "Lead.hux");
-        EXPECT_EQ (folder.file.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 2) << "nothing created";
+        EXPECT_EQ (folder.file.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 3) << "nothing created";
+        struct stat pipe {};
+        EXPECT_TRUE (::lstat ((folder / "Pipe").getFullPathName().toRawUTF8(), &pipe) == 0 && S_ISFIFO (pipe.st_mode));
         EXPECT_EQ (hiddenNames (folder.file), juce::StringArray());
     }
 }
