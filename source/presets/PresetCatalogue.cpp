@@ -1,6 +1,8 @@
 #include "presets/PresetCatalogue.h"
 
 #include "presets/PresetNames.h"
+#include "processor/AtomicFileWriter.h"
+#include "processor/AtomicWriterTemporaries.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -66,8 +68,12 @@ juce::StringArray PresetCatalogue::listPresetIds (const juce::File& root, const 
             continue;
 
         for (const auto& file : childNames (root.getChildFile (folder), false))
-            if (file.endsWithIgnoreCase (extension) && ! isHidden (file))
+        {
+            if (isHidden (file))
+                AtomicWriterTemporaries::removeIfStale (root.getChildFile (folder).getChildFile (file));
+            else if (file.endsWithIgnoreCase (extension))
                 ids.add (folder + "/" + file.dropLastCharacters (extension.length()));
+        }
     }
 
     return ids;
@@ -79,6 +85,7 @@ void PresetCatalogue::scan (const juce::File& root, const juce::String& extensio
     ungroupedEntries.clear();
     navigationOrder.clear();
     nameCounts.clear();
+    problem = AtomicFileWriter::whyNotAFolder (root);
 
     if (root.isDirectory())
     {

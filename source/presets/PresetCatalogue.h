@@ -28,12 +28,12 @@ public:
 
     /** "Folder/Name" of every file directly inside a direct sub-folder of root whose name ends
         with extension (ignoring case); files in the root itself and deeper are not listed, nor
-        hidden files and folders (a name beginning with a dot: among them the temporary files
-        of a save that never finished). */
+        hidden files and folders (a name beginning with a dot). Among the hidden files, the
+        stale temporary files of saves that never finished are removed. */
     static juce::StringArray listPresetIds (const juce::File& root, const juce::String& extension);
 
     /** Rebuilds the list from the root folder; a missing root or an empty list gives the one
-        entry "Factory/Default". */
+        entry "Factory/Default", and so does a root that is no folder, which problem names. */
     void scan (const juce::File& root, const juce::String& extension, const juce::String& separator, const IsFactory& isFactory);
 
     /** The folders other than User: Factory (in any case) first, then natural order. */
@@ -54,6 +54,8 @@ public:
     std::map<juce::String, std::vector<PresetEntry>> folderGroups; // keyed by folder name as found
     std::vector<PresetEntry> ungroupedEntries;
     std::vector<PresetEntry> navigationOrder;
+    /** Why the root could not be listed ("\"Presets\" is a file, not a folder."), or empty. */
+    juce::String problem;
 
 private:
     std::unordered_map<juce::String, int> nameCounts; // by upper-case name

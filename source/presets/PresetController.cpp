@@ -347,6 +347,9 @@ std::vector<Controller::PopupRow> Controller::buildPopupRows() const
 {
     std::vector<PopupRow> rows;
 
+    if (catalogue.problem.isNotEmpty())
+        rows.push_back ({ PopupRow::notice, {}, catalogue.problem, false });
+
     // One entry at most is ticked: the one previous and next step from.
     const auto currentIndex = catalogue.indexOf (currentId);
     const auto currentEntryId = currentIndex >= 0 ? catalogue.navigationOrder[(size_t) currentIndex].id : juce::String();

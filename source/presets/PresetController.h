@@ -75,12 +75,13 @@ public:
             saveCommand = 3,
             deleteCommand = 4,
             selectUserIrsCommand = 5,
-            reloadDefaultIrsCommand = 6
+            reloadDefaultIrsCommand = 6,
+            notice = 7 // why the presets could not be listed; does nothing
         };
 
         int kind = presetEntry;
         juce::String id;    // header: the folder key; entry: the preset id
-        juce::String label; // header: the folder name as shown; entry: the preset's label
+        juce::String label; // header: the folder name as shown; entry: the preset's label; notice: its sentence
         bool current = false;
     };
 
@@ -176,7 +177,8 @@ public:
 
     /** Asks for a name (the current user preset's, else "My Preset") and saves under it; the
         prompt says what it would change in the typed name, and refuses (staying open) a name
-        that cleans to nothing, a device name of Windows or one over 64 characters. */
+        that cleans to nothing, a hidden file's name, a device name of Windows, one over 64
+        characters or one too long for a file name. */
     void showSaveDialog();
 
     /** Cleans a typed name and saves the current sound as "User/<name>", asking before it
@@ -219,7 +221,8 @@ public:
         listed presets share the name. */
     juce::String popupRowLabel (const Entry& entry) const;
 
-    /** The rows the popup shows for the current list. */
+    /** The rows the popup shows for the current list: first a notice when the preset folder
+        could not be listed. */
     std::vector<PopupRow> buildPopupRows() const;
 
     //==============================================================================

@@ -1,5 +1,8 @@
 #include "presets/PresetNames.h"
 
+#include "processor/AtomicFileWriter.h"
+#include "processor/PresetFolders.h"
+
 namespace huxDSP::presets
 {
 namespace
@@ -38,6 +41,28 @@ juce::String trimWhiteSpace (const juce::String& text)
 bool isUnusable (const juce::String& name)
 {
     return name.isEmpty() || name == "." || name == "..";
+}
+
+// The preset list skips hidden files.
+bool isHidden (const juce::String& name)
+{
+    return name.startsWithChar ('.');
+}
+
+bool fitsFileName (const juce::String& name)
+{
+    return AtomicFileWriter::fitsFileName (name + PresetFolders::fileExtension);
+}
+
+/** How many characters must go from the end of name before its file name fits. */
+int charactersBeyondFileName (const juce::String& name)
+{
+    auto count = 0;
+
+    while (count < name.length() && ! fitsFileName (name.dropLastCharacters (count)))
+        ++count;
+
+    return count;
 }
 
 bool isReservedDeviceName (const juce::String& name)
@@ -124,12 +149,13 @@ juce::String sanitisePresetName (const juce::String& text)
 {
     auto cleaned = cleanName (text);
 
-    if (isUnusable (cleaned) || isReservedDeviceName (cleaned))
+    if (isUnusable (cleaned) || isHidden (cleaned) || isReservedDeviceName (cleaned))
         return {};
 
     if (cleaned.length() > maxNameLength)
         cleaned = cleaned.substring (0, maxNameLength).trim();
 
+    cleaned = cleaned.dropLastCharacters (charactersBeyondFileName (cleaned)).trim();
     return isUnusable (cleaned) ? juce::String() : cleaned;
 }
 
@@ -144,12 +170,19 @@ PresetNameCheck checkTypedPresetName (const juce::String& text)
     if (isUnusable (cleaned))
         return { {}, quoteName (typed) + " cannot name a file: use letters or digits." };
 
+    if (isHidden (cleaned))
+        return { {}, "A name cannot begin with a dot: the file would be hidden." };
+
     // Presets travel between computers as files: one of these names could not be copied to Windows.
     if (isReservedDeviceName (cleaned))
         return { {}, quoteName (cleaned.upToFirstOccurrenceOf (".", false, false).trim()) + " names a device on Windows and cannot name a preset." };
 
     if (cleaned.length() > maxNameLength)
         return { {}, "A name holds at most " + juce::String (maxNameLength) + " characters: this one has " + juce::String (cleaned.length()) + "." };
+
+    // An emoji takes four bytes of a file name's 255.
+    if (const auto beyond = charactersBeyondFileName (cleaned); beyond > 0)
+        return { {}, "This name is too long for a file: remove " + juce::String (beyond) + (beyond == 1 ? " character." : " characters.") };
 
     const auto asTyped = typed.endsWithIgnoreCase (".hux") ? trimWhiteSpace (typed.dropLastCharacters (4)) : typed;
 

@@ -20,8 +20,9 @@ std::optional<PresetIdParts> splitPresetId (const juce::String& id, const juce::
 
 /** The name a typed text is saved under, or an empty String when it cannot name a preset file:
     ".hux" and blanks at the ends go, characters that file systems reserve and every kind of
-    white space become one blank, trailing dots go, device names (CON, COM1...) are refused,
-    and at most 64 characters are kept. */
+    white space become one blank, trailing dots go, device names (CON, COM1...) and names of
+    hidden files (a leading dot) are refused, and at most 64 characters are kept, fewer when
+    the file name would not fit (AtomicFileWriter::fitsFileName). */
 juce::String sanitisePresetName (const juce::String& text);
 
 /** What the save prompt makes of a typed text: the name it saves under, and what to tell the
@@ -33,9 +34,9 @@ struct PresetNameCheck
     juce::String remark; // why it is refused, or how it was changed
 };
 
-/** Refuses a text that cleans to nothing, a device name of Windows and a name longer than 64
-    characters, each with its reason; otherwise the name is sanitisePresetName's, with a remark
-    when cleaning changed it. */
+/** Refuses a text that cleans to nothing, a name of a hidden file, a device name of Windows, a
+    name longer than 64 characters and one whose file name would not fit, each with its reason;
+    otherwise the name is sanitisePresetName's, with a remark when cleaning changed it. */
 PresetNameCheck checkTypedPresetName (const juce::String& text);
 
 /** The text between typographic double quotes, as the editor's notices name files. */

@@ -1,5 +1,6 @@
 #include "presets/PresetPopup.h"
 
+#include "presets/DialogColours.h"
 #include "presets/PopupCallOut.h"
 #include "presets/PopupPainting.h"
 #include "presets/PresetBar.h"
@@ -10,6 +11,7 @@ namespace huxDSP::presets
 namespace
 {
 constexpr float rowFontHeight = 18.0f;
+constexpr float noticeFontHeight = 15.0f;
 
 bool isPlainKey (const juce::KeyPress& key)
 {
@@ -196,6 +198,7 @@ void Controller::Popup::activateRow (int rowIndex)
         break;
 
     case PopupRow::separator:
+    case PopupRow::notice:
         listBox.deselectAllRows();
         break;
 
@@ -290,12 +293,12 @@ void Controller::Popup::paintListBoxItem (int rowNumber, juce::Graphics& g, int 
         return;
 
     const auto& row = visibleRows[(size_t) rowNumber];
-    const auto isCommand = row.kind >= PopupRow::saveCommand;
+    const auto isCommand = row.kind >= PopupRow::saveCommand && row.kind <= PopupRow::reloadDefaultIrsCommand;
     const auto selectedCommand = rowIsSelected && isCommand && (row.kind != PopupRow::deleteCommand || deleteEnabled);
 
     if ((row.kind == PopupRow::presetEntry && row.current) || selectedCommand)
         fillPopupRowBackground (g, width, height, style.rowSelected);
-    else if (rowNumber == listBox.getHoveredRow() && row.kind != PopupRow::folderHeader && row.kind != PopupRow::separator)
+    else if (rowNumber == listBox.getHoveredRow() && (row.kind == PopupRow::presetEntry || isCommand))
         fillPopupRowBackground (g, width, height, style.rowHover.withAlpha ((juce::uint8) 0xd9));
 
     const auto u = juce::jmax (0, width - 20);
@@ -324,6 +327,12 @@ void Controller::Popup::paintListBoxItem (int rowNumber, juce::Graphics& g, int 
         {
             g.drawText ("       " + row.label, 10, 0, u, height, juce::Justification::centredLeft, true);
         }
+        break;
+
+    case PopupRow::notice:
+        g.setColour (DialogColours::accent);
+        g.setFont (getMontserratMediumFont (noticeFontHeight));
+        g.drawFittedText (row.label, 10, 0, u, height, juce::Justification::centredLeft, 2, 0.9f);
         break;
 
     case PopupRow::separator:

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -101,57 +103,131 @@ std::optional<juce::MemoryBlock> bytesOf (const juce::File& file)
     return bytes;
 }
 
-class FileWriters : public ::testing::TestWithParam<WriterCase>
+/** What one write did, under a file size limit, to its target as it was before. */
+struct LimitedWrite
 {
+    juce::String reason;
+    std::optional<juce::MemoryBlock> before, after;
 };
 
-TEST_P (FileWriters, WriteWholeWhenTheFileFitsAndElseKeepTheOldBytesAndSayWhy)
+/** The size of the file the writer writes when nothing limits it. */
+juce::int64 unlimitedSize (const WriterCase& writerCase)
 {
-    juce::int64 size = 0;
-    {
-        TemporaryHome home;
-        auto writer = GetParam().make();
-        ASSERT_EQ (writer->write(), "");
-        size = writer->target().getSize();
-    }
+    TemporaryHome home;
+    auto writer = writerCase.make();
+    EXPECT_EQ (writer->write(), "");
+    return writer->target().getSize();
+}
+
+/** Writes in a fresh home with files limited to half the new file's size, one byte short of it,
+    its size and one byte more, and checks the outcome and that no temporary file is left in
+    folder (the target's own when it gives none); arrange runs before each write. */
+void writeUnderLimits (const WriterCase& writerCase,
+                       const std::function<juce::File (Writer&)>& arrange,
+                       const std::function<void (const LimitedWrite&)>& check)
+{
+    const auto size = unlimitedSize (writerCase);
     ASSERT_GT (size, 1);
 
     for (const auto limit : { size / 2, size - 1, size, size + 1 })
     {
         SCOPED_TRACE ("files limited to " + juce::String (limit) + " bytes, the new file has " + juce::String (size));
         TemporaryHome home;
-        auto writer = GetParam().make();
-        const auto before = bytesOf (writer->target());
+        auto writer = writerCase.make();
+        const auto folder = arrange != nullptr ? arrange (*writer) : writer->target().getParentDirectory();
+        LimitedWrite written;
+        written.before = bytesOf (writer->target());
 
-        juce::String reason;
         {
             ScopedFileSizeLimit fileSizeLimit (limit);
-            reason = writer->write();
+            written.reason = writer->write();
         }
+
+        written.after = bytesOf (writer->target());
 
         if (limit >= size)
         {
-            EXPECT_EQ (reason, "");
+            EXPECT_EQ (written.reason, "");
             EXPECT_EQ (writer->target().getSize(), size);
         }
         else
         {
-            EXPECT_EQ (reason, GetParam().reason);
-            EXPECT_EQ (bytesOf (writer->target()), before) << "the old file stays byte for byte";
+            EXPECT_EQ (written.reason, writerCase.reason);
+            EXPECT_EQ (written.after, written.before) << "the old file stays byte for byte";
         }
 
-        const auto leftovers = writer->target().getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*");
-        EXPECT_TRUE (leftovers.isEmpty()) << "no temporary file is left: " << leftovers.getFirst().getFileName();
+        for (const auto& place : { folder, writer->target().getParentDirectory() })
+        {
+            const auto leftovers = place.findChildFiles (juce::File::findFiles, false, ".*");
+            EXPECT_TRUE (leftovers.isEmpty()) << "no temporary file is left: " << leftovers.getFirst().getFileName();
+        }
+
+        if (check != nullptr)
+            check (written);
     }
 }
+
+class FileWriters : public ::testing::TestWithParam<WriterCase>
+{
+};
+
+TEST_P (FileWriters, WriteWholeWhenTheFileFitsAndElseKeepTheOldBytesAndSayWhy)
+{
+    writeUnderLimits (GetParam(), {}, {});
+}
+
+/** The writers that replace a file of their own. */
+class FileWritersOverAnOldFile : public ::testing::TestWithParam<WriterCase>
+{
+};
+
+// The player keeps the file in a synced folder, private (0600), with a link in its place: a
+// write goes through the link into that file, which keeps its mode; a failed one changes none
+// of it.
+TEST_P (FileWritersOverAnOldFile, KeepTheLinkAndTheModeOfTheFileThePlayerLinkedTo)
+{
+    juce::File link, synced;
+    juce::String linkBefore;
+
+    const auto arrange = [&] (Writer& writer) {
+        link = writer.target();
+        synced = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Sync").getChildFile (link.getFileName());
+        synced.getParentDirectory().createDirectory();
+        EXPECT_TRUE (link.moveFileTo (synced));
+        EXPECT_TRUE (synced.createSymbolicLink (link, false));
+        EXPECT_EQ (::chmod (synced.getFullPathName().toRawUTF8(), 0600), 0);
+        linkBefore = link.getLinkedTarget().getFullPathName();
+        return synced.getParentDirectory();
+    };
+
+    writeUnderLimits (GetParam(), arrange, [&] (const LimitedWrite& written) {
+        EXPECT_TRUE (link.isSymbolicLink()) << "the link stays a link";
+        EXPECT_EQ (link.getLinkedTarget().getFullPathName(), linkBefore);
+        EXPECT_EQ (bytesOf (synced), written.after);
+        struct stat info {};
+        ASSERT_EQ (::stat (synced.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0600u);
+    });
+}
+
+const WriterCase presetOverwrite { "PresetOverwrite", [] { return std::make_unique<PresetStoreWriter> ("User/Lead", true); }, "The disk is full." };
+const WriterCase factoryPreset { "FactoryPreset", [] { return std::make_unique<FactoryPresetWriter>(); }, "failed" };
+const WriterCase standaloneSettings { "StandaloneSettings", [] { return std::make_unique<StandaloneSettingsWriter>(); }, "The disk is full." };
+const WriterCase editorSettings { "EditorSettings", [] { return std::make_unique<EditorSettingsWriter>(); }, "The disk is full." };
 
 INSTANTIATE_TEST_SUITE_P (
     Writers,
     FileWriters,
-    ::testing::Values (WriterCase { "PresetOverwrite", [] { return std::make_unique<PresetStoreWriter> ("User/Lead", true); }, "The disk is full." },
+    ::testing::Values (presetOverwrite,
                        WriterCase { "PresetNewName", [] { return std::make_unique<PresetStoreWriter> ("User/Lead", false); }, "The disk is full." },
-                       WriterCase { "FactoryPreset", [] { return std::make_unique<FactoryPresetWriter>(); }, "failed" },
-                       WriterCase { "StandaloneSettings", [] { return std::make_unique<StandaloneSettingsWriter>(); }, "The disk is full." },
-                       WriterCase { "EditorSettings", [] { return std::make_unique<EditorSettingsWriter>(); }, "The disk is full." }),
+                       factoryPreset,
+                       standaloneSettings,
+                       editorSettings),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P (
+    Writers,
+    FileWritersOverAnOldFile,
+    ::testing::Values (presetOverwrite, factoryPreset, standaloneSettings, editorSettings),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

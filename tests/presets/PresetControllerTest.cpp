@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using huxDSP::presets::Controller;
 
 namespace
@@ -257,6 +259,61 @@ TEST (PresetController, HiddenAndTemporaryFilesAreNotListed)
     ControllerFixture fixture ({ "Factory/Default", "User/Lead A", "User/.Lead A_temp83707c4", "Factory/.Default_temp1a2b3c", ".stash/x", "User/.hidden" });
     fixture.controller->reloadList();
     EXPECT_EQ (fixture.navigationIds(), juce::StringArray ({ "Factory/Default", "User/Lead A" }));
+}
+
+// The next scan after a killed save removes its temporary file once no writer has touched it
+// for an hour; one that a save may be writing stays.
+TEST (PresetController, AScanRemovesTheStaleTemporaryFilesOfKilledSaves)
+{
+    ControllerFixture fixture ({ "Factory/Default", "User/Lead" });
+    const auto user = fixture.store.getPresetRootFolder().getChildFile ("User");
+    const auto stale = user.getChildFile (".Lead_temp0123456789abcdef.hux");
+    const auto fresh = user.getChildFile (".Lead_tempfedcba9876543210.hux");
+    ASSERT_TRUE (stale.replaceWithText ("killed at fsync"));
+    ASSERT_TRUE (fresh.replaceWithText ("being written"));
+    ASSERT_TRUE (stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2)));
+
+    fixture.controller->reloadList();
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (fresh.exists());
+    EXPECT_EQ (fixture.navigationIds(), juce::StringArray ({ "Factory/Default", "User/Lead" }));
+}
+
+// Where the preset folder should be there is a file, or a link that leads round in a circle:
+// the menu says so above the Default it falls back to.
+TEST (PresetController, APresetFolderThatCannotBeListedIsToldInTheMenu)
+{
+    const auto loop = [] (const juce::File& root) { return ::symlink (root.getFileName().toRawUTF8(), root.getFullPathName().toRawUTF8()) == 0; };
+    const auto file = [] (const juce::File& root) { return root.replaceWithText ("not a folder"); };
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File& root)> arrange;
+        juce::String notice; // "%" stands for the root's name
+    } cases[] = {
+        { "file", file, "\"%\" is a file, not a folder." },
+        { "loop", loop, "The folder \"%\" cannot be reached: its link leads round in a circle." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ControllerFixture fixture;
+        const auto root = fixture.store.getPresetRootFolder();
+        ASSERT_TRUE (root.deleteRecursively());
+        ASSERT_TRUE (c.arrange (root));
+        fixture.controller->reloadList();
+
+        const auto rows = fixture.controller->buildPopupRows();
+        juce::StringArray labels;
+        for (const auto& row : rows)
+            labels.add (row.label);
+        juce::StringArray expected ({ "FACTORY", "Default", "USER", "", "Save Preset", "Delete Current Preset" });
+        expected.insert (0, c.notice.replace ("%", root.getFileName()));
+        EXPECT_EQ (labels, expected);
+        EXPECT_EQ (rows.front().kind, Controller::PopupRow::notice);
+        ::unlink (root.getFullPathName().toRawUTF8());
+    }
 }
 
 TEST (PresetController, HooksRunAroundALoadAndTheFlashOverrideReplacesTheFlash)

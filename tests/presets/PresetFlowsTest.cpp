@@ -35,7 +35,7 @@ struct FlowCase
     const char* current;
     juce::StringArray steps; // "save", "delete", "text:<text>", "type:<text>" (then CONFIRM), "click:<button>", "twice:<button>"
     juce::StringArray dialogs;
-    const char* currentAfter;
+    juce::String currentAfter;
     juce::StringArray filesAfter; // "<id>=<contents>", or "<id>=" for a missing file
     bool refuseSaves = false;
     bool ignoresCase = false;
@@ -130,6 +130,9 @@ const juce::String seventy = juce::String::repeatedString ("b", 70);
 const juce::String open (juce::CharPointer_UTF8 ("\xe2\x80\x9c"));
 const juce::String close (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
 const juce::StringArray basics { "Factory/Default", "User/Crunch", "Zed/x" };
+const juce::String emoji (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"));
+const juce::String longestEmojiName = juce::String::repeatedString (emoji, 62) + "ab"; // "ab.hux" ends 255 bytes
+const juce::String tooLongEmojiName = juce::String::repeatedString (emoji, 63);       // 256 bytes with ".hux"
 
 INSTANTIATE_TEST_SUITE_P (
     PresetController,
@@ -142,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P (
         FlowCase { "DeviceNameWarningGoesOnceTheNameIsValid", basics, "Factory/Default", { "save", "text:Con", "text:Con2", "click:CONFIRM" }, { promptMine, refused ("Con", open + "Con" + close + " names a device on Windows and cannot name a preset."), "Save Preset: Enter a name for the new preset [Con2]" }, "User/Con2", { "User/Con2=saved User/Con2" } },
         FlowCase { "ChangedCharactersAreToldBeforeSaving", basics, "Factory/Default", { "save", "text:AC/DC: Back", "click:CONFIRM" }, { promptMine, refused ("AC/DC: Back", "Will be saved as " + open + "AC DC Back" + close + ": a file name cannot hold / or :.") }, "User/AC DC Back", { "User/AC DC Back=saved User/AC DC Back" } },
         FlowCase { "TooLongIsRefusedWithItsLength", basics, "Factory/Default", { "save", "type:" + seventy }, { promptMine, refused (seventy, "A name holds at most 64 characters: this one has 70.") }, "Factory/Default", { "User/" + seventy.substring (0, 64) + "=" } },
+        FlowCase { "LeadingDotIsRefused", basics, "Factory/Default", { "save", "type:.Lead", "click:CANCEL" }, { promptMine, refused (".Lead", "A name cannot begin with a dot: the file would be hidden.") }, "Factory/Default", { "User/.Lead=" } },
+        FlowCase { "TheLongestFileNameSaves", basics, "Factory/Default", { "save", "type:" + longestEmojiName }, { promptMine }, "User/" + longestEmojiName, { "User/" + longestEmojiName + "=saved User/" + longestEmojiName } },
+        FlowCase { "ANameLongerThanAFileHoldsIsRefused", basics, "Factory/Default", { "save", "type:" + tooLongEmojiName }, { promptMine, refused (tooLongEmojiName, "This name is too long for a file: remove 1 character.") }, "Factory/Default", {} },
         FlowCase { "ExtensionTypedOverwritesAfterAsking", basics, "User/Crunch", { "save", "type:Crunch.hux", "click:OK" }, { promptCrunch, "Overwrite Preset?: A preset called \"Crunch\" already exists. Overwrite it?" }, "User/Crunch", { "User/Crunch=saved User/Crunch" } },
         FlowCase { "OtherCaseIsANewPresetWhereCaseCounts", basics, "Factory/Default", { "save", "type:crunch" }, { promptMine }, "User/crunch", { "User/crunch=saved User/crunch", "User/Crunch=preset" } },
         FlowCase { "OtherCaseOverwritesWhereCaseIsIgnored", basics, "Factory/Default", { "save", "type:crunch", "click:OK" }, { promptMine, "Overwrite Preset?: A preset called \"crunch\" already exists. Overwrite it?" }, "User/crunch", { "User/Crunch=saved User/crunch" }, false, true },

@@ -9,6 +9,13 @@ using huxDSP::presets::splitPresetId;
 
 namespace
 {
+const juce::String emoji (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8")); // 4 bytes in a file name
+
+juce::String emojis (int count)
+{
+    return juce::String::repeatedString (emoji, count);
+}
+
 TEST (PresetNames, SanitiserCleansTypedNamesAndRefusesUnusableOnes)
 {
     const auto seventy = juce::String::repeatedString ("a", 63) + " bcdefg";
@@ -31,6 +38,10 @@ TEST (PresetNames, SanitiserCleansTypedNamesAndRefusesUnusableOnes)
         { "Mr. X", "Mr. X" },
         { seventy, juce::String::repeatedString ("a", 63) },
         { juce::String::repeatedString ("b", 70), juce::String::repeatedString ("b", 64) },
+        { ".Lead", "" },
+        { "/.Lead", "" },
+        { emojis (58), emojis (58) },
+        { emojis (64), emojis (62) }, // as many as the file name holds
     };
 
     for (const auto& c : cases)
@@ -60,6 +71,16 @@ TEST (PresetNames, TheCheckOfATypedNameSaysWhatItRefusesOrChanges)
         { "LPT10", "LPT10", "" },
         { juce::String::repeatedString ("b", 64), juce::String::repeatedString ("b", 64), "" },
         { juce::String::repeatedString ("b", 70), "", "A name holds at most 64 characters: this one has 70." },
+        // The menu never lists a hidden file.
+        { ".Lead", "", "A name cannot begin with a dot: the file would be hidden." },
+        { "..Lead", "", "A name cannot begin with a dot: the file would be hidden." },
+        { " /.Lead", "", "A name cannot begin with a dot: the file would be hidden." },
+        // A file name holds 255 bytes: an emoji takes four of them.
+        { emojis (58), emojis (58), "" },
+        { emojis (62) + "ab", emojis (62) + "ab", "" },
+        { emojis (63) + "a", "", "This name is too long for a file: remove 2 characters." },
+        { emojis (63), "", "This name is too long for a file: remove 1 character." },
+        { emojis (64), "", "This name is too long for a file: remove 2 characters." },
     };
 
     for (const auto& c : cases)

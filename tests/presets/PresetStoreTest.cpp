@@ -157,6 +157,41 @@ TEST (PresetStore, SavingLeavesAnExistingPresetAloneUnlessToldToOverwrite)
     EXPECT_TRUE (fixture.store.savePreset ("Brand New/Lead", false).wasWritten()) << "a missing folder is created";
 }
 
+// What stands in the way of the preset's folder is named, and left as it is.
+TEST (PresetStore, ASaveThatFindsNoFolderSaysWhatIsInItsWay)
+{
+    const struct
+    {
+        const char* inTheWay; // relative to the folder that holds the root
+        bool loop;            // a link to itself, else a file
+        juce::String reason;
+    } cases[] = {
+        { "Presets", false, "\"Presets\" is a file, not a folder." },
+        { "Presets/User", false, "\"User\" is a file, not a folder." },
+        { "Presets", true, "The folder \"Presets\" cannot be reached: its link leads round in a circle." },
+        { "Presets/User", true, "The folder \"User\" cannot be reached: its link leads round in a circle." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.inTheWay) + (c.loop ? " loops" : " is a file"));
+        StoreFixture fixture;
+        const auto inTheWay = fixture.root().getParentDirectory().getChildFile (c.inTheWay);
+        fixture.root().deleteRecursively();
+        inTheWay.getParentDirectory().createDirectory();
+
+        if (c.loop)
+            ASSERT_EQ (::symlink (inTheWay.getFileName().toRawUTF8(), inTheWay.getFullPathName().toRawUTF8()), 0);
+        else
+            ASSERT_TRUE (inTheWay.replaceWithText ("in the way"));
+
+        const auto result = fixture.store.savePreset ("User/Lead", false);
+        EXPECT_EQ (result.outcome, AtomicFileWriter::Result::Outcome::failed);
+        EXPECT_EQ (result.reason, c.reason);
+        EXPECT_EQ (c.loop ? inTheWay.isSymbolicLink() : inTheWay.loadFileAsString() == "in the way", true) << "left as it was";
+    }
+}
+
 TEST (PresetStore, ASavedPresetCarriesNoEditorOrDeveloperStateAndTheBankLast)
 {
     StoreFixture fixture;
