@@ -1,5 +1,6 @@
 #include "HuxStandalonePluginHolder.h"
 
+#include "QuietJackLibrary.h"
 #include "StandaloneSettingsKeys.h"
 #include "processor/ParameterIds.h"
 
@@ -10,6 +11,7 @@ HuxStandalonePluginHolder::HuxStandalonePluginHolder (PropertySet* settingsToUse
                                                       const DeviceTypeInstaller& installDeviceTypes)
     : settings (settingsToUse)
 {
+    quietJackLibrary();
     shouldMuteInput.addListener (this);
     shouldMuteInput = true;
 
