@@ -296,6 +296,8 @@ const Shot shots[] = {
          for (const auto* name : { "Warm", "Amber", "Big Lead" })
              presets.savePresetAs (name);
          presets.showPresetPopup();
+         const auto fadedIn = juce::Time::getMillisecondCounter() + 300; // the menu's fade
+         pumpUntil ([fadedIn] { return juce::Time::getMillisecondCounter() >= fadedIn; });
      } },
     // The player saves "Lead" on a disk that is full after its first kilobyte.
     { "editor-preset-save-failed.png", [] (HuxStandaloneWindow& window) {
