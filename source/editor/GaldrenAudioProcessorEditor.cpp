@@ -409,10 +409,11 @@ void GaldrenAudioProcessorEditor::wireKnobHover (InteractiveSlider& knob)
 //==============================================================================
 void GaldrenAudioProcessorEditor::updateMonoStereoButton()
 {
-    const auto enabled = processor.getTotalNumInputChannels() >= 2 && processor.getTotalNumOutputChannels() >= 2;
+    const auto stereoLayout = processor.getTotalNumInputChannels() >= 2 && processor.getTotalNumOutputChannels() >= 2;
     const auto* mode = processor.valueTreeState.getRawParameterValue ("monoStereoMode");
-    const auto stereo = enabled && mode != nullptr && (int) mode->load() == 1;
-    monoStereoButton.setEnabled (enabled);
+    const auto stereo = stereoLayout && mode != nullptr && (int) mode->load() == 1;
+    // While no audio runs (a program without a device) the choice shows but cannot be made.
+    monoStereoButton.setEnabled (stereoLayout && processor.isPrepared());
     monoStereoButton.setToggleState (stereo, juce::dontSendNotification);
     monoStereoButton.setButtonText (stereo ? "S" : "M");
 }
@@ -569,10 +570,12 @@ void GaldrenAudioProcessorEditor::checkBusLayoutChange()
 {
     const auto inputs = processor.getTotalNumInputChannels();
     const auto outputs = processor.getTotalNumOutputChannels();
-    if (inputs == lastInputChannels && outputs == lastOutputChannels)
+    const auto prepared = processor.isPrepared();
+    if (inputs == lastInputChannels && outputs == lastOutputChannels && prepared == lastPrepared)
         return;
     lastInputChannels = inputs;
     lastOutputChannels = outputs;
+    lastPrepared = prepared;
     sfxView->updateDelayStereoModeDisplay();
     sfxView->resized();
     updateMonoStereoButton();
@@ -757,6 +760,12 @@ bool GaldrenAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     // While a dialog or a menu is open no shortcut acts, whichever component has the focus.
     if (isDialogOrMenuOpen())
         return true;
+
+    if (infoCard != nullptr && key == juce::KeyPress::escapeKey)
+    {
+        toggleInfoCard();
+        return true;
+    }
 
     const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());
     const auto shortcuts = getUiShortcutsEnabled (processor.valueTreeState.state);

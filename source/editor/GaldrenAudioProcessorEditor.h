@@ -160,6 +160,7 @@ private:
 
     std::unique_ptr<OverlayClickCatcher> tunerCatcher, infoCardCatcher;
     int lastInputChannels = -1, lastOutputChannels = -1;
+    bool lastPrepared = false;
     GaldrenAudioProcessor& processor;
 
     juce::Image backgroundImage, backgroundCache;

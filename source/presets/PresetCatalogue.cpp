@@ -15,9 +15,11 @@ const PresetEntry defaultEntry { "Factory/Default", "Default", true };
 
 void sortNaturally (std::vector<PresetEntry>& entries, juce::String PresetEntry::*key)
 {
-    std::stable_sort (entries.begin(), entries.end(), [key] (const PresetEntry& a, const PresetEntry& b) {
-        return comparePresetNames (a.*key, b.*key) < 0;
-    });
+    const auto before = [key] (const PresetEntry& a, const PresetEntry& b) { return comparePresetNames (a.*key, b.*key) < 0; };
+
+    // A folder's own group comes sorted: the popup of thousands of presets opens at once.
+    if (! std::is_sorted (entries.begin(), entries.end(), before))
+        std::stable_sort (entries.begin(), entries.end(), before);
 }
 
 void append (std::vector<PresetEntry>& to, const std::vector<PresetEntry>& from)
@@ -126,14 +128,10 @@ void PresetCatalogue::scan (const juce::File& root, const juce::String& extensio
         if (i == 0 && hasFactoryFolder)
             append (navigationOrder, ungroupedFactory);
 
-        append (navigationOrder, folderGroups[folders[i]]);
+        append (navigationOrder, entriesOfFolder (folders[i]));
     }
 
-    // Every folder named "User" in any case: a case-sensitive file system may hold two.
-    for (const auto& [folder, entries] : folderGroups)
-        if (folder.equalsIgnoreCase ("User"))
-            append (navigationOrder, entries);
-
+    append (navigationOrder, entriesOfFolder ("User"));
     append (navigationOrder, ungroupedOther);
 
     if (navigationOrder.empty())
@@ -151,8 +149,9 @@ juce::StringArray PresetCatalogue::getFolderOrder() const
 {
     juce::StringArray folders;
 
+    // A case-sensitive file system may hold "Rock" beside "rock": one folder here.
     for (const auto& [folder, entries] : folderGroups)
-        if (! folder.equalsIgnoreCase ("User"))
+        if (! folder.equalsIgnoreCase ("User") && ! folders.contains (folder, true))
             folders.add (folder);
 
     std::stable_sort (folders.begin(), folders.end(), [] (const juce::String& a, const juce::String& b) { return compareFolderNames (a, b) < 0; });
@@ -167,6 +166,18 @@ juce::StringArray PresetCatalogue::getFolderOrder() const
     }
 
     return folders;
+}
+
+std::vector<PresetEntry> PresetCatalogue::entriesOfFolder (const juce::String& name) const
+{
+    std::vector<PresetEntry> entries;
+
+    for (const auto& [folder, group] : folderGroups)
+        if (folder.equalsIgnoreCase (name))
+            append (entries, group);
+
+    sortNaturally (entries, &PresetEntry::name);
+    return entries;
 }
 
 const std::vector<PresetEntry>* PresetCatalogue::findGroup (const juce::String& name) const

@@ -18,8 +18,9 @@ struct PresetEntry
 };
 
 /** The presets found one folder level below the preset root, grouped by folder and in the order
-    that previous and next step through: Factory first, the other folders in natural order,
-    User (in any case) last, then the presets without a folder. Message thread.
+    that previous and next step through and the popup lists: Factory first, the other folders in
+    natural order, User last, then the presets without a folder; inside a folder (all folders of
+    its name in any case together) by name in natural order. Message thread.
 */
 class PresetCatalogue
 {
@@ -36,8 +37,12 @@ public:
         entry "Factory/Default", and so does a root that is no folder, which problem names. */
     void scan (const juce::File& root, const juce::String& extension, const juce::String& separator, const IsFactory& isFactory);
 
-    /** The folders other than User: Factory (in any case) first, then natural order. */
+    /** The folders other than User, one name for the folders that differ only in case: Factory
+        (in any case) first, then natural order. */
     juce::StringArray getFolderOrder() const;
+
+    /** The presets of every folder named name ignoring case, by name in natural order. */
+    std::vector<PresetEntry> entriesOfFolder (const juce::String& name) const;
 
     /** The group of the first folder equal to name ignoring case, or null. */
     const std::vector<PresetEntry>* findGroup (const juce::String& name) const;

@@ -9,7 +9,6 @@
 #include "ui/lookandfeel/UiClock.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace huxDSP::presets
 {
@@ -34,26 +33,6 @@ void run (const std::function<void()>& hook)
         hook();
 }
 
-bool labelBefore (const Controller::PopupRow& a, const Controller::PopupRow& b)
-{
-    return comparePresetNames (a.label, b.label) < 0;
-}
-
-/** The rows of both lists ordered by label, as a stable sort of named after plain would order
-    them. The rows labelled by their name alone come in the catalogue's order, by name: they
-    need no sort unless the section joins several folders. */
-std::vector<Controller::PopupRow> mergeByLabel (std::vector<Controller::PopupRow> plain, std::vector<Controller::PopupRow> named)
-{
-    if (! std::is_sorted (plain.begin(), plain.end(), labelBefore))
-        std::stable_sort (plain.begin(), plain.end(), labelBefore);
-
-    std::stable_sort (named.begin(), named.end(), labelBefore);
-
-    std::vector<Controller::PopupRow> rows;
-    rows.reserve (plain.size() + named.size());
-    std::merge (plain.begin(), plain.end(), named.begin(), named.end(), std::back_inserter (rows), labelBefore);
-    return rows;
-}
 } // namespace
 
 Controller::Controller (Provider& storeProvider, juce::Component& hostComponent, const Style& initialStyle, const Options& initialOptions)
@@ -353,28 +332,25 @@ std::vector<Controller::PopupRow> Controller::buildPopupRows() const
     // One entry at most is ticked: the one previous and next step from.
     const auto currentIndex = catalogue.indexOf (currentId);
     const auto currentEntryId = currentIndex >= 0 ? catalogue.navigationOrder[(size_t) currentIndex].id : juce::String();
-    const auto addEntry = [this, &currentEntryId] (const Entry& entry, std::vector<PopupRow>& plain, std::vector<PopupRow>& named) {
-        PopupRow row { PopupRow::presetEntry, entry.id, popupRowLabel (entry), entry.id == currentEntryId };
-        (row.label == entry.name ? plain : named).push_back (std::move (row));
+    const auto addEntry = [this, &rows, &currentEntryId] (const Entry& entry) {
+        rows.push_back ({ PopupRow::presetEntry, entry.id, popupRowLabel (entry), entry.id == currentEntryId });
     };
 
-    // A section holds every folder whose name matches ignoring case: a case-sensitive file
-    // system may hold both "User" and "user".
+    // In the order previous and next step through. A section holds every folder whose name
+    // matches ignoring case: a case-sensitive file system may hold both "User" and "user".
     const auto addSection = [&] (const juce::String& folder, bool withUngroupedFactory, bool withUngroupedOther) {
-        std::vector<PopupRow> plain, named;
+        rows.push_back ({ PopupRow::folderHeader, folder, folder.toUpperCase(), false });
 
         for (const auto& entry : catalogue.ungroupedEntries)
-            if ((entry.isFactory && withUngroupedFactory) || (! entry.isFactory && withUngroupedOther))
-                addEntry (entry, plain, named);
+            if (entry.isFactory && withUngroupedFactory)
+                addEntry (entry);
 
-        for (const auto& [name, group] : catalogue.folderGroups)
-            if (name.equalsIgnoreCase (folder))
-                for (const auto& entry : group)
-                    addEntry (entry, plain, named);
+        for (const auto& entry : catalogue.entriesOfFolder (folder))
+            addEntry (entry);
 
-        const auto entries = mergeByLabel (std::move (plain), std::move (named));
-        rows.push_back ({ PopupRow::folderHeader, folder, folder.toUpperCase(), false });
-        rows.insert (rows.end(), entries.begin(), entries.end());
+        for (const auto& entry : catalogue.ungroupedEntries)
+            if (! entry.isFactory && withUngroupedOther)
+                addEntry (entry);
     };
 
     const auto hasUngroupedFactory = std::any_of (catalogue.ungroupedEntries.begin(), catalogue.ungroupedEntries.end(), [] (const Entry& e) { return e.isFactory; });
@@ -383,16 +359,9 @@ std::vector<Controller::PopupRow> Controller::buildPopupRows() const
     if (catalogue.findGroup ("Factory") != nullptr || hasUngroupedFactory)
         addSection (folders.isEmpty() || ! folders[0].equalsIgnoreCase ("Factory") ? juce::String ("Factory") : folders[0], true, false);
 
-    juce::StringArray shown;
-
     for (const auto& folder : folders)
-    {
-        if (folder.equalsIgnoreCase ("Factory") || shown.contains (folder, true))
-            continue;
-
-        addSection (folder, false, false);
-        shown.add (folder);
-    }
+        if (! folder.equalsIgnoreCase ("Factory"))
+            addSection (folder, false, false);
 
     addSection ("User", false, true);
 

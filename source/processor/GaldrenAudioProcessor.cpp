@@ -120,6 +120,7 @@ const juce::String GaldrenAudioProcessor::getProgramName (int)
 void GaldrenAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     prepareToPlayInternal (sampleRate, maximumExpectedSamplesPerBlock);
+    prepared = true;
 }
 
 void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximumBlockSize)
@@ -205,6 +206,7 @@ void GaldrenAudioProcessor::restartAfterReset()
 
 void GaldrenAudioProcessor::releaseResources()
 {
+    prepared = false;
     tuner.release();
 
     forEachChain ([] (AmpChain& chain) { chain.reset(); });

@@ -47,6 +47,8 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    /** Between prepareToPlay and releaseResources: audio can run. Any thread. */
+    bool isPrepared() const noexcept { return prepared.load(); }
     /** Forgets every tail and plays on as after prepare; from the next block on. Any thread. */
     void reset() override;
     using juce::AudioProcessor::processBlock;
@@ -307,6 +309,7 @@ private:
     juce::dsp::Gain<float> outputGainStage;
 
     double preparedSampleRate = 0.0;
+    std::atomic<bool> prepared { false };
     juce::dsp::ProcessSpec monoSpec {}, rackSpec {};
     juce::AudioBuffer<float> chainBuffer, stereoBuffer, auxBuffer;
     int preparedBlockSize = 0;

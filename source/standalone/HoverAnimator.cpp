@@ -11,7 +11,7 @@ HoverAnimator::HoverAnimator (Component& target)
 
 HoverAnimator::~HoverAnimator()
 {
-    stopTimer();
+    tick.reset();
     if (component != nullptr)
         component->removeMouseListener (this);
 }
@@ -31,14 +31,15 @@ void HoverAnimator::fadeTo (float target)
     from = current;
     to = target;
     fadeStartMs = UiClock::nowMs();
-    startTimer (16);
+    if (! tick.has_value())
+        tick.emplace ([this] { step(); });
 }
 
-void HoverAnimator::timerCallback()
+void HoverAnimator::step()
 {
     if (component == nullptr)
     {
-        stopTimer();
+        tick.reset();
         return;
     }
 
@@ -48,7 +49,7 @@ void HoverAnimator::timerCallback()
     component->repaint();
 
     if (t >= 1.0f)
-        stopTimer();
+        tick.reset();
 }
 
 HoverAnimatorHolder::HoverAnimatorHolder (Component& target)

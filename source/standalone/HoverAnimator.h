@@ -1,6 +1,10 @@
 #pragma once
 
+#include "processor/ProcessTick.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace juce::galdren_standalone
 {
@@ -18,10 +22,10 @@ inline constexpr const char* unavailable = "unavailable";          // bool: draw
 
 /** Fades one control's hover amount ("hux_hover_alpha") towards 1 when the mouse enters it and
     towards 0 when it leaves, over 150 ms of the UI clock from wherever the amount stands, so it
-    never jumps. Its 16 ms timer runs only while a fade does. Message thread. */
+    never jumps. It steps on the process's 16 ms tick, to which it subscribes only while a fade
+    runs. Message thread. */
 class HoverAnimator : public ReferenceCountedObject,
-                      public MouseListener,
-                      public Timer
+                      public MouseListener
 {
 public:
     explicit HoverAnimator (Component&);
@@ -29,7 +33,9 @@ public:
 
     void mouseEnter (const MouseEvent&) override;
     void mouseExit (const MouseEvent&) override;
-    void timerCallback() override;
+    /** One step of the fade; the tick runs it while the fade lasts. */
+    void step();
+    bool isFading() const noexcept { return tick.has_value(); }
 
     static constexpr int fadeMs = 150;
 
@@ -39,6 +45,7 @@ private:
     Component::SafePointer<Component> component;
     float current = 0.0f, from = 0.0f, to = 0.0f;
     uint32 fadeStartMs = 0;
+    std::optional<ProcessTick::Subscription> tick;
 };
 
 /** Keeps a control's HoverAnimator alive for as long as the control keeps the property that holds it. */

@@ -1,5 +1,6 @@
 #include "HuxStandalonePluginHolder.h"
 
+#include "QuietJackLibrary.h"
 #include "StandaloneSettingsKeys.h"
 #include "processor/GuardedXml.h"
 #include "processor/ParameterIds.h"
@@ -11,6 +12,7 @@ HuxStandalonePluginHolder::HuxStandalonePluginHolder (PropertySet* settingsToUse
                                                       const DeviceTypeInstaller& installDeviceTypes)
     : settings (settingsToUse)
 {
+    quietJackLibrary();
     shouldMuteInput.addListener (this);
     shouldMuteInput = true;
 

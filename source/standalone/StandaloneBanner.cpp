@@ -170,8 +170,7 @@ void StandaloneContent::Banner::updateMuteButton()
 
     muteButton.setToggleState (muted, dontSendNotification);
     muteButton.setButtonText (muted ? "MUTED" : "LIVE");
-    recordButton.setEnabled (! muted);
-    recordButton.getProperties().set (standaloneProperties::unavailable, ! isDeviceRunning() && ! isTakeRunning());
+    recordButton.getProperties().set (standaloneProperties::unavailable, muted || (! isDeviceRunning() && ! isTakeRunning()));
 
     for (auto* button : { &muteButton, &recordButton, &settingsButton })
         button->repaint();
@@ -241,16 +240,16 @@ void StandaloneContent::Banner::updateTimerState()
 {
     if (messagePhase != 0 || isTakeRunning() || dangerFading)
     {
-        if (! isTimerRunning())
-            startTimer (16);
+        if (! tick.has_value())
+            tick.emplace ([this] { step(); });
     }
     else
     {
-        stopTimer();
+        tick.reset();
     }
 }
 
-void StandaloneContent::Banner::timerCallback()
+void StandaloneContent::Banner::step()
 {
     const auto now = UiClock::nowMs();
     auto changed = false;

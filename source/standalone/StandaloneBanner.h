@@ -2,22 +2,25 @@
 
 #include "ButtonLookAndFeel.h"
 #include "StandaloneContent.h"
+#include "processor/ProcessTick.h"
+
+#include <optional>
 
 namespace juce::galdren_standalone
 {
 /** The 49-pixel bar above the editor: the input mute switch (LIVE/MUTED), REC/STOP with a
     blinking record indicator, SETTINGS and a message line that warns while the input is muted
     and announces each saved take. While the audio device is missing, the message line shows
-    the notice "NO AUDIO DEVICE" with the awaited device instead. While no device runs, REC looks
-    unavailable (as when disabled), though a click still reaches it, so that pressing it explains
-    why. It shows the holder's mute, recording, missing-device and device-running values and
+    the notice "NO AUDIO DEVICE" with the awaited device instead. While the input is muted or no
+    device runs, REC looks unavailable (as when disabled), though a click still reaches it, so
+    that pressing it explains why. It shows the holder's mute, recording, missing-device and device-running values and
     reports clicks through its three callbacks; it changes no audio state itself.
 
-    Its timer runs only while the indicator blinks, the REC button's danger colours fade (150 ms)
-    or a saved message shows (150 ms in, 1500 ms held, 150 ms out), on the UI clock. Message thread. */
+    It steps on the process's 16 ms tick, to which it subscribes only while the indicator blinks,
+    the REC button's danger colours fade (150 ms) or a saved message shows (150 ms in, 1500 ms
+    held, 150 ms out), on the UI clock. Message thread. */
 class StandaloneContent::Banner : public Component,
-                                  private Value::Listener,
-                                  private Timer
+                                  private Value::Listener
 {
 public:
     /** `missingDevice` names the awaited device ("name (driver)"), empty while none is;
@@ -38,9 +41,9 @@ public:
     void paintOverChildren (Graphics&) override;
     void resized() override;
 
-    /** One step of the animations; the timer runs it every 16 ms while anything moves. */
-    void timerCallback() override;
-    using Timer::isTimerRunning;
+    /** One step of the animations; the tick runs it while anything moves. */
+    void step();
+    bool isAnimating() const noexcept { return tick.has_value(); }
 
     TextButton muteButton, recordButton, settingsButton;
     Label messageLabel;
@@ -73,6 +76,8 @@ private:
     float dangerAlpha = 1.0f, dangerFrom = 1.0f, dangerTo = 1.0f;
     uint32 dangerFadeStart = 0;
     bool dangerFading = false;
+
+    std::optional<ProcessTick::Subscription> tick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Banner)
 };

@@ -49,8 +49,8 @@ void StandaloneContent::installBannerCallbacks()
     banner->onRecord = [this, &holder] {
         if (holder.recorder.isTakeRunning())
             holder.recorder.stopRecording (true, {});
-        else if (owner.hasValidRecordingsFolder())
-            owner.startRecordingFromUi (true);
+        else if (owner.hasValidRecordingsFolder() || (bool) holder.shouldMuteInput.getValue())
+            owner.startRecordingFromUi (true); // muted, the recorder says why it starts nothing
         else
             owner.chooseFolderAndRecord();
     };

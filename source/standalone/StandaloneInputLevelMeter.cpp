@@ -4,10 +4,9 @@
 
 namespace juce::galdren_standalone
 {
-StandaloneInputLevelMeter::StandaloneInputLevelMeter (AudioDeviceManager& deviceManager)
-    : levelGetter (deviceManager.getInputLevelGetter())
+StandaloneInputLevelMeter::StandaloneInputLevelMeter (AudioDeviceManager& manager)
+    : deviceManager (manager), levelGetter (manager.getInputLevelGetter())
 {
-    startTimer (50);
 }
 
 float StandaloneInputLevelMeter::shapeLevel (float value)
@@ -15,9 +14,17 @@ float StandaloneInputLevelMeter::shapeLevel (float value)
     return std::exp (std::log (jmax (value, 0.00001f)) / 3.0f);
 }
 
-void StandaloneInputLevelMeter::timerCallback()
+float StandaloneInputLevelMeter::readLevel() const
 {
-    const auto current = (float) levelGetter->getCurrentLevel();
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! device->isOpen() || ! device->isPlaying())
+        return 0.0f;
+    return (float) levelGetter->getCurrentLevel();
+}
+
+void StandaloneInputLevelMeter::refresh()
+{
+    const auto current = readLevel();
     if (std::abs (current - level) <= 0.005f)
         return;
 

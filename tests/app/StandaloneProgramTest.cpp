@@ -500,6 +500,31 @@ INSTANTIATE_TEST_SUITE_P (Starts,
                                              HeadlessStart { "LeftLive", false, "GALDREN: playing through system (JACK) at 48000 Hz, 256 samples." }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+// Without a JACK server, the JACK library's own messages (five lines for each look for the server)
+// stay out of the program's log: only the program's own words.
+TEST_F (StandaloneProgram, WithoutAJackServerTheJackLibraryKeepsQuiet)
+{
+    {
+        auto settings = readSettings();
+        settings->setValue (settingsKeys::preferredDriverType, "JACK");
+        ASSERT_TRUE (settings->save());
+    }
+
+    const juce::String server = std::getenv ("JACK_DEFAULT_SERVER");
+    setenv ("JACK_DEFAULT_SERVER", (server + "-absent").toRawUTF8(), 1);
+    auto program = startWithoutDisplay();
+    setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+
+    const auto log = [this] { return logFile().loadFileAsString(); };
+    // Said once the devices were looked for, JACK's among them.
+    ASSERT_TRUE (pollUntil ([&] { return log().contains ("GALDREN: no audio device to play through"); }, 60000)) << log();
+    for (const auto* noise : { "Cannot connect to server", "jack server is not running", "JackShmReadWritePtr" })
+        EXPECT_FALSE (log().contains (noise)) << log();
+
+    ::kill (program->getPid(), SIGINT);
+    EXPECT_TRUE (program->waitForExit (30000).has_value());
+}
+
 // A FIFO in place of the settings file and junk in the editor's: the program starts all the same,
 // says so on standard error without a display, keeps both files beside their names, and its
 // settings reach the file while it plays, so that a kill -9 loses none of them.

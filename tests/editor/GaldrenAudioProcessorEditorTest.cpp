@@ -141,10 +141,13 @@ TEST_F (HeadlessEditor, MonoStereoButtonFollowsTheBusLayoutAndWritesWithoutAGest
     EXPECT_FALSE (button.isEnabled());
     EXPECT_EQ (button.getButtonText(), "M");
 
-    // Two in, two out: a click on "M" chooses stereo.
+    // Two in, two out: a click on "M" chooses stereo, once audio can run.
     setPlain ("monoStereoMode", 0.0f);
     layout.getChannelSet (true, 0) = juce::AudioChannelSet::stereo();
     ASSERT_TRUE (processor.setBusesLayout (layout));
+    tick();
+    EXPECT_FALSE (button.isEnabled()) << "no audio runs";
+    processor.prepareToPlay (48000.0, 256);
     tick();
     ASSERT_TRUE (button.isEnabled());
     ASSERT_EQ (button.getButtonText(), "M");
@@ -155,6 +158,12 @@ TEST_F (HeadlessEditor, MonoStereoButtonFollowsTheBusLayoutAndWritesWithoutAGest
     EXPECT_EQ (raw ("monoStereoMode"), 1.0f);
     EXPECT_EQ (button.getButtonText(), "S");
     EXPECT_EQ (recorder.totalGestureBegins(), 0);
+
+    // The audio stops (a standalone program whose device went): the choice shows, greyed.
+    processor.releaseResources();
+    tick();
+    EXPECT_FALSE (button.isEnabled());
+    EXPECT_EQ (button.getButtonText(), "S");
 }
 
 // Right-click (or ctrl-click) bypasses a section and leaves the tab; a double-click shows the

@@ -63,13 +63,31 @@ TEST (PresetController, ListsFactoryFirstThenFoldersInNaturalOrderThenEveryUserF
     // A case-sensitive file system can hold "user" beside "User": both are the User group.
     fixture.store.addPresets ({ "user/Alpha", "alpha/b" });
     fixture.controller->reloadList();
-    EXPECT_EQ (fixture.navigationIds(), juce::StringArray ({ "Factory/Clean 2", "Factory/Clean 10", "Factory/Default", "alpha/b", "Gal/Lead", "Zed/x", "User/Mine", "user/Alpha" }));
+    EXPECT_EQ (fixture.navigationIds(), juce::StringArray ({ "Factory/Clean 2", "Factory/Clean 10", "Factory/Default", "alpha/b", "Gal/Lead", "Zed/x", "user/Alpha", "User/Mine" }));
 
     const auto rows = fixture.controller->buildPopupRows();
     juce::StringArray labels;
     for (const auto& row : rows)
         labels.add (row.label);
     EXPECT_EQ (labels, juce::StringArray ({ "FACTORY", "Clean 2", "Clean 10", "Default", "ALPHA", "b", "GAL", "Lead", "ZED", "x", "USER", "Alpha", "Mine", "", "Save Preset", "Delete Current Preset" }));
+}
+
+// The popup lists the presets in the order previous and next step through them: inside a folder
+// by name, a name that another folder shares too ("User • Clean" is Clean), and the folders that
+// differ only in case together.
+TEST (PresetController, ThePopupListsThePresetsInTheOrderPreviousAndNextStepThrough)
+{
+    ControllerFixture fixture ({ "Factory/Clean", "Factory/Default", "User/Alpha", "User/Clean", "User/Tone", "user/Beta",
+                                 "Rock/Crunch", "rock/Attack", "Gal/Lead", "Zed/lead" });
+
+    juce::StringArray popupIds;
+    for (const auto& row : fixture.controller->buildPopupRows())
+        if (row.kind == Controller::PopupRow::presetEntry)
+            popupIds.add (row.id);
+
+    EXPECT_EQ (popupIds.joinIntoString (", "), fixture.navigationIds().joinIntoString (", "));
+    EXPECT_EQ (fixture.navigationIds().joinIntoString (", "),
+               "Factory/Clean, Factory/Default, Gal/Lead, rock/Attack, Rock/Crunch, Zed/lead, User/Alpha, user/Beta, User/Clean, User/Tone");
 }
 
 TEST (PresetController, AMissingOrEmptyFolderListsFactoryDefaultAlone)

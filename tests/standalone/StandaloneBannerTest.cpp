@@ -36,7 +36,7 @@ struct BannerRig
         for (int t = 0; t < ms; t += 16)
         {
             clock.advanceMs (juce::jmin (16, ms - t));
-            banner.timerCallback();
+            banner.step();
         }
     }
 
@@ -75,13 +75,14 @@ TEST (StandaloneBanner, ShowsTheMuteAndRecordStates)
 {
     BannerRig rig;
     EXPECT_EQ (rig.banner.muteButton.getButtonText(), "MUTED");
-    EXPECT_FALSE (rig.banner.recordButton.isEnabled());
+    EXPECT_TRUE ((bool) rig.banner.recordButton.getProperties()[standaloneProperties::unavailable]);
+    EXPECT_TRUE (rig.banner.recordButton.isEnabled()) << "a click explains why nothing starts";
     EXPECT_EQ (rig.banner.messageLabel.getText(), "Check your audio settings before unmuting.");
     EXPECT_TRUE (rig.banner.messageLabel.isVisible());
 
     rig.set (rig.mute, false);
     EXPECT_EQ (rig.banner.muteButton.getButtonText(), "LIVE");
-    EXPECT_TRUE (rig.banner.recordButton.isEnabled());
+    EXPECT_FALSE ((bool) rig.banner.recordButton.getProperties()[standaloneProperties::unavailable]);
     EXPECT_FALSE (rig.banner.messageLabel.isVisible());
 
     rig.set (rig.recording, true);
@@ -198,7 +199,7 @@ TEST (StandaloneBanner, SavedMessageReplacesTheWarningFor1800Ms)
 
     EXPECT_TRUE (rig.banner.messageLabel.isVisible());
     rig.runFor (50);
-    EXPECT_FALSE (rig.banner.isTimerRunning());
+    EXPECT_FALSE (rig.banner.isAnimating());
 }
 
 TEST (StandaloneBanner, RecordIndicatorBlinksEveryHalfSecondDuringATake)
@@ -220,7 +221,7 @@ TEST (StandaloneBanner, RecordIndicatorBlinksEveryHalfSecondDuringATake)
 
     EXPECT_FALSE (ringDrawn());
     rig.set (rig.recording, true);
-    EXPECT_TRUE (rig.banner.isTimerRunning());
+    EXPECT_TRUE (rig.banner.isAnimating());
     EXPECT_TRUE (ringDrawn());
     EXPECT_TRUE (dotLit());
 
@@ -236,7 +237,7 @@ TEST (StandaloneBanner, RecordIndicatorBlinksEveryHalfSecondDuringATake)
     rig.set (rig.recording, false);
     EXPECT_FALSE (ringDrawn());
     rig.runFor (16);
-    EXPECT_FALSE (rig.banner.isTimerRunning());
+    EXPECT_FALSE (rig.banner.isAnimating());
 }
 
 // While the device is missing, the message line holds a red "NO AUDIO DEVICE" badge and the

@@ -3,6 +3,7 @@
 #include "support/SyntheticMouse.h"
 
 #include "editor/GaldrenAudioProcessorEditor.h"
+#include "editor/InfoCard.h"
 #include "editor/views/CabSelector.h"
 #include "editor/views/CabView.h"
 #include "presets/HuxOK.h"
@@ -189,6 +190,37 @@ TEST_F (FocusedStandaloneWindow, KeysReachTheEditorAfterTheBannerTheSettingsAndT
     EXPECT_TRUE (editor().isTunerOpen());
 }
 
+// The info card behind the logo leaves the keys to the editor while it is open, and Escape closes
+// it; so do a click on the logo and a click beside the card. Afterwards the keys reach the editor.
+TEST_F (FocusedStandaloneWindow, TheInfoCardClosesWithEscapeAndLeavesTheKeysToTheEditor)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> close;
+    };
+
+    const Case cases[] = {
+        { "Escape", [&] { press (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "a click on the logo", [&] { click (editor().getLogoButton()); } },
+        { "a click beside the card", [&] { click (editor(), { 40, 600 }); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        click (editor().getLogoButton());
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return editor().getInfoCard() != nullptr && editor().getInfoCard()->isShowing(); }));
+
+        EXPECT_TRUE (tabKeyReachesTheEditor()) << "while the card is open";
+        ASSERT_NE (editor().getInfoCard(), nullptr);
+
+        c.close();
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return editor().getInfoCard() == nullptr; }));
+        EXPECT_TRUE (tabKeyReachesTheEditor());
+    }
+}
+
 // A modal dialog over the window keeps the keys, even when the window is handed the focus
 // meanwhile; once the dialog is gone the keys reach the editor again.
 TEST_F (FocusedStandaloneWindow, TheRecordingsFolderChooserKeepsTheKeysWhileItIsOpen)
@@ -209,13 +241,34 @@ TEST_F (FocusedStandaloneWindow, TheRecordingsFolderChooserKeepsTheKeysWhileItIs
     EXPECT_TRUE (tabKeyReachesTheEditor());
 }
 
-// Without a device REC looks unavailable, yet a click explains why nothing starts. The recording
-// error is the program's own dialog over the window: it keeps the keys, also when the window is
-// handed the focus meanwhile; Return answers it, and then the keys reach the editor.
-TEST_F (FocusedStandaloneWindow, ARecordingErrorKeepsTheKeysUntilItIsAnswered)
+// While the input is muted, or without a device, REC looks unavailable, yet a click explains why
+// nothing starts. The recording error is the program's own dialog over the window: it keeps the
+// keys, also when the window is handed the focus meanwhile; Return answers it, and then the keys
+// reach the editor.
+struct UnavailableRecCase
 {
-    click (banner().muteButton);
-    window->pluginHolder->deviceManager.closeAudioDevice();
+    const char* name;
+    bool muted, withDevice;
+    const char* message;
+};
+
+void PrintTo (const UnavailableRecCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FocusedStandaloneWindowRec : public FocusedStandaloneWindow,
+                                   public ::testing::WithParamInterface<UnavailableRecCase>
+{
+};
+
+TEST_P (FocusedStandaloneWindowRec, AClickOnAnUnavailableRecExplainsWhyAndKeepsTheKeysUntilAnswered)
+{
+    const auto& c = GetParam();
+    if (! c.muted)
+        click (banner().muteButton);
+    if (! c.withDevice)
+        window->pluginHolder->deviceManager.closeAudioDevice();
     ASSERT_TRUE (pumpMessagesUntil ([this] { return (bool) banner().recordButton.getProperties()[standaloneProperties::unavailable]; }));
 
     click (banner().recordButton);
@@ -225,7 +278,8 @@ TEST_F (FocusedStandaloneWindow, ARecordingErrorKeepsTheKeysUntilItIsAnswered)
         return notice != nullptr && notice->isShowing() && notice->hasKeyboardFocus (true);
     }));
 
-    EXPECT_EQ (dynamic_cast<huxDSP::presets::HuxOK&> (*notice).getMessage(), "No active audio device is available.");
+    EXPECT_EQ (dynamic_cast<huxDSP::presets::HuxOK&> (*notice).getMessage(), c.message);
+    EXPECT_FALSE (window->pluginHolder->recorder.isTakeRunning());
 
     const auto tab = editor().getActiveTab();
     window->focusGained (juce::Component::focusChangedDirectly);
@@ -237,4 +291,10 @@ TEST_F (FocusedStandaloneWindow, ARecordingErrorKeepsTheKeysUntilItIsAnswered)
     ASSERT_TRUE (pumpMessagesUntil ([this] { return window->messageBox.getDialog() == nullptr; }));
     EXPECT_TRUE (tabKeyReachesTheEditor());
 }
+
+INSTANTIATE_TEST_SUITE_P (Rec,
+                          FocusedStandaloneWindowRec,
+                          ::testing::Values (UnavailableRecCase { "muted", true, true, "Input is muted. Switch to LIVE before recording." },
+                                             UnavailableRecCase { "noDevice", false, false, "No active audio device is available." }),
+                          [] (const ::testing::TestParamInfo<UnavailableRecCase>& info) { return std::string (info.param.name); });
 } // namespace

@@ -54,7 +54,7 @@ TEST (StandaloneHoverAmount, FollowsTheAnimatedAmountOfEnabledControls)
     }
 }
 
-TEST (HoverAnimator, FadesFromWhereItStandsAndStopsItsTimer)
+TEST (HoverAnimator, FadesFromWhereItStandsAndThenLeavesTheTick)
 {
     UiClock::ScopedFake clock;
     juce::Component component;
@@ -67,19 +67,19 @@ TEST (HoverAnimator, FadesFromWhereItStandsAndStopsItsTimer)
     const auto amount = [&component] { return (double) component.getProperties()[props::hoverAlpha]; };
 
     animator.mouseEnter (mouseEventFor (component));
-    EXPECT_TRUE (animator.isTimerRunning());
+    EXPECT_TRUE (animator.isFading());
     clock.advanceMs (75);
-    animator.timerCallback();
+    animator.step();
     EXPECT_NEAR (amount(), 0.5, 1.0e-6);
 
     animator.mouseExit (mouseEventFor (component));
     for (auto [step, expected] : { std::pair { 0, 0.5 }, std::pair { 75, 0.25 }, std::pair { 74, 0.0033333 }, std::pair { 1, 0.0 } })
     {
         clock.advanceMs (step);
-        animator.timerCallback();
+        animator.step();
         EXPECT_NEAR (amount(), expected, 1.0e-6) << "after " << step << " ms more";
     }
-    EXPECT_FALSE (animator.isTimerRunning());
+    EXPECT_FALSE (animator.isFading());
 }
 
 TEST (HoverAnimator, StopsWhenItsComponentIsGone)
@@ -89,8 +89,8 @@ TEST (HoverAnimator, StopsWhenItsComponentIsGone)
     animator.mouseEnter (mouseEventFor (*component));
     component.reset();
 
-    animator.timerCallback();
-    EXPECT_FALSE (animator.isTimerRunning());
+    animator.step();
+    EXPECT_FALSE (animator.isFading());
 }
 
 TEST (ButtonLookAndFeel, FillsFollowHoverPressDangerAndEnablement)

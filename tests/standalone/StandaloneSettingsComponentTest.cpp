@@ -231,7 +231,43 @@ TEST (StandaloneInputLevelMeter, ShowsTheCubeRootOfTheLevel)
 
     HolderRig rig;
     StandaloneInputLevelMeter meter (rig.holder->deviceManager);
-    meter.timerCallback();
+    meter.refresh();
     EXPECT_EQ (meter.getShownLevel(), 0.0f); // not on screen
+}
+
+// The device manager keeps the level it measured last: once the device is gone the meter goes
+// dark, however the device went.
+TEST (StandaloneInputLevelMeter, GoesDarkWhenTheDeviceGoesAway)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (HolderRig&)> goAway;
+    };
+
+    const Case cases[] = {
+        { "closed by the program", [] (HolderRig& rig) { rig.holder->deviceManager.closeAudioDevice(); } },
+        { "stopped by itself", [] (HolderRig& rig) { rig.device().stopByItself(); } },
+        { "no longer calling back", [] (HolderRig& rig) { rig.device().dieSilently(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HolderRig rig;
+        StandaloneInputLevelMeter meter (rig.holder->deviceManager);
+        meter.setBounds (40, 40, 110, 24);
+        meter.addToDesktop (0);
+        meter.setVisible (true);
+        ASSERT_TRUE (pumpMessagesUntil ([&meter] { return meter.isShowing(); }));
+
+        ASSERT_TRUE (rig.device().process (4800, 0.5f));
+        meter.refresh();
+        EXPECT_GT (meter.getShownLevel(), 0.1f);
+
+        c.goAway (rig);
+        meter.refresh();
+        EXPECT_EQ (meter.getShownLevel(), 0.0f);
+    }
 }
 } // namespace

@@ -290,6 +290,15 @@ const Shot shots[] = {
          writeCutShortIr (folder.getChildFile ("Broken.wav"));
          chooseForCab1 (window, { writeIr (folder.getChildFile ("Close Mic.wav")) });
      } },
+    // Three user presets, one named as a factory preset: the menu lists them as < and > step.
+    { "editor-preset-menu.png", [] (HuxStandaloneWindow& window) {
+         auto& presets = editorOf (window).getPresetController();
+         for (const auto* name : { "Warm", "Amber", "Big Lead" })
+             presets.savePresetAs (name);
+         presets.showPresetPopup();
+         const auto fadedIn = juce::Time::getMillisecondCounter() + 300; // the menu's fade
+         pumpUntil ([fadedIn] { return juce::Time::getMillisecondCounter() >= fadedIn; });
+     } },
     // The player saves "Lead" on a disk that is full after its first kilobyte.
     { "editor-preset-save-failed.png", [] (HuxStandaloneWindow& window) {
          rlimit previous {};
@@ -308,7 +317,7 @@ const Shot shots[] = {
 void settle (HuxStandaloneWindow& window)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (window.getContent().getBanner().isTimerRunning() && juce::Time::getMillisecondCounter() < deadline)
+    while (window.getContent().getBanner().isAnimating() && juce::Time::getMillisecondCounter() < deadline)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }

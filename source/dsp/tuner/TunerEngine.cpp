@@ -128,9 +128,10 @@ void TunerEngine::clearTrackingState() noexcept
 
 void TunerEngine::run()
 {
-    // The panel takes a reading every 16 ms: waking more often for new samples only costs wake-ups
-    // (the analysis counts samples, not time, so it gives the same readings).
-    constexpr int idleWaitMs = 16;
+    // The panel takes a reading every 16 ms; waking every other of its ticks, the engine hands it
+    // a reading at most 32 ms old and costs the process half the wake-ups (the analysis counts
+    // samples, not time, so it gives the same readings).
+    constexpr int idleWaitMs = 32;
 
     while (! threadShouldExit())
         if (runPass() == Pass::idle)
