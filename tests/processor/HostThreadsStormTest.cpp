@@ -39,6 +39,20 @@ void playInstances (int thread, int instances, std::atomic<bool>& allFinite)
     const int blockSizes[] = { 32, 64, 128, 512 };
     juce::MemoryBlock lastState;
 
+    // Released (deactivated), then often released again (ended) after the host has saved the
+    // state a few times: meanwhile the message thread's tick may be reloading the cab engines.
+    const auto release = [&] (GaldrenAudioProcessor& processor) {
+        processor.releaseResources();
+
+        if (chance (50))
+        {
+            for (auto saves = random() % 16; saves > 0; --saves)
+                processor.getStateInformation (lastState);
+
+            processor.releaseResources();
+        }
+    };
+
     for (int instance = 0; instance < instances; ++instance)
     {
         GaldrenAudioProcessor processor;
@@ -74,19 +88,15 @@ void playInstances (int thread, int instances, std::atomic<bool>& allFinite)
             if (chance (1))
                 processor.reset();
 
-            if (chance (1))
+            if (chance (2))
             {
-                // Released, perhaps twice (deactivated, then ended), and prepared again.
-                processor.releaseResources();
-                if (chance (50))
-                    processor.releaseResources();
+                // Deactivated, perhaps ended too a little later, and prepared again.
+                release (processor);
                 processor.prepareToPlay (rate, blockSize);
             }
         }
 
-        processor.releaseResources();
-        if (chance (50))
-            processor.releaseResources();
+        release (processor);
     }
 }
 } // namespace
@@ -115,5 +125,5 @@ TEST_P (HostThreadsStorm, InstancesLiveAndEndOnHostThreadsWhileTheMessageThreadT
 
 INSTANTIATE_TEST_SUITE_P (ProcessorThreads, HostThreadsStorm, ::testing::Values (Storm { "EightThreads", 8, 3 }),
                           [] (const auto& info) { return std::string (info.param.name); });
-INSTANTIATE_TEST_SUITE_P (Slow, HostThreadsStorm, ::testing::Values (Storm { "EightThreads", 8, 40 }),
+INSTANTIATE_TEST_SUITE_P (Slow, HostThreadsStorm, ::testing::Values (Storm { "EightThreads", 8, 20 }),
                           [] (const auto& info) { return std::string (info.param.name); });
