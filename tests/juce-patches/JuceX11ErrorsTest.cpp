@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace
 {
 /** The host's side: its own display connection and the process's error handler, which a
@@ -71,6 +73,16 @@ protected:
         x11->xSync (display, False);
     }
 
+    /** The plug-in's editor, in the host's window. */
+    std::unique_ptr<juce::Component> openEditor() const
+    {
+        auto editor = std::make_unique<juce::Component>();
+        editor->setSize (100, 100);
+        editor->addToDesktop (0, (void*) parent);
+        editor->setVisible (true);
+        return editor;
+    }
+
     /** An error of the host's own, on its display. */
     void causeHostError() { destroyHostWindow(); }
 
@@ -96,20 +108,17 @@ protected:
 TEST_F (JuceX11Errors, ErrorsOnThePluginsDisplayStayOutOfTheHostsHandler)
 {
     {
-        juce::Component editor;
-        editor.setSize (100, 100);
-        editor.addToDesktop (0, (void*) parent);
-        editor.setVisible (true);
-        ASSERT_NE (editor.getPeer(), nullptr);
+        const auto editor = openEditor();
+        ASSERT_NE (editor->getPeer(), nullptr);
 
         destroyHostWindow();
-        editor.getPeer()->isMinimised();
+        editor->getPeer()->isMinimised();
         EXPECT_EQ (HostErrors::elsewhere, 0);
 
         causeHostError();
         EXPECT_EQ (HostErrors::onHostDisplay, 1);
 
-        editor.removeFromDesktop();
+        editor->removeFromDesktop();
     }
 
     endPluginWindowing();
@@ -122,19 +131,16 @@ TEST_F (JuceX11Errors, ErrorsOnThePluginsDisplayStayOutOfTheHostsHandler)
 TEST_F (JuceX11Errors, AHandlerChainedAfterThePluginsReachesTheHost)
 {
     {
-        juce::Component editor;
-        editor.setSize (100, 100);
-        editor.addToDesktop (0, (void*) parent);
-        editor.setVisible (true);
-        ASSERT_NE (editor.getPeer(), nullptr);
+        const auto editor = openEditor();
+        ASSERT_NE (editor->getPeer(), nullptr);
 
         ChainingComponent::found = x11->xSetErrorHandler (ChainingComponent::handler);
         EXPECT_EQ (ChainingComponent::found, &HostErrors::handler);
 
         // The plug-in's failing calls stay with it, and leave the chaining handler in place.
         destroyHostWindow();
-        editor.getPeer()->isMinimised();
-        editor.removeFromDesktop();
+        editor->getPeer()->isMinimised();
+        editor->removeFromDesktop();
         EXPECT_EQ (HostErrors::elsewhere, 0);
     }
 
