@@ -7,13 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
-// Hosts create, play and end instances on threads of their own while the message thread ticks:
+// Hosts play and release instances on threads of their own while the message thread ticks:
 // each instance's pick-up of its cab selections runs there, beside whatever its host thread does
-// (a DAW closing a project releases and ends every instance at once). Run in the AddressSanitizer
+// (a DAW closing a project releases and ends every instance at once). Instances are made and
+// ended on the message thread, as VST3 hosts do. Run in the AddressSanitizer
 // build (-DGALDREN_SANITIZE=address), where a touch of freed memory fails the test; in the normal
 // build every block must stay finite.
 namespace
@@ -28,6 +30,16 @@ struct Storm
 class HostThreadsStorm : public ::testing::TestWithParam<Storm>
 {
 };
+
+/** Runs function on the message thread, which the test pumps, and waits for it. */
+template <typename Function>
+void onMessageThread (Function function)
+{
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void* data) -> void* {
+        (*static_cast<Function*> (data))();
+        return nullptr;
+    }, &function);
+}
 
 /** One host thread's life: instances one after another, each prepared, played, given states and
     selections, reset and released at random, then ended. */
@@ -55,7 +67,9 @@ void playInstances (int thread, int instances, std::atomic<bool>& allFinite)
 
     for (int instance = 0; instance < instances; ++instance)
     {
-        GaldrenAudioProcessor processor;
+        std::unique_ptr<GaldrenAudioProcessor> made;
+        onMessageThread ([&] { made = std::make_unique<GaldrenAudioProcessor>(); });
+        auto& processor = *made;
         const auto rate = rates[random() % std::size (rates)];
         const auto blockSize = blockSizes[random() % std::size (blockSizes)];
         processor.prepareToPlay (rate, blockSize);
@@ -97,6 +111,7 @@ void playInstances (int thread, int instances, std::atomic<bool>& allFinite)
         }
 
         release (processor);
+        onMessageThread ([&] { made.reset(); });
     }
 }
 } // namespace
