@@ -506,6 +506,9 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
 
     // Untimed pre-roll: first blocks, ramps and the reverb's tail settle. Its last call ends on
     // the second, so renders in any calls start from the same state and compare sample by sample.
+    const auto runDroppedStart = processor.getTunerDroppedSamples();
+    auto prerollPushed = 0;
+
     if (totalSamples >= blockSize)
     {
         CallLengths prerollCalls (settings.calls, blockSize);
@@ -519,6 +522,8 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
             events.afterBlock (length);
             done += length;
         }
+
+        prerollPushed = prerollSamples;
     }
 
     std::vector<int> callLengths;
@@ -585,6 +590,7 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     {
         result.tunerPushedSamples = renderedSamples;
         result.tunerDroppedSamples = processor.getTunerDroppedSamples() - droppedStart;
+        result.tunerRunAnalysedSamples = prerollPushed + renderedSamples - (processor.getTunerDroppedSamples() - runDroppedStart);
 
         // Per second of audio the thread took: offline the render may outrun it, and its queue
         // then drops what it cannot take, which it would have analysed in real time.
@@ -616,7 +622,8 @@ std::string formatTunerLine (const BenchSettings& settings, const BenchResult& r
            + " block=" + std::to_string (settings.blockSize)
            + " cpu_pct=" + fixed (r.tunerCpuPercent, 3)
            + " dropped_samples=" + std::to_string (r.tunerDroppedSamples)
-           + " of=" + std::to_string (r.tunerPushedSamples);
+           + " of=" + std::to_string (r.tunerPushedSamples)
+           + " run_analysed=" + std::to_string (r.tunerRunAnalysedSamples);
 }
 
 bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)

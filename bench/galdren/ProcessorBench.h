@@ -77,7 +77,8 @@ struct BenchResult
 
     bool tunerRan = false;
     double tunerCpuPercent = 0.0; // the analysis thread's CPU time over the audio it analysed, x 100
-    std::int64_t tunerPushedSamples = 0, tunerDroppedSamples = 0;
+    std::int64_t tunerPushedSamples = 0, tunerDroppedSamples = 0; // in the timed render
+    std::int64_t tunerRunAnalysedSamples = 0; // pushed less dropped over the whole run, pre-roll included
 };
 
 /** Renders the whole input through a freshly made processor after one untimed second of it, in

@@ -51,9 +51,19 @@ namespace
 constexpr int prerollBlocks = 375;
 constexpr uint32_t atomCapacity = 65536;
 
+// Printed on --help, and after a wrong argument.
+constexpr const char* usage = R"(usage: lv2chain [-q] [-b BLOCK] -i MONO.wav -p PLUGIN_URI [-p PLUGIN_URI]...
+       lv2chain --help
+  -b BLOCK       samples per run() call (default 128)
+  -i MONO.wav    the input: its first channel, at its own rate
+  -p PLUGIN_URI  an installed LV2 plug-in, in chain order (repeat for each)
+  -q             leaves out the list of plug-ins on standard error
+Prints: peer block=B cpu_pct=X p99_us=Y max_us=Z
+)";
+
 int fail (const std::string& message)
 {
-    std::fprintf (stderr, "lv2chain: %s\n", message.c_str());
+    std::fprintf (stderr, "lv2chain: %s\n%s", message.c_str(), usage);
     return 2;
 }
 
@@ -417,6 +427,11 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
+        {
+            std::fputs (usage, stdout);
+            return 0;
+        }
         if (option == "-q")
         {
             quiet = true;
@@ -435,7 +450,7 @@ int main (int argc, char** argv)
             return fail ("unknown option " + option);
     }
     if (inputPath.empty() || uris.empty() || block == 0)
-        return fail ("usage: lv2chain [-q] [-b BLOCK] -i MONO.wav -p PLUGIN_URI [-p PLUGIN_URI]...");
+        return fail ("an input, at least one plug-in and a block of at least one sample are needed");
 
     auto sampleRate = 0;
     const auto input = readFirstChannel (inputPath, sampleRate);

@@ -1,10 +1,11 @@
 # Parts of the installed JUCE 7.0.5 are compiled from patched copies: each patch beside this file
 # mends a cost to the audio thread (an allocation on it, or page faults after a fork), a write
 # past the end of a buffer, silence where a host lays out its buses otherwise than the plug-in,
-# a host ended by an X error on the plug-in's own display, a cost to the program at rest or while it
-# plays (a window's timer running beside the program's own tick), a device that other programs could
-# reconfigure (JACK connections), or a program ended by a document from outside (XML entities
-# expanded without bound, nesting that overflows the stack). A patch must apply exactly (no fuzz), so a JUCE whose files have changed
+# a host ended by an X error on the plug-in's own display (or left calling into the handler of a
+# plug-in it has unloaded), a cost to the program at rest or while it plays (a window's timer
+# running beside the program's own tick), a device that other programs could reconfigure (JACK
+# connections), or a program ended by a document from outside (XML entities expanded without
+# bound, nesting that overflows the stack). A patch must apply exactly (no fuzz), so a JUCE whose files have changed
 # stops the configuration instead of building something unchecked.
 
 find_program(GALDREN_PATCH_PROGRAM patch REQUIRED)

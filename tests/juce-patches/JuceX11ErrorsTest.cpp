@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace
 {
 /** The host's side: its own display connection and the process's error handler, which a
@@ -22,50 +24,132 @@ struct HostErrors
         return 0;
     }
 };
+
+/** Another component of the host's process (a second toolkit, another plug-in) that installs
+    its handler after the plug-in has started and passes every error on to the one it found. */
+struct ChainingComponent
+{
+    static inline XErrorHandler found = nullptr;
+    static inline int seen = 0;
+
+    static int handler (::Display* display, XErrorEvent* event)
+    {
+        ++seen;
+        return found != nullptr ? found (display, event) : 0;
+    }
+};
+
+/** A host with its display, its handler and a window of its own, into which the plug-in's
+    editor goes. */
+class JuceX11Errors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ (juce::XWindowSystem::getInstanceWithoutCreating(), nullptr) << "JUCE's windowing must start after the host's";
+        x11 = juce::X11Symbols::getInstance();
+        ASSERT_TRUE (x11->loadAllSymbols());
+
+        display = x11->xOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        HostErrors::hostDisplay = display;
+        previous = x11->xSetErrorHandler (HostErrors::handler);
+
+        parent = x11->xCreateWindow (display, x11->xDefaultRootWindow (display), 0, 0, 200, 200, 0, CopyFromParent, InputOutput, nullptr, 0, nullptr);
+        x11->xMapWindow (display, parent);
+        x11->xSync (display, False);
+    }
+
+    void TearDown() override
+    {
+        if (display != nullptr)
+            x11->xCloseDisplay (display);
+    }
+
+    /** The host destroys its window, and the plug-in's with it. */
+    void destroyHostWindow()
+    {
+        x11->xDestroyWindow (display, parent);
+        x11->xSync (display, False);
+    }
+
+    /** The plug-in's editor, in the host's window. */
+    std::unique_ptr<juce::Component> openEditor() const
+    {
+        auto editor = std::make_unique<juce::Component>();
+        editor->setSize (100, 100);
+        editor->addToDesktop (0, (void*) parent);
+        editor->setVisible (true);
+        return editor;
+    }
+
+    /** An error of the host's own, on its display. */
+    void causeHostError() { destroyHostWindow(); }
+
+    /** JUCE's windowing goes, as when the plug-in is unloaded. */
+    void endPluginWindowing()
+    {
+        juce::XWindowSystem::deleteInstance();
+        x11 = juce::X11Symbols::getInstance();
+        ASSERT_TRUE (x11->loadAllSymbols());
+    }
+
+    juce::X11Symbols* x11 = nullptr;
+    ::Display* display = nullptr;
+    XErrorHandler previous = nullptr;
+    ::Window parent = 0;
+};
 } // namespace
 
 // A plug-in's editor lives in a window of the host's. When the host destroys that window while
 // the plug-in asks about its own (Ardour closing the editor while JUCE looks up the focus), the
 // error arises on the plug-in's display connection and must not reach the host's handler; the
-// host's own errors still do, and the host gets its handler back when JUCE's windowing goes.
-TEST (JuceX11Errors, ErrorsOnThePluginsDisplayStayOutOfTheHostsHandler)
+// host's own errors still do, and the host has its handler when JUCE's windowing goes.
+TEST_F (JuceX11Errors, ErrorsOnThePluginsDisplayStayOutOfTheHostsHandler)
 {
-    ASSERT_EQ (juce::XWindowSystem::getInstanceWithoutCreating(), nullptr) << "JUCE's windowing must start after the host's";
-    auto* x11 = juce::X11Symbols::getInstance();
-    ASSERT_TRUE (x11->loadAllSymbols());
-
-    auto* display = x11->xOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    HostErrors::hostDisplay = display;
-    const auto previous = x11->xSetErrorHandler (HostErrors::handler);
-
-    const auto parent = x11->xCreateWindow (display, x11->xDefaultRootWindow (display), 0, 0, 200, 200, 0, CopyFromParent, InputOutput, nullptr, 0, nullptr);
-    x11->xMapWindow (display, parent);
-    x11->xSync (display, False);
-
     {
-        juce::Component editor;
-        editor.setSize (100, 100);
-        editor.addToDesktop (0, (void*) parent);
-        editor.setVisible (true);
-        ASSERT_NE (editor.getPeer(), nullptr);
+        const auto editor = openEditor();
+        ASSERT_NE (editor->getPeer(), nullptr);
 
-        // The host destroys its window, and the plug-in's with it, then the plug-in asks.
-        x11->xDestroyWindow (display, parent);
-        x11->xSync (display, False);
-        editor.getPeer()->isMinimised();
+        destroyHostWindow();
+        editor->getPeer()->isMinimised();
         EXPECT_EQ (HostErrors::elsewhere, 0);
 
-        x11->xDestroyWindow (display, parent);
-        x11->xSync (display, False);
+        causeHostError();
         EXPECT_EQ (HostErrors::onHostDisplay, 1);
 
-        editor.removeFromDesktop();
+        editor->removeFromDesktop();
     }
 
-    juce::XWindowSystem::deleteInstance();
-    x11 = juce::X11Symbols::getInstance();
-    ASSERT_TRUE (x11->loadAllSymbols());
+    endPluginWindowing();
     EXPECT_EQ (x11->xSetErrorHandler (previous), &HostErrors::handler);
-    x11->xCloseDisplay (display);
+}
+
+// The process has one error handler. A component that installs its own while the plug-in's
+// editor is open, and chains to the one it found, must find the host's: once the plug-in's
+// windowing has gone (and its code with the module), the host's errors still reach the host.
+TEST_F (JuceX11Errors, AHandlerChainedAfterThePluginsReachesTheHost)
+{
+    {
+        const auto editor = openEditor();
+        ASSERT_NE (editor->getPeer(), nullptr);
+
+        ChainingComponent::found = x11->xSetErrorHandler (ChainingComponent::handler);
+        EXPECT_EQ (ChainingComponent::found, &HostErrors::handler);
+
+        // The plug-in's failing calls stay with it, and leave the chaining handler in place.
+        destroyHostWindow();
+        editor->getPeer()->isMinimised();
+        editor->removeFromDesktop();
+        EXPECT_EQ (HostErrors::elsewhere, 0);
+    }
+
+    endPluginWindowing();
+    EXPECT_EQ (x11->xSetErrorHandler (ChainingComponent::handler), &ChainingComponent::handler);
+
+    causeHostError();
+    EXPECT_EQ (ChainingComponent::seen, 1);
+    EXPECT_EQ (HostErrors::onHostDisplay, 1);
+    EXPECT_EQ (HostErrors::elsewhere, 0);
+    x11->xSetErrorHandler (previous);
 }

@@ -71,6 +71,10 @@ void CabSlot::reset()
 
 void CabSlot::clearTails() noexcept
 {
+    // A slot that is not ready has its engines reloaded by update() or a restart.
+    if (! ready.load (std::memory_order_acquire))
+        return;
+
     activeEngine().reset();
 
     // The standby engine is the audio thread's only while a crossfade runs; else update()'s.
@@ -80,6 +84,10 @@ void CabSlot::clearTails() noexcept
 
 void CabSlot::takeOverFrom (const CabSlot& other) noexcept
 {
+    // Engines that are not ready are being reloaded by update() or a restart.
+    if (! ready.load (std::memory_order_acquire) || ! other.ready.load (std::memory_order_acquire))
+        return;
+
     // The crossfade to a new response stands where the other's does (a slot that stood kept up
     // with its hand-overs, see advanceHandOver): one the other has finished ends here at once.
     if (crossfadeRunLength > 0 && other.crossfadeRunLength <= 0)

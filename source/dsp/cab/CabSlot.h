@@ -26,6 +26,9 @@
     thread of an offline render, where it may wait and allocate; prepare(), reset() and
     resetToIndex() while no block is processed (they wait for a running update(), and update()
     returns at once while they run, unless told to wait); the selection setters on any thread.
+    The engines are the audio thread's while the slot is ready (the standby one only during a
+    crossfade); while it is not, update() or a restart reloads them, and whatever runs as the
+    audio thread (a host thread releasing resources too) leaves them alone without waiting.
 */
 class CabSlot
 {
@@ -58,12 +61,14 @@ public:
         The bank and the user selection are kept. */
     void reset();
     /** Forgets what the engines heard; the responses, the hand-over and the fade-in stay.
-        Audio thread, no allocation. */
+        Audio thread, or a host thread while no block is processed; no allocation. Nothing
+        while the slot is not ready. */
     void clearTails() noexcept;
 
     /** Takes over the other slot's running state (its engines', the crossfade's and the fade-in)
         for a chain that takes over another's: both then play alike. What the engines hold and
-        the hand-over of a new response stay this slot's own. Both prepared alike; audio thread. */
+        the hand-over of a new response stay this slot's own. Both prepared alike; audio thread.
+        Nothing unless both are ready. */
     void takeOverFrom (const CabSlot& other) noexcept;
 
     /** Loads the selected response (the user IR when one is selected and present, else factory IR

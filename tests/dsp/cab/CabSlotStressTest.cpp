@@ -153,3 +153,71 @@ TEST (CabSlotStress, UpdateLeavesTheEnginesAloneWhilePrepareOrReleaseRuns)
     EXPECT_TRUE (testsignals::allFinite (played.data(), (int) played.size()));
     EXPECT_NEAR (played.back(), reference.playDc().back(), 1.0e-6f);
 }
+
+namespace
+{
+/** A path of the audio thread's that touches a slot's engines, as a thread of the host's takes
+    it while no block is processed: releasing resources clears the tails, a chain that rejoins
+    another takes over its slots' running state. */
+struct EnginePath
+{
+    const char* name;
+    void (*run) (CabSlot& released, CabSlot& partner);
+};
+
+const EnginePath enginePaths[] = {
+    { "ClearTails", [] (CabSlot& released, CabSlot&) { released.clearTails(); } },
+    { "TakeOverInto", [] (CabSlot& released, CabSlot& partner) { released.takeOverFrom (partner); } },
+    { "TakeOverFrom", [] (CabSlot& released, CabSlot& partner) { partner.takeOverFrom (released); } },
+};
+
+class CabSlotReleasedWhileTicking : public ::testing::TestWithParam<EnginePath>
+{
+};
+} // namespace
+
+// A reset slot is not ready, so the message thread's next update reloads both engines (their
+// memory is freed and allocated anew). A host thread that releases a slot touches its engines
+// only as the audio thread does: not while they are being reloaded. Under AddressSanitizer a
+// touch of the freed memory fails the test; in the normal build it corrupts the heap.
+TEST_P (CabSlotReleasedWhileTicking, LeavesTheEnginesToTheReload)
+{
+    StressedSlot s, partner;
+    partner.slot.resetToIndex (1);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> updates { 0 };
+
+    std::thread message ([&] {
+        while (! stop.load())
+        {
+            s.slot.update();
+            ++updates;
+        }
+    });
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        s.slot.resetToIndex (1 + round % 3);
+        s.slot.reset();
+
+        // Until the message thread has been round twice, so a reload ran meanwhile.
+        for (const auto target = updates.load() + 2; updates.load() < target;)
+            GetParam().run (s.slot, partner.slot);
+    }
+
+    stop = true;
+    message.join();
+
+    // The slot plays as one that never saw the storm.
+    s.slot.resetToIndex (2);
+    StressedSlot reference;
+    reference.slot.resetToIndex (2);
+    const auto played = s.playDc();
+
+    EXPECT_TRUE (testsignals::allFinite (played.data(), (int) played.size()));
+    EXPECT_NEAR (played.back(), reference.playDc().back(), 1.0e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (CabSlotStress, CabSlotReleasedWhileTicking, ::testing::ValuesIn (enginePaths),
+                          [] (const auto& info) { return std::string (info.param.name); });
