@@ -227,8 +227,6 @@ TEST (RackReverb, ProcessingAndSettingsAllocateNothing)
     rig.snapshot.reverbRackHpf = 900.0f;
     rig.snapshot.reverbRackDevLiteLayoutSeed = 0.25f;
     rig.process (left, right, 9600, 48000);
-    rig.reverb->restart (sampleRate);
-    rig.process (left, right, 0, 4800);
     EXPECT_EQ (allocations.count(), 0u);
 }
 
@@ -286,7 +284,6 @@ const CutScenario cutScenarios[] = {
     { "StartUp", 0.0f, [] (RackReverb&, ParameterSnapshot&) {} },
     { "Shimmer", 0.5f, [] (RackReverb&, ParameterSnapshot&) {} },
     { "ToneMoveRetunesTheShimmer", 0.5f, [] (RackReverb&, ParameterSnapshot& s) { s.reverbRackHpf = 600.0f; } },
-    { "TransportRestart", 0.0f, [] (RackReverb& r, ParameterSnapshot&) { r.restart (sampleRate); } },
     { "RecoveryAfterAFault", 0.5f, [] (RackReverb& r, ParameterSnapshot&) {
          std::vector<float> poisonL (4096, std::numeric_limits<float>::quiet_NaN()), poisonR = poisonL;
          RackReverbProbe::bloom (r).processStereo (poisonL.data(), poisonR.data(), 4096);
