@@ -349,6 +349,9 @@ std::vector<EventCase> eventCases()
         { "StartIsFresh_Delay", "Default.hux", { { "delayRackOn", 1.0f } }, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::freshAfterStart },
         { "StartIsFresh_Default", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::freshAfterStart },
         { "PlayingFromTheFirstBlockIsFresh_AllOn", "Default.hux", allOn, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, { { 0.0, true } }, {}, -1.0, -1.0, Check::freshAfterStart },
+        // A state load in the middle of a render.
+        { "StateLoad_DefaultToBigBeautifulReverb", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, {}, { { 2.05, "Big Beautiful Reverb.hux", {} } } },
+        { "StateLoad_DefaultToWashyReverb", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, {}, { { 2.05, "Washy Reverb.hux", {} } } },
         // A limiter switched on holds from its first sample, whatever else changes in the block.
         { "StateLoadHotAndLimited", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, {}, { { 1.0, "Default.hux", hotAndLimited } }, -1.0, -1.0, Check::underCeiling },
         { "AutomationHotAndLimited", "Default.hux", {}, 48000.0, Input::riff, { { 1.0, "outputGain", 30.0f }, { 1.0, "safeMode", 1.0f } }, -1.0, -1.0, hostCuts, {}, {}, -1.0, -1.0, Check::underCeiling },
