@@ -245,7 +245,8 @@ enum class Check
 {
     none,
     silentAfterStart, // the input is silent from the transport's start: so is the output, once the old sound has faded
-    freshAfterStart, // from the transport's start the output is that of a new instance given the input from there
+    freshAfterStart, // from the old sound's fade after the transport's start on, the output is that of a new instance given the input from there
+    newAfterSilentStart, // the old sound died away before the start: from the start on, the output is that of a new instance
     noClickAtStart, // no step at the start is larger than the largest of the steady signal before the stop
     underCeiling, // no sample above the limiter's clip level
 };
@@ -348,6 +349,7 @@ std::vector<EventCase> eventCases()
         { "StartIsFresh_AllOn", "Default.hux", allOn, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::freshAfterStart },
         { "StartIsFresh_Delay", "Default.hux", { { "delayRackOn", 1.0f } }, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::freshAfterStart },
         { "StartIsFresh_Default", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::freshAfterStart },
+        { "StartAfterSilenceIsNew_Default", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::newAfterSilentStart },
         { "PlayingFromTheFirstBlockIsFresh_AllOn", "Default.hux", allOn, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, { { 0.0, true } }, {}, -1.0, -1.0, Check::freshAfterStart },
         // A state load in the middle of a render.
         { "StateLoad_DefaultToBigBeautifulReverb", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, {}, { { 2.05, "Big Beautiful Reverb.hux", {} } } },
@@ -399,7 +401,12 @@ std::vector<float> caseInput (const EventCase& c)
     return input;
 }
 
-Channels renderWithEvents (const EventCase& c, const std::vector<float>& input, int blockSize)
+/** The lengths of the host's blocks in a render, in order. */
+using Cuts = std::vector<int>;
+
+/** The case rendered in blocks of blockSize, or in the lengths of replayed when given; the
+    lengths taken go into taken when given. */
+Channels renderWithEvents (const EventCase& c, const std::vector<float>& input, int blockSize, Cuts* taken = nullptr, const Cuts* replayed = nullptr)
 {
     const auto state = stateOf (c.presetFile, c.changes);
     std::vector<juce::MemoryBlock> loads;
@@ -429,6 +436,7 @@ Channels renderWithEvents (const EventCase& c, const std::vector<float>& input, 
 
     std::mt19937 rng (7);
     std::uniform_int_distribution<int> length (1, maximumVariableBlock);
+    size_t blocksTaken = 0;
 
     const auto nextBlock = [&] (int start) {
         for (const auto& a : c.automation)
@@ -445,6 +453,11 @@ Channels renderWithEvents (const EventCase& c, const std::vector<float>& input, 
         for (const auto event : eventStarts)
             if (event > start)
                 n = std::min (n, event - start);
+        if (replayed != nullptr)
+            n = (*replayed)[blocksTaken];
+        ++blocksTaken;
+        if (taken != nullptr)
+            taken->push_back (std::min (n, (int) input.size() - start));
         return n;
     };
     const auto bypassed = [&] (int start) { return start >= at (c.bypassFrom) && start < at (c.bypassTo); };
@@ -464,11 +477,17 @@ int startSample (const EventCase& c)
     return start;
 }
 
-/** A new instance of the case's setting, without a transport, given the input from the start on. */
-Channels freshFromStart (const EventCase& c, const std::vector<float>& input, int blockSize)
+/** A new instance of the case's setting, without a transport, given the input from the start on
+    in the blocks that the render whose cuts are played took from there. */
+Channels freshFromStart (const EventCase& c, const std::vector<float>& input, int blockSize, const Cuts& played)
 {
+    auto firstAfterStart = played.begin();
+    for (auto at = 0; at < startSample (c); ++firstAfterStart)
+        at += *firstAfterStart;
+
+    const Cuts cuts (firstAfterStart, played.end());
     EventCase fresh { c.name, c.presetFile, c.changes, c.sampleRate, c.input, {}, -1.0, -1.0, {} };
-    return renderWithEvents (fresh, std::vector<float> (input.begin() + startSample (c), input.end()), blockSize);
+    return renderWithEvents (fresh, std::vector<float> (input.begin() + startSample (c), input.end()), blockSize, nullptr, &cuts);
 }
 
 float largestStep (const std::vector<float>& signal, int from, int to)
@@ -479,7 +498,7 @@ float largestStep (const std::vector<float>& signal, int from, int to)
     return largest;
 }
 
-void checkRender (const EventCase& c, const std::vector<float>& input, const Channels& output, int blockSize)
+void checkRender (const EventCase& c, const std::vector<float>& input, const Channels& output, int blockSize, const Cuts& cuts)
 {
     SCOPED_TRACE (blockName (blockSize));
     const auto samples = [&c] (double seconds) { return (int) std::lround (seconds * c.sampleRate); };
@@ -507,13 +526,14 @@ void checkRender (const EventCase& c, const std::vector<float>& input, const Cha
                 EXPECT_LE (testsignals::peak (out.data(), (int) out.size()), OutputLimiter::clipLevel());
                 break;
             case Check::freshAfterStart:
+            case Check::newAfterSilentStart:
             {
-                const auto fresh = freshFromStart (c, input, blockSize);
-                const auto from = start > 0 ? samples (oldSoundFade) : 0;
+                const auto fresh = freshFromStart (c, input, blockSize, cuts);
+                const auto from = start > 0 && c.check == Check::freshAfterStart ? samples (oldSoundFade) : 0;
                 const std::vector<float> played (out.begin() + start + from, out.end());
                 const std::vector<float> anew (fresh[channel].begin() + from, fresh[channel].end());
-                // Far below what a start kept before (-20 to -50 dB); the amp chain's rounding lies near -70 dB.
-                EXPECT_LE (testsignals::differenceDb (Channels { anew }, Channels { played }), -70.0);
+                // Bit for bit: every stage starts again as prepare left it.
+                EXPECT_TRUE (anew == played) << testsignals::differenceDb (Channels { anew }, Channels { played }) << " dB";
                 break;
             }
         }
@@ -532,18 +552,20 @@ TEST_P (HostBlockSizeEvents, EveryBlockSizeRendersAsBlocksOf128)
     const auto& c = GetParam();
     const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
     const auto input = caseInput (c);
-    const auto reference = renderWithEvents (c, input, referenceBlockSize);
+    Cuts referenceCuts;
+    const auto reference = renderWithEvents (c, input, referenceBlockSize, &referenceCuts);
 
     ASSERT_GT (testsignals::rms (reference[0].data(), (int) reference[0].size()), 1.0e-3f);
-    checkRender (c, input, reference, referenceBlockSize);
+    checkRender (c, input, reference, referenceBlockSize, referenceCuts);
 
     for (const auto blockSize : c.blocks)
     {
-        const auto output = renderWithEvents (c, input, blockSize);
+        Cuts cuts;
+        const auto output = renderWithEvents (c, input, blockSize, &cuts);
         const auto db = testsignals::differenceDb (reference, output);
         RecordProperty (blockName (blockSize), juce::String (db, 1).toStdString());
         EXPECT_LE (db, limitDb) << blockName (blockSize);
-        checkRender (c, input, output, blockSize);
+        checkRender (c, input, output, blockSize, cuts);
     }
 }
 

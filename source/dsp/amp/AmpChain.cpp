@@ -169,7 +169,7 @@ void AmpChain::restartStages() noexcept
     for (auto* d : {&cab1Delay, &cab2Delay})
         d->reset();
 
-    room.reset();
+    room.restart();
 
     ampEnvelope.reset();
     ampEnvelope.setAttackTime (1.0f);

@@ -22,10 +22,17 @@ public:
     juce::AudioBuffer<float>& samples() noexcept { return buffer; }
 
     /** Fades the written samples out linearly, from full level at the first one, and plays them
-        from the start. */
+        from the start. A tail that stays below the smallest step of 24-bit audio is left out: it
+        cannot be heard, and what follows is then the path's own output alone. */
     void start() noexcept
     {
         const auto length = buffer.getNumSamples();
+
+        if (! (buffer.getMagnitude (0, length) >= inaudible))
+        {
+            stop();
+            return;
+        }
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.applyGainRamp (c, 0, length, 1.0f, 1.0f / (float) length);
@@ -50,6 +57,8 @@ public:
     }
 
 private:
+    static constexpr float inaudible = 1.0f / (1 << 24); // half a step of 24-bit audio: it rounds away
+
     juce::AudioBuffer<float> buffer;
     int position = 0;
 };

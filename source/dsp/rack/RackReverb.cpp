@@ -131,13 +131,8 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     retuneHoldCountdown = 0;
     grid.reset();
 
-    // The rack does the predelay; the first updateSettings() replaces every developer value.
-    coreSettings = {};
-    coreSettings.predelayMs = 0.0f;
-    coreSettings.feedbackFloor = 0.0f;
     core.prepare (sampleRate);
-    core.setSettings (coreSettings);
-    developerSettings = coreSettings;
+    setCoreAsPrepared();
 
     bloom.setSampleRate (sampleRate);
     bloomParameters.roomSize = 0.8f;
@@ -163,6 +158,16 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     lowPassCutoff.invalidate();
 }
 
+void RackReverb::setCoreAsPrepared() noexcept
+{
+    // The rack does the predelay; the first updateSettings() replaces every developer value.
+    coreSettings = {};
+    coreSettings.predelayMs = 0.0f;
+    coreSettings.feedbackFloor = 0.0f;
+    core.setSettings (coreSettings);
+    developerSettings = coreSettings;
+}
+
 void RackReverb::setRampsAsPrepared() noexcept
 {
     power.setCurrentAndTargetValue (0.0f);
@@ -181,13 +186,14 @@ void RackReverb::reset() noexcept
     setRampsAsPrepared();
     predelayMsSetting = 22.0f;
     lastRequestedDelay = 22.0f * static_cast<float> (sampleRate) / 1000.0f;
-    bloom.setParameters ({});
-    bloom.setSampleRate (sampleRate); // the same rate: the bloom's lines keep their storage
+    bloom.restart();
     bloom.setParameters (bloomParameters);
 
     tailRunning = false;
     clearRunningState();
     recoveryCountdown = 0;
+    core.restart();
+    setCoreAsPrepared();
 }
 
 void RackReverb::clearRunningState() noexcept

@@ -70,6 +70,8 @@ private:
         static DecayShape of (float decay) noexcept;
     };
 
+    /** The core as prepare leaves it once restarted. */
+    void setCoreAsPrepared() noexcept;
     /** The ramps' values as prepare leaves them. */
     void setRampsAsPrepared() noexcept;
     /** Clears what the reverb has heard: the lines, filters, modulation, shimmer and grid. */

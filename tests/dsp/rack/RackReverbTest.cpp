@@ -214,6 +214,39 @@ TEST (RackReverb, SwitchingOffIsDryWithinTenMillisecondsAndLaterInactive)
     EXPECT_FALSE (rig.reverb->isActive());
 }
 
+// A reset puts every part back where prepare left it: the reverb, its shimmer and its bloom then
+// give the samples of a new reverb, whatever they played before.
+TEST (RackReverb, ResetSoundsAsANewReverb)
+{
+    const int n = 48000;
+    const auto render = [n] (Rig& rig) {
+        auto left = testsignals::noise (n, 21, 0.5f), right = testsignals::noise (n, 22, 0.5f);
+        rig.pushSettings();
+        rig.reverb->start();
+        rig.process (left, right, 0, (size_t) n);
+        return std::make_pair (left, right);
+    };
+
+    Rig fresh (0.6f);
+    fresh.snapshot.reverbRackShimmer = 0.5f;
+    fresh.reverb->prepare (spec);
+    const auto expected = render (fresh);
+
+    Rig played (0.3f);
+    played.snapshot.reverbRackShimmer = 0.9f;
+    played.snapshot.reverbRackDecay = 0.9f;
+    played.snapshot.reverbRackPredelay = 120.0f;
+    played.snapshot.reverbRackHpf = 600.0f;
+    played.snapshot.reverbRackDevLiteLayoutSeed = 0.7f;
+    played.begin();
+    auto left = testsignals::noise (n, 23, 0.5f), right = testsignals::noise (n, 24, 0.5f);
+    played.process (left, right, 0, (size_t) n);
+
+    played.reverb->reset();
+    played.snapshot = fresh.snapshot;
+    EXPECT_TRUE (render (played) == expected);
+}
+
 TEST (RackReverb, ProcessingAndSettingsAllocateNothing)
 {
     Rig rig (0.5f);
