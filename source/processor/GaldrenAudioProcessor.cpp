@@ -22,7 +22,6 @@ constexpr int refreshBlocksAfterLoad = 16;
 constexpr float defaultBpm = 120.0f;
 constexpr double gainRampSeconds = 0.023;
 constexpr double tunerMuteSeconds = 0.03;
-constexpr int maxSplitChannels = 64;
 
 // The fallbacks of every snapshot field.
 const ParameterSnapshot snapshotDefaults;
@@ -31,13 +30,6 @@ const ParameterSnapshot snapshotDefaults;
 bool isOneOf (const juce::String& id, std::initializer_list<const char*> candidates) noexcept
 {
     return std::any_of (candidates.begin(), candidates.end(), [&id] (const char* candidate) { return id == candidate; });
-}
-
-/** Lowers a flag that other threads raise. It is mostly down: a plain read sees that without
-    the locked exchange. */
-bool takeFlag (std::atomic<bool>& flag) noexcept
-{
-    return flag.load (std::memory_order_relaxed) && flag.exchange (false);
 }
 
 float decibelsToGain (float db) noexcept
@@ -130,7 +122,6 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     processedSampleCount = 0;
     lastSeenSampleCount = 0;
     idleTicks = 0;
-    resetRequested = false;
 
     monoSpec = { sampleRate, (juce::uint32) preparedBlockSize, 1 };
     forEachChain ([this] (AmpChain& chain) {
@@ -150,8 +141,9 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     for (auto* buffer : { &chainBuffer, &stereoBuffer, &auxBuffer })
         buffer->clear();
 
-    hostBypass.prepare (sampleRate, preparedBlockSize, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
     tuner.prepare (sampleRate);
+    tunerMute.prepare (sampleRate, tunerMuteSeconds);
+    host.prepare (sampleRate, preparedBlockSize, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
     startSound();
 
@@ -164,8 +156,6 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
 
 void GaldrenAudioProcessor::startSound()
 {
-    wasPlaying = false; // a transport that plays on starts again, as for a new instance
-
     // From silence, as after construction: the gain set below rises over the ramp.
     outputGainStage.setGainLinear (0.0f);
     outputGainStage.reset();
@@ -176,7 +166,6 @@ void GaldrenAudioProcessor::startSound()
     refreshSettingsFromParameters (true);
 
     outputLimiter.prepare (preparedSampleRate, getTotalNumOutputChannels(), preparedBlockSize, snapshot.safeMode);
-    tunerMute.prepare (preparedSampleRate, tunerMuteSeconds);
     rightChainStopped = false;
 
     forEachChain ([this] (AmpChain& chain) { chain.setParameters (snapshot, preparedSampleRate); });
@@ -194,10 +183,10 @@ void GaldrenAudioProcessor::startSound()
 void GaldrenAudioProcessor::reset()
 {
     // Hosts call it on any thread, a block may be under way: the audio thread takes it up.
-    resetRequested = true;
+    host.requestReset();
 }
 
-void GaldrenAudioProcessor::restartAfterReset()
+void GaldrenAudioProcessor::restart() noexcept
 {
     forEachChain ([] (AmpChain& chain) { chain.restartSound(); });
     rack.reset();
@@ -207,6 +196,7 @@ void GaldrenAudioProcessor::restartAfterReset()
 void GaldrenAudioProcessor::releaseResources()
 {
     prepared = false;
+    host.release();
     tuner.release();
 
     forEachChain ([] (AmpChain& chain) { chain.reset(); });
@@ -227,82 +217,20 @@ void GaldrenAudioProcessor::releaseResources()
 //==============================================================================
 void GaldrenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    processHostBlock (buffer, false);
+    host.process (buffer, hostCall (false));
 }
 
 void GaldrenAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    processHostBlock (buffer, true);
+    host.process (buffer, hostCall (true));
 }
 
-void GaldrenAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
+HostProcessing::Call GaldrenAudioProcessor::hostCall (bool bypassed) noexcept
 {
-    if (resetRequested.exchange (false) && preparedSampleRate > 0.0)
-        restartAfterReset();
-
-    hostBypass.setBypassed (bypassed);
-    const auto numSamples = buffer.getNumSamples();
-
-    if (preparedBlockSize < 1 || numSamples <= preparedBlockSize)
-    {
-        processPiece (buffer, numSamples);
-        return;
-    }
-
-    const auto numChannels = buffer.getNumChannels();
-
-    if (numChannels == 0)
-        return;
-
-    if (numChannels > maxSplitChannels)
-    {
-        buffer.clear();
-        return;
-    }
-
-    // Every stage is sized for the prepared block: longer host blocks are taken in pieces that
-    // refer to the host's data, and sound as the same samples in host blocks of the prepared size.
-    for (int offset = 0; offset < numSamples; offset += preparedBlockSize)
-    {
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, offset, juce::jmin (preparedBlockSize, numSamples - offset));
-        processPiece (piece, offset == 0 ? numSamples : 0);
-    }
+    return { bypassed, getTotalNumInputChannels(), getTotalNumOutputChannels(), isNonRealtime(), getPlayHead() };
 }
 
-void GaldrenAudioProcessor::processPiece (juce::AudioBuffer<float>& piece, int hostBlockLength) noexcept
-{
-    const auto ins = getTotalNumInputChannels();
-    const auto outs = getTotalNumOutputChannels();
-
-    if (hostBypass.isResting())
-    {
-        BypassCrossfade::passDry (piece, ins, outs);
-        return;
-    }
-
-    const auto n = piece.getNumSamples();
-    const auto processed = hostBypass.samplesBeforeRest (n);
-
-    if (processed == n)
-        processBlockInternal (piece, hostBlockLength);
-    else
-    {
-        juce::AudioBuffer<float> head (piece.getArrayOfWritePointers(), piece.getNumChannels(), 0, processed);
-        processBlockInternal (head, hostBlockLength);
-    }
-
-    // The fade to the host's bypass ended here: the chain stops at this sample, whatever the
-    // cut, and forgets its tails, so that it starts afresh when the bypass ends and costs
-    // nothing meanwhile.
-    if (hostBypass.isResting())
-    {
-        clearTails();
-        juce::AudioBuffer<float> rest (piece.getArrayOfWritePointers(), piece.getNumChannels(), processed, n - processed);
-        BypassCrossfade::passDry (rest, ins, outs);
-    }
-}
-
-void GaldrenAudioProcessor::clearTails() noexcept
+void GaldrenAudioProcessor::forgetTails() noexcept
 {
     forEachChain ([this] (AmpChain& chain) {
         chain.clearTails();
@@ -315,21 +243,14 @@ void GaldrenAudioProcessor::clearTails() noexcept
     outputLimiter.resetGains();
 }
 
-void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept
+void GaldrenAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, const HostProcessing::Piece& piece) noexcept
 {
     ScopedFlushDenormals noDenormals;
-
-    if (preparedSampleRate <= 0.0)
-    {
-        buffer.clear();
-        return;
-    }
 
     const auto n = buffer.getNumSamples();
     const auto ins = getTotalNumInputChannels();
     const auto outs = getTotalNumOutputChannels();
     const auto inputGainDb = cachedValue (Param::inputGain, 0.0f);
-    const auto firstPiece = hostBlockLength > 0;
 
     if (tuner.isListening() && n > 0)
     {
@@ -354,11 +275,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     for (int channel = ins; channel < outs; ++channel)
         buffer.clear (channel, 0, n);
 
-    hostBypass.keepDry (buffer, ins, outs, n);
-
     setUnmudTargets();
-
-    const auto refreshed = firstPiece ? refreshForHostBlock() : HostBlockRefresh {};
 
     snapshot.cab1Delay = std::clamp (cachedValue (Param::cab1Delay, snapshot.cab1Delay), 0.0f, 2.0f);
     snapshot.cab2Delay = std::clamp (cachedValue (Param::cab2Delay, snapshot.cab2Delay), 0.0f, 2.0f);
@@ -367,7 +284,7 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
     const auto rackActive = rack.isActive (snapshot);
 
-    if (firstPiece && rackActive && ! refreshed.full && ! refreshed.rack)
+    if (piece.hostBlockLength > 0 && rackActive && ! blockRefresh.full && ! blockRefresh.rack)
     {
         // Fields that read as before are those the rack was last given.
         if (updateRackSettings())
@@ -376,24 +293,52 @@ void GaldrenAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
             rack.followSettings (snapshot, rackSpec);
     }
 
-    const auto twoChains = ins >= 2 && outs >= 2 && cachedValue (Param::monoStereoMode, 0.0f) <= 0.5f;
-    cabinetEq.setEnabled (! (cachedSwitch (Param::tabBypassCab) || cachedSwitch (Param::cabEqBypass)));
+    const auto twoChains = runSignalPath (buffer, n, rackActive);
 
-    if (outs < 2)
-        processMonoOutput (buffer, n, rackActive);
-    else if (! twoChains)
-        processOneChainStereo (buffer, n, ins, rackActive);
-    else
-        processTwoChains (buffer, n, rackActive);
+    if (piece.tail != nullptr)
+        piece.tail->addTo (buffer, outs, n);
 
     outputLimiter.process (buffer, outs, n, snapshot.safeMode);
     updateUnmudActivity (n, twoChains);
     tunerMute.process (buffer, n, tuner.isRunning() && tunerMutesOutput);
-    hostBypass.apply (buffer, outs, n);
+}
+
+void GaldrenAudioProcessor::finishPiece (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto n = buffer.getNumSamples();
     outputMeter.update (buffer, n, getSampleRate(), 0.0f);
 
     // Only this thread writes it while blocks run: no locked add.
-    processedSampleCount.store (processedSampleCount.load (std::memory_order_relaxed) + std::max (0, n), std::memory_order_relaxed);
+    processedSampleCount.store (processedSampleCount.load (std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
+
+bool GaldrenAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept
+{
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto twoChains = ins >= 2 && outs >= 2 && cachedValue (Param::monoStereoMode, 0.0f) <= 0.5f;
+    cabinetEq.setEnabled (! (cachedSwitch (Param::tabBypassCab) || cachedSwitch (Param::cabEqBypass)));
+
+    if (outs < 2)
+        processMonoOutput (buffer, numSamples, rackActive);
+    else if (! twoChains)
+        processOneChainStereo (buffer, numSamples, ins, rackActive);
+    else
+        processTwoChains (buffer, numSamples, rackActive);
+
+    return twoChains;
+}
+
+void GaldrenAudioProcessor::renderTail (juce::AudioBuffer<float>& tail) noexcept
+{
+    ScopedFlushDenormals noDenormals;
+    tail.clear();
+
+    for (int offset = 0; offset < tail.getNumSamples(); offset += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (tail.getArrayOfWritePointers(), tail.getNumChannels(), offset, juce::jmin (preparedBlockSize, tail.getNumSamples() - offset));
+        runSignalPath (piece, piece.getNumSamples(), rack.isActive (snapshot));
+    }
 }
 
 void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples) noexcept
@@ -780,14 +725,7 @@ void GaldrenAudioProcessor::armRefreshCountdown() noexcept
 
 bool GaldrenAudioProcessor::consumeRefreshCountdown() noexcept
 {
-    // Compare-and-swap: a re-arm from another thread is never overwritten by a stale decrement.
-    auto remaining = refreshCountdown.load();
-
-    while (remaining > 0)
-        if (refreshCountdown.compare_exchange_weak (remaining, remaining - 1))
-            return true;
-
-    return false;
+    return HostProcessing::consumeCountdown (refreshCountdown);
 }
 
 void GaldrenAudioProcessor::cacheParameterPointers()
@@ -800,17 +738,9 @@ int GaldrenAudioProcessor::countCachedParameters() const noexcept
     return cachedParameters.countBound();
 }
 
-GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlock() noexcept
+void GaldrenAudioProcessor::refresh (const HostProcessing::Refresh& refreshed) noexcept
 {
-    const auto general = takeFlag (generalDirty);
-    const auto toneStack = takeFlag (toneStackDirty);
-    const auto presenceDepth = takeFlag (presenceDepthDirty);
-    const auto cab = takeFlag (cabDirty);
-    const auto rackChanged = takeFlag (rackDirty);
-    const auto voicing = takeFlag (voicingDirty);
-    const auto countdownConsumed = consumeRefreshCountdown();
-
-    const HostBlockRefresh refreshed { general || toneStack || presenceDepth || cab || voicing || countdownConsumed, rackChanged };
+    blockRefresh = refreshed;
     const auto previousCab1Index = snapshot.cab1Index;
     const auto previousCab2Index = snapshot.cab2Index;
 
@@ -825,20 +755,11 @@ GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlo
         updateRackSettings();
     }
 
-    // A transport start restarts the rack's effects in whichever block it comes.
-    if (! refreshed.full)
-        readHostTransport();
-
-    if (cab || snapshot.cab1Index != previousCab1Index || snapshot.cab2Index != previousCab2Index)
+    if (refreshed.cab || snapshot.cab1Index != previousCab1Index || snapshot.cab2Index != previousCab2Index)
     {
         forEachChain ([this] (AmpChain& chain) { chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index); });
         asyncUpdateRequested.store (true); // even on the message thread: a post would allocate here
     }
-
-    // Offline the audio thread may wait and allocate: a new selection is loaded here rather than
-    // whenever the message thread comes to it, so that it is heard from the same sample every run.
-    if (isNonRealtime())
-        forEachChain ([] (AmpChain& chain) { chain.updateCabSlots (CabSlot::Contention::wait); });
 
     if (snapshot.delayRackSync && snapshot.delayRackOn)
     {
@@ -849,10 +770,13 @@ GaldrenAudioProcessor::HostBlockRefresh GaldrenAudioProcessor::refreshForHostBlo
             rack.updateSettings (snapshot, rackSpec);
     }
 
-    if (refreshed.rack || countdownConsumed)
+    if (refreshed.rack || refreshed.countdown)
         updateRackAndUnmud();
+}
 
-    return refreshed;
+void GaldrenAudioProcessor::loadCabSelections()
+{
+    forEachChain ([] (AmpChain& chain) { chain.updateCabSlots (CabSlot::Contention::wait); });
 }
 
 void GaldrenAudioProcessor::refreshSettingsFromParameters (bool recomputeCabEq) noexcept
@@ -899,7 +823,6 @@ void GaldrenAudioProcessor::refreshSettingsFromParameters (bool recomputeCabEq) 
     applyRackOverrides();
 
     s.hostBpm = lastHostBpm;
-    readHostTransport();
 
     if (recomputeCabEq)
         cabinetEq.update (1, true);
@@ -971,19 +894,6 @@ void GaldrenAudioProcessor::applyRackOverrides() noexcept
 
     if (s.tabBypassSfx)
         s.delayRackOn = s.reverbRackOn = s.chorusRackOn = false;
-}
-
-void GaldrenAudioProcessor::readHostTransport() noexcept
-{
-    auto playing = false;
-
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-            playing = position->getIsPlaying();
-
-    snapshot.hostPlaying = playing;
-    snapshot.hostPlayStarted = playing && ! wasPlaying;
-    wasPlaying = playing;
 }
 
 void GaldrenAudioProcessor::readHostTempo() noexcept

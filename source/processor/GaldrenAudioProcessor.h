@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedParameters.h"
+#include "HostProcessing.h"
 #include "ParameterSnapshot.h"
 #include "PeakMeter.h"
 #include "PresetDocument.h"
@@ -10,7 +11,6 @@
 #include "UnmudActivity.h"
 #include "dsp/amp/AmpChain.h"
 #include "dsp/cab/UserIRBank.h"
-#include "dsp/output/BypassCrossfade.h"
 #include "dsp/output/CabinetEq.h"
 #include "dsp/output/MuteFade.h"
 #include "dsp/output/OutputLimiter.h"
@@ -26,7 +26,9 @@
 #include <optional>
 
 /** The plug-in's audio processor: buses, parameters, change tracking, the per-block parameter
-    snapshot and the orchestration of one audio block through the signal engine.
+    snapshot and the orchestration of one piece of audio through the signal engine. What a host
+    call brings beside its samples (long calls, bypass, reset, transport start, the refresh the
+    parameter changes ask for) is taken up by HostProcessing, which drives the engine.
 
     Parameter changes arrive on any thread and only raise atomic dirty groups; the audio
     thread takes the groups once per host block and refreshes the snapshot from them. Work for
@@ -38,7 +40,8 @@
 class GaldrenAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
                               public juce::ChangeBroadcaster,
-                              public juce::AsyncUpdater
+                              public juce::AsyncUpdater,
+                              private HostProcessing::Engine
 {
 public:
     GaldrenAudioProcessor();
@@ -106,7 +109,7 @@ public:
     /** Forces full refreshes on the next 16 host blocks. Any thread. */
     void armRefreshCountdown() noexcept;
 
-    /** Takes one block from the countdown; false once it has run out. Audio thread. */
+    /** Takes one block from the countdown; false once it has run out. */
     bool consumeRefreshCountdown() noexcept;
 
     const ParameterSnapshot& getSnapshot() const noexcept { return snapshot; }
@@ -200,13 +203,6 @@ public:
     std::atomic<juce::int64> processedSampleCount { 0 };
 
 private:
-
-    /** What the first piece of a host block refreshed. */
-    struct HostBlockRefresh
-    {
-        bool full = false, rack = false;
-    };
-
     void prepareToPlayInternal (double sampleRate, int maximumBlockSize);
 
     /** What prepare sets up from the parameters: the settings, every ramp and follower from the
@@ -214,8 +210,6 @@ private:
         it allocates nothing, as the host's reset needs on the audio thread. */
     void startSound();
 
-    /** The host's reset, on the audio thread: every stage cleared, then started as by prepare. */
-    void restartAfterReset();
 
     /** Asks for handleAsyncUpdate: posted at once on the message thread; from any other thread
         (a host's audio or automation thread, where posting would allocate and lock) a flag
@@ -225,14 +219,23 @@ private:
     /** The part of setStateInformation that depends on the block's contents. */
     void restoreState (const void* data, int sizeInBytes);
 
-    /** One host block, bypassed by the host or not. The one place that cuts a block longer than
-        prepared, into pieces of the prepared size: every stage relies on it. */
-    void processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
-    /** A piece of a host block: processed, or passed through while the bypass rests on the dry side. */
-    void processPiece (juce::AudioBuffer<float>& piece, int hostBlockLength) noexcept;
+    HostProcessing::Call hostCall (bool bypassed) noexcept;
+
+    // The engine's side of HostProcessing, on the audio thread.
+    /** Takes the host's tempo, and the rack its settings, as the refresh asks. */
+    void refresh (const HostProcessing::Refresh& refreshed) noexcept override;
+    void loadCabSelections() override;
+    /** From the tuner feed and the input meter through the signal path, the limiter and the tuner's mute. */
+    void processPiece (juce::AudioBuffer<float>& buffer, const HostProcessing::Piece& piece) noexcept override;
+    void finishPiece (const juce::AudioBuffer<float>& buffer) noexcept override;
+    void renderTail (juce::AudioBuffer<float>& tail) noexcept override;
+    /** Every stage cleared, then started as by prepare; no allocation. */
+    void restart() noexcept override;
     /** Clears every stage's running state (no allocation): the signal path starts afresh. */
-    void clearTails() noexcept;
-    void processBlockInternal (juce::AudioBuffer<float>& buffer, int hostBlockLength) noexcept;
+    void forgetTails() noexcept override;
+
+    /** The chains, cab EQ, UNMUD, rack and output gain over a piece; true for the two-chain layout. */
+    bool runSignalPath (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
 
     using Param = CachedParameters;
 
@@ -241,17 +244,11 @@ private:
     float cachedValue (Param::Index index, float fallback) const noexcept { return cachedParameters.value (index, fallback); }
     bool cachedSwitch (Param::Index index) const noexcept { return cachedParameters.on (index); }
 
-    /** Takes the dirty groups and the countdown and runs the refreshes they call for. First piece of a host block only. */
-    HostBlockRefresh refreshForHostBlock() noexcept;
-
-    /** Takes the host's play state and whether it has just started playing. Once a host block. */
-    void readHostTransport() noexcept;
-
     /** Takes the host's tempo, ignoring values of 1 or below and non-finite ones. */
     void readHostTempo() noexcept;
 
-    /** Full snapshot refresh: parameters, voicing constants, computed fields, overrides,
-        transport; also redesigns the cabinet EQ when asked. */
+    /** Full snapshot refresh: parameters, voicing constants, computed fields, overrides; also
+        redesigns the cabinet EQ when asked. */
     void refreshSettingsFromParameters (bool recomputeCabEq) noexcept;
 
     /** Rewrites only the rack and tab bypass fields of the snapshot; when the parameters read as
@@ -287,7 +284,6 @@ private:
     }
 
     std::atomic<bool> asyncUpdateRequested { false };
-    std::atomic<bool> resetRequested { false };
     std::atomic<bool> presetFoldersInitialised { false };
     PresetDocument presetDocument;
 
@@ -303,7 +299,6 @@ private:
 
     OutputLimiter outputLimiter;
     MuteFade tunerMute;
-    BypassCrossfade hostBypass;
     // One stage for every path: a path switch (the rack going on or ringing out) must not swap
     // to a stage whose ramp stood still meanwhile.
     juce::dsp::Gain<float> outputGainStage;
@@ -329,9 +324,11 @@ private:
     LastInputs<Param::numRackReadings> lastRackReadings;
 
     float lastHostBpm = 120.0f;
-    bool wasPlaying = false;
 
     std::atomic<int> refreshCountdown { 0 };
+
+    HostProcessing host { *this, { { &generalDirty, &toneStackDirty, &presenceDepthDirty, &voicingDirty }, &cabDirty, &rackDirty, &refreshCountdown } };
+    HostProcessing::Refresh blockRefresh; // what the current host block's first piece refreshed
 
     std::optional<ProcessTick::Subscription> tick; // from the end of construction to the start of destruction
 

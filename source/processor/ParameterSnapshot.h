@@ -171,8 +171,6 @@ struct ParameterSnapshot
     bool delayRackSync = false;
     int delayRackDivision = 5;
     float hostBpm = 120.0f; // computed
-    bool hostPlaying = false; // computed
-    bool hostPlayStarted = false; // computed
     bool monoStereoMode = false;
     bool tabBypassPedals = false;
     bool tabBypassCab = false;

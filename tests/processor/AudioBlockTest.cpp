@@ -387,7 +387,9 @@ TEST_P (EveryLayout, OutputGainAtMinus100DbReachesExactSilenceAfterItsRamp)
     }
 }
 
-TEST_P (EveryLayout, SafeModeCrossfadesTheLimiterInOver23Ms)
+// Switched on, the limiter holds the ceiling from its first sample; switched off, the unlimited
+// signal fades in over 23 ms.
+TEST_P (EveryLayout, SafeModeHoldsFromItsFirstSampleAndFadesOutOver23Ms)
 {
     // Hot enough to need the limiter.
     for (auto* p : { &processor, &reference })
@@ -396,29 +398,35 @@ TEST_P (EveryLayout, SafeModeCrossfadesTheLimiterInOver23Ms)
     Channels fromReference;
     renderBoth (fromReference, 4096, 0.8f);
     setPlain (processor, "safeMode", 1.0f);
+    const auto limitedOutput = renderBoth (fromReference, 4096, 0.8f);
+
+    for (size_t c = 0; c < limitedOutput.size(); ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        auto unlimitedPeak = 0.0f;
+
+        for (size_t i = 0; i < limitedOutput[c].size(); ++i)
+        {
+            ASSERT_LE (std::abs (limitedOutput[c][i]), OutputLimiter::clipLevel()) << "sample " << i;
+            unlimitedPeak = std::max (unlimitedPeak, std::abs (fromReference[c][i]));
+        }
+
+        EXPECT_GT (unlimitedPeak, 1.5f);
+    }
+
+    setPlain (processor, "safeMode", 0.0f);
     const auto output = renderBoth (fromReference, 4096, 0.8f);
 
     for (size_t c = 0; c < output.size(); ++c)
     {
         SCOPED_TRACE ("channel " + std::to_string (c));
-        const auto& limited = output[c];
-        const auto& unlimited = fromReference[c];
-        auto unlimitedPeak = 0.0f;
 
-        for (size_t i = 0; i < limited.size(); ++i)
+        for (size_t i = 0; i < output[c].size(); ++i)
         {
-            // The limited share grows with the crossfade's progress.
+            // The limited share shrinks with the crossfade's progress.
             const auto progress = std::min (1.0f, (float) (i + 1) / (float) gainRampSamples);
-            ASSERT_LE (std::abs (limited[i] - unlimited[i]), progress * (std::abs (unlimited[i]) + 1.0f) + 1.0e-6f) << "sample " << i;
-
-            if (i >= (size_t) gainRampSamples)
-            {
-                ASSERT_LE (std::abs (limited[i]), OutputLimiter::clipLevel()) << "sample " << i;
-                unlimitedPeak = std::max (unlimitedPeak, std::abs (unlimited[i]));
-            }
+            ASSERT_LE (std::abs (output[c][i] - fromReference[c][i]), (1.0f - progress) * (std::abs (fromReference[c][i]) + 1.0f) + 1.0e-6f) << "sample " << i;
         }
-
-        EXPECT_GT (unlimitedPeak, 1.5f);
     }
 }
 

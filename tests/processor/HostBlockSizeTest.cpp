@@ -225,8 +225,35 @@ struct Automation
     float value;
 };
 
+/** The host's transport starts or stops at a time. */
+struct PlayState
+{
+    double seconds;
+    bool playing;
+};
+
+/** A state the host loads at a time: a factory preset with some plain values changed. */
+struct StateLoad
+{
+    double seconds;
+    const char* presetFile;
+    Changes changes;
+};
+
+/** What each render of a case must show besides matching blocks of 128. */
+enum class Check
+{
+    none,
+    silentAfterStart, // the input is silent from the transport's start: so is the output, once the old sound has faded
+    freshAfterStart, // from the old sound's fade after the transport's start on, the output is that of a new instance given the input from there
+    newAfterSilentStart, // the old sound died away before the start: from the start on, the output is that of a new instance
+    noClickAtStart, // no step at the start is larger than the largest of the steady signal before the stop
+    underCeiling, // no sample above the limiter's clip level
+};
+
 /** A setting played with one kind of input, with events at fixed times: every cut of the host
-    starts a block at each event, as a host does where automation or its bypass changes. */
+    starts a block at each event, as a host does where automation, its bypass, its transport or
+    a state load comes. */
 struct EventCase
 {
     std::string name;
@@ -237,6 +264,10 @@ struct EventCase
     std::vector<Automation> automation;
     double bypassFrom = -1.0, bypassTo = -1.0; // the host's bypass, seconds
     std::vector<int> blocks;                   // the cuts that can show this case's faults
+    std::vector<PlayState> transport = {};     // none: no play head
+    std::vector<StateLoad> loads = {};
+    double silentFrom = -1.0, silentTo = -1.0; // the input is muted, seconds
+    Check check = Check::none;
 };
 
 void PrintTo (const EventCase& c, std::ostream* os)
@@ -270,6 +301,20 @@ std::vector<float> inputFor (Input input, double sampleRate)
 
 const std::vector<int> everyCut = { 1, 2, 7, 64, 1000, 4096, variableBlocks };
 const std::vector<int> shortCuts = { 1, 2 };
+const std::vector<int> hostCuts = { 1, 7, 64, 1000, 4096, variableBlocks };
+
+constexpr double transportStart = 2.0;
+constexpr double oldSoundFade = 0.02; // what still rang at a transport start fades out over it
+
+/** Played while the transport stands, then started. */
+const std::vector<PlayState> startsAtTwoSeconds = { { 0.0, false }, { transportStart, true } };
+/** Played, stopped and started again. */
+const std::vector<PlayState> stopsAndStarts (double stopSeconds)
+{
+    return { { 0.0, true }, { stopSeconds, false }, { transportStart, true } };
+}
+
+const Changes hotAndLimited = { { "outputGain", 30.0f }, { "safeMode", 1.0f } };
 
 std::vector<EventCase> eventCases()
 {
@@ -290,17 +335,89 @@ std::vector<EventCase> eventCases()
         { "ImpulsesOverdrive_48kHz", "Default.hux", { { "tsDriveMode", 1.0f } }, 48000.0, Input::impulses, {}, -1.0, -1.0, shortCuts },
         { "SweepOverdrive_96kHz", "Default.hux", { { "tsDriveMode", 1.0f } }, 96000.0, Input::sweep, {}, -1.0, -1.0, shortCuts },
         { "ImpulsesCleanArpeggio_48kHz", "Clean Arpeggio.hux", {}, 48000.0, Input::impulses, {}, -1.0, -1.0, everyCut },
+
+        // A transport start forgets every tail, with any other change in the same block.
+        { "StartClearsTails_AllOn", "Default.hux", allOn, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, startsAtTwoSeconds, {}, transportStart, 10.0, Check::silentAfterStart },
+        { "StartWithOutputChangeClearsTails_AllOn", "Default.hux", allOn, 48000.0, Input::riff, { { transportStart, "outputGain", -3.0f } }, -1.0, -1.0, hostCuts, startsAtTwoSeconds, {}, transportStart, 10.0, Check::silentAfterStart },
+        { "StartWithAmpChangeClearsTails_AllOn", "Default.hux", allOn, 48000.0, Input::riff, { { transportStart, "gleanBass", 7.0f } }, -1.0, -1.0, hostCuts, startsAtTwoSeconds, {}, transportStart, 10.0, Check::silentAfterStart },
+        { "StartWithStateLoadClearsTails_AllOn", "Default.hux", allOn, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, startsAtTwoSeconds, { { transportStart, "Washy Reverb.hux", {} } }, transportStart, 10.0, Check::silentAfterStart },
+        // What still rings at a start fades out without a click.
+        { "StartSoonAfterAStop_WashyReverb", "Washy Reverb.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.6), {}, 1.6, transportStart, Check::noClickAtStart },
+        { "StartSoonAfterAStop_AllOn", "Default.hux", allOn, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.6), {}, 1.6, transportStart, Check::noClickAtStart },
+        // From a start on, every stage plays as on a new instance: the delay, the 777 channel.
+        { "StartIsFresh_WashyReverb", "Washy Reverb.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::freshAfterStart },
+        { "StartIsFresh_AllOn", "Default.hux", allOn, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::freshAfterStart },
+        { "StartIsFresh_Delay", "Default.hux", { { "delayRackOn", 1.0f } }, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::freshAfterStart },
+        { "StartIsFresh_Default", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::freshAfterStart },
+        { "StartAfterSilenceIsNew_Default", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, stopsAndStarts (1.0), {}, 1.0, transportStart, Check::newAfterSilentStart },
+        { "PlayingFromTheFirstBlockIsFresh_AllOn", "Default.hux", allOn, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, { { 0.0, true } }, {}, -1.0, -1.0, Check::freshAfterStart },
+        // A state load in the middle of a render.
+        { "StateLoad_DefaultToBigBeautifulReverb", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, {}, { { 2.05, "Big Beautiful Reverb.hux", {} } } },
+        { "StateLoad_DefaultToWashyReverb", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, {}, { { 2.05, "Washy Reverb.hux", {} } } },
+        // A limiter switched on holds from its first sample, whatever else changes in the block.
+        { "StateLoadHotAndLimited", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, {}, { { 1.0, "Default.hux", hotAndLimited } }, -1.0, -1.0, Check::underCeiling },
+        { "AutomationHotAndLimited", "Default.hux", {}, 48000.0, Input::riff, { { 1.0, "outputGain", 30.0f }, { 1.0, "safeMode", 1.0f } }, -1.0, -1.0, hostCuts, {}, {}, -1.0, -1.0, Check::underCeiling },
+        { "AutomationHotAndLimited_7170", "Default.hux", { { "channelSwitch", 1.0f } }, 48000.0, Input::riff, { { 1.0, "outputGain", 30.0f }, { 1.0, "safeMode", 1.0f }, { 1.0, "amp7170Output", 30.0f } }, -1.0, -1.0, hostCuts, {}, {}, -1.0, -1.0, Check::underCeiling },
     };
 }
 
-Channels renderWithEvents (const EventCase& c, const std::vector<float>& input, int blockSize)
+/** A host's transport, which the test sets before each block. */
+class SettableTransport : public juce::AudioPlayHead
 {
-    const auto preset = findFactoryPreset (c.presetFile);
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    bool playing = false;
+};
+
+/** The case's state: its preset with its changes. */
+juce::MemoryBlock stateOf (const juce::String& presetFile, const Changes& changes)
+{
+    const auto preset = findFactoryPreset (presetFile);
     GaldrenAudioProcessor processor;
     processor.setStateInformation (preset.data, preset.size);
 
-    for (const auto& [id, value] : c.changes)
+    for (const auto& [id, value] : changes)
         setPlain (processor, id, value);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+std::vector<float> caseInput (const EventCase& c)
+{
+    auto input = inputFor (c.input, c.sampleRate);
+    const auto at = [&c, &input] (double seconds) { return std::min (input.size(), (size_t) std::lround (seconds * c.sampleRate)); };
+
+    if (c.silentFrom >= 0.0)
+        std::fill (input.begin() + (long) at (c.silentFrom), input.begin() + (long) at (c.silentTo), 0.0f);
+
+    return input;
+}
+
+/** The lengths of the host's blocks in a render, in order. */
+using Cuts = std::vector<int>;
+
+/** The case rendered in blocks of blockSize, or in the lengths of replayed when given; the
+    lengths taken go into taken when given. */
+Channels renderWithEvents (const EventCase& c, const std::vector<float>& input, int blockSize, Cuts* taken = nullptr, const Cuts* replayed = nullptr)
+{
+    const auto state = stateOf (c.presetFile, c.changes);
+    std::vector<juce::MemoryBlock> loads;
+    for (const auto& load : c.loads)
+        loads.push_back (stateOf (load.presetFile, load.changes));
+
+    GaldrenAudioProcessor processor;
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    SettableTransport transport;
+    if (! c.transport.empty())
+        processor.setPlayHead (&transport);
 
     const auto maximum = blockSize == variableBlocks ? maximumVariableBlock : blockSize;
     prepare (processor, layouts[1], c.sampleRate, maximum);
@@ -312,24 +429,115 @@ Channels renderWithEvents (const EventCase& c, const std::vector<float>& input, 
     for (const auto seconds : { c.bypassFrom, c.bypassTo })
         if (seconds >= 0.0)
             eventStarts.push_back (at (seconds));
+    for (const auto& playState : c.transport)
+        eventStarts.push_back (at (playState.seconds));
+    for (const auto& load : c.loads)
+        eventStarts.push_back (at (load.seconds));
 
     std::mt19937 rng (7);
     std::uniform_int_distribution<int> length (1, maximumVariableBlock);
+    size_t blocksTaken = 0;
 
     const auto nextBlock = [&] (int start) {
         for (const auto& a : c.automation)
             if (at (a.seconds) == start)
                 setPlain (processor, a.id, a.value);
+        for (size_t i = 0; i < c.loads.size(); ++i)
+            if (at (c.loads[i].seconds) == start)
+                processor.setStateInformation (loads[i].getData(), (int) loads[i].getSize());
+        for (const auto& playState : c.transport)
+            if (at (playState.seconds) <= start)
+                transport.playing = playState.playing;
 
         auto n = blockSize == variableBlocks ? length (rng) : blockSize;
         for (const auto event : eventStarts)
             if (event > start)
                 n = std::min (n, event - start);
+        if (replayed != nullptr)
+            n = (*replayed)[blocksTaken];
+        ++blocksTaken;
+        if (taken != nullptr)
+            taken->push_back (std::min (n, (int) input.size() - start));
         return n;
     };
     const auto bypassed = [&] (int start) { return start >= at (c.bypassFrom) && start < at (c.bypassTo); };
 
-    return renderInHostBlocks (processor, Channels { input }, maximum, nextBlock, bypassed);
+    const auto output = renderInHostBlocks (processor, Channels { input }, maximum, nextBlock, bypassed);
+    processor.setPlayHead (nullptr);
+    return output;
+}
+
+/** Where the case's transport last starts, in samples (0 without one). */
+int startSample (const EventCase& c)
+{
+    auto start = 0;
+    for (const auto& playState : c.transport)
+        if (playState.playing)
+            start = (int) std::lround (playState.seconds * c.sampleRate);
+    return start;
+}
+
+/** A new instance of the case's setting, without a transport, given the input from the start on
+    in the blocks that the render whose cuts are played took from there. */
+Channels freshFromStart (const EventCase& c, const std::vector<float>& input, int blockSize, const Cuts& played)
+{
+    auto firstAfterStart = played.begin();
+    for (auto at = 0; at < startSample (c); ++firstAfterStart)
+        at += *firstAfterStart;
+
+    const Cuts cuts (firstAfterStart, played.end());
+    EventCase fresh { c.name, c.presetFile, c.changes, c.sampleRate, c.input, {}, -1.0, -1.0, {} };
+    return renderWithEvents (fresh, std::vector<float> (input.begin() + startSample (c), input.end()), blockSize, nullptr, &cuts);
+}
+
+float largestStep (const std::vector<float>& signal, int from, int to)
+{
+    auto largest = 0.0f;
+    for (int i = std::max (1, from); i < std::min (to, (int) signal.size()); ++i)
+        largest = std::max (largest, std::abs (signal[(size_t) i] - signal[(size_t) i - 1]));
+    return largest;
+}
+
+void checkRender (const EventCase& c, const std::vector<float>& input, const Channels& output, int blockSize, const Cuts& cuts)
+{
+    SCOPED_TRACE (blockName (blockSize));
+    const auto samples = [&c] (double seconds) { return (int) std::lround (seconds * c.sampleRate); };
+    const auto start = startSample (c);
+
+    for (size_t channel = 0; channel < output.size(); ++channel)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (channel));
+        const auto& out = output[channel];
+
+        switch (c.check)
+        {
+            case Check::none:
+                break;
+            case Check::silentAfterStart:
+                EXPECT_EQ (testsignals::peak (out.data() + start + samples (oldSoundFade), (int) out.size() - start - samples (oldSoundFade)), 0.0f);
+                break;
+            case Check::noClickAtStart:
+            {
+                const auto steady = largestStep (out, samples (0.5), samples (c.silentFrom));
+                EXPECT_LE (largestStep (out, start - 1, start + samples (0.1)), steady);
+                break;
+            }
+            case Check::underCeiling:
+                EXPECT_LE (testsignals::peak (out.data(), (int) out.size()), OutputLimiter::clipLevel());
+                break;
+            case Check::freshAfterStart:
+            case Check::newAfterSilentStart:
+            {
+                const auto fresh = freshFromStart (c, input, blockSize, cuts);
+                const auto from = start > 0 && c.check == Check::freshAfterStart ? samples (oldSoundFade) : 0;
+                const std::vector<float> played (out.begin() + start + from, out.end());
+                const std::vector<float> anew (fresh[channel].begin() + from, fresh[channel].end());
+                // Bit for bit: every stage starts again as prepare left it.
+                EXPECT_TRUE (anew == played) << testsignals::differenceDb (Channels { anew }, Channels { played }) << " dB";
+                break;
+            }
+        }
+    }
 }
 
 class HostBlockSizeEvents : public ::testing::TestWithParam<EventCase>
@@ -343,17 +551,21 @@ TEST_P (HostBlockSizeEvents, EveryBlockSizeRendersAsBlocksOf128)
 {
     const auto& c = GetParam();
     const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
-    const auto input = inputFor (c.input, c.sampleRate);
-    const auto reference = renderWithEvents (c, input, referenceBlockSize);
+    const auto input = caseInput (c);
+    Cuts referenceCuts;
+    const auto reference = renderWithEvents (c, input, referenceBlockSize, &referenceCuts);
 
     ASSERT_GT (testsignals::rms (reference[0].data(), (int) reference[0].size()), 1.0e-3f);
+    checkRender (c, input, reference, referenceBlockSize, referenceCuts);
 
     for (const auto blockSize : c.blocks)
     {
-        const auto output = renderWithEvents (c, input, blockSize);
+        Cuts cuts;
+        const auto output = renderWithEvents (c, input, blockSize, &cuts);
         const auto db = testsignals::differenceDb (reference, output);
         RecordProperty (blockName (blockSize), juce::String (db, 1).toStdString());
         EXPECT_LE (db, limitDb) << blockName (blockSize);
+        checkRender (c, input, output, blockSize, cuts);
     }
 }
 

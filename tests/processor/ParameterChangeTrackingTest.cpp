@@ -361,30 +361,6 @@ TEST_F (ParameterChangeTracking, HostTempoGlidesOverThreeTenthsOfASecond)
     processor.setPlayHead (nullptr);
 }
 
-TEST_F (ParameterChangeTracking, PlayStartIsReportedOnceByTheFullRefresh)
-{
-    FakePlayHead playHead;
-    processor.setPlayHead (&playHead);
-    drainCountdown();
-
-    const auto refresh = [this] {
-        processor.generalDirty = true;
-        processBlocks (1);
-        return processor.getSnapshot();
-    };
-
-    EXPECT_FALSE (refresh().hostPlaying);
-    playHead.playing = true;
-    const auto started = refresh();
-    EXPECT_TRUE (started.hostPlaying);
-    EXPECT_TRUE (started.hostPlayStarted);
-    const auto running = refresh();
-    EXPECT_TRUE (running.hostPlaying);
-    EXPECT_FALSE (running.hostPlayStarted);
-
-    processor.setPlayHead (nullptr);
-}
-
 TEST_F (ParameterChangeTracking, SyncedDelayFollowsHostTempo)
 {
     if (! hasFullLayout())

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -155,10 +156,12 @@ TEST_P (RenderRepeatTransport, WhatPlayedBeforeTheTransportStartsAgainIsNotHeard
         return render (processor, input, blockSize);
     };
 
-    // The rack's effects forget it all; what the amp chain keeps of it is far below the signal.
+    // Every stage forgets it all: once what still rang has faded out (20 ms), the renders are the same.
     const auto first = renderAfter (1.3);
     const auto second = renderAfter (2.9);
-    EXPECT_LT (testsignals::differenceDb (first, second), -60.0);
+    const auto faded = (long) (0.02 * sampleRate);
+    for (size_t c = 0; c < first.size(); ++c)
+        EXPECT_TRUE (std::equal (first[c].begin() + faded, first[c].end(), second[c].begin() + faded)) << "channel " << c;
 }
 
 INSTANTIATE_TEST_SUITE_P (Presets,

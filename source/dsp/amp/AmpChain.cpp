@@ -169,7 +169,7 @@ void AmpChain::restartStages() noexcept
     for (auto* d : {&cab1Delay, &cab2Delay})
         d->reset();
 
-    room.reset();
+    room.restart();
 
     ampEnvelope.reset();
     ampEnvelope.setAttackTime (1.0f);
@@ -765,6 +765,9 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
     if (toneRamping)
     {
+        toneRampsAtPieceStart = {bass, mid, treble};
+        toneTrebleMode = trebleMode;
+
         for (int i = 0; i < n; ++i)
         {
             toneStackB.update (sampleRate, bass.getNextValue(), mid.getNextValue(), treble.getNextValue(), trebleMode);
@@ -825,8 +828,20 @@ void AmpChain::applyMidFilter (float* x, int n, bool toneRamping) noexcept
         return;
     }
 
+    followToneRamps (x, n, [this] (float v) { return toneStackB.processMidSample (v); });
+}
+
+template <typename Filter>
+void AmpChain::followToneRamps (float* x, int n, Filter&& filter) noexcept
+{
+    // Designs per block would make the sound depend on where the host cuts its blocks.
+    auto ramps = toneRampsAtPieceStart;
+
     for (int i = 0; i < n; ++i)
-        x[i] = toneStackB.processMidSample (x[i]);
+    {
+        toneStackB.update (sampleRate, ramps[0].getNextValue(), ramps[1].getNextValue(), ramps[2].getNextValue(), toneTrebleMode);
+        x[i] = filter (x[i]);
+    }
 }
 
 //==============================================================================
@@ -942,7 +957,22 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         std::array<Biquad*, std::tuple_size_v<decltype (powerVoicing7170)> + postPower.size()> series;
         const auto voicingEnd = std::transform (powerVoicing7170.begin(), powerVoicing7170.end(), series.begin(), [] (Biquad& f) { return &f; });
         std::copy (postPower.begin(), postPower.end(), voicingEnd);
-        BiquadCascade::process (series.data(), (int) series.size(), x, n);
+
+        if (toneRamping)
+        {
+            BiquadCascade::process (series.data(), (int) powerVoicing7170.size(), x, n);
+            followToneRamps (x, n, [&postPower] (float v) {
+                for (auto* filter : postPower)
+                    v = filter->processSample (v);
+                return v;
+            });
+            for (auto* filter : postPower)
+                filter->snapToZero();
+        }
+        else
+        {
+            BiquadCascade::process (series.data(), (int) series.size(), x, n);
+        }
         if (std::clamp (p.midPosition, 0, 4) == 4)
             applyMidFilter (x, n, toneRamping);
     }

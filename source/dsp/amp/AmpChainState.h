@@ -85,6 +85,10 @@ struct AmpChainState
     RampedGain powerTrim;
     LinearRamp bright, brightDrive7170, s4Stage, inputHighPassSwitch, djent, sagAmount, powerAmp6L6;
     LinearRamp bass, mid, treble, presence, depth;
+    // The tone ramps as the piece found them, and the 7170's treble mode: the 7170 filters after
+    // its low part follow the same designs sample by sample.
+    std::array<LinearRamp, 3> toneRampsAtPieceStart;
+    int toneTrebleMode = 0;
     // Presence and depth as designed: taken from their ramps at the grid's points.
     FixedGrid<64> designGrid;
     float heldPresence = 0.0f, heldDepth = 0.0f;

@@ -30,7 +30,12 @@ void OutputLimiter::release()
 
 GALDREN_DISPATCHED void OutputLimiter::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool enabled) noexcept
 {
-    mix.setTargetValue (enabled ? 1.0f : 0.0f);
+    // Switched on it holds the ceiling from its first sample: only switching off fades.
+    if (enabled)
+        mix.setCurrentAndTargetValue (1.0f);
+    else
+        mix.setTargetValue (0.0f);
+
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());
 
     // More than two channels switch at once: the dry copy holds two.

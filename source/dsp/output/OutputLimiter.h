@@ -10,7 +10,8 @@
     holds samples at or below -0.01 dB, then a hard clip at -0.03 dB. Non-finite samples count
     as silence, so the output is always finite.
 
-    Switching it in or out crossfades over 23 ms on one or two channels (immediate with more).
+    Switched in, it holds the ceiling from the first sample; switching it out crossfades to the
+    unlimited signal over 23 ms on one or two channels (immediate with more).
     Audio thread; prepare/release on the host thread.
 */
 class OutputLimiter

@@ -197,12 +197,6 @@ void RackChorus::start() noexcept
     beginWarmUp();
 }
 
-void RackChorus::restart() noexcept
-{
-    clearWetState();
-    start();
-}
-
 bool RackChorus::restsSilent() const noexcept
 {
     const auto audibility = juce::jlimit (0.0f, 1.0f, mix.getCurrentValue() * enable.getCurrentValue() * positionFade.getCurrentValue());

@@ -54,9 +54,6 @@ public:
     /** Power-on: cancels a fade-out and warms up, keeping the state. */
     void start() noexcept;
 
-    /** Transport start: as start(), and what the chorus played before is forgotten. */
-    void restart() noexcept;
-
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
     bool isActive() const noexcept;

@@ -7,6 +7,7 @@
 #include "dsp/shared/ScopedFlushDenormals.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -17,11 +18,6 @@ constexpr float fastChangeDuckGain = 0.63095734f; // -4 dB
 constexpr float fadeDuckGain = 0.70794578f; // -3 dB
 constexpr float defaultTimeMs = 250.0f;
 
-void setUp (LinearRamp& ramp, double sampleRate, double seconds, float value) noexcept
-{
-    ramp.reset (sampleRate, seconds);
-    ramp.setCurrentAndTargetValue (value);
-}
 
 float finiteOr (float value, float fallback) noexcept
 {
@@ -113,22 +109,8 @@ void RackDelay::prepare (const juce::dsp::ProcessSpec& spec)
     feedbackLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     feedbackLowPass.setResonance (0.707f);
 
-    setUp (timeMs, sampleRate, 0.025, defaultTimeMs);
-    setUp (power, sampleRate, 0.015, 0.0f);
-    setUp (mix, sampleRate, 0.023, 0.0f);
-    setUp (feedback, sampleRate, 0.023, 0.0f);
-    setUp (levelGain, sampleRate, 0.023, 1.0f);
-    setUp (modDepth, sampleRate, 0.023, 0.0f);
-    setUp (stereoSpread, sampleRate, 0.023, 0.0f);
-    setUp (lfoRateHz, sampleRate, 0.023, 0.75f);
-    setUp (echoFadeIn, sampleRate, 0.01, 1.0f);
-    setUp (fastChangeDuck, sampleRate, 0.01, 1.0f);
-    setUp (syncFadeDuck, sampleRate, 0.012, 1.0f);
-    setUp (divisionFadeDuck, sampleRate, 0.008, 1.0f);
-    setUp (zeroCrossGate, sampleRate, 0.01, 1.0f);
-    setUp (changeActivity, sampleRate, 0.08, 0.0f);
-    setUp (haasMix, sampleRate, 0.023, 0.0f);
-    setUp (feedbackHold, sampleRate, 0.15, 0.0f);
+    for (auto [ramp, seconds] : std::initializer_list<std::pair<LinearRamp*, double>> { { &timeMs, 0.025 }, { &power, 0.015 }, { &mix, 0.023 }, { &feedback, 0.023 }, { &levelGain, 0.023 }, { &modDepth, 0.023 }, { &stereoSpread, 0.023 }, { &lfoRateHz, 0.023 }, { &echoFadeIn, 0.01 }, { &fastChangeDuck, 0.01 }, { &syncFadeDuck, 0.012 }, { &divisionFadeDuck, 0.008 }, { &zeroCrossGate, 0.01 }, { &changeActivity, 0.08 }, { &haasMix, 0.023 }, { &feedbackHold, 0.15 } })
+        ramp->reset (sampleRate, seconds);
 
     holdExtra = samplesFor (0.006);
     limiterRelease = static_cast<float> (1.0 - std::exp (-1.0 / (0.2 * sampleRate)));
@@ -144,7 +126,12 @@ int RackDelay::samplesFor (double seconds) const noexcept
 
 void RackDelay::reset() noexcept
 {
-    timeMs.setCurrentAndTargetValue (timeMs.getTargetValue() > 1.0f ? timeMs.getTargetValue() : defaultTimeMs);
+    // Every setting from where prepare leaves it: the next ones glide in as on a new delay.
+    timeMs.setCurrentAndTargetValue (defaultTimeMs);
+    levelGain.setCurrentAndTargetValue (1.0f);
+    lfoRateHz.setCurrentAndTargetValue (0.75f);
+    for (auto* ramp : { &power, &mix, &feedback, &modDepth, &stereoSpread, &haasMix, &feedbackHold })
+        ramp->setCurrentAndTargetValue (0.0f);
     fadeLength = samplesFor (0.05);
     previousStereoMode = false;
     previousChannels = 0;

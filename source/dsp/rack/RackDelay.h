@@ -74,7 +74,7 @@ public:
 
     void beginFadeOut() noexcept { fadingOut = true; }
 
-    /** Power-on or transport start: empty lines, wet part muted until the first echo arrives. */
+    /** Power-on: empty lines, wet part muted until the first echo arrives. */
     void start() noexcept;
 
     void setEnabled (bool on) noexcept;

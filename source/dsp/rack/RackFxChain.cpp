@@ -182,10 +182,6 @@ void RackFxChain::applySettings (const ParameterSnapshot& snapshot, const juce::
     if (snapshot.delayRackOn && ! previousDelayOn)
         delay.start();
 
-    // A transport start forgets what was played before, as a power-on does.
-    if (snapshot.delayRackOn && snapshot.hostPlayStarted)
-        delay.start();
-
     delay.setEnabled (snapshot.delayRackOn);
 
     chorus.setEnabled (snapshot.chorusRackOn);
@@ -199,18 +195,10 @@ void RackFxChain::applySettings (const ParameterSnapshot& snapshot, const juce::
     if (snapshot.reverbRackOn && ! previousReverbOn)
         reverb.start();
 
-    if (snapshot.reverbRackOn && snapshot.hostPlayStarted)
-        reverb.restart (rate);
-
     if (! snapshot.chorusRackOn && previousChorusOn)
         chorus.beginFadeOut();
 
-    const auto chorusPowerOn = snapshot.chorusRackOn && ! previousChorusOn;
-    const auto chorusTransportStart = snapshot.chorusRackOn && snapshot.hostPlayStarted && snapshot.chorusRackMix > 1.0e-4f;
-
-    if (chorusTransportStart)
-        chorus.restart();
-    else if (chorusPowerOn)
+    if (snapshot.chorusRackOn && ! previousChorusOn)
         chorus.start();
 
     previousDelayOn = snapshot.delayRackOn;

@@ -15,8 +15,8 @@
 /** The rack of time effects on the stereo signal after the amp chains: delay, chorus (pre),
     reverb, chorus (post).
 
-    Turns the parameter snapshot into the settings of each block, detects power-on, power-off
-    and transport-start edges, converts a synced delay division into milliseconds (gliding to a
+    Turns the parameter snapshot into the settings of each block, detects power-on and
+    power-off edges, converts a synced delay division into milliseconds (gliding to a
     new host tempo) and fades between the untouched input and the processed output when the
     effects tab is bypassed. The bypass fade runs per sample, a chorus position switch lands on
     the sample where the chorus has faded out and the tempo glide is read on a grid counted from
@@ -29,11 +29,11 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
-    /** Pushes every setting; detects the power and transport edges since the previous call. */
+    /** Pushes every setting; detects the power edges since the previous call. */
     void updateSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept;
 
     /** updateSettings for a snapshot whose settings are those of the previous call (the host's
-        tempo and transport may differ): the settings pushed then stand and are not pushed again,
+        tempo may differ): the settings pushed then stand and are not pushed again,
         unless a reset came since. (An effect that has stopped and cleared itself runs again only
         after a call that switches it on, which pushes them.) */
     void followSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept;

@@ -117,19 +117,9 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
         voice.setLevel (1.0f);
     }
 
-    auto setUp = [this] (LinearRamp& ramp, double seconds, float value) {
-        ramp.reset (sampleRate, seconds);
-        ramp.setCurrentAndTargetValue (value);
-    };
-    setUp (power, 0.01, 0.0f);
-    setUp (mix, 0.023, 0.0f);
-    setUp (restartFade, 0.023, 1.0f);
-    setUp (highPassHz, 0.023, 100.0f);
-    setUp (lowPassHz, 0.023, 8000.0f);
-    setUp (decayAmount, 0.11, 0.5f);
-    setUp (shimmerAmount, 0.1, 0.0f);
-    setUp (wetGate, 0.12, 1.0f);
-    setUp (shimmerGain, 0.12, 1.0f);
+    for (auto [ramp, seconds] : std::initializer_list<std::pair<LinearRamp*, double>> { { &power, 0.01 }, { &mix, 0.023 }, { &highPassHz, 0.023 }, { &lowPassHz, 0.023 }, { &decayAmount, 0.11 }, { &shimmerAmount, 0.1 }, { &wetGate, 0.12 }, { &shimmerGain, 0.12 } })
+        ramp->reset (sampleRate, seconds);
+    setRampsAsPrepared();
 
     predelayMsSetting = 22.0f;
     requestedDelay = lastRequestedDelay = delayA = delayB = 22.0f * static_cast<float> (sampleRate) / 1000.0f;
@@ -141,13 +131,8 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     retuneHoldCountdown = 0;
     grid.reset();
 
-    // The rack does the predelay; the first updateSettings() replaces every developer value.
-    coreSettings = {};
-    coreSettings.predelayMs = 0.0f;
-    coreSettings.feedbackFloor = 0.0f;
     core.prepare (sampleRate);
-    core.setSettings (coreSettings);
-    developerSettings = coreSettings;
+    setCoreAsPrepared();
 
     bloom.setSampleRate (sampleRate);
     bloomParameters.roomSize = 0.8f;
@@ -164,7 +149,7 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
 
     lastGoodWet = {};
     recoveryLength = std::max (1, static_cast<int> (std::lround (0.9 * sampleRate)));
-    recoveryCountdown = restartHold = 0;
+    recoveryCountdown = 0;
     faultInSegment = false;
     tailRunning = false;
     appliedWindowMs = seenWindowMs = -1.0f;
@@ -173,16 +158,42 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     lowPassCutoff.invalidate();
 }
 
-void RackReverb::reset() noexcept
+void RackReverb::setCoreAsPrepared() noexcept
 {
-    tailRunning = false;
-    clearRunningState();
+    // The rack does the predelay; the first updateSettings() replaces every developer value.
+    coreSettings = {};
+    coreSettings.predelayMs = 0.0f;
+    coreSettings.feedbackFloor = 0.0f;
+    core.setSettings (coreSettings);
+    developerSettings = coreSettings;
+}
 
-    restartFade.setCurrentAndTargetValue (1.0f);
+void RackReverb::setRampsAsPrepared() noexcept
+{
+    power.setCurrentAndTargetValue (0.0f);
+    mix.setCurrentAndTargetValue (0.0f);
+    highPassHz.setCurrentAndTargetValue (100.0f);
+    lowPassHz.setCurrentAndTargetValue (8000.0f);
+    decayAmount.setCurrentAndTargetValue (0.5f);
     shimmerAmount.setCurrentAndTargetValue (0.0f);
     wetGate.setCurrentAndTargetValue (1.0f);
     shimmerGain.setCurrentAndTargetValue (1.0f);
-    recoveryCountdown = restartHold = 0;
+}
+
+void RackReverb::reset() noexcept
+{
+    // Every setting from where prepare leaves it: the next ones glide in as on a new reverb.
+    setRampsAsPrepared();
+    predelayMsSetting = 22.0f;
+    lastRequestedDelay = 22.0f * static_cast<float> (sampleRate) / 1000.0f;
+    bloom.restart();
+    bloom.setParameters (bloomParameters);
+
+    tailRunning = false;
+    clearRunningState();
+    recoveryCountdown = 0;
+    core.restart();
+    setCoreAsPrepared();
 }
 
 void RackReverb::clearRunningState() noexcept
@@ -304,8 +315,6 @@ void RackReverb::start() noexcept
 {
     tailRunning = false;
     wetGate.setTargetValue (1.0f);
-    restartHold = 0;
-    restartFade.setCurrentAndTargetValue (1.0f);
     startShimmerAfresh();
 }
 
@@ -319,25 +328,9 @@ void RackReverb::startShimmerAfresh() noexcept
         shimmerGain.setCurrentAndTargetValue (1.0f);
 }
 
-void RackReverb::restart (double newSampleRate) noexcept
-{
-    // Nothing played before is heard again: the tail, the modulation and the grid start afresh,
-    // and the settings stand at their targets.
-    clearRunningState();
-    for (auto* ramp : { &shimmerAmount, &power, &mix, &highPassHz, &lowPassHz, &decayAmount, &wetGate, &shimmerGain })
-        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
-    startShimmerAfresh();
-    seenWindowMs = appliedWindowMs;
-    seenCuts = appliedCuts;
-
-    restartFade.setCurrentAndTargetValue (0.0f);
-    restartHold = std::max (restartHold, std::max (0, static_cast<int> (std::floor (0.01 * newSampleRate + 0.5))));
-    restartFade.setTargetValue (1.0f);
-}
-
 bool RackReverb::isActive() const noexcept
 {
-    return tailRunning || power.isSmoothing() || power.getTargetValue() > 1.0e-4f || restartFade.isSmoothing();
+    return tailRunning || power.isSmoothing() || power.getTargetValue() > 1.0e-4f;
 }
 
 //==============================================================================
@@ -593,7 +586,7 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         || (predelayFadeCountdown > 0 && std::abs (requestedDelay - lastRequestedDelay) > 4.0f))
         lineSwitchRequested = true;
 
-    // The pieces end on the grid, and where the recovery or the restart hold runs out.
+    // The pieces end on the grid, and where the recovery runs out.
     for (int done = 0; done < n;)
     {
         if (grid.atPoint())
@@ -612,9 +605,8 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
         }
 
         auto length = std::min (n - done, grid.samplesToNextPoint());
-        for (const auto count : { recoveryCountdown, restartHold })
-            if (count > 0)
-                length = std::min (length, count);
+        if (recoveryCountdown > 0)
+            length = std::min (length, recoveryCountdown);
 
         processPiece (input, output, done, length, numChannels);
         grid.advance (length);
@@ -625,19 +617,12 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
             wetGate.setTargetValue (1.0f);
             shimmerGain.setTargetValue (1.0f);
         }
-
-        if (restartHold > 0 && (restartHold -= length) == 0)
-            restartFade.setTargetValue (1.0f);
     }
 }
 
 void RackReverb::processPiece (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output, int offset, int n,
                                int numChannels) noexcept
 {
-    const auto holding = restartHold > 0;
-    if (holding)
-        restartFade.setTargetValue (0.0f);
-
     // The ramps' values per sample. The tone and decay ramps are read at the grid points only,
     // but step sample by sample, so that they reach the same values however the calls are cut.
     std::array<float, gridInterval> powers, gates, sends, dryGains, wetGains;
@@ -648,10 +633,9 @@ void RackReverb::processPiece (const juce::dsp::AudioBlock<const float>& input, 
     for (auto* ramp : { &highPassHz, &lowPassHz, &decayAmount })
         forEachRampValue (*ramp, n, [] (int, float) {});
 
-    // The equal-power gains move only while the mix or the restart fade ramps.
-    const auto gainsMoving = mix.isSmoothing() || restartFade.isSmoothing();
-    forEachRampValue (mix, n, [&] (int i, float v) { wetGains[(size_t) i] = clamp01 (v); });
-    forEachRampValue (restartFade, n, [&] (int i, float v) { wetGains[(size_t) i] = clamp01 (wetGains[(size_t) i] * v) * juce::MathConstants<float>::halfPi; });
+    // The equal-power gains move only while the mix ramps.
+    const auto gainsMoving = mix.isSmoothing();
+    forEachRampValue (mix, n, [&] (int i, float v) { wetGains[(size_t) i] = clamp01 (v) * juce::MathConstants<float>::halfPi; });
     if (gainsMoving)
         for (size_t i = 0; i < (size_t) n; ++i)
         {
@@ -759,27 +743,25 @@ void RackReverb::processPiece (const juce::dsp::AudioBlock<const float>& input, 
         lowPassState[ch] = low;
     }
 
-    // Held after a transport start: the output stays dry.
-    if (! holding)
-        for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
+    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
+    {
+        auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
+        auto lastGood = lastGoodWet[ch];
+        const auto batched = Lanes::atBuildWidth ([&] (auto width) { return gateBatches<width> (wet, gates.data(), n, lastGood); });
+        for (int i = batched; i < n; ++i)
         {
-            auto* wet = wetBuffer.getWritePointer (static_cast<int> (ch));
-            auto lastGood = lastGoodWet[ch];
-            const auto batched = Lanes::atBuildWidth ([&] (auto width) { return gateBatches<width> (wet, gates.data(), n, lastGood); });
-            for (int i = batched; i < n; ++i)
+            auto w = wet[i];
+            if (std::isfinite (w))
+                lastGood = w = std::clamp (w, -96.0f, 96.0f);
+            else
             {
-                auto w = wet[i];
-                if (std::isfinite (w))
-                    lastGood = w = std::clamp (w, -96.0f, 96.0f);
-                else
-                {
-                    w = lastGood;
-                    faultAt = std::min (faultAt, i);
-                }
-                wet[i] = gates[(size_t) i] * w;
+                w = lastGood;
+                faultAt = std::min (faultAt, i);
             }
-            lastGoodWet[ch] = lastGood;
+            wet[i] = gates[(size_t) i] * w;
         }
+        lastGoodWet[ch] = lastGood;
+    }
 
     // A fault mutes the wet part from its sample to the grid point, where the reverb is cleared.
     if (faultInSegment)
@@ -787,9 +769,6 @@ void RackReverb::processPiece (const juce::dsp::AudioBlock<const float>& input, 
     faultInSegment = faultInSegment || faultAt < n;
     for (int ch = 0; ch < numChannels && faultAt < n; ++ch)
         std::fill (wetBuffer.getWritePointer (ch) + faultAt, wetBuffer.getWritePointer (ch) + n, 0.0f);
-
-    if (holding)
-        return;
 
     const auto outputChannels = static_cast<int> (output.getNumChannels());
     for (int ch = 0; ch < std::min (outputChannels, 2); ++ch)

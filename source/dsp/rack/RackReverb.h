@@ -16,7 +16,7 @@
 
 /** The reverb of the rack: LiteReverbCore with a predelay that changes length by crossfading
     between two read heads, a shimmer (two octave-up voices into the core plus a comb-and-allpass bloom
-    behind it), a tone stage whose cut-offs follow the decay, power, mix and restart ramps, a
+    behind it), a tone stage whose cut-offs follow the decay, power and mix ramps, a
     mute-and-recover guard against non-finite wet samples, and an equal-power dry/wet mix.
 
     Stereo (or mono) in place. prepare() allocates; everything else runs on the audio thread
@@ -41,11 +41,6 @@ public:
     /** Switched on (after setEnabled (true)): shimmer and bloom start from silence, the voices
         tuned at once for the tone settings' targets. */
     void start() noexcept;
-
-    /** Transport start: what was played before is forgotten (tail, modulation, shimmer) and the
-        settings jump to their targets, so that a part played again sounds as the first time;
-        the output stays dry for 10 ms, then the wet part fades in. */
-    void restart (double newSampleRate) noexcept;
 
     /** The sample rate is the one of prepare(); spec is the chain's block spec. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context, const juce::dsp::ProcessSpec& spec) noexcept;
@@ -75,6 +70,10 @@ private:
         static DecayShape of (float decay) noexcept;
     };
 
+    /** The core as prepare leaves it once restarted. */
+    void setCoreAsPrepared() noexcept;
+    /** The ramps' values as prepare leaves them. */
+    void setRampsAsPrepared() noexcept;
     /** Clears what the reverb has heard: the lines, filters, modulation, shimmer and grid. */
     void clearRunningState() noexcept;
     /** True once the switched-off reverb has faded out and been reset. */
@@ -117,7 +116,7 @@ private:
     bool sendOn = false; // the shimmer may send somewhere in this grid segment
     int bloomRingLength = 1, bloomQuietSamples = 1; // samples of silence that show the bloom rang out
 
-    LinearRamp shimmerAmount, power, mix, restartFade, highPassHz, lowPassHz, decayAmount, wetGate, shimmerGain;
+    LinearRamp shimmerAmount, power, mix, highPassHz, lowPassHz, decayAmount, wetGate, shimmerGain;
 
     // Powers, cosines and sines of the settings, worked out when those change.
     LastInputs<1> decayShapeInputs, steadyMixAngle;
@@ -146,7 +145,6 @@ private:
     std::array<float, 2> lastGoodWet {};
     int recoveryLength = 1, recoveryCountdown = 0;
     bool faultInSegment = false; // a non-finite wet sample since the last grid point
-    int restartHold = 0;
     bool tailRunning = false;
 
     friend struct RackReverbProbe; // tests reach the bloom to plant a fault

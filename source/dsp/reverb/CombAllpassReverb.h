@@ -22,7 +22,7 @@
     to reach the lines for as long as a tail takes to fall from full scale to one step, what
     still circles is rounding alone, and the lines are cleared: the reverb falls silent.
 
-    setSampleRate() allocates; reset(), setParameters() and the process calls do not. */
+    setSampleRate() allocates; reset(), restart(), setParameters() and the process calls do not. */
 class CombAllpassReverb
 {
 public:
@@ -36,6 +36,9 @@ public:
     /** Sizes the lines for this rate and clears them. */
     void setSampleRate (double sampleRate);
     void reset() noexcept;
+    /** As a new reverb set to this rate: the default parameters, reached at once, and the lines
+        cleared. Without reallocating. */
+    void restart() noexcept;
 
     void processStereo (float* left, float* right, int numSamples) noexcept;
     void processMono (float* samples, int numSamples) noexcept;

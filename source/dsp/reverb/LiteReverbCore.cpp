@@ -204,16 +204,12 @@ void LiteReverbCore::DelayLine::writeRun (const float* values, int n) noexcept
 //==============================================================================
 LiteReverbCore::LiteReverbCore()
 {
-    prepare (44100.0);
-    setSettings (LiteReverbSettings {});
+    prepare (constructionRate);
 }
 
 void LiteReverbCore::prepare (double newSampleRate)
 {
     sampleRate = std::max (newSampleRate, 1.0);
-
-    for (auto& ramp : ramps)
-        ramp.reset (sampleRate, 0.02);
 
     // The loop and tail lines hold the longest lengths their settings reach (500 ms and
     // 480 ms) plus a margin: clear() runs on the audio thread, so they stay no larger.
@@ -234,9 +230,37 @@ void LiteReverbCore::prepare (double newSampleRate)
     tailAllpasses[0].line.resize (allpassSize (0.14f, fs));
     tailAllpasses[1].line.resize (allpassSize (0.18f, fs));
 
+    startAfresh();
+}
+
+void LiteReverbCore::startAt (double newSampleRate) noexcept
+{
+    sampleRate = std::max (newSampleRate, 1.0);
+
+    // Each ramp snaps to the target it had.
+    for (auto& ramp : ramps)
+        ramp.reset (sampleRate, 0.02);
+
     drawLayoutJitter();
     clear();
     updateTargets();
+}
+
+void LiteReverbCore::restart() noexcept
+{
+    settings = {};
+    startAfresh();
+}
+
+void LiteReverbCore::startAfresh() noexcept
+{
+    // A new core starts at the rate it is constructed with, then at the one it is prepared for:
+    // the ramps start where the first start aimed them.
+    const auto rate = sampleRate;
+    for (auto& ramp : ramps)
+        ramp.setCurrentAndTargetValue (0.0f);
+    startAt (constructionRate);
+    startAt (rate);
 }
 
 void LiteReverbCore::setSettings (const LiteReverbSettings& newSettings) noexcept

@@ -32,6 +32,8 @@ class LiteReverbCore
 public:
     LiteReverbCore();
 
+    /** Sizes the lines for this rate and starts silent, as a new core given the settings it
+        holds and prepared at this rate, whatever it played before. */
     void prepare (double newSampleRate);
 
     /** Copies the block, redraws the layout jitter if the quantised seed changed, retargets; the
@@ -47,6 +49,10 @@ public:
 
     /** Silences the lines and filters without reallocating. */
     void clear() noexcept;
+
+    /** Silent, with the default settings, every ramp where a new core prepared at this rate
+        has it: what follows sounds as on a new core. Without reallocating. */
+    void restart() noexcept;
 
     void processStereo (float* left, float* right, int numSamples) noexcept;
     void processMono (float* buffer, int numSamples) noexcept;
@@ -403,8 +409,17 @@ private:
     /** The wet samples held to -8 .. 8 (non-finite ones to 0) and through tanh, in place. */
     static void saturateWet (float* x, int numSamples) noexcept;
 
+    /** Silent, every ramp at the targets the settings have at the construction rate, retargeted
+        for this rate: as a new core given these settings and prepared, whatever came before. */
+    void startAfresh() noexcept;
+    /** The ramps' steps, the layout jitter, the lines cleared and the targets for the settings,
+        at newSampleRate. */
+    void startAt (double newSampleRate) noexcept;
+
+    static constexpr double constructionRate = 44100.0;
+
     LiteReverbSettings settings;
-    double sampleRate = 44100.0;
+    double sampleRate = constructionRate;
 
     float bandwidthBase = 0.8f;
     float loopSamples = 8192.0f;

@@ -77,6 +77,8 @@ const CutCase cutCases[] = {
     {"GleanTightFollowsTheLevel", [] (ParameterSnapshot& p) { p.channelSwitch = false; p.ampDjent = true; p.sagAmount = 4.0f; }, asIs},
     {"GleanPowerAmpSwitches", [] (ParameterSnapshot& p) { p.channelSwitch = false; p.sagAmount = 4.0f; }, [] (ParameterSnapshot& p) { p.ampPowerAmp6L6 = ! p.ampPowerAmp6L6; }},
     {"PresenceAndDepthMove", asIs, [] (ParameterSnapshot& p) { p.ampPresence = 9.0f; p.ampDepth = 1.5f; }},
+    {"SevenSeventyToneMoves", asIs, [] (ParameterSnapshot& p) { p.ampBass = 7.0f; p.ampMid = 3.0f; p.ampTreble = 6.0f; }},
+    {"SevenSeventyToneMovesMidInThePreamp", [] (ParameterSnapshot& p) { p.midPosition = 2; }, [] (ParameterSnapshot& p) { p.ampBass = 2.0f; p.ampMid = 8.0f; p.ampTreble = 1.0f; }},
     {"CabDelayMoves", [] (ParameterSnapshot& p) { p.cabBlend = 0.5f; }, [] (ParameterSnapshot& p) { p.cab1Delay = 1.3f; }},
 };
 

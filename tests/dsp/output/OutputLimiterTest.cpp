@@ -70,21 +70,28 @@ TEST (OutputLimiter, SilenceStaysSilent)
     EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f);
 }
 
-TEST (OutputLimiter, SwitchingInCrossfadesOver23Milliseconds)
+// Switched in during a loud passage it holds the ceiling from the first sample; switched out, the
+// unlimited signal fades back in over 23 ms.
+TEST (OutputLimiter, HoldsFromTheFirstSampleSwitchedInAndFadesOutOver23Milliseconds)
 {
     OutputLimiter limiter;
     limiter.prepare (48000.0, 2, 2048, false);
     const auto loud = testsignals::sine (48000.0, 100.0, 2048, 1.5f);
 
     juce::AudioBuffer<float> buffer (2, 2048);
-    for (int c = 0; c < 2; ++c)
-        buffer.copyFrom (c, 0, loud.data(), 2048);
-    limiter.process (buffer, 2, 2048, true);
+    const auto play = [&] (bool enabled) {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, loud.data(), 2048);
+        limiter.process (buffer, 2, 2048, enabled);
+    };
 
+    play (true);
+    EXPECT_LE (buffer.getMagnitude (0, 2048), OutputLimiter::clipLevel());
+
+    play (false);
     const auto rampSamples = (int) std::floor (48000.0 * 0.023);
-    EXPECT_NEAR (buffer.getSample (0, 0), loud[0], 1.0e-6f);
-    EXPECT_GT (buffer.getMagnitude (0, 0, rampSamples / 2), 1.2f); // still mostly dry
-    EXPECT_LE (buffer.getMagnitude (0, rampSamples, 2048 - rampSamples), OutputLimiter::clipLevel());
+    EXPECT_LE (std::abs (buffer.getSample (0, 0)), OutputLimiter::clipLevel() + 1.0e-3f);
+    EXPECT_GT (buffer.getMagnitude (0, rampSamples, 2048 - rampSamples), 1.4f); // dry once the fade is over
 }
 
 TEST (OutputLimiter, SwitchedOutPassesAudioUntouched)

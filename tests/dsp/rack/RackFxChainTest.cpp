@@ -258,23 +258,6 @@ TEST_F (RackFxChainDelay, TabBypassFadesToDryWithinTenMilliseconds)
     EXPECT_TRUE (std::equal (left.begin() + 72000 + rig.samples (0.01), left.end(), input.begin() + 72000 + rig.samples (0.01)));
 }
 
-TEST_F (RackFxChainDelay, TransportStartForgetsWhatWasPlayed)
-{
-    rig.snapshot.delayRackTime = 200.0f;
-    rig.snapshot.delayRackMix = 1.0f;
-    rig.snapshot.delayRackFeedback = 0.0f;
-
-    auto left = testsignals::sine (48000.0, 330.0, 48000, 0.5f);
-    std::fill (left.begin() + 4800, left.end(), 0.0f);
-    auto right = left;
-    rig.run (left, right, 0, 9600);
-
-    // The echo of the burst (9600 .. 14400) is gone: a part played again does not hear it.
-    rig.snapshot.hostPlayStarted = true;
-    rig.run (left, right, 9600, 48000 - 9600);
-    EXPECT_EQ (testsignals::rms (left.data() + 9600, 48000 - 9600), 0.0f);
-}
-
 struct RackConfiguration
 {
     const char* name;
@@ -309,7 +292,6 @@ TEST_P (RackEffectsSweep, FiniteAllocationFreeAndQuietAfterSwitchingOff)
         rig.snapshot.chorusRackPrePost = ! rig.snapshot.chorusRackPrePost;
         rig.snapshot.reverbRackDecay = 0.9f;
         rig.snapshot.reverbRackPredelay = 120.0f;
-        rig.snapshot.hostPlayStarted = true;
         rig.run (left, right, rig.samples (1.0), rig.samples (0.5));
         EXPECT_EQ (allocations.count(), 0u);
     }
@@ -459,8 +441,6 @@ TEST_P (RackFxChainFollow, SoundsAsSettingsPushedEveryBlock)
 
             if (active)
                 side->chain.process (juce::dsp::ProcessContextReplacing<float> (block), spec, side->snapshot);
-
-            side->snapshot.hostPlayStarted = false;
         }
     }
 
@@ -504,11 +484,6 @@ const FollowCase followCases[] = {
         { 60000, true, [] (ParameterSnapshot& s) { s.chorusRackOn = true; s.reverbRackOn = false; } },
         { 110000, true, [] (ParameterSnapshot& s) { s.reverbRackOn = true; s.delayRackOn = false; } },
         { 160000, true, [] (ParameterSnapshot& s) { s.delayRackOn = true; } } } },
-    { "TransportStartsWhilePlaying",
-      allOn,
-      { { 20000, false, [] (ParameterSnapshot& s) { s.hostPlaying = s.hostPlayStarted = true; } },
-        { 70000, false, [] (ParameterSnapshot& s) { s.hostPlaying = false; } },
-        { 90000, false, [] (ParameterSnapshot& s) { s.hostPlaying = s.hostPlayStarted = true; } } } },
     { "HostTempoMovesWhileTheSyncedDelayPlaysAndRests",
       syncedDelay,
       { { 10000, false, [] (ParameterSnapshot& s) { s.hostBpm = 90.0f; } },

@@ -214,6 +214,39 @@ TEST (RackReverb, SwitchingOffIsDryWithinTenMillisecondsAndLaterInactive)
     EXPECT_FALSE (rig.reverb->isActive());
 }
 
+// A reset puts every part back where prepare left it: the reverb, its shimmer and its bloom then
+// give the samples of a new reverb, whatever they played before.
+TEST (RackReverb, ResetSoundsAsANewReverb)
+{
+    const int n = 48000;
+    const auto render = [n] (Rig& rig) {
+        auto left = testsignals::noise (n, 21, 0.5f), right = testsignals::noise (n, 22, 0.5f);
+        rig.pushSettings();
+        rig.reverb->start();
+        rig.process (left, right, 0, (size_t) n);
+        return std::make_pair (left, right);
+    };
+
+    Rig fresh (0.6f);
+    fresh.snapshot.reverbRackShimmer = 0.5f;
+    fresh.reverb->prepare (spec);
+    const auto expected = render (fresh);
+
+    Rig played (0.3f);
+    played.snapshot.reverbRackShimmer = 0.9f;
+    played.snapshot.reverbRackDecay = 0.9f;
+    played.snapshot.reverbRackPredelay = 120.0f;
+    played.snapshot.reverbRackHpf = 600.0f;
+    played.snapshot.reverbRackDevLiteLayoutSeed = 0.7f;
+    played.begin();
+    auto left = testsignals::noise (n, 23, 0.5f), right = testsignals::noise (n, 24, 0.5f);
+    played.process (left, right, 0, (size_t) n);
+
+    played.reverb->reset();
+    played.snapshot = fresh.snapshot;
+    EXPECT_TRUE (render (played) == expected);
+}
+
 TEST (RackReverb, ProcessingAndSettingsAllocateNothing)
 {
     Rig rig (0.5f);
@@ -227,8 +260,6 @@ TEST (RackReverb, ProcessingAndSettingsAllocateNothing)
     rig.snapshot.reverbRackHpf = 900.0f;
     rig.snapshot.reverbRackDevLiteLayoutSeed = 0.25f;
     rig.process (left, right, 9600, 48000);
-    rig.reverb->restart (sampleRate);
-    rig.process (left, right, 0, 4800);
     EXPECT_EQ (allocations.count(), 0u);
 }
 
@@ -286,7 +317,6 @@ const CutScenario cutScenarios[] = {
     { "StartUp", 0.0f, [] (RackReverb&, ParameterSnapshot&) {} },
     { "Shimmer", 0.5f, [] (RackReverb&, ParameterSnapshot&) {} },
     { "ToneMoveRetunesTheShimmer", 0.5f, [] (RackReverb&, ParameterSnapshot& s) { s.reverbRackHpf = 600.0f; } },
-    { "TransportRestart", 0.0f, [] (RackReverb& r, ParameterSnapshot&) { r.restart (sampleRate); } },
     { "RecoveryAfterAFault", 0.5f, [] (RackReverb& r, ParameterSnapshot&) {
          std::vector<float> poisonL (4096, std::numeric_limits<float>::quiet_NaN()), poisonR = poisonL;
          RackReverbProbe::bloom (r).processStereo (poisonL.data(), poisonR.data(), 4096);

@@ -34,8 +34,6 @@ struct ChainRig
 
             if (active)
                 chain.process (juce::dsp::ProcessContextReplacing<float> (block), spec, snapshot);
-
-            snapshot.hostPlayStarted = false;
         }
     }
 

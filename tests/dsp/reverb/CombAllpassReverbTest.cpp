@@ -253,3 +253,31 @@ TEST (CombAllpassReverb, ShrinkingTheRoomKeepsTheTailStillHeard)
     ASSERT_GT (testsignals::peak (expected.data() + change, window), 1.0e-4f);
     EXPECT_TRUE (std::equal (actual.begin() + change, actual.begin() + change + window, expected.begin() + change));
 }
+
+// Restarted, a reverb that played with other parameters sounds as a new one set to the same
+// rate: the parameters glide in from the defaults again.
+TEST (CombAllpassReverb, RestartSoundsAsANewReverb)
+{
+    constexpr double rate = 48000.0;
+    constexpr int n = 24000;
+    const auto room = parameters (0.3f, 0.5f, 1.0f, 0.0f, 1.0f, 0.0f);
+
+    CombAllpassReverb fresh;
+    fresh.setSampleRate (rate);
+    fresh.setParameters (room);
+    auto expected = testsignals::noise (n, 5u, 0.5f);
+    fresh.processStereo (expected.data(), expected.data() + n / 2, n / 2);
+
+    CombAllpassReverb played;
+    played.setSampleRate (rate);
+    played.setParameters (parameters (0.9f, 0.1f, 0.5f, 0.5f, 0.3f, 0.0f));
+    auto before = testsignals::noise (n + 37, 6u, 0.5f);
+    played.processMono (before.data(), n + 37);
+
+    played.restart();
+    played.setParameters (room);
+    auto actual = testsignals::noise (n, 5u, 0.5f);
+    played.processStereo (actual.data(), actual.data() + n / 2, n / 2);
+
+    EXPECT_TRUE (actual == expected);
+}

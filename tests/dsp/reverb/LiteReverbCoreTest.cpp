@@ -298,6 +298,49 @@ TEST (LiteReverbCore, ProcessingAndSettingsAllocateNothing)
     EXPECT_EQ (allocations.count(), 0u);
 }
 
+// Restarted, or prepared again, a core that played other settings sounds as a new one: its ramps
+// glide in as on a new core, whatever they stood at.
+TEST (LiteReverbCore, RestartedOrPreparedAgainItSoundsAsANewCore)
+{
+    LiteReverbSettings settings;
+    settings.decay = 0.7f;
+    settings.loopMs = 90.0f;
+    LiteReverbSettings other;
+    other.decay = 0.2f;
+    other.loopMs = 300.0f;
+    other.layoutSeed = 0.6f;
+    other.wet = 0.3f;
+
+    const int n = 24000;
+    const auto render = [] (LiteReverbCore& core) {
+        auto left = testsignals::noise (n, 31), right = testsignals::noise (n, 32);
+        core.processStereo (left.data(), right.data(), n);
+        return std::make_pair (left, right);
+    };
+    const auto played = [&render, &other] (double rate) {
+        auto core = std::make_unique<LiteReverbCore>();
+        core->prepare (rate);
+        core->setSettings (other);
+        render (*core);
+        return core;
+    };
+
+    LiteReverbCore fresh;
+    fresh.prepare (sampleRate);
+    fresh.setSettings (settings);
+    const auto expected = render (fresh);
+
+    auto restarted = played (sampleRate);
+    restarted->restart();
+    restarted->setSettings (settings);
+    EXPECT_TRUE (render (*restarted) == expected);
+
+    auto preparedAgain = played (96000.0);
+    preparedAgain->setSettings (settings);
+    preparedAgain->prepare (sampleRate);
+    EXPECT_TRUE (render (*preparedAgain) == render (*makeCore (settings)));
+}
+
 //==============================================================================
 // A block reuses the ramp values of the block before while nothing glides. Mono blocks read
 // ramps that they do not advance (the diffusion ramps), so mono and stereo blocks taking turns
