@@ -3,6 +3,7 @@
 #include "support/ChildProgram.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
+#include "support/ThreadStates.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,17 +61,6 @@ private:
     std::atomic<int> armed { -1 };
     juce::WaitableEvent held { true }, released { true };
 };
-
-/** Whether a thread of this process sleeps (waits for a lock, an event, time). */
-bool isSleeping (pid_t thread)
-{
-    std::ifstream stat ("/proc/self/task/" + std::to_string (thread) + "/stat");
-    std::string line;
-    std::getline (stat, line);
-    // The state follows the name, which stands in parentheses and may hold any character.
-    const auto nameEnd = line.rfind (')');
-    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
-}
 
 /** The process's timer descriptors. */
 std::set<int> timerDescriptors()
@@ -295,6 +284,34 @@ TEST_P (LastSubscriptionOnAnotherThread, EndsDuringItsOwnCall)
         EXPECT_TRUE (hostWaited.load()) << "round " << round;
         EXPECT_EQ (calls.load(), 1) << "round " << round;
     }
+}
+
+// A host that ends one instance waits for that instance's call only: another's, under way and
+// waiting meanwhile (as one that calls into the host might, for a lock the host holds), does
+// not hold it up.
+TEST (ProcessTick, AnEndWaitsForNoOtherSubscriptionsCall)
+{
+    Tick tick;
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> ended { false }, endedDuringTheOtherCall { false };
+    juce::WaitableEvent inCall { true };
+    auto ending = std::make_unique<ProcessTick::Subscription> ([] {});
+    const ProcessTick::Subscription busy ([&] {
+        if (calls++ > 0)
+            return;
+        inCall.signal();
+        endedDuringTheOtherCall = pollUntil ([&] { return ended.load(); });
+    });
+
+    std::thread host ([&] {
+        if (inCall.wait (20000))
+            ending.reset();
+        ended = true;
+    });
+
+    tick->tickNow();
+    host.join();
+    EXPECT_TRUE (endedDuringTheOtherCall.load());
 }
 
 INSTANTIATE_TEST_SUITE_P (ProcessTick, LastSubscriptionOnAnotherThread, ::testing::Values (60));
