@@ -6,8 +6,11 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <unistd.h>
 
@@ -86,7 +89,16 @@ struct Ending
     bool destroyed; // else disarmed, by a callback that arms it again
 };
 
+void PrintTo (const Ending& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
+
 class JuceCallbacksEndBeforeStop : public ::testing::TestWithParam<Ending>
+{
+};
+
+class JuceCallbacksEndUnderTheMessageManagerLock : public ::testing::TestWithParam<Ending>
 {
 };
 
@@ -97,10 +109,12 @@ std::function<std::unique_ptr<Subject>()> maker()
 }
 } // namespace
 
-// The callback holds on until the ending thread waits (sleeps) or has finished.
+// The callback holds on until the ending thread waits (sleeps) or has finished, then arms its
+// object again and runs the messages meanwhile, as a modal loop would: nothing calls back again.
 TEST_P (JuceCallbacksEndBeforeStop, OnAnotherThreadWhileTheCallbackRuns)
 {
     auto subject = GetParam().make();
+    auto* const endingSubject = subject.get(); // the callback reaches it while it ends
     std::atomic<int> calls { 0 };
     std::atomic<pid_t> ender { 0 };
     std::atomic<bool> ending { false }, ended { false }, endedDuringTheCallback { false };
@@ -113,8 +127,11 @@ TEST_P (JuceCallbacksEndBeforeStop, OnAnotherThreadWhileTheCallbackRuns)
         pollUntil ([&] { return ended.load() || (ending.load() && isSleeping (ender.load())); });
         endedDuringTheCallback = ended.load();
 
-        if (! GetParam().destroyed)
-            subject->arm();
+        if (! endedDuringTheCallback)
+        {
+            endingSubject->arm();
+            pumpPostedMessages();
+        }
     };
     subject->callback = &callback;
 
@@ -167,10 +184,65 @@ TEST_P (JuceCallbacksEndBeforeStop, InsideItsOwnCallback)
     EXPECT_EQ (subject == nullptr, GetParam().destroyed);
 }
 
+// A thread that holds the MessageManagerLock ends the object at once, as before, even while the
+// callback runs a loop (as a modal one) that gave it the lock: waiting for the callback there
+// would wait for ever. (A broadcaster's listener list, walked after the callback returns, may not
+// go meanwhile, as before.)
+TEST_P (JuceCallbacksEndUnderTheMessageManagerLock, WhileTheCallbackRunsALoop)
+{
+    auto subject = GetParam().make();
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> ended { false };
+    juce::WaitableEvent inCallback { true };
+
+    const std::function<void()> callback = [&] {
+        if (calls++ > 0)
+            return;
+        inCallback.signal();
+        pumpMessagesUntil ([&] { return ended.load(); });
+    };
+    subject->callback = &callback;
+
+    std::thread other ([&] {
+        if (inCallback.wait (20000))
+        {
+            const juce::MessageManagerLock locked;
+            if (GetParam().destroyed)
+                subject.reset();
+            else
+                subject->disarm();
+        }
+        ended = true;
+    });
+
+    // Were the end to wait, neither thread could go on: the test ends the program.
+    std::atomic<bool> finished { false };
+    std::thread watchdog ([&] {
+        if (! pollUntil ([&] { return finished.load(); }, 60000))
+        {
+            std::fprintf (stderr, "the end under the MessageManagerLock waits for the callback: deadlock\n");
+            std::_Exit (1);
+        }
+    });
+
+    subject->arm();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ended.load(); }));
+    other.join();
+    finished = true;
+    watchdog.join();
+    EXPECT_EQ (calls.load(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P (JuceEvents, JuceCallbacksEndBeforeStop,
                           ::testing::Values (Ending { "TimerStopped", maker<TimerSubject>(), false },
                                              Ending { "TimerDestroyed", maker<TimerSubject>(), true },
                                              Ending { "AsyncUpdaterCancelled", maker<UpdaterSubject>(), false },
                                              Ending { "AsyncUpdaterDestroyed", maker<UpdaterSubject>(), true },
                                              Ending { "ChangeBroadcasterDestroyed", maker<BroadcasterSubject>(), true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (JuceEvents, JuceCallbacksEndUnderTheMessageManagerLock,
+                          ::testing::Values (Ending { "TimerStopped", maker<TimerSubject>(), false },
+                                             Ending { "TimerDestroyed", maker<TimerSubject>(), true },
+                                             Ending { "AsyncUpdaterCancelled", maker<UpdaterSubject>(), false },
+                                             Ending { "AsyncUpdaterDestroyed", maker<UpdaterSubject>(), true }),
                           [] (const auto& info) { return std::string (info.param.name); });

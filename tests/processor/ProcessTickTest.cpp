@@ -317,25 +317,39 @@ TEST (ProcessTick, AnEndWaitsForNoOtherSubscriptionsCall)
 INSTANTIATE_TEST_SUITE_P (ProcessTick, LastSubscriptionOnAnotherThread, ::testing::Values (60));
 INSTANTIATE_TEST_SUITE_P (Slow, LastSubscriptionOnAnotherThread, ::testing::Values (600));
 
+namespace
+{
+/** A timer made while the process has no descriptor to spare. */
+std::unique_ptr<MessageLoopTimer> makeWithoutAFreeDescriptor (std::function<void()> callback)
+{
+    rlimit previous {};
+    if (getrlimit (RLIMIT_NOFILE, &previous) != 0)
+        return {};
+
+    // Every descriptor below the lowest free one is in use: that one becomes the limit.
+    const auto lowestFree = dup (0);
+    if (lowestFree < 0)
+        return {};
+    close (lowestFree);
+    auto limited = previous;
+    limited.rlim_cur = (rlim_t) lowestFree;
+    if (setrlimit (RLIMIT_NOFILE, &limited) != 0)
+        return {};
+    EXPECT_LT (dup (0), 0) << "no descriptor left";
+
+    auto timer = std::make_unique<MessageLoopTimer> (std::move (callback));
+    EXPECT_EQ (setrlimit (RLIMIT_NOFILE, &previous), 0);
+    return timer;
+}
+} // namespace
+
 // A process at its descriptor limit gets no timer descriptor: the periods then come from a
 // juce::Timer, on the message thread as before, until the timer stops.
 TEST (MessageLoopTimer, CallsBackWithoutAFreeDescriptor)
 {
-    rlimit previous {};
-    ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &previous), 0);
-
-    // Every descriptor below the lowest free one is in use: that one becomes the limit.
-    const auto lowestFree = dup (0);
-    ASSERT_GE (lowestFree, 0);
-    close (lowestFree);
-    auto limited = previous;
-    limited.rlim_cur = (rlim_t) lowestFree;
-    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limited), 0);
-    ASSERT_LT (dup (0), 0) << "no descriptor left";
-
     int calls = 0;
-    auto timer = std::make_unique<MessageLoopTimer> ([&calls] { ++calls; });
-    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &previous), 0);
+    auto timer = makeWithoutAFreeDescriptor ([&calls] { ++calls; });
+    ASSERT_NE (timer, nullptr);
 
     timer->start (ProcessTick::periodMs);
     EXPECT_TRUE (timer->isRunning());
@@ -347,4 +361,35 @@ TEST (MessageLoopTimer, CallsBackWithoutAFreeDescriptor)
     timer.reset();
     dispatchPendingMessages();
     EXPECT_EQ (calls, callsWhenStopped);
+}
+
+// The same stopped on another thread while its callback runs, which waits for the stop (as a
+// tick's function may wait for a lock that the stopping thread holds): the stop returns at once,
+// and no call follows.
+TEST (MessageLoopTimer, StopsOnAnotherThreadWithoutAFreeDescriptorWhileItCallsBack)
+{
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> stopped { false }, stoppedDuringTheCallback { false };
+    juce::WaitableEvent inCallback { true };
+    auto timer = makeWithoutAFreeDescriptor ([&] {
+        if (calls++ > 0)
+            return;
+        inCallback.signal();
+        stoppedDuringTheCallback = pollUntil ([&] { return stopped.load(); });
+    });
+    ASSERT_NE (timer, nullptr);
+
+    std::thread other ([&] {
+        if (inCallback.wait (20000))
+            timer->stop();
+        stopped = true;
+    });
+
+    timer->start (ProcessTick::periodMs);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return stopped.load(); }));
+    other.join();
+    EXPECT_TRUE (stoppedDuringTheCallback.load());
+    EXPECT_FALSE (timer->isRunning());
+    EXPECT_TRUE (pumpPostedMessages());
+    EXPECT_EQ (calls.load(), 1);
 }
