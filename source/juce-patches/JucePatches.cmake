@@ -3,8 +3,10 @@
 # past the end of a buffer, silence where a host lays out its buses otherwise than the plug-in,
 # a host ended by an X error on the plug-in's own display (or left calling into the handler of a
 # plug-in it has unloaded), a cost to the program at rest (a window's timer running with nothing
-# to paint), or a device that other programs could reconfigure (JACK connections). A patch must apply exactly (no fuzz), so a JUCE whose files have changed
-# stops the configuration instead of building something unchecked.
+# to paint), a device that other programs could reconfigure (JACK connections), or a callback
+# still running on the message thread when another thread ends its object (a host that ends a
+# plug-in instance on a thread of its own). A patch must apply exactly (no fuzz), so a JUCE whose
+# files have changed stops the configuration instead of building something unchecked.
 
 find_program(GALDREN_PATCH_PROGRAM patch REQUIRED)
 
