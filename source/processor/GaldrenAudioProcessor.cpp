@@ -89,7 +89,10 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
 
 GaldrenAudioProcessor::~GaldrenAudioProcessor()
 {
+    // On any thread: this instance's tick and async update, if under way on the message thread,
+    // return first, and neither begins again.
     tick.reset();
+    cancelPendingUpdate();
 
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 struct MessageLoopTimer::Descriptor
 {
@@ -36,7 +37,10 @@ struct MessageLoopTimer::Descriptor
 };
 
 /** The periods from JUCE's timer thread. A juce::Timer must not be freed while its callback
-    runs, so the last owner lets go of it on the message thread. */
+    runs, so the last owner lets go of it on the message thread. Stopped on another thread, it
+    stops itself at its next callback: its own stop would wait for a callback under way, which
+    may wait for the stopping thread (ProcessTick stops it under a lock that its functions take).
+*/
 class MessageLoopTimer::Fallback : private juce::Timer
 {
 public:
@@ -44,14 +48,26 @@ public:
 
     ~Fallback() override { stopTimer(); }
 
-    using juce::Timer::startTimer;
-    using juce::Timer::stopTimer;
-    using juce::Timer::isTimerRunning;
+    void start (int periodMs)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        wanted = true;
+        startTimer (periodMs);
+    }
+
+    void stop()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        wanted = false;
+
+        if (juce::MessageManager::existsAndIsLockedByCurrentThread())
+            stopTimer();
+    }
 
     /** Stops it and frees it on the message thread, where its callbacks run. */
     static void release (std::shared_ptr<Fallback> fallback)
     {
-        fallback->stopTimer();
+        fallback->stop();
         auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
         if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
@@ -61,11 +77,23 @@ public:
 private:
     void timerCallback() override
     {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+
+            if (! wanted)
+            {
+                stopTimer();
+                return;
+            }
+        }
+
         if (const auto alive = descriptor.lock())
             alive->callback();
     }
 
     const std::weak_ptr<Descriptor> descriptor;
+    std::mutex lock; // orders the stop on the message thread with a start on another
+    bool wanted = false;
 };
 
 MessageLoopTimer::MessageLoopTimer (std::function<void()> callback)
@@ -102,7 +130,7 @@ void MessageLoopTimer::start (int periodMs)
 
     if (fallback != nullptr)
     {
-        fallback->startTimer (periodMs);
+        fallback->start (periodMs);
         descriptor->running = true;
         return;
     }
@@ -114,7 +142,7 @@ void MessageLoopTimer::stop()
 {
     if (fallback != nullptr)
     {
-        fallback->stopTimer();
+        fallback->stop();
         descriptor->running = false;
         return;
     }

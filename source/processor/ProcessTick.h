@@ -4,8 +4,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 /** The process's one periodic tick on the message thread, every 16 ms while anything subscribes.
@@ -14,8 +17,11 @@
     editor), so the process wakes once per tick however many instances it holds. The tick comes
     from a MessageLoopTimer: each one wakes the message thread alone.
 
-    Subscriptions start and end on any thread; the tick runs on the message thread. The last
-    subscription may end on any thread at any moment: a tick under way keeps what it uses.
+    Subscriptions start and end on any thread; the tick runs on the message thread. One that ends
+    on another thread while its own function runs waits for that call to return (and for no
+    other: a host ending an instance never waits for other instances' work, nor for anything
+    they wait for). The last subscription may end on any thread at any moment: a tick under way
+    keeps what it uses.
 */
 class ProcessTick
 {
@@ -23,7 +29,8 @@ public:
     static constexpr int periodMs = 16;
 
     /** Calls its function on every tick of the shared ProcessTick while it exists, from the tick
-        after the one under way, if any. It may end during a tick, even from its own function. */
+        after the one under way, if any. It may end during a tick, even from its own function;
+        no call of it runs once it has ended. */
     class Subscription
     {
     public:
@@ -51,21 +58,28 @@ public:
 
 private:
     /** The subscriptions and their tick: shared with the timer's callback, which may still run
-        on the message thread while the last subscription ends on another and this tick goes. */
+        on the message thread while the last subscription ends on another and this tick goes.
+        The functions are called outside the lock. */
     struct Subscribers
     {
         void tick();
         int count() const;
+        /** Takes subscription out; returns once a call of it under way on another thread has. */
+        void remove (Subscription& subscription);
 
-        juce::CriticalSection lock;
+        mutable std::mutex lock;
+        std::condition_variable callEnded;
         std::vector<Subscription*> subscriptions; // null where one ended during the tick
         bool inTick = false;
+        Subscription* calling = nullptr; // whose function runs
+        std::thread::id tickThread;
     };
 
     void subscribe (Subscription&);
     void unsubscribe (Subscription&);
 
     const std::shared_ptr<Subscribers> subscribers = std::make_shared<Subscribers>();
+    std::mutex timerLock; // orders the timer's start and stop with the subscriptions; never taken by the tick
     MessageLoopTimer timer;
 
     JUCE_DECLARE_NON_COPYABLE (ProcessTick)

@@ -12,12 +12,13 @@
 #include <thread>
 #include <vector>
 
-// Hosts play and release instances on threads of their own while the message thread ticks:
-// each instance's pick-up of its cab selections runs there, beside whatever its host thread does
-// (a DAW closing a project releases and ends every instance at once). Instances are made and
-// ended on the message thread, as VST3 hosts do. Run in the AddressSanitizer
-// build (-DGALDREN_SANITIZE=address), where a touch of freed memory fails the test; in the normal
-// build every block must stay finite.
+// Hosts make, play, release and end instances on threads of their own while the message thread
+// runs each instance's callbacks: the tick's pick-up of its cab selections, its async update,
+// its parameter tree's timer and its change messages (a DAW closing a project releases and ends
+// every instance at once, on whichever thread). Some instances are made, saved, restored or ended
+// on the message thread, as VST3 hosts do, and some are listened to there for a while, as an open
+// editor does. Run in the AddressSanitizer build (-DGALDREN_SANITIZE=address), where a touch of
+// freed memory fails the test; in the normal build every block must stay finite.
 namespace
 {
 struct Storm
@@ -25,6 +26,7 @@ struct Storm
     const char* name;
     int threads;
     int instancesPerThread;
+    int minBlocks, maxBlocks; // an instance's life
 };
 
 class HostThreadsStorm : public ::testing::TestWithParam<Storm>
@@ -41,9 +43,17 @@ void onMessageThread (Function function)
     }, &function);
 }
 
-/** One host thread's life: instances one after another, each prepared, played, given states and
-    selections, reset and released at random, then ended. */
-void playInstances (int thread, int instances, std::atomic<bool>& allFinite)
+/** What an open editor does with the change messages: takes them on the message thread. */
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+    int changes = 0;
+};
+
+/** One host thread's life: instances one after another, each made here or on the message
+    thread, prepared, played, given states and selections, reset and released at random, then
+    ended here or on the message thread. */
+void playInstances (int thread, const Storm& storm, std::atomic<bool>& allFinite)
 {
     std::mt19937 random (0x535c4e0u + (unsigned) thread);
     const auto chance = [&] (int percent) { return (int) (random() % 100) < percent; };
@@ -65,11 +75,20 @@ void playInstances (int thread, int instances, std::atomic<bool>& allFinite)
         }
     };
 
-    for (int instance = 0; instance < instances; ++instance)
+    for (int instance = 0; instance < storm.instancesPerThread; ++instance)
     {
         std::unique_ptr<GaldrenAudioProcessor> made;
-        onMessageThread ([&] { made = std::make_unique<GaldrenAudioProcessor>(); });
+        if (chance (25))
+            onMessageThread ([&] { made = std::make_unique<GaldrenAudioProcessor>(); });
+        else
+            made = std::make_unique<GaldrenAudioProcessor>();
         auto& processor = *made;
+
+        ChangeCounter listener;
+        const auto listened = chance (30);
+        if (listened)
+            onMessageThread ([&] { processor.addChangeListener (&listener); });
+
         const auto rate = rates[random() % std::size (rates)];
         const auto blockSize = blockSizes[random() % std::size (blockSizes)];
         processor.prepareToPlay (rate, blockSize);
@@ -79,8 +98,10 @@ void playInstances (int thread, int instances, std::atomic<bool>& allFinite)
         juce::MidiBuffer midi;
         auto* cab1 = processor.valueTreeState.getParameter (ParameterIds::cab1Index);
         auto* cab2 = processor.valueTreeState.getParameter (ParameterIds::cab2Index);
+        auto* bass = processor.valueTreeState.getParameter (ParameterIds::gleanBass);
+        const auto blocks = storm.minBlocks + (int) (random() % (unsigned) (storm.maxBlocks - storm.minBlocks + 1));
 
-        for (int block = 0, blocks = 50 + (int) (random() % 400); block < blocks; ++block)
+        for (int block = 0; block < blocks; ++block)
         {
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, input.data(), blockSize);
@@ -95,10 +116,14 @@ void playInstances (int thread, int instances, std::atomic<bool>& allFinite)
                 cab1->setValueNotifyingHost ((float) (random() % 1000) / 999.0f);
             if (chance (5))
                 cab2->setValueNotifyingHost ((float) (random() % 1000) / 999.0f);
+            if (chance (5))
+                bass->setValueNotifyingHost ((float) (random() % 1000) / 999.0f);
             if (chance (2))
                 processor.getStateInformation (lastState);
             if (chance (2) && lastState.getSize() > 0)
                 processor.setStateInformation (lastState.getData(), (int) lastState.getSize());
+            if (chance (1) && lastState.getSize() > 0)
+                onMessageThread ([&] { processor.setStateInformation (lastState.getData(), (int) lastState.getSize()); });
             if (chance (1))
                 processor.reset();
 
@@ -110,8 +135,15 @@ void playInstances (int thread, int instances, std::atomic<bool>& allFinite)
             }
         }
 
+        // As the host closes the editor, then the instance: change messages may be on their way.
+        if (listened)
+            onMessageThread ([&] { processor.removeChangeListener (&listener); });
+
         release (processor);
-        onMessageThread ([&] { made.reset(); });
+        if (chance (25))
+            onMessageThread ([&] { made.reset(); });
+        else
+            made.reset();
     }
 }
 } // namespace
@@ -125,7 +157,7 @@ TEST_P (HostThreadsStorm, InstancesLiveAndEndOnHostThreadsWhileTheMessageThreadT
 
     for (int thread = 0; thread < GetParam().threads; ++thread)
         threads.emplace_back ([&, thread] {
-            playInstances (thread, GetParam().instancesPerThread, allFinite);
+            playInstances (thread, GetParam(), allFinite);
             ++threadsDone;
         });
 
@@ -138,7 +170,11 @@ TEST_P (HostThreadsStorm, InstancesLiveAndEndOnHostThreadsWhileTheMessageThreadT
     EXPECT_TRUE (allFinite.load());
 }
 
-INSTANTIATE_TEST_SUITE_P (ProcessorThreads, HostThreadsStorm, ::testing::Values (Storm { "EightThreads", 8, 3 }),
+// Long lives play many blocks with the cab engines reloading; short ones end many instances
+// while their callbacks come and go on the message thread.
+INSTANTIATE_TEST_SUITE_P (ProcessorThreads, HostThreadsStorm,
+                          ::testing::Values (Storm { "LongLives", 8, 3, 50, 450 }, Storm { "ShortLives", 8, 40, 0, 10 }),
                           [] (const auto& info) { return std::string (info.param.name); });
-INSTANTIATE_TEST_SUITE_P (Slow, HostThreadsStorm, ::testing::Values (Storm { "EightThreads", 8, 20 }),
+INSTANTIATE_TEST_SUITE_P (Slow, HostThreadsStorm,
+                          ::testing::Values (Storm { "LongLives", 8, 20, 50, 450 }, Storm { "ShortLives", 8, 300, 0, 10 }),
                           [] (const auto& info) { return std::string (info.param.name); });

@@ -3,6 +3,7 @@
 #include "support/ChildProgram.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
+#include "support/ThreadStates.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,17 +61,6 @@ private:
     std::atomic<int> armed { -1 };
     juce::WaitableEvent held { true }, released { true };
 };
-
-/** Whether a thread of this process sleeps (waits for a lock, an event, time). */
-bool isSleeping (pid_t thread)
-{
-    std::ifstream stat ("/proc/self/task/" + std::to_string (thread) + "/stat");
-    std::string line;
-    std::getline (stat, line);
-    // The state follows the name, which stands in parentheses and may hold any character.
-    const auto nameEnd = line.rfind (')');
-    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
-}
 
 /** The process's timer descriptors. */
 std::set<int> timerDescriptors()
@@ -297,28 +286,70 @@ TEST_P (LastSubscriptionOnAnotherThread, EndsDuringItsOwnCall)
     }
 }
 
+// A host that ends one instance waits for that instance's call only: another's, under way and
+// waiting meanwhile (as one that calls into the host might, for a lock the host holds), does
+// not hold it up.
+TEST (ProcessTick, AnEndWaitsForNoOtherSubscriptionsCall)
+{
+    Tick tick;
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> ended { false }, endedDuringTheOtherCall { false };
+    juce::WaitableEvent inCall { true };
+    auto ending = std::make_unique<ProcessTick::Subscription> ([] {});
+    const ProcessTick::Subscription busy ([&] {
+        if (calls++ > 0)
+            return;
+        inCall.signal();
+        endedDuringTheOtherCall = pollUntil ([&] { return ended.load(); });
+    });
+
+    std::thread host ([&] {
+        if (inCall.wait (20000))
+            ending.reset();
+        ended = true;
+    });
+
+    tick->tickNow();
+    host.join();
+    EXPECT_TRUE (endedDuringTheOtherCall.load());
+}
+
 INSTANTIATE_TEST_SUITE_P (ProcessTick, LastSubscriptionOnAnotherThread, ::testing::Values (60));
 INSTANTIATE_TEST_SUITE_P (Slow, LastSubscriptionOnAnotherThread, ::testing::Values (600));
+
+namespace
+{
+/** A timer made while the process has no descriptor to spare. */
+std::unique_ptr<MessageLoopTimer> makeWithoutAFreeDescriptor (std::function<void()> callback)
+{
+    rlimit previous {};
+    if (getrlimit (RLIMIT_NOFILE, &previous) != 0)
+        return {};
+
+    // Every descriptor below the lowest free one is in use: that one becomes the limit.
+    const auto lowestFree = dup (0);
+    if (lowestFree < 0)
+        return {};
+    close (lowestFree);
+    auto limited = previous;
+    limited.rlim_cur = (rlim_t) lowestFree;
+    if (setrlimit (RLIMIT_NOFILE, &limited) != 0)
+        return {};
+    EXPECT_LT (dup (0), 0) << "no descriptor left";
+
+    auto timer = std::make_unique<MessageLoopTimer> (std::move (callback));
+    EXPECT_EQ (setrlimit (RLIMIT_NOFILE, &previous), 0);
+    return timer;
+}
+} // namespace
 
 // A process at its descriptor limit gets no timer descriptor: the periods then come from a
 // juce::Timer, on the message thread as before, until the timer stops.
 TEST (MessageLoopTimer, CallsBackWithoutAFreeDescriptor)
 {
-    rlimit previous {};
-    ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &previous), 0);
-
-    // Every descriptor below the lowest free one is in use: that one becomes the limit.
-    const auto lowestFree = dup (0);
-    ASSERT_GE (lowestFree, 0);
-    close (lowestFree);
-    auto limited = previous;
-    limited.rlim_cur = (rlim_t) lowestFree;
-    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limited), 0);
-    ASSERT_LT (dup (0), 0) << "no descriptor left";
-
     int calls = 0;
-    auto timer = std::make_unique<MessageLoopTimer> ([&calls] { ++calls; });
-    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &previous), 0);
+    auto timer = makeWithoutAFreeDescriptor ([&calls] { ++calls; });
+    ASSERT_NE (timer, nullptr);
 
     timer->start (ProcessTick::periodMs);
     EXPECT_TRUE (timer->isRunning());
@@ -330,4 +361,35 @@ TEST (MessageLoopTimer, CallsBackWithoutAFreeDescriptor)
     timer.reset();
     dispatchPendingMessages();
     EXPECT_EQ (calls, callsWhenStopped);
+}
+
+// The same stopped on another thread while its callback runs, which waits for the stop (as a
+// tick's function may wait for a lock that the stopping thread holds): the stop returns at once,
+// and no call follows.
+TEST (MessageLoopTimer, StopsOnAnotherThreadWithoutAFreeDescriptorWhileItCallsBack)
+{
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> stopped { false }, stoppedDuringTheCallback { false };
+    juce::WaitableEvent inCallback { true };
+    auto timer = makeWithoutAFreeDescriptor ([&] {
+        if (calls++ > 0)
+            return;
+        inCallback.signal();
+        stoppedDuringTheCallback = pollUntil ([&] { return stopped.load(); });
+    });
+    ASSERT_NE (timer, nullptr);
+
+    std::thread other ([&] {
+        if (inCallback.wait (20000))
+            timer->stop();
+        stopped = true;
+    });
+
+    timer->start (ProcessTick::periodMs);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return stopped.load(); }));
+    other.join();
+    EXPECT_TRUE (stoppedDuringTheCallback.load());
+    EXPECT_FALSE (timer->isRunning());
+    EXPECT_TRUE (pumpPostedMessages());
+    EXPECT_EQ (calls.load(), 1);
 }
