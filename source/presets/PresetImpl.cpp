@@ -194,7 +194,7 @@ juce::Result GaldrenAudioProcessorEditor::PresetImpl::loadPreset (const juce::St
 
     // Only a state of this plug-in counts as loaded: anything else would leave the sound as it
     // was and still mark the preset clean.
-    const auto parsed = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), processor.valueTreeState.state.getType().toString());
+    const auto parsed = PluginStateFormat::parseStateBlock (bytes->getData(), (int) bytes->getSize(), PluginStateFormat::stateType);
     const auto& xml = parsed.root;
 
     if (xml == nullptr)

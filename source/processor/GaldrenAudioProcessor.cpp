@@ -64,7 +64,7 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      valueTreeState (*this, nullptr, "GaldrenParameters", createParameterLayout())
+      valueTreeState (*this, nullptr, PluginStateFormat::stateType, createParameterLayout())
 {
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -618,7 +618,7 @@ void GaldrenAudioProcessor::updatePresetModifiedFlag()
 void GaldrenAudioProcessor::initialisePresetFolders()
 {
     const auto root = PresetFolders::presetRootFolder();
-    const auto stateType = valueTreeState.state.getType().toString();
+    const auto stateType = juce::String (PluginStateFormat::stateType);
     FactoryPresetInstaller::installEmbeddedPresets (root, stateType, FactoryPresetInstaller::listFactoryPresets (stateType));
 
     const auto factory = root.getChildFile (PresetFolders::factoryFolder);

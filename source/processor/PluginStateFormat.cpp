@@ -91,8 +91,7 @@ double restoredValue (const juce::RangedAudioParameter& parameter, const juce::V
 
 std::optional<PluginStateFormat::RestoredState> PluginStateFormat::readState (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
 {
-    const auto stateType = parameters.state.getType();
-    const auto xml = parseStateBlock (data, sizeInBytes, stateType.toString()).root;
+    const auto xml = parseStateBlock (data, sizeInBytes, stateType).root;
 
     if (xml == nullptr)
         return std::nullopt;
@@ -299,7 +298,7 @@ void PluginStateFormat::setParameterInState (juce::AudioProcessorValueTreeState&
 
 juce::ValueTree PluginStateFormat::toParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& root)
 {
-    juce::ValueTree tree (parameters.state.getType());
+    juce::ValueTree tree (stateType);
     tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (root), nullptr);
     stripTransientState (tree);
     rebuildParameterElements (parameters, tree);
@@ -387,7 +386,7 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::createDefaultStateXml (juce
     // The framework's tree holds its PARAM elements sorted by id.
     std::sort (ranged.begin(), ranged.end(), [] (auto* a, auto* b) { return a->getParameterID().compare (b->getParameterID()) < 0; });
 
-    juce::ValueTree state (parameters.state.getType());
+    juce::ValueTree state (stateType);
 
     for (auto* parameter : ranged)
         state.appendChild (parameterElement (parameter->getParameterID(), parameter->convertFrom0to1 (parameter->getDefaultValue())), nullptr);

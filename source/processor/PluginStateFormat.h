@@ -21,6 +21,9 @@
 */
 struct PluginStateFormat
 {
+    /** The parameter tree's type and the document's root tag. Read from here, never from a live
+        tree: a host may replace that tree on another thread at any moment. */
+    static constexpr const char* stateType = "GaldrenParameters";
     static constexpr const char* userIrTag = "huxGALDRENUserIRState";
     static constexpr const char* legacyUserIrTag = "huxQORUserIRState";
     static constexpr const char* presetDocumentTag = "huxGALDRENPresetDocument";
