@@ -155,12 +155,16 @@ void TunerComponent::tick()
         updateTitleColour();
     }
 
+    // Made once: an identifier made from its text looks the text up in JUCE's string pool.
+    static const juce::Identifier muteHoverMix { muteHoverMixProperty }, muteClickFlashMix { muteClickFlashMixProperty },
+        referenceHoverMix { referenceHoverMixProperty };
+
     muteHover.setTarget (muteButton.isMouseOver() ? 1.0f : 0.0f, t, hoverSeconds);
-    setMix (muteButton, muteHoverMixProperty, muteHover.update (t));
-    setMix (muteButton, muteClickFlashMixProperty, muteFlash.update (t));
+    setMix (muteButton, muteHoverMix, muteHover.update (t));
+    setMix (muteButton, muteClickFlashMix, muteFlash.update (t));
 
     referenceHover.setTarget (referenceControl.isMouseOver() ? 1.0f : 0.0f, t, hoverSeconds);
-    setMix (referenceControl, referenceHoverMixProperty, referenceHover.update (t));
+    setMix (referenceControl, referenceHoverMix, referenceHover.update (t));
     referenceControl.refresh();
 
     if (readingProvider)
@@ -184,7 +188,7 @@ void TunerComponent::tick()
     repaint (shownLight.takeChangedBars (TunerMeterPicture::lightOf (display), meterArea));
 }
 
-void TunerComponent::setMix (juce::Component& component, const char* property, float mix)
+void TunerComponent::setMix (juce::Component& component, const juce::Identifier& property, float mix)
 {
     if (component.getProperties().set (property, mix))
         component.repaint();

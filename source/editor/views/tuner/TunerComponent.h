@@ -113,7 +113,7 @@ private:
     /** Draws the panel's body and the meter's floor into the part of panelImage under area. */
     void drawIntoPanelImage (juce::Rectangle<int> area);
     /** Stores a mix value for a child's painting and repaints the child when it changed. */
-    static void setMix (juce::Component& component, const char* property, float mix);
+    static void setMix (juce::Component& component, const juce::Identifier& property, float mix);
 
     std::function<Reading()> readingProvider;
     std::function<void()> onClose;

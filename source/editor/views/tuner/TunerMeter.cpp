@@ -52,6 +52,33 @@ struct BarLayout
 
     float top, height, left, step;
 };
+
+/** A bar: a rounded rectangle of the given half-width around centre, from the layout's top to
+    its bottom, with round ends. Only its ends are drawn as a shape; the straight rows between
+    them, most of the bar, are filled as a rectangle, which costs a fraction of it. */
+void fillBar (juce::Graphics& g, const BarLayout& layout, float centre, float halfWidth)
+{
+    const auto width = juce::jmax (2.0f * halfWidth, 1.0f);
+    const juce::Rectangle<float> bar (centre - width * 0.5f, layout.top, width, layout.height);
+    const auto cornerRadius = juce::jmin (halfWidth, layout.height * 0.5f);
+
+    // The rows the corners reach into, whole rows (the layout's top and bottom are whole).
+    const auto endRows = (float) std::ceil (cornerRadius);
+    const auto straight = bar.withTrimmedTop (endRows).withTrimmedBottom (endRows);
+    if (straight.isEmpty())
+    {
+        g.fillRoundedRectangle (bar, cornerRadius);
+        return;
+    }
+
+    for (const auto end : { bar.withHeight (endRows), bar.withTrimmedTop (bar.getHeight() - endRows) })
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        if (g.reduceClipRegion (end.getSmallestIntegerContainer()))
+            g.fillRoundedRectangle (bar, cornerRadius);
+    }
+    g.fillRect (straight);
+}
 } // namespace
 
 bool TunerMeterPicture::Fill::looksLike (const Fill& other) const noexcept
@@ -163,6 +190,8 @@ void TunerMeterPicture::draw (juce::Graphics& g, juce::Rectangle<int> area) cons
 {
     // The bars lie apart, so each can be painted whole, its fills bottom first.
     const BarLayout layout (area);
+    if (! g.clipRegionIntersects (area))
+        return;
 
     for (int bar = 0; bar < numBars; ++bar)
     {
@@ -173,10 +202,8 @@ void TunerMeterPicture::draw (juce::Graphics& g, juce::Rectangle<int> area) cons
         const auto& fills = bars[(size_t) bar];
         for (int i = 0; i < fills.count; ++i)
         {
-            const auto halfWidth = fills.fills[(size_t) i].halfWidth;
-            const auto width = juce::jmax (2.0f * halfWidth, 1.0f);
             g.setColour (fills.fills[(size_t) i].colour);
-            g.fillRoundedRectangle (centre - width * 0.5f, layout.top, width, layout.height, juce::jmin (halfWidth, layout.height * 0.5f));
+            fillBar (g, layout, centre, fills.fills[(size_t) i].halfWidth);
         }
     }
 }
