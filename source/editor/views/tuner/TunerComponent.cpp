@@ -6,14 +6,14 @@
 #include "ui/lookandfeel/ShadowedPanel.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace
 {
 constexpr double hoverSeconds = 0.15, flashSeconds = 0.15;
 
-void setUpLabel (juce::Label& label, const juce::Font& font, juce::Colour colour)
+void setUpLabel (juce::Label& label, juce::LookAndFeel& lookAndFeel, const juce::Font& font, juce::Colour colour)
 {
+    label.setLookAndFeel (&lookAndFeel);
     label.setFont (font);
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, colour);
@@ -77,7 +77,7 @@ TunerComponent::TunerComponent (std::function<Reading()> provider, std::function
 {
     setOpaque (false);
 
-    setUpLabel (titleLabel, getMontserratMediumFont (50.0f), TunerColours::text);
+    setUpLabel (titleLabel, labelLnf, getMontserratMediumFont (50.0f), TunerColours::text);
     titleLabel.setText ("TUNER", juce::dontSendNotification);
     addAndMakeVisible (titleLabel);
     updateTitleColour();
@@ -89,13 +89,15 @@ TunerComponent::TunerComponent (std::function<Reading()> provider, std::function
     };
     addAndMakeVisible (referenceControl);
 
-    setUpLabel (noteLabel, getMontserratBoldFont (96.0f), TunerColours::text.withAlpha ((juce::uint8) 102));
+    noteColour = TunerColours::text.withAlpha ((juce::uint8) 102);
+    setUpLabel (noteLabel, labelLnf, getMontserratBoldFont (96.0f), noteColour);
     noteLabel.setText ("-", juce::dontSendNotification);
     addAndMakeVisible (noteLabel);
 
+    figuresColour = TunerColours::label;
     for (auto* label : { &frequencyLabel, &centsLabel })
     {
-        setUpLabel (*label, getMontserratMediumFont (20.0f), TunerColours::label);
+        setUpLabel (*label, labelLnf, getMontserratMediumFont (20.0f), TunerColours::label);
         addAndMakeVisible (*label);
     }
 
@@ -196,13 +198,22 @@ void TunerComponent::setMix (juce::Component& component, const juce::Identifier&
 
 void TunerComponent::showDisplayInLabels()
 {
+    // Asking JUCE for a label's colour, or setting one, looks the colour's name up in a string
+    // pool: the labels get a colour only when it differs from the one they were last given.
     showText (noteLabel, noteLine, display.getNoteText());
-    noteLabel.setColour (juce::Label::textColourId, TunerColours::text.withAlpha (display.getNoteAlpha()));
-
-    for (auto [label, line, text] : { std::tuple { &frequencyLabel, frequencyLine, &display.getFrequencyText() }, std::tuple { &centsLabel, centsLine, &display.getCentsText() } })
+    if (const auto colour = TunerColours::text.withAlpha (display.getNoteAlpha()); colour != noteColour)
     {
-        showText (*label, line, *text);
-        label->setColour (juce::Label::textColourId, display.getLabelColour());
+        noteColour = colour;
+        noteLabel.setColour (juce::Label::textColourId, colour);
+    }
+
+    showText (frequencyLabel, frequencyLine, display.getFrequencyText());
+    showText (centsLabel, centsLine, display.getCentsText());
+    if (const auto colour = display.getLabelColour(); colour != figuresColour)
+    {
+        figuresColour = colour;
+        for (auto* label : { &frequencyLabel, &centsLabel })
+            label->setColour (juce::Label::textColourId, colour);
     }
 }
 
@@ -443,6 +454,21 @@ void TunerComponent::ReferenceControl::mouseWheelMove (const juce::MouseEvent&, 
 void TunerComponent::ReferenceControl::mouseDoubleClick (const juce::MouseEvent&)
 {
     store (defaultHz);
+}
+
+//==============================================================================
+void TunerComponent::LabelLNF::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    // As LookAndFeel_V2 draws a label that is not being edited.
+    const auto font = getLabelFont (label);
+    const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (font);
+    g.drawFittedText (label.getText(),
+                      textArea,
+                      label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
+                      label.getMinimumHorizontalScale());
 }
 
 //==============================================================================

@@ -93,6 +93,14 @@ public:
         float value = defaultHz;
     };
 
+    /** The labels' look: their text as JUCE draws it, without the background and outline, both
+        transparent here, which JUCE would still fill at about the cost of the text. */
+    class LabelLNF : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawLabel (juce::Graphics&, juce::Label&) override;
+    };
+
     /** MUTE's look: dark grey off, red on, lighter with hover, a grey flash on a click. */
     class MuteLNF : public juce::LookAndFeel_V4
     {
@@ -120,7 +128,9 @@ private:
     Clock clock;
     Reading latestReading;
 
+    LabelLNF labelLnf; // before the labels, which use it until they go
     juce::Label titleLabel, noteLabel, frequencyLabel, centsLabel;
+    juce::Colour noteColour, figuresColour; // of noteLabel, and of frequencyLabel and centsLabel
     juce::TextButton closeButton { "x" }, muteButton { "MUTE" };
 
     std::function<bool()> fastModeGetter;
