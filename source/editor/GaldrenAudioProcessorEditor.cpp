@@ -84,6 +84,9 @@ GaldrenAudioProcessorEditor::GaldrenAudioProcessorEditor (GaldrenAudioProcessor&
     sfxTab.setName ("sfx");
 
     backgroundImage = loadEmbeddedImage ("GAL_Z0_BG_png");
+    // Its background covers every pixel, without transparency: what lies behind it is never
+    // painted, and the background is copied rather than blended.
+    setOpaque (true);
 
     masterKnobLnf = std::make_unique<MasterKnobLookAndFeel>();
 
@@ -296,7 +299,7 @@ void GaldrenAudioProcessorEditor::updateBackgroundCache()
     if (backgroundCache.isValid() && backgroundCache.getBounds() == getLocalBounds())
         return;
 
-    backgroundCache = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+    backgroundCache = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true);
     juce::Graphics g (backgroundCache);
     g.fillAll (juce::Colours::black);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);

@@ -11,8 +11,9 @@ namespace
 {
 constexpr double hoverSeconds = 0.15, flashSeconds = 0.15;
 
-void setUpLabel (juce::Label& label, const juce::Font& font, juce::Colour colour)
+void setUpLabel (juce::Label& label, juce::LookAndFeel& lookAndFeel, const juce::Font& font, juce::Colour colour)
 {
+    label.setLookAndFeel (&lookAndFeel);
     label.setFont (font);
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, colour);
@@ -23,6 +24,50 @@ double highResolutionSeconds()
 {
     return juce::Time::getMillisecondCounterHiRes() / 1000.0;
 }
+
+/** The middle part of line, as many pixels short of its start as of its end, that holds ink; at
+    most the whole line. */
+juce::Range<int> middleHolding (juce::Range<int> line, juce::Range<int> ink)
+{
+    const auto twiceMiddle = line.getStart() + line.getEnd();
+    auto length = juce::jmax (twiceMiddle - 2 * ink.getStart(), 2 * ink.getEnd() - twiceMiddle, 0);
+    length = juce::jmin (line.getLength(), length + std::abs (line.getLength() - length) % 2);
+    return juce::Range<int>::withStartAndLength (line.getStart() + (line.getLength() - length) / 2, length);
+}
+
+/** Bounds for a centred label that draw its text as the label would draw it filling line (the
+    same centre and parity give the same layout): the text's ink with a pixel for its shaded
+    edges, and across, the room the layout needs not to squeeze the text, made symmetric about
+    the line's centre. Empty for an empty text. */
+juce::Rectangle<int> areaAroundInk (juce::Label& label, juce::Rectangle<int> line)
+{
+    // As LookAndFeel_V2::drawLabel lays the text out.
+    auto& lnf = label.getLookAndFeel();
+    const auto font = lnf.getLabelFont (label);
+    const auto border = lnf.getLabelBorderSize (label);
+    const auto textArea = border.subtractedFrom (line);
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font,
+                          label.getText(),
+                          (float) textArea.getX(),
+                          (float) textArea.getY(),
+                          (float) textArea.getWidth(),
+                          (float) textArea.getHeight(),
+                          label.getJustificationType(),
+                          juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+    if (glyphs.getNumGlyphs() == 0)
+        return {};
+
+    juce::Path outline;
+    glyphs.createPath (outline);
+    const auto ink = outline.getBounds().getSmallestIntegerContainer().expanded (1);
+    const auto room = border.addedTo (glyphs.getBoundingBox (0, -1, true).getSmallestIntegerContainer());
+
+    const auto across = middleHolding (line.getHorizontalRange(), ink.getHorizontalRange().getUnionWith (room.getHorizontalRange()));
+    const auto down = middleHolding (line.getVerticalRange(), ink.getVerticalRange());
+    return { across.getStart(), down.getStart(), across.getLength(), down.getLength() };
+}
 } // namespace
 
 TunerComponent::TunerComponent (std::function<Reading()> provider, std::function<void()> closeAction, Clock clockToUse)
@@ -32,7 +77,7 @@ TunerComponent::TunerComponent (std::function<Reading()> provider, std::function
 {
     setOpaque (false);
 
-    setUpLabel (titleLabel, getMontserratMediumFont (50.0f), TunerColours::text);
+    setUpLabel (titleLabel, labelLnf, getMontserratMediumFont (50.0f), TunerColours::text);
     titleLabel.setText ("TUNER", juce::dontSendNotification);
     addAndMakeVisible (titleLabel);
     updateTitleColour();
@@ -44,13 +89,15 @@ TunerComponent::TunerComponent (std::function<Reading()> provider, std::function
     };
     addAndMakeVisible (referenceControl);
 
-    setUpLabel (noteLabel, getMontserratBoldFont (96.0f), TunerColours::text.withAlpha ((juce::uint8) 102));
+    noteColour = TunerColours::text.withAlpha ((juce::uint8) 102);
+    setUpLabel (noteLabel, labelLnf, getMontserratBoldFont (96.0f), noteColour);
     noteLabel.setText ("-", juce::dontSendNotification);
     addAndMakeVisible (noteLabel);
 
+    figuresColour = TunerColours::label;
     for (auto* label : { &frequencyLabel, &centsLabel })
     {
-        setUpLabel (*label, getMontserratMediumFont (20.0f), TunerColours::label);
+        setUpLabel (*label, labelLnf, getMontserratMediumFont (20.0f), TunerColours::label);
         addAndMakeVisible (*label);
     }
 
@@ -110,12 +157,16 @@ void TunerComponent::tick()
         updateTitleColour();
     }
 
+    // Made once: an identifier made from its text looks the text up in JUCE's string pool.
+    static const juce::Identifier muteHoverMix { muteHoverMixProperty }, muteClickFlashMix { muteClickFlashMixProperty },
+        referenceHoverMix { referenceHoverMixProperty };
+
     muteHover.setTarget (muteButton.isMouseOver() ? 1.0f : 0.0f, t, hoverSeconds);
-    setMix (muteButton, muteHoverMixProperty, muteHover.update (t));
-    setMix (muteButton, muteClickFlashMixProperty, muteFlash.update (t));
+    setMix (muteButton, muteHoverMix, muteHover.update (t));
+    setMix (muteButton, muteClickFlashMix, muteFlash.update (t));
 
     referenceHover.setTarget (referenceControl.isMouseOver() ? 1.0f : 0.0f, t, hoverSeconds);
-    setMix (referenceControl, referenceHoverMixProperty, referenceHover.update (t));
+    setMix (referenceControl, referenceHoverMix, referenceHover.update (t));
     referenceControl.refresh();
 
     if (readingProvider)
@@ -128,17 +179,18 @@ void TunerComponent::tick()
     display.update (latestReading, t, fastMode);
     showDisplayInLabels();
 
-    // The labels repaint themselves when their text or colour changes; the meter is repainted
-    // here when what it shows changes. The panel around them stays as it was painted.
-    const auto look = TunerMeterLook::of (display);
-    if (look.differsVisiblyFrom (shownMeterLook))
+    // The labels repaint themselves when their text or colour changes. The meter is repainted
+    // whole while its floor fades, else only the bars whose light changed. The panel around
+    // them stays as it was painted.
+    if (const auto floor = TunerMeterPicture::floorOf (display); ! floor.looksLike (shownFloor))
     {
-        shownMeterLook = look;
+        shownFloor = floor;
         repaint (meterArea);
     }
+    repaint (shownLight.takeChangedBars (TunerMeterPicture::lightOf (display), meterArea));
 }
 
-void TunerComponent::setMix (juce::Component& component, const char* property, float mix)
+void TunerComponent::setMix (juce::Component& component, const juce::Identifier& property, float mix)
 {
     if (component.getProperties().set (property, mix))
         component.repaint();
@@ -146,14 +198,36 @@ void TunerComponent::setMix (juce::Component& component, const char* property, f
 
 void TunerComponent::showDisplayInLabels()
 {
-    noteLabel.setText (display.getNoteText(), juce::dontSendNotification);
-    noteLabel.setColour (juce::Label::textColourId, TunerColours::text.withAlpha (display.getNoteAlpha()));
-
-    for (auto [label, text] : { std::pair { &frequencyLabel, &display.getFrequencyText() }, std::pair { &centsLabel, &display.getCentsText() } })
+    // Asking JUCE for a label's colour, or setting one, looks the colour's name up in a string
+    // pool: the labels get a colour only when it differs from the one they were last given.
+    showText (noteLabel, noteLine, display.getNoteText());
+    if (const auto colour = TunerColours::text.withAlpha (display.getNoteAlpha()); colour != noteColour)
     {
-        label->setText (*text, juce::dontSendNotification);
-        label->setColour (juce::Label::textColourId, display.getLabelColour());
+        noteColour = colour;
+        noteLabel.setColour (juce::Label::textColourId, colour);
     }
+
+    showText (frequencyLabel, frequencyLine, display.getFrequencyText());
+    showText (centsLabel, centsLine, display.getCentsText());
+    if (const auto colour = display.getLabelColour(); colour != figuresColour)
+    {
+        figuresColour = colour;
+        for (auto* label : { &frequencyLabel, &centsLabel })
+            label->setColour (juce::Label::textColourId, colour);
+    }
+}
+
+void TunerComponent::showText (juce::Label& label, juce::Rectangle<int> line, const juce::String& text)
+{
+    if (text == label.getText())
+        return;
+
+    // A label as large as its line would repaint the whole line for every new text or colour:
+    // it covers the ink of the texts it has shown, centred where the line is, so that it draws
+    // them where the line would. It only grows: a new size asks the window system whether the
+    // window shows.
+    label.setText (text, juce::dontSendNotification);
+    label.setBounds (label.getBounds().getUnion (areaAroundInk (label, line)));
 }
 
 void TunerComponent::resized()
@@ -176,9 +250,11 @@ void TunerComponent::resized()
     const auto freq = take (30);
     const auto meter = take (128);
 
-    noteLabel.setBounds (8, 8 + top, inner.getWidth(), note);
-    frequencyLabel.setBounds (8, top + note - 8, inner.getWidth(), freq);
-    centsLabel.setBounds (8, top + note + freq + meter - 8, inner.getWidth(), juce::jmin (rest, 24));
+    noteLine = { 8, 8 + top, inner.getWidth(), note };
+    frequencyLine = { 8, top + note - 8, inner.getWidth(), freq };
+    centsLine = { 8, top + note + freq + meter - 8, inner.getWidth(), juce::jmin (rest, 24) };
+    for (auto [label, line] : { std::pair { &noteLabel, noteLine }, std::pair { &frequencyLabel, frequencyLine }, std::pair { &centsLabel, centsLine } })
+        label->setBounds (areaAroundInk (*label, line));
 
     meterArea = { inner.getX() + 20,
                   inner.getY() + top + note + freq - 10,
@@ -189,13 +265,14 @@ void TunerComponent::resized()
 void TunerComponent::paint (juce::Graphics& g)
 {
     paintPanel (g);
-    drawTunerMeter (g, meterArea.toFloat(), shownMeterLook);
+    shownLight.draw (g, meterArea);
 }
 
 void TunerComponent::paintPanel (juce::Graphics& g)
 {
-    // The panel's body never changes while the readout over it moves: it is drawn once per
-    // size and pixel scale into an image, which every repaint of the readout copies.
+    // The panel's body and the meter's floor stay still while the readout over them moves: they
+    // are drawn once per size and pixel scale into an image, which every repaint of the readout
+    // copies. While the floor fades, the image's part under the meter is drawn again.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto pixels = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
     if (pixels.isEmpty())
@@ -203,19 +280,35 @@ void TunerComponent::paintPanel (juce::Graphics& g)
 
     if (panelImage.getBounds() != pixels || panelImageScale != scale)
     {
-        auto style = makeDefaultPanelStyle();
-        style.shadowA.offsetY = 15.0f;
-        style.shadowB.offsetY = 4.0f;
-        style.cornerRadius = 16.0f;
-
         panelImage = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
         panelImageScale = scale;
-        juce::Graphics imageGraphics (panelImage);
-        imageGraphics.addTransform (juce::AffineTransform::scale (scale));
-        drawShadowedPanel (imageGraphics, getLocalBounds().toFloat(), style);
+        drawIntoPanelImage (getLocalBounds());
+    }
+    else if (! paintedFloor.looksLike (shownFloor))
+    {
+        drawIntoPanelImage (meterArea);
     }
 
     g.drawImageTransformed (panelImage, juce::AffineTransform::scale ((float) getWidth() / (float) pixels.getWidth(), (float) getHeight() / (float) pixels.getHeight()));
+}
+
+void TunerComponent::drawIntoPanelImage (juce::Rectangle<int> area)
+{
+    const auto pixels = (area.toFloat() * panelImageScale).getSmallestIntegerContainer().getIntersection (panelImage.getBounds());
+    panelImage.clear (pixels);
+
+    juce::Graphics g (panelImage);
+    g.reduceClipRegion (pixels);
+    g.addTransform (juce::AffineTransform::scale (panelImageScale));
+
+    auto style = makeDefaultPanelStyle();
+    style.shadowA.offsetY = 15.0f;
+    style.shadowB.offsetY = 4.0f;
+    style.cornerRadius = 16.0f;
+    drawShadowedPanel (g, getLocalBounds().toFloat(), style);
+
+    shownFloor.draw (g, meterArea);
+    paintedFloor = shownFloor;
 }
 
 void TunerComponent::mouseDown (const juce::MouseEvent& e)
@@ -361,6 +454,21 @@ void TunerComponent::ReferenceControl::mouseWheelMove (const juce::MouseEvent&, 
 void TunerComponent::ReferenceControl::mouseDoubleClick (const juce::MouseEvent&)
 {
     store (defaultHz);
+}
+
+//==============================================================================
+void TunerComponent::LabelLNF::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    // As LookAndFeel_V2 draws a label that is not being edited.
+    const auto font = getLabelFont (label);
+    const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (font);
+    g.drawFittedText (label.getText(),
+                      textArea,
+                      label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
+                      label.getMinimumHorizontalScale());
 }
 
 //==============================================================================

@@ -93,6 +93,14 @@ public:
         float value = defaultHz;
     };
 
+    /** The labels' look: their text as JUCE draws it, without the background and outline, both
+        transparent here, which JUCE would still fill at about the cost of the text. */
+    class LabelLNF : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawLabel (juce::Graphics&, juce::Label&) override;
+    };
+
     /** MUTE's look: dark grey off, red on, lighter with hover, a grey flash on a click. */
     class MuteLNF : public juce::LookAndFeel_V4
     {
@@ -107,16 +115,22 @@ private:
     /** Posts onClose; it runs after the current handler has returned, if the panel still exists. */
     void requestClose();
     void showDisplayInLabels();
+    /** Sets the text of the note, frequency or cents label, whose text is centred on line. */
+    void showText (juce::Label&, juce::Rectangle<int> line, const juce::String& text);
     void paintPanel (juce::Graphics&);
+    /** Draws the panel's body and the meter's floor into the part of panelImage under area. */
+    void drawIntoPanelImage (juce::Rectangle<int> area);
     /** Stores a mix value for a child's painting and repaints the child when it changed. */
-    static void setMix (juce::Component& component, const char* property, float mix);
+    static void setMix (juce::Component& component, const juce::Identifier& property, float mix);
 
     std::function<Reading()> readingProvider;
     std::function<void()> onClose;
     Clock clock;
     Reading latestReading;
 
+    LabelLNF labelLnf; // before the labels, which use it until they go
     juce::Label titleLabel, noteLabel, frequencyLabel, centsLabel;
+    juce::Colour noteColour, figuresColour; // of noteLabel, and of frequencyLabel and centsLabel
     juce::TextButton closeButton { "x" }, muteButton { "MUTE" };
 
     std::function<bool()> fastModeGetter;
@@ -127,10 +141,12 @@ private:
     MuteLNF muteLnf;
     SmoothFade muteHover, referenceHover, muteFlash;
     TunerDisplay display;
-    TunerMeterLook shownMeterLook = TunerMeterLook::of (display);
+    TunerMeterPicture shownFloor = TunerMeterPicture::floorOf (display), shownLight = TunerMeterPicture::lightOf (display);
+    juce::Rectangle<int> noteLine, frequencyLine, centsLine; // where the labels' texts are centred
     juce::Rectangle<int> meterArea;
-    juce::Image panelImage; // the panel's body at panelImageScale pixels per point
+    juce::Image panelImage; // the panel's body and paintedFloor, at panelImageScale pixels per point
     float panelImageScale = 0.0f;
+    TunerMeterPicture paintedFloor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunerComponent)
 };

@@ -2,26 +2,60 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+
 class TunerDisplay;
 
-/** What the tuner's meter shows of a display: the strengths of its two layers and of the
-    light, and where the light sits. Two looks that do not differ visibly paint the same meter,
-    so the panel repaints the meter only when the look changes. */
-struct TunerMeterLook
+/** A picture of the tuner's meter of 51 bars: bar 25 is 0 cents and each bar 2 cents. The meter
+    is painted in two pictures. Its floor is the bars without the light: grey with a red centre
+    while idle, faint blue with a faint green centre while a signal is shown, the two
+    cross-fading with the display's active level; it changes only during that fade. Over it lies
+    the light: a soft glow (blue, turning green near 0 cents) at the needle's position, and
+    within 3 cents the three centre bars lit green.
+
+    A picture holds, bar by bar, the fills painted over it, in the colours and widths that reach
+    the pixels: where two pictures hold bars that look alike, they paint the same pixels, so a
+    panel repaints only the bars whose fills changed. */
+class TunerMeterPicture
 {
-    float idle = 1.0f;     // the idle layer: grey bars with a red centre
-    float live = 0.0f;     // the live layer under the light; nothing of the light shows at 0
-    float strength = 0.0f; // the light's strength
-    float needle = 0.0f;   // the light's position in cents; 0 while the light is out
+public:
+    static constexpr int numBars = 51;
 
-    static TunerMeterLook of (const TunerDisplay&);
+    static TunerMeterPicture floorOf (const TunerDisplay&);
+    static TunerMeterPicture lightOf (const TunerDisplay&);
 
-    /** Whether the two would paint meters that differ by more than a shade. */
-    bool differsVisiblyFrom (const TunerMeterLook& other) const noexcept;
+    /** Whether every bar paints the same pixels as other's. */
+    bool looksLike (const TunerMeterPicture& other) const noexcept;
+
+    /** Takes over the bars of newer that would paint other pixels than this picture's, and
+        returns the area of a meter painted into area that they cover, as one rectangle; empty
+        when no bar changed. */
+    juce::Rectangle<int> takeChangedBars (const TunerMeterPicture& newer, juce::Rectangle<int> area);
+
+    /** Paints the bars that meet the context's clip into area. */
+    void draw (juce::Graphics&, juce::Rectangle<int> area) const;
+
+private:
+    struct Fill
+    {
+        juce::Colour colour;
+        float halfWidth = 0.0f;
+
+        /** Same colour, and widths apart by less than the renderer's finest step for an edge. */
+        bool looksLike (const Fill& other) const noexcept;
+    };
+
+    /** A bar's fills, bottom first. */
+    struct Bar
+    {
+        std::array<Fill, 4> fills;
+        int count = 0;
+
+        void add (juce::Colour colour, float halfWidth) noexcept;
+        bool looksLike (const Bar& other) const noexcept;
+    };
+
+    void addToAll (juce::Colour colour, float halfWidth) noexcept;
+
+    std::array<Bar, numBars> bars;
 };
-
-/** Draws the tuner's meter of 51 bars into area: bar 25 is 0 cents and each bar 2 cents. Idle,
-    the bars are grey with a red centre; while a signal is shown, a soft light (blue, turning
-    green near 0 cents) sits at the needle's position, and within 3 cents the three centre bars
-    light green. The two layers cross-fade with the display's active level. */
-void drawTunerMeter (juce::Graphics& g, juce::Rectangle<float> area, const TunerMeterLook& look);
