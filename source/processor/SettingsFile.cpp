@@ -35,6 +35,7 @@ public:
 #if ! JUCE_WINDOWS
         const auto path = file.getSiblingFile (file.getFileName() + ".lock").getFullPathName();
         fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+        openError = fd < 0 ? errno : 0;
         struct stat info {};
 
         if (fd < 0 || ::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
@@ -63,8 +64,12 @@ public:
 
     bool isHeld() const noexcept { return held; }
 
+    /** Why the lock file could not be opened (an errno), or 0. */
+    int whyNotOpened() const noexcept { return openError; }
+
 private:
     int fd = -1;
+    int openError = 0;
     bool held = false;
 
     JUCE_DECLARE_NON_COPYABLE (LockBeside)
@@ -177,7 +182,19 @@ juce::String SettingsFile::save()
     const LockBeside saving (file);
 
     if (! saving.isHeld())
-        return "The settings file \"" + file.getFileName() + "\" could not be locked against other programs saving it at the same time, so it was left as it is.";
+    {
+        // A folder that takes no new file (read-only, full) takes no lock file either: that is the reason.
+        switch (saving.whyNotOpened())
+        {
+            case EROFS:
+            case EACCES:
+            case EPERM:
+            case ENOSPC:
+                return AtomicFileWriter::reasonFor (saving.whyNotOpened());
+            default:
+                return "The settings file \"" + file.getFileName() + "\" could not be locked against other programs saving it at the same time, so it was left as it is.";
+        }
+    }
 
     auto merged = file.exists() ? read (file) : std::optional<juce::StringPairArray> (juce::StringPairArray());
 

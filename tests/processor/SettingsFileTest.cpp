@@ -254,3 +254,20 @@ TEST (SettingsFile, KeepsTheFormatJuceReadsAndWrites)
     EXPECT_NE (juceFile.getXmlValue ("audioSetup"), nullptr);
 }
 } // namespace
+
+// /sys takes no new file, not even from root: the save says why as any write there would.
+TEST (SettingsFile, ASaveIntoAFolderThatTakesNoFileSaysWhy)
+{
+    const juce::File folder ("/sys");
+    const auto target = folder.getChildFile ("GALDREN-test.settings");
+
+    if (! folder.isDirectory() || target.exists())
+        GTEST_SKIP() << "no /sys here";
+
+    SettingsFile settings (target, -1);
+    settings.setValue ("shouldMuteInput", false);
+    const auto why = settings.save();
+
+    EXPECT_TRUE (why.startsWith ("The folder is read-only.")) << why;
+    EXPECT_FALSE (target.exists());
+}
