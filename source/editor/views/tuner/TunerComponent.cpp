@@ -11,62 +11,17 @@ namespace
 {
 constexpr double hoverSeconds = 0.15, flashSeconds = 0.15;
 
-void setUpLabel (juce::Label& label, juce::LookAndFeel& lookAndFeel, const juce::Font& font, juce::Colour colour)
+void setUpLabel (juce::Label& label, juce::LookAndFeel& lookAndFeel, const juce::Font& font)
 {
     label.setLookAndFeel (&lookAndFeel);
     label.setFont (font);
     label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, colour);
     label.setInterceptsMouseClicks (false, false);
 }
 
 double highResolutionSeconds()
 {
     return juce::Time::getMillisecondCounterHiRes() / 1000.0;
-}
-
-/** The middle part of line, as many pixels short of its start as of its end, that holds ink; at
-    most the whole line. */
-juce::Range<int> middleHolding (juce::Range<int> line, juce::Range<int> ink)
-{
-    const auto twiceMiddle = line.getStart() + line.getEnd();
-    auto length = juce::jmax (twiceMiddle - 2 * ink.getStart(), 2 * ink.getEnd() - twiceMiddle, 0);
-    length = juce::jmin (line.getLength(), length + std::abs (line.getLength() - length) % 2);
-    return juce::Range<int>::withStartAndLength (line.getStart() + (line.getLength() - length) / 2, length);
-}
-
-/** Bounds for a centred label that draw its text as the label would draw it filling line (the
-    same centre and parity give the same layout): the text's ink with a pixel for its shaded
-    edges, and across, the room the layout needs not to squeeze the text, made symmetric about
-    the line's centre. Empty for an empty text. */
-juce::Rectangle<int> areaAroundInk (juce::Label& label, juce::Rectangle<int> line)
-{
-    // As LookAndFeel_V2::drawLabel lays the text out.
-    auto& lnf = label.getLookAndFeel();
-    const auto font = lnf.getLabelFont (label);
-    const auto border = lnf.getLabelBorderSize (label);
-    const auto textArea = border.subtractedFrom (line);
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font,
-                          label.getText(),
-                          (float) textArea.getX(),
-                          (float) textArea.getY(),
-                          (float) textArea.getWidth(),
-                          (float) textArea.getHeight(),
-                          label.getJustificationType(),
-                          juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
-                          label.getMinimumHorizontalScale());
-    if (glyphs.getNumGlyphs() == 0)
-        return {};
-
-    juce::Path outline;
-    glyphs.createPath (outline);
-    const auto ink = outline.getBounds().getSmallestIntegerContainer().expanded (1);
-    const auto room = border.addedTo (glyphs.getBoundingBox (0, -1, true).getSmallestIntegerContainer());
-
-    const auto across = middleHolding (line.getHorizontalRange(), ink.getHorizontalRange().getUnionWith (room.getHorizontalRange()));
-    const auto down = middleHolding (line.getVerticalRange(), ink.getVerticalRange());
-    return { across.getStart(), down.getStart(), across.getLength(), down.getLength() };
 }
 } // namespace
 
@@ -77,7 +32,7 @@ TunerComponent::TunerComponent (std::function<Reading()> provider, std::function
 {
     setOpaque (false);
 
-    setUpLabel (titleLabel, labelLnf, getMontserratMediumFont (50.0f), TunerColours::text);
+    setUpLabel (titleLabel, labelLnf, getMontserratMediumFont (50.0f));
     titleLabel.setText ("TUNER", juce::dontSendNotification);
     addAndMakeVisible (titleLabel);
     updateTitleColour();
@@ -89,15 +44,15 @@ TunerComponent::TunerComponent (std::function<Reading()> provider, std::function
     };
     addAndMakeVisible (referenceControl);
 
-    noteColour = TunerColours::text.withAlpha ((juce::uint8) 102);
-    setUpLabel (noteLabel, labelLnf, getMontserratBoldFont (96.0f), noteColour);
+    setUpLabel (noteLabel, labelLnf, getMontserratBoldFont (96.0f));
+    noteLabel.setTextColour (TunerColours::text.withAlpha ((juce::uint8) 102));
     noteLabel.setText ("-", juce::dontSendNotification);
     addAndMakeVisible (noteLabel);
 
-    figuresColour = TunerColours::label;
     for (auto* label : { &frequencyLabel, &centsLabel })
     {
-        setUpLabel (*label, labelLnf, getMontserratMediumFont (20.0f), TunerColours::label);
+        setUpLabel (*label, labelLnf, getMontserratMediumFont (20.0f));
+        label->setTextColour (TunerColours::label);
         addAndMakeVisible (*label);
     }
 
@@ -198,36 +153,13 @@ void TunerComponent::setMix (juce::Component& component, const juce::Identifier&
 
 void TunerComponent::showDisplayInLabels()
 {
-    // Asking JUCE for a label's colour, or setting one, looks the colour's name up in a string
-    // pool: the labels get a colour only when it differs from the one they were last given.
-    showText (noteLabel, noteLine, display.getNoteText());
-    if (const auto colour = TunerColours::text.withAlpha (display.getNoteAlpha()); colour != noteColour)
-    {
-        noteColour = colour;
-        noteLabel.setColour (juce::Label::textColourId, colour);
-    }
+    noteLabel.showText (display.getNoteText());
+    noteLabel.setTextColour (TunerColours::text.withAlpha (display.getNoteAlpha()));
 
-    showText (frequencyLabel, frequencyLine, display.getFrequencyText());
-    showText (centsLabel, centsLine, display.getCentsText());
-    if (const auto colour = display.getLabelColour(); colour != figuresColour)
-    {
-        figuresColour = colour;
-        for (auto* label : { &frequencyLabel, &centsLabel })
-            label->setColour (juce::Label::textColourId, colour);
-    }
-}
-
-void TunerComponent::showText (juce::Label& label, juce::Rectangle<int> line, const juce::String& text)
-{
-    if (text == label.getText())
-        return;
-
-    // A label as large as its line would repaint the whole line for every new text or colour:
-    // it covers the ink of the texts it has shown, centred where the line is, so that it draws
-    // them where the line would. It only grows: a new size asks the window system whether the
-    // window shows.
-    label.setText (text, juce::dontSendNotification);
-    label.setBounds (label.getBounds().getUnion (areaAroundInk (label, line)));
+    frequencyLabel.showText (display.getFrequencyText());
+    centsLabel.showText (display.getCentsText());
+    for (auto* label : { &frequencyLabel, &centsLabel })
+        label->setTextColour (display.getLabelColour());
 }
 
 void TunerComponent::resized()
@@ -250,11 +182,9 @@ void TunerComponent::resized()
     const auto freq = take (30);
     const auto meter = take (128);
 
-    noteLine = { 8, 8 + top, inner.getWidth(), note };
-    frequencyLine = { 8, top + note - 8, inner.getWidth(), freq };
-    centsLine = { 8, top + note + freq + meter - 8, inner.getWidth(), juce::jmin (rest, 24) };
-    for (auto [label, line] : { std::pair { &noteLabel, noteLine }, std::pair { &frequencyLabel, frequencyLine }, std::pair { &centsLabel, centsLine } })
-        label->setBounds (areaAroundInk (*label, line));
+    noteLabel.setLine ({ 8, 8 + top, inner.getWidth(), note });
+    frequencyLabel.setLine ({ 8, top + note - 8, inner.getWidth(), freq });
+    centsLabel.setLine ({ 8, top + note + freq + meter - 8, inner.getWidth(), juce::jmin (rest, 24) });
 
     meterArea = { inner.getX() + 20,
                   inner.getY() + top + note + freq - 10,
@@ -462,7 +392,9 @@ void TunerComponent::LabelLNF::drawLabel (juce::Graphics& g, juce::Label& label)
     // As LookAndFeel_V2 draws a label that is not being edited.
     const auto font = getLabelFont (label);
     const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
-    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    const auto* readout = dynamic_cast<const TunerReadoutLabel*> (&label);
+    const auto colour = readout != nullptr ? readout->getTextColour() : label.findColour (juce::Label::textColourId);
+    g.setColour (colour.withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
     g.setFont (font);
     g.drawFittedText (label.getText(),
                       textArea,

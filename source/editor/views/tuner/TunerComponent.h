@@ -4,6 +4,7 @@
 #include "editor/views/tuner/TunerDisplay.h"
 #include "editor/views/tuner/TunerMeter.h"
 #include "editor/views/tuner/TunerPanelReading.h"
+#include "editor/views/tuner/TunerReadoutLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,7 +95,8 @@ public:
     };
 
     /** The labels' look: their text as JUCE draws it, without the background and outline, both
-        transparent here, which JUCE would still fill at about the cost of the text. */
+        transparent here, which JUCE would still fill at about the cost of the text. A
+        TunerReadoutLabel's text is drawn in its own text colour. */
     class LabelLNF : public juce::LookAndFeel_V4
     {
     public:
@@ -115,8 +117,6 @@ private:
     /** Posts onClose; it runs after the current handler has returned, if the panel still exists. */
     void requestClose();
     void showDisplayInLabels();
-    /** Sets the text of the note, frequency or cents label, whose text is centred on line. */
-    void showText (juce::Label&, juce::Rectangle<int> line, const juce::String& text);
     void paintPanel (juce::Graphics&);
     /** Draws the panel's body and the meter's floor into the part of panelImage under area. */
     void drawIntoPanelImage (juce::Rectangle<int> area);
@@ -129,8 +129,8 @@ private:
     Reading latestReading;
 
     LabelLNF labelLnf; // before the labels, which use it until they go
-    juce::Label titleLabel, noteLabel, frequencyLabel, centsLabel;
-    juce::Colour noteColour, figuresColour; // of noteLabel, and of frequencyLabel and centsLabel
+    juce::Label titleLabel;
+    TunerReadoutLabel noteLabel, frequencyLabel, centsLabel;
     juce::TextButton closeButton { "x" }, muteButton { "MUTE" };
 
     std::function<bool()> fastModeGetter;
@@ -142,7 +142,6 @@ private:
     SmoothFade muteHover, referenceHover, muteFlash;
     TunerDisplay display;
     TunerMeterPicture shownFloor = TunerMeterPicture::floorOf (display), shownLight = TunerMeterPicture::lightOf (display);
-    juce::Rectangle<int> noteLine, frequencyLine, centsLine; // where the labels' texts are centred
     juce::Rectangle<int> meterArea;
     juce::Image panelImage; // the panel's body and paintedFloor, at panelImageScale pixels per point
     float panelImageScale = 0.0f;

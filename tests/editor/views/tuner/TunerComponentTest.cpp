@@ -50,6 +50,15 @@ protected:
 
     const TunerDisplay& display() const { return panel.getDisplay(); }
 
+    /** The bounds of the panel's label whose text ends with suffix. */
+    juce::Rectangle<int> labelEndingWith (const juce::String& suffix)
+    {
+        for (auto* child : panel.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().endsWith (suffix))
+                return label->getBounds();
+        return {};
+    }
+
     double now = 1000.0;
     TunerComponent::Reading next;
     bool stampReadings = true;
@@ -202,6 +211,92 @@ TEST_F (TunerPanel, EnteringTheOneCentWindowFlashesTheLabelsGreenFor150Ms)
     EXPECT_TRUE (display().isInTune());
 }
 
+// The note and the figures are drawn in the colours the display gives them at each tick: the
+// note in full while it is shown and faded to 0.4 as the idle dash, the figures plain or in
+// the green of the in-tune flash.
+TEST_F (TunerPanel, LabelsDrawTheirTextsInTheDisplaysColours)
+{
+    const juce::Colour green (0xff00e676), plain (0xff669bbc), noteColour (0xffe6e7e8);
+    const auto pixelsOf = [this] (const juce::String& labelText, juce::Colour colour) {
+        return countPixels (renderComponent (panel), labelEndingWith (labelText), [colour] (juce::Colour c) {
+            return std::abs (c.getRed() - colour.getRed()) <= 2 && std::abs (c.getGreen() - colour.getGreen()) <= 2 && std::abs (c.getBlue() - colour.getBlue()) <= 2;
+        });
+    };
+
+    play (30.0f);
+    runFor (1.0);
+    EXPECT_GT (pixelsOf ("A", noteColour), 200);
+    EXPECT_GT (pixelsOf ("Hz", plain), 5);
+    EXPECT_GT (pixelsOf ("Cents", plain), 5);
+    EXPECT_EQ (pixelsOf ("Cents", green), 0);
+
+    play (0.0f);
+    while (! display().isInTune())
+        tickAt (now + tickSeconds);
+    EXPECT_GT (pixelsOf ("Hz", green), 5);
+    EXPECT_GT (pixelsOf ("Cents", green), 5);
+    EXPECT_EQ (pixelsOf ("Cents", plain), 0);
+    runFor (0.2);
+    EXPECT_GT (pixelsOf ("Cents", plain), 5) << "after the flash";
+
+    silence();
+    runFor (1.0);
+    ASSERT_EQ (display().getNoteText(), "-");
+    const auto dash = labelEndingWith ("-");
+    const auto body = renderComponent (panel).getPixelAt (dash.getX() - 2, dash.getCentreY());
+    EXPECT_EQ (pixelsOf ("-", noteColour), 0);
+    EXPECT_GT (pixelsOf ("-", body.interpolatedWith (noteColour, 0.4f)), 20);
+}
+
+// A label's text is laid out on its line once per text: a panel resized while it plays paints
+// its texts where a panel made at the new size and given the same readings paints them.
+TEST_F (TunerPanel, AResizedPanelPaintsItsTextsAsAPanelMadeAtItsSize)
+{
+    TunerComponent madeAtSize {
+        [this] {
+            auto reading = next;
+            reading.time = now;
+            return reading;
+        },
+        {},
+        [this] { return now; }
+    };
+    madeAtSize.setSize (640, 420);
+
+    const struct
+    {
+        const char* name;
+        std::function<void (int)> input; // given the tick's number within the phase
+        double seconds;
+    } phases[] = {
+        { "attack in tune", [this] (int) { play (0.0f, 440.0f, 69); }, 0.5 },
+        { "a new note while the old fades", [this] (int) { play (-10.3f, 110.2f, 45); }, 0.06 },
+        { "a high note", [this] (int) { play (23.4f, 1046.5f, 84); }, 0.4 },
+        { "gliding", [this] (int n) { play (-40.0f + 1.7f * (float) n, 82.0f + 0.9f * (float) n, 40); }, 0.6 },
+        { "lost", [this] (int) { silence(); }, 1.0 },
+    };
+    const auto playPhases = [&] (const std::function<void (const char*)>& atEachEnd) {
+        for (const auto& phase : phases)
+        {
+            int n = 0;
+            for (const auto end = now + phase.seconds; now < end;)
+            {
+                phase.input (n++);
+                now += tickSeconds;
+                panel.tick();
+                madeAtSize.tick();
+            }
+            atEachEnd (phase.name);
+        }
+    };
+
+    playPhases ([] (const char*) {});
+    panel.setSize (madeAtSize.getWidth(), madeAtSize.getHeight());
+    playPhases ([&] (const char* name) {
+        EXPECT_TRUE (imagesMatch (renderComponent (panel), renderComponent (madeAtSize))) << name;
+    });
+}
+
 TEST_F (TunerPanel, MeterShowsARedCentreWhileIdleAndGreenCentreBarsInTune)
 {
     // 608 x 400: meter bars from x 48, 10.24 px apart, between y 234 and 338; bar 25 is centred
@@ -259,12 +354,6 @@ TEST_F (TunerPanel, RepaintsOnlyWhatATickChanged)
         play (-20.0f + 0.5f * (float) tick, 430.0f + 0.2f * (float) tick);
         tickAt (now + tickSeconds);
     }
-    const auto labelEndingWith = [this] (const char* suffix) {
-        for (auto* child : panel.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().endsWith (suffix))
-                return label->getBounds();
-        return juce::Rectangle<int>();
-    };
     const juce::Rectangle<int> meter { 28, 228, 552, 116 }; // the bars lie between y 234 and 338
     EXPECT_GT (recorder.totalArea(), 0);
     EXPECT_TRUE (recorder.allWithin ({ meter, labelEndingWith ("Hz"), labelEndingWith ("Cents") }));
