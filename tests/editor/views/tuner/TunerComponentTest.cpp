@@ -59,19 +59,19 @@ protected:
         return {};
     }
 
+    /** The reading a panel of this fixture takes at a tick. */
+    TunerComponent::Reading takeReading() const
+    {
+        auto reading = next;
+        if (stampReadings)
+            reading.time = now;
+        return reading;
+    }
+
     double now = 1000.0;
     TunerComponent::Reading next;
     bool stampReadings = true;
-    TunerComponent panel {
-        [this] {
-            auto reading = next;
-            if (stampReadings)
-                reading.time = now;
-            return reading;
-        },
-        {},
-        [this] { return now; }
-    };
+    TunerComponent panel { [this] { return takeReading(); }, {}, [this] { return now; } };
 };
 
 TEST_F (TunerPanel, NeedleApproachesButNeverReachesTheMeterEnd)
@@ -252,15 +252,7 @@ TEST_F (TunerPanel, LabelsDrawTheirTextsInTheDisplaysColours)
 // its texts where a panel made at the new size and given the same readings paints them.
 TEST_F (TunerPanel, AResizedPanelPaintsItsTextsAsAPanelMadeAtItsSize)
 {
-    TunerComponent madeAtSize {
-        [this] {
-            auto reading = next;
-            reading.time = now;
-            return reading;
-        },
-        {},
-        [this] { return now; }
-    };
+    TunerComponent madeAtSize { [this] { return takeReading(); }, {}, [this] { return now; } };
     madeAtSize.setSize (640, 420);
 
     const struct
