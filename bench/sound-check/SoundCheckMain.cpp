@@ -15,7 +15,7 @@
 // Exits 1 when a render exceeds or is missing.
 #include "ProcessorBench.h"
 
-#include "processor/FactoryPresetInstaller.h"
+#include "files/FactoryPresetInstaller.h"
 #include "processor/GaldrenAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,6 +1,6 @@
 #include "editor/EditorSettings.h"
 
-#include "processor/SettingsFile.h"
+#include "files/SettingsFile.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "presets/PresetCatalogue.h"
 
 #include "presets/PresetNames.h"
-#include "processor/AtomicFileWriter.h"
-#include "processor/AtomicWriterTemporaries.h"
+#include "files/AtomicFileWriter.h"
+#include "files/AtomicWriterTemporaries.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginStateFormat.h"
 #include "processor/PresetFolders.h"
-#include "processor/SmallFileReader.h"
+#include "files/SmallFileReader.h"
 
 #include <cmath>
 #include <cstring>

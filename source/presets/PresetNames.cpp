@@ -1,6 +1,6 @@
 #include "presets/PresetNames.h"
 
-#include "processor/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 #include "processor/PresetFolders.h"
 
 namespace huxDSP::presets

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #include "GaldrenAudioProcessor.h"
 
 #include "FactoryIRs.h"
-#include "FactoryPresetInstaller.h"
+#include "files/FactoryPresetInstaller.h"
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
 #include "PluginStateFormat.h"

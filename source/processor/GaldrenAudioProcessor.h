@@ -4,7 +4,7 @@
 #include "HostProcessing.h"
 #include "ParameterSnapshot.h"
 #include "PeakMeter.h"
-#include "PresetDocument.h"
+#include "files/PresetDocument.h"
 #include "ProcessTick.h"
 #include "TunerControl.h"
 #include "UnloadedUserIrs.h"

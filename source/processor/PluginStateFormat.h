@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GuardedXml.h"
-#include "PresetDocument.h"
-#include "UserIrFileLoader.h"
+#include "files/GuardedXml.h"
+#include "files/PresetDocument.h"
+#include "files/UserIrFileLoader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

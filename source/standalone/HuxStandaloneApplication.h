@@ -3,7 +3,7 @@
 #include "HuxStandalonePluginHolder.h"
 #include "HuxStandaloneWindow.h"
 #include "QuitSignals.h"
-#include "processor/SettingsFile.h"
+#include "files/SettingsFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "QuietJackLibrary.h"
 #include "StandaloneSettingsKeys.h"
-#include "processor/GuardedXml.h"
+#include "files/GuardedXml.h"
 #include "processor/ParameterIds.h"
 
 namespace juce::galdren_standalone

@@ -1,6 +1,6 @@
 #include "RecordingFiles.h"
 
-#include "processor/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -2,7 +2,7 @@
 
 #include "RecordingFiles.h"
 #include "RecordingStream.h"
-#include "processor/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 namespace juce::galdren_standalone
 {

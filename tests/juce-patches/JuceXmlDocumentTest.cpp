@@ -1,4 +1,4 @@
-#include "processor/GuardedXml.h"
+#include "files/GuardedXml.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

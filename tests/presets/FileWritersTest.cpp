@@ -1,9 +1,9 @@
 #include "editor/EditorSettings.h"
 #include "presets/PresetImpl.h"
-#include "processor/FactoryPresetInstaller.h"
+#include "files/FactoryPresetInstaller.h"
 #include "processor/GaldrenAudioProcessor.h"
 #include "processor/PresetFolders.h"
-#include "processor/SettingsFile.h"
+#include "files/SettingsFile.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TemporaryHome.h"
 

@@ -3,7 +3,7 @@
 // recorded as test properties (see --gtest_output=xml).
 
 #include "ProcessorRunner.h"
-#include "processor/FactoryPresetInstaller.h"
+#include "files/FactoryPresetInstaller.h"
 #include "support/PluckedRiff.h"
 #include "support/Signals.h"
 

@@ -1,6 +1,6 @@
 #include "ProcessorRunner.h"
 #include "StateTestHelpers.h"
-#include "processor/FactoryPresetInstaller.h"
+#include "files/FactoryPresetInstaller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/FactoryPresetInstaller.h"
+#include "files/FactoryPresetInstaller.h"
 #include "processor/GaldrenAudioProcessor.h"
 
 #include <algorithm>

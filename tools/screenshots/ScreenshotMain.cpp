@@ -6,7 +6,7 @@
 #include "editor/views/CabView.h"
 #include "presets/ModalOverlay.h"
 #include "processor/GaldrenAudioProcessor.h"
-#include "processor/UserIrFileLoader.h"
+#include "files/UserIrFileLoader.h"
 #include "standalone/AudioDevicePreferences.h"
 #include "standalone/HuxStandaloneWindow.h"
 #include "standalone/StandaloneBanner.h"

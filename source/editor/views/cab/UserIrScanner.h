@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/UserIrFileLoader.h"
+#include "files/UserIrFileLoader.h"
 
 #include <juce_events/juce_events.h>
 

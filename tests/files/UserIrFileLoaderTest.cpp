@@ -1,5 +1,5 @@
 #include "support/UserIrFiles.h"
-#include "processor/UserIrFileLoader.h"
+#include "files/UserIrFileLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/SettingsFile.h"
+#include "files/SettingsFile.h"
 #include "support/MessagePump.h"
 
 #include <juce_data_structures/juce_data_structures.h>

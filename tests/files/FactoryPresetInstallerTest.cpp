@@ -1,8 +1,8 @@
-#include "StateTestHelpers.h"
+#include "processor/StateTestHelpers.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 #include "support/UserIrFiles.h"
-#include "processor/FactoryPresetInstaller.h"
+#include "files/FactoryPresetInstaller.h"
 #include "processor/PluginStateFormat.h"
 #include "processor/PresetFolders.h"
 

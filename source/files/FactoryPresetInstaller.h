@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EmbeddedResources.h"
+#include "processor/EmbeddedResources.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,8 +2,8 @@
 
 #include "AtomicFileWriter.h"
 #include "GuardedXml.h"
-#include "PluginStateFormat.h"
-#include "PresetFolders.h"
+#include "processor/PluginStateFormat.h"
+#include "processor/PresetFolders.h"
 #include "SmallFileReader.h"
 
 namespace

@@ -1,7 +1,7 @@
-#include "HostileXmlCases.h"
-#include "StateTestHelpers.h"
-#include "processor/GuardedXml.h"
-#include "processor/SettingsFile.h"
+#include "processor/HostileXmlCases.h"
+#include "processor/StateTestHelpers.h"
+#include "files/GuardedXml.h"
+#include "files/SettingsFile.h"
 #include "support/UserIrFiles.h"
 
 #include <gtest/gtest.h>

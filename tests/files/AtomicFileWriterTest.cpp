@@ -1,4 +1,4 @@
-#include "processor/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
 
