@@ -2,8 +2,8 @@
 // one: a host state, a preset file, the standalone's settings file and Editor.settings. Every
 // document is one shape (many attributes, many keys, long quoted strings, entity-escaped text,
 // deep and wide trees, empty children, unclosed nesting) filled to just under the reader's
-// size cap. Each case runs in a child process of its own with a home folder of its own, so that
-// the growth of its peak resident memory is what that case cost.
+// size cap. Each case runs in a child process of its own with a home folder of its own; the peak
+// of its resident memory is reset before the read, so that its growth is what the case cost.
 //
 // One line per case: reader, shape, document size, the read's and the save's wall time, the
 // peak memory beyond what the process held before the read, and the size of what was saved.
@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -130,11 +129,32 @@ const std::vector<Shape> shapes {
      } },
 };
 
-double peakMegabytes()
+/** A line of /proc/self/status ("VmRSS", "VmHWM") in megabytes. */
+double statusMegabytes (const char* field)
 {
-    struct rusage usage {};
-    ::getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_maxrss / 1024.0;
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+        if (line.startsWith (field))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() / 1024.0;
+
+    return 0.0;
+}
+
+/** Marks the start of a measurement: forgets the peak so far and returns the resident size now. */
+double startMemoryMeasurement()
+{
+    if (auto* file = std::fopen ("/proc/self/clear_refs", "w"))
+    {
+        std::fputs ("5", file);
+        std::fclose (file);
+    }
+
+    return statusMegabytes ("VmRSS");
+}
+
+/** How far the resident size rose above before since startMemoryMeasurement. */
+double peakGrowth (double before)
+{
+    return statusMegabytes ("VmHWM") - before;
 }
 
 double nowMs()
@@ -169,7 +189,7 @@ Figures runProcessorCase (Reader reader, const juce::String& document, const juc
     if (reader == Reader::preset)
         presetFile.replaceWithData (block.getData(), block.getSize());
 
-    const auto before = peakMegabytes();
+    const auto before = startMemoryMeasurement();
     Figures figures;
     auto start = nowMs();
 
@@ -194,7 +214,7 @@ Figures runProcessorCase (Reader reader, const juce::String& document, const juc
     processor.getStateInformation (saved);
     figures.saveMs = nowMs() - start;
     figures.savedBytes = (juce::int64) saved.getSize();
-    std::printf ("%s", juce::String (peakMegabytes() - before, 1).toRawUTF8());
+    std::printf ("%s", juce::String (peakGrowth (before), 1).toRawUTF8());
     return figures;
 }
 
@@ -202,9 +222,9 @@ Figures runSettingsCase (Reader reader, const juce::String& document, const juce
 {
     const auto file = reader == Reader::editorSettings ? EditorSettings::getFile() : home.getChildFile ("GALDREN.settings");
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (document);
+    file.replaceWithData (document.toRawUTF8(), document.getNumBytesAsUTF8());
 
-    const auto before = peakMegabytes();
+    const auto before = startMemoryMeasurement();
     Figures figures;
 
     if (reader == Reader::editorSettings)
@@ -228,7 +248,7 @@ Figures runSettingsCase (Reader reader, const juce::String& document, const juce
     }
 
     figures.savedBytes = file.getSize();
-    std::printf ("%s", juce::String (peakMegabytes() - before, 1).toRawUTF8());
+    std::printf ("%s", juce::String (peakGrowth (before), 1).toRawUTF8());
     return figures;
 }
 
