@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <set>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -68,18 +69,31 @@ juce::ValueTree parameterElement (const juce::String& id, double value)
     return element;
 }
 
+/** The ranged parameters in the order of the framework's tree: sorted by id. */
+std::vector<juce::RangedAudioParameter*> parametersById (juce::AudioProcessorValueTreeState& parameters)
+{
+    std::vector<juce::RangedAudioParameter*> ranged;
+
+    for (auto* base : parameters.processor.getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base))
+            ranged.push_back (parameter);
+
+    std::sort (ranged.begin(), ranged.end(), [] (auto* a, auto* b) { return a->getParameterID().compare (b->getParameterID()) < 0; });
+    return ranged;
+}
+
 double currentValue (const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1 (parameter.getValue());
 }
 
-/** What a PARAM of the parameter restores (see rebuildParameterElements). */
-double restoredValue (const juce::RangedAudioParameter& parameter, const juce::ValueTree& element)
+/** What a PARAM of the parameter restores (see toParameterTree). */
+double restoredValue (const juce::RangedAudioParameter& parameter, const juce::XmlElement& element)
 {
-    if (! element.hasProperty (valueProperty))
+    if (! element.hasAttribute (valueProperty.toString()))
         return parameter.convertFrom0to1 (parameter.getDefaultValue());
 
-    const auto read = PluginStateFormat::parseFiniteDecimal (element[valueProperty].toString());
+    const auto read = PluginStateFormat::parseFiniteDecimal (element.getStringAttribute (valueProperty));
 
     if (! read.has_value())
         return currentValue (parameter);
@@ -298,36 +312,29 @@ void PluginStateFormat::setParameterInState (juce::AudioProcessorValueTreeState&
 
 juce::ValueTree PluginStateFormat::toParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& root)
 {
-    juce::ValueTree tree (stateType);
-    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (root), nullptr);
-    stripTransientState (tree);
-    rebuildParameterElements (parameters, tree);
-    return tree;
-}
+    // The last PARAM of an id decides, as in the framework's restore. Nothing else of the
+    // document is taken, so that what is saved later is the program's own document.
+    std::map<juce::String, const juce::XmlElement*> lastOfId;
 
-void PluginStateFormat::rebuildParameterElements (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state)
-{
-    std::set<juce::String> rebuilt;
-
-    // From the last child back: the last PARAM of an id decides, as in the framework's restore.
-    for (int i = state.getNumChildren(); --i >= 0;)
+    for (auto* child : root.getChildIterator())
     {
-        const auto child = state.getChild (i);
-        const auto id = child[idProperty].toString();
-        auto* parameter = child.hasType (paramType) ? parameters.getParameter (id) : nullptr;
-
-        if (parameter == nullptr)
+        if (child->getTagName() != paramType.toString())
             continue;
 
-        state.removeChild (i, nullptr);
-
-        if (rebuilt.insert (id).second)
-            state.addChild (parameterElement (id, restoredValue (*parameter, child)), i, nullptr);
+        if (const auto id = child->getStringAttribute (idProperty); parameters.getParameter (id) != nullptr && ! isDeveloperReverbId (id))
+            lastOfId[id] = child;
     }
 
-    for (auto* base : parameters.processor.getParameters())
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base); parameter != nullptr && rebuilt.count (parameter->getParameterID()) == 0)
-            state.appendChild (parameterElement (parameter->getParameterID(), currentValue (*parameter)), nullptr);
+    juce::ValueTree tree (stateType);
+
+    for (auto* parameter : parametersById (parameters))
+    {
+        const auto found = lastOfId.find (parameter->getParameterID());
+        const auto value = found != lastOfId.end() ? restoredValue (*parameter, *found->second) : currentValue (*parameter);
+        tree.appendChild (parameterElement (parameter->getParameterID(), value), nullptr);
+    }
+
+    return tree;
 }
 
 void PluginStateFormat::settleParametersOnTree (juce::AudioProcessorValueTreeState& parameters)
@@ -377,18 +384,9 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::createStrippedStateXml (juc
 
 std::unique_ptr<juce::XmlElement> PluginStateFormat::createDefaultStateXml (juce::AudioProcessorValueTreeState& parameters)
 {
-    std::vector<juce::RangedAudioParameter*> ranged;
-
-    for (auto* base : parameters.processor.getParameters())
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base))
-            ranged.push_back (parameter);
-
-    // The framework's tree holds its PARAM elements sorted by id.
-    std::sort (ranged.begin(), ranged.end(), [] (auto* a, auto* b) { return a->getParameterID().compare (b->getParameterID()) < 0; });
-
     juce::ValueTree state (stateType);
 
-    for (auto* parameter : ranged)
+    for (auto* parameter : parametersById (parameters))
         state.appendChild (parameterElement (parameter->getParameterID(), parameter->convertFrom0to1 (parameter->getDefaultValue())), nullptr);
 
     return state.createXml();

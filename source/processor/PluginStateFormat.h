@@ -120,17 +120,14 @@ struct PluginStateFormat
     /** Sets the PARAM of id in state to the parameter's legal value nearest 1. */
     static void setParameterInState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state, const juce::String& id);
 
-    /** The tree that a document restores, typed as the parameter tree (the root tag may differ
-        in case), stripped, with its parameters' PARAM elements built anew. */
+    /** The parameter tree that a document restores, built anew: one PARAM holding only "id"
+        and "value" for each parameter, sorted by id as the framework keeps them, and nothing
+        else (unknown attributes and elements are dropped), so that the tree replacement and
+        every later save never depend on what else the document held. The value is the one the
+        last PARAM of that id holds, clamped to the parameter's range; the current value when it
+        cannot be read, when no PARAM names the parameter, and for developer parameters; the
+        default when the PARAM has no value (older builds saved a parameter at its default so). */
     static juce::ValueTree toParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& root);
-
-    /** Replaces the PARAM elements of the parameters by new ones that hold only "id" and
-        "value", one for each parameter, where the last PARAM of that id lay: the tree
-        replacement and the next save then never depend on what else a PARAM held. The value
-        is the one read, clamped to the parameter's range; the current value when it cannot be
-        read, or when no PARAM names the parameter; the default when the PARAM has no value
-        (older builds saved a parameter at its default so). */
-    static void rebuildParameterElements (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& state);
 
     /** After a tree replacement: sets every parameter whose normalised value is not the one its
         tree value gives. The replacement skips a parameter whose value already means the state's
