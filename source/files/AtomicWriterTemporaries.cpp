@@ -1,5 +1,7 @@
 #include "AtomicWriterTemporaries.h"
 
+#include "LockBeside.h"
+
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -52,7 +54,7 @@ bool noWriterHolds (int fd)
     if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
         return true;
 
-    return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+    return LockBeside::isUnsupportedError (errno);
 }
 #endif
 } // namespace

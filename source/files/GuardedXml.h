@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentLimits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -9,7 +11,8 @@
     patched here (source/juce-patches/xml-refuses-declarations-and-deep-nesting.patch), which
     refuses text holding a document type declaration wherever the parser would take one, never
     expands an entity that a document defines, and refuses elements nested deeper than maxDepth
-    before its recursion goes further.
+    before its recursion goes further, and text of more nodes or attribute names than
+    DocumentLimits allows, in time linear in the text's length.
 
     Stateless; any thread.
 */
@@ -17,7 +20,7 @@ struct GuardedXml
 {
     /** The deepest element the patched parser reads (the root lies at depth 1); the patch holds
         the same number, and its test checks the two agree. */
-    static constexpr int maxDepth = 64;
+    static constexpr int maxDepth = DocumentLimits::xmlMaxDepth;
 
     struct Parsed
     {

@@ -2,17 +2,14 @@
 
 #include "AtomicFileWriter.h"
 #include "GuardedXml.h"
+#include "LockBeside.h"
 #include "SmallFileReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-
-#if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/file.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
+#include <numeric>
+#include <vector>
 
 namespace
 {
@@ -21,59 +18,39 @@ constexpr const char* valueTag = "VALUE";
 constexpr const char* nameAttribute = "name";
 constexpr const char* valueAttribute = "val";
 
-// The form of a value that holds XML, as PropertySet::setValue writes an element.
+const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+const juce::String footer = "</PROPERTIES>\n";
+
+// The form of a value that holds XML, as PropertySet::setValue writes an element; each VALUE is
+// written in it too, on a line of its own, so that its size is known before the file is written.
 const auto xmlValueFormat = juce::XmlElement::TextFormat().singleLine().withoutHeader();
 
-/** An exclusive lock on "<name>.lock" beside a file, held while alive, so that programs saving
-    the file one after another each merge into what the last one wrote. Another program holds it
-    only for one save (read, merge, write, rename), so waiting for it is waiting for that save. */
-class LockBeside
+/** The line of one value in the file. */
+juce::String valueLine (const juce::String& key, const juce::String& value)
 {
-public:
-    explicit LockBeside (const juce::File& file)
-    {
-#if ! JUCE_WINDOWS
-        const auto path = file.getSiblingFile (file.getFileName() + ".lock").getFullPathName();
-        fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-        openError = fd < 0 ? errno : 0;
-        struct stat info {};
+    juce::XmlElement element (valueTag);
+    element.setAttribute (nameAttribute, key);
 
-        if (fd < 0 || ::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
-            return;
+    // Only XML that reads back as the same text goes in as an element ("<a/> and more" would not).
+    auto xml = value.startsWithChar ('<') ? GuardedXml::parse (value) : nullptr;
 
-        int result;
+    if (xml != nullptr && xml->toString (xmlValueFormat) == value)
+        element.addChildElement (xml.release());
+    else
+        element.setAttribute (valueAttribute, value);
 
-        do
-            result = ::flock (fd, LOCK_EX);
-        while (result != 0 && errno == EINTR);
+    return "  " + element.toString (xmlValueFormat) + "\n";
+}
 
-        held = result == 0;
-#else
-        juce::ignoreUnused (file);
-        held = true;
-#endif
-    }
+juce::String quotedList (const juce::StringArray& keys)
+{
+    juce::StringArray quoted;
 
-    ~LockBeside()
-    {
-#if ! JUCE_WINDOWS
-        if (fd >= 0)
-            ::close (fd);
-#endif
-    }
+    for (const auto& key : keys)
+        quoted.add ("\"" + key + "\"");
 
-    bool isHeld() const noexcept { return held; }
-
-    /** Why the lock file could not be opened (an errno), or 0. */
-    int whyNotOpened() const noexcept { return openError; }
-
-private:
-    int fd = -1;
-    int openError = 0;
-    bool held = false;
-
-    JUCE_DECLARE_NON_COPYABLE (LockBeside)
-};
+    return quoted.joinIntoString (", ");
+}
 } // namespace
 
 SettingsFile::SettingsFile (const juce::File& fileToUse, int savingDelayMs)
@@ -82,39 +59,61 @@ SettingsFile::SettingsFile (const juce::File& fileToUse, int savingDelayMs)
     if (! file.exists())
         return;
 
-    // Another program must not write the file between the read and putting it aside; without
-    // the lock (a folder where it cannot be made) the file is read as it is.
-    const LockBeside reading (file);
+    // A save replaces the file whole: what is read needs no lock.
+    auto values = read (file);
 
-    if (const auto values = read (file))
+    if (! values.has_value())
     {
-        getAllProperties().addArray (*values);
-        lastSynced = *values;
+        // Put aside only under the lock: another program may be saving a readable file now.
+        const LockBeside putting (file, lockWaitMs);
+
+        if (putting.state() == LockBeside::State::busy)
+        {
+            mayWrite = false;
+            problem = "The settings file \"" + file.getFileName() + "\" could not be read while another program was holding it, so the first-run settings are in use and settings will not be saved.";
+            return;
+        }
+
+        values = read (file);
+
+        if (! values.has_value())
+        {
+            setAside();
+            return;
+        }
     }
-    else
-    {
-        setAside();
-    }
+
+    getAllProperties().addMap (*values);
+    lastSynced = std::move (*values);
 }
 
 SettingsFile::~SettingsFile()
 {
-    saveIfNeeded();
+    if (changeUntried)
+        saveIfNeeded();
 }
 
-std::optional<juce::StringPairArray> SettingsFile::read (const juce::File& source)
+std::optional<SettingsFile::Values> SettingsFile::read (const juce::File& source)
 {
-    const auto bytes = SmallFileReader::read (source, maxFileBytes);
+    std::unique_ptr<juce::XmlElement> xml;
+    {
+        juce::String text;
+        {
+            const auto bytes = SmallFileReader::read (source, maxFileBytes);
 
-    if (! bytes.has_value())
-        return std::nullopt;
+            if (! bytes.has_value())
+                return std::nullopt;
 
-    const auto xml = GuardedXml::parse (bytes->toString());
+            text = bytes->toString();
+        }
+
+        xml = GuardedXml::parse (text);
+    }
 
     if (xml == nullptr || ! xml->hasTagName (rootTag))
         return std::nullopt;
 
-    juce::StringPairArray values;
+    Values values;
 
     for (auto* element : xml->getChildWithTagNameIterator (valueTag))
     {
@@ -123,35 +122,64 @@ std::optional<juce::StringPairArray> SettingsFile::read (const juce::File& sourc
         if (name.isEmpty())
             continue;
 
-        const auto value = element->getFirstChildElement() != nullptr
-                               ? element->getFirstChildElement()->toString (xmlValueFormat)
-                               : element->getStringAttribute (valueAttribute);
-
-        values.set (name, value);
+        values[name] = element->getFirstChildElement() != nullptr
+                           ? element->getFirstChildElement()->toString (xmlValueFormat)
+                           : element->getStringAttribute (valueAttribute);
     }
 
     return values;
 }
 
-juce::String SettingsFile::toText (const juce::StringPairArray& values)
+juce::MemoryBlock SettingsFile::toText (const Values& values, juce::StringArray& leftOut)
 {
-    juce::XmlElement document (rootTag);
-
-    for (int i = 0; i < values.size(); ++i)
+    struct Line
     {
-        auto* element = document.createNewChildElement (valueTag);
-        element->setAttribute (nameAttribute, values.getAllKeys()[i]);
-        const auto& value = values.getAllValues()[i];
-        auto xml = GuardedXml::parse (value);
+        const juce::String* key;
+        juce::String text;
+        size_t bytes;
+    };
 
-        // Only XML that reads back as the same text goes in as an element ("<a/> and more" would not).
-        if (xml != nullptr && xml->toString (xmlValueFormat) == value)
-            element->addChildElement (xml.release());
-        else
-            element->setAttribute (valueAttribute, value);
+    std::vector<Line> lines;
+    lines.reserve (values.size());
+    auto total = header.getNumBytesAsUTF8() + footer.getNumBytesAsUTF8();
+
+    for (const auto& [key, value] : values)
+    {
+        auto text = valueLine (key, value);
+        const auto bytes = text.getNumBytesAsUTF8();
+        total += bytes;
+        lines.push_back ({ &key, std::move (text), bytes });
     }
 
-    return document.toString();
+    if (total > (size_t) maxFileBytes)
+    {
+        std::vector<size_t> largestFirst (lines.size());
+        std::iota (largestFirst.begin(), largestFirst.end(), size_t { 0 });
+        std::stable_sort (largestFirst.begin(), largestFirst.end(), [&lines] (size_t a, size_t b) { return lines[a].bytes > lines[b].bytes; });
+
+        for (const auto index : largestFirst)
+        {
+            if (total <= (size_t) maxFileBytes)
+                break;
+
+            total -= lines[index].bytes;
+            lines[index].text = {};
+            leftOut.add (*lines[index].key);
+        }
+    }
+
+    juce::MemoryBlock text;
+    {
+        juce::MemoryOutputStream out (text, false);
+        out.preallocate (total);
+        out << header;
+
+        for (const auto& line : lines)
+            out << line.text;
+
+        out << footer;
+    }
+    return text;
 }
 
 void SettingsFile::setAside()
@@ -169,9 +197,22 @@ void SettingsFile::setAside()
                          : juce::String ("The file was left as it is, and settings will not be saved."));
 }
 
+SettingsFile::Values SettingsFile::currentValues()
+{
+    const juce::ScopedLock held (getLock());
+    const auto& all = getAllProperties();
+    Values values;
+
+    for (int i = 0; i < all.size(); ++i)
+        values.emplace (all.getAllKeys()[i], all.getAllValues()[i]);
+
+    return values;
+}
+
 juce::String SettingsFile::save()
 {
     stopTimer();
+    changeUntried = false;
 
     if (! mayWrite)
         return problem;
@@ -179,50 +220,64 @@ juce::String SettingsFile::save()
     file.getParentDirectory().createDirectory();
     // Another program may have written the file since: its keys stay as it left them. The lock
     // keeps any other from writing between this read and the rename.
-    const LockBeside saving (file);
+    const LockBeside saving (file, lockWaitMs);
 
-    if (! saving.isHeld())
+    switch (saving.state())
     {
-        // A folder that takes no new file (read-only, full) takes no lock file either: that is the reason.
-        switch (saving.whyNotOpened())
-        {
-            case EROFS:
-            case EACCES:
-            case EPERM:
-            case ENOSPC:
-                return AtomicFileWriter::reasonFor (saving.whyNotOpened());
-            default:
-                return "The settings file \"" + file.getFileName() + "\" could not be locked against other programs saving it at the same time, so it was left as it is.";
-        }
+        case LockBeside::State::held:
+        case LockBeside::State::unsupported:
+            break;
+        case LockBeside::State::busy:
+            return "Another program is holding the settings file \"" + file.getFileName() + "\" and did not let go within "
+                   + juce::String (lockWaitMs / 1000) + " seconds, so the settings were not saved now. They are kept, and saved with the next change or when GALDREN quits.";
+        case LockBeside::State::failed:
+            // A folder that takes no new file (read-only, full) takes no lock file either: that is the reason.
+            switch (saving.errorNumber())
+            {
+                case EROFS:
+                case EACCES:
+                case EPERM:
+                case ENOSPC:
+                    return AtomicFileWriter::reasonFor (saving.errorNumber());
+                default:
+                    return "The settings file \"" + file.getFileName() + "\" could not be locked against other programs saving it at the same time, so it was left as it is.";
+            }
     }
 
-    auto merged = file.exists() ? read (file) : std::optional<juce::StringPairArray> (juce::StringPairArray());
+    auto merged = file.exists() ? read (file) : std::optional<Values> (Values());
 
     if (! merged.has_value())
         return "The settings file \"" + file.getFileName() + "\" could not be read, so it was left as it is.";
 
-    juce::StringPairArray mine;
-    {
-        const juce::ScopedLock held (getLock());
-        mine = getAllProperties();
-    }
+    const auto mine = currentValues();
 
-    for (const auto& key : lastSynced.getAllKeys())
-        if (! mine.containsKey (key))
-            merged->remove (juce::StringRef (key));
+    for (const auto& entry : lastSynced)
+        if (mine.count (entry.first) == 0)
+            merged->erase (entry.first);
 
-    for (const auto& key : mine.getAllKeys())
-        if (! lastSynced.containsKey (key) || lastSynced[key] != mine[key])
-            merged->set (key, mine[key]);
+    for (const auto& [key, value] : mine)
+        if (const auto synced = lastSynced.find (key); synced == lastSynced.end() || synced->second != value)
+            (*merged)[key] = value;
 
-    const auto result = AtomicFileWriter::write (file, toText (*merged));
+    juce::StringArray leftOut;
+    const auto result = AtomicFileWriter::write (file, toText (*merged, leftOut));
 
     if (! result.wasWritten())
         return result.reason;
 
+    // A value left out counts as not saved: the next save tries it again.
     lastSynced = mine;
-    needsWriting = false;
-    return {};
+
+    for (const auto& key : leftOut)
+        lastSynced.erase (key);
+
+    needsWriting = ! leftOut.isEmpty();
+
+    if (leftOut.isEmpty())
+        return {};
+
+    return "The settings file \"" + file.getFileName() + "\" was saved without the values of " + quotedList (leftOut)
+           + ": with them it would be larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB, more than GALDREN reads back.";
 }
 
 juce::String SettingsFile::saveIfNeeded()
@@ -233,6 +288,7 @@ juce::String SettingsFile::saveIfNeeded()
 void SettingsFile::propertyChanged()
 {
     needsWriting = true;
+    changeUntried = true;
 
     if (savingDelay == 0)
         saveAfterChange();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/DocumentLimits.h"
 #include "files/GuardedXml.h"
 #include "files/PresetDocument.h"
 #include "files/UserIrFileLoader.h"
@@ -30,7 +31,7 @@ struct PluginStateFormat
     static constexpr const char* tunerFastModeAttribute = "tunerFastModeSession";
 
     /** The largest block that is parsed: a real state is a few hundred kilobytes at most. */
-    static constexpr int maxBlockBytes = 4 * 1024 * 1024;
+    static constexpr int maxBlockBytes = DocumentLimits::stateBlockBytes;
 
     /** Which user IR each cabinet plays: index is a 1-based bank position, 0 for the factory IR.
         A cabinet on its factory IR may still ask for a user IR whose file did not load (its

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/DocumentLimits.h"
+
 #include <juce_core/juce_core.h>
 
 /** The preset folders in the user's application data: root/"Factory" (the general factory set
@@ -16,7 +18,7 @@ struct PresetFolders
     static constexpr const char* defaultPresetFileName = "Default.hux";
 
     /** The largest preset file that is read: far beyond a real preset (tens of kilobytes). */
-    static constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+    static constexpr juce::int64 maxPresetFileBytes = DocumentLimits::presetFileBytes;
 
     /** <user application data>/huxDSP/Galdren/Presets; not created here. */
     static juce::File presetRootFolder();
