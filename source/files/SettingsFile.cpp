@@ -25,8 +25,8 @@ const juce::String footer = "</PROPERTIES>\n";
 // written in it too, on a line of its own, so that its size is known before the file is written.
 const auto xmlValueFormat = juce::XmlElement::TextFormat().singleLine().withoutHeader();
 
-/** The line of one value in the file. */
-juce::String valueLine (const juce::String& key, const juce::String& value)
+/** The element of one value in the file. */
+juce::XmlElement valueElement (const juce::String& key, const juce::String& value)
 {
     juce::XmlElement element (valueTag);
     element.setAttribute (nameAttribute, key);
@@ -39,7 +39,40 @@ juce::String valueLine (const juce::String& key, const juce::String& value)
     else
         element.setAttribute (valueAttribute, value);
 
-    return "  " + element.toString (xmlValueFormat) + "\n";
+    return element;
+}
+
+/** Writes the line of one value: two spaces, the element, a line break. */
+void writeValueLine (juce::OutputStream& out, const juce::String& key, const juce::String& value)
+{
+    out << "  ";
+    valueElement (key, value).writeTo (out, xmlValueFormat);
+    out << "\n";
+}
+
+/** Counts what is written to it, so that a line's size is known without holding its text. */
+class ByteCounter : public juce::OutputStream
+{
+public:
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return count; }
+
+    bool write (const void*, size_t numBytes) override
+    {
+        count += (juce::int64) numBytes;
+        return true;
+    }
+
+private:
+    juce::int64 count = 0;
+};
+
+juce::int64 lineBytes (const juce::String& key, const juce::String& value)
+{
+    ByteCounter counter;
+    writeValueLine (counter, key, value);
+    return counter.getPosition();
 }
 
 juce::String quotedList (const juce::StringArray& keys)
@@ -132,50 +165,43 @@ std::optional<SettingsFile::Values> SettingsFile::read (const juce::File& source
 
 juce::MemoryBlock SettingsFile::toText (const Values& values, juce::StringArray& leftOut)
 {
-    struct Line
-    {
-        const juce::String* key;
-        juce::String text;
-        size_t bytes;
-    };
-
-    std::vector<Line> lines;
+    // Measured first, then written: a value's escaped text may be many times its length.
+    std::vector<std::pair<Values::const_iterator, juce::int64>> lines;
     lines.reserve (values.size());
-    auto total = header.getNumBytesAsUTF8() + footer.getNumBytesAsUTF8();
+    auto total = (juce::int64) (header.getNumBytesAsUTF8() + footer.getNumBytesAsUTF8());
 
-    for (const auto& [key, value] : values)
+    for (auto entry = values.begin(); entry != values.end(); ++entry)
     {
-        auto text = valueLine (key, value);
-        const auto bytes = text.getNumBytesAsUTF8();
-        total += bytes;
-        lines.push_back ({ &key, std::move (text), bytes });
+        lines.emplace_back (entry, lineBytes (entry->first, entry->second));
+        total += lines.back().second;
     }
 
-    if (total > (size_t) maxFileBytes)
+    if (total > maxFileBytes)
     {
         std::vector<size_t> largestFirst (lines.size());
         std::iota (largestFirst.begin(), largestFirst.end(), size_t { 0 });
-        std::stable_sort (largestFirst.begin(), largestFirst.end(), [&lines] (size_t a, size_t b) { return lines[a].bytes > lines[b].bytes; });
+        std::stable_sort (largestFirst.begin(), largestFirst.end(), [&lines] (size_t a, size_t b) { return lines[a].second > lines[b].second; });
 
         for (const auto index : largestFirst)
         {
-            if (total <= (size_t) maxFileBytes)
+            if (total <= maxFileBytes)
                 break;
 
-            total -= lines[index].bytes;
-            lines[index].text = {};
-            leftOut.add (*lines[index].key);
+            total -= lines[index].second;
+            lines[index].second = -1;
+            leftOut.add (lines[index].first->first);
         }
     }
 
     juce::MemoryBlock text;
     {
         juce::MemoryOutputStream out (text, false);
-        out.preallocate (total);
+        out.preallocate ((size_t) total);
         out << header;
 
-        for (const auto& line : lines)
-            out << line.text;
+        for (const auto& [entry, bytes] : lines)
+            if (bytes >= 0)
+                writeValueLine (out, entry->first, entry->second);
 
         out << footer;
     }

@@ -29,6 +29,38 @@ const juce::XmlElement* firstChildTagged (const juce::XmlElement& parent, const 
     return nullptr;
 }
 
+/** text with each line break (LF, CR or CR LF) written CR LF, in one pass: String::replace
+    copies the whole text at each break. */
+juce::String withCrLfLineBreaks (const juce::String& text)
+{
+    juce::MemoryOutputStream out (text.getNumBytesAsUTF8() + 64);
+
+    for (auto cursor = text.getCharPointer(); ! cursor.isEmpty();)
+    {
+        const auto character = cursor.getAndAdvance();
+
+        if (character == '\r' || character == '\n')
+        {
+            if (character == '\r' && *cursor == '\n')
+                ++cursor;
+
+            out << "\r\n";
+        }
+        else
+        {
+            out.appendUTF8Char (character);
+        }
+    }
+
+    return out.toUTF8();
+}
+
+/** A path read from a document, or empty when it is longer than any file's. */
+juce::String pathWithinLimit (const juce::String& path)
+{
+    return path.getNumBytesAsUTF8() <= (size_t) DocumentLimits::pathBytes ? path : juce::String();
+}
+
 bool isDeveloperReverbId (const juce::String& id)
 {
     return id.startsWith ("reverbRackDevLite") || id.equalsIgnoreCase ("reverbRackDevAudibleLengthDebug");
@@ -199,12 +231,12 @@ PluginStateFormat::UserIRState PluginStateFormat::readUserIRState (const juce::X
         result.cab2UseUser = child->getBoolAttribute ("cab2UseUser");
         result.cab1UserIndex = child->getIntAttribute ("cab1UserIndex");
         result.cab2UserIndex = child->getIntAttribute ("cab2UserIndex");
-        result.cab1UserPath = child->getStringAttribute ("cab1UserPath");
-        result.cab2UserPath = child->getStringAttribute ("cab2UserPath");
+        result.cab1UserPath = pathWithinLimit (child->getStringAttribute ("cab1UserPath"));
+        result.cab2UserPath = pathWithinLimit (child->getStringAttribute ("cab2UserPath"));
 
         for (auto* ir : child->getChildIterator())
             if (isTag (*ir, "ir"))
-                if (const auto path = ir->getStringAttribute ("path").trim(); path.isNotEmpty())
+                if (const auto path = pathWithinLimit (ir->getStringAttribute ("path").trim()); path.isNotEmpty())
                     result.paths.add (path);
 
         break;
@@ -243,13 +275,17 @@ PresetDocument::Contents PluginStateFormat::readPresetDocument (const juce::XmlE
 
     if (const auto* element = firstChildTagged (root, presetDocumentTag))
     {
-        document.path = element->getStringAttribute ("currentPresetPath", PresetDocument::defaultPath).trim();
+        if (const auto path = pathWithinLimit (element->getStringAttribute ("currentPresetPath").trim()); path.isNotEmpty())
+            document.path = path;
+
         document.cleanSnapshotValid = element->getBoolAttribute ("cleanSnapshotValid");
 
         // The XML reader turns the text's CR LF line breaks into LF; the snapshot texts it is
         // compared with use CR LF, so without this a restored preset would always read as modified.
+        // One far longer than any snapshot of the program's is not taken, so not saved back.
         if (const auto* clean = firstChildTagged (*element, "cleanSnapshot"))
-            document.cleanSnapshot = clean->getAllSubText().replace ("\r\n", "\n").replace ("\r", "\n").replace ("\n", "\r\n");
+            if (const auto text = clean->getAllSubText(); text.getNumBytesAsUTF8() <= (size_t) DocumentLimits::cleanSnapshotBytes)
+                document.cleanSnapshot = withCrLfLineBreaks (text);
     }
 
     return document;
