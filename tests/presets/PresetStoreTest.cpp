@@ -9,6 +9,7 @@
 #include "processor/PluginStateFormat.h"
 #include "processor/PresetFolders.h"
 #include "processor/StateTestHelpers.h"
+#include "support/DocumentShapes.h"
 #include "support/MessagePump.h"
 #include "support/OpenNotices.h"
 #include "support/ParameterActivityRecorder.h"
@@ -493,6 +494,37 @@ TEST_P (HostilePreset, LoadsNothingAndSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P (Documents, HostilePreset, ::testing::ValuesIn (hostileXmlCases()), hostileXmlCaseName);
+
+class ShapedPreset : public ::testing::TestWithParam<DocumentShape>
+{
+};
+
+// A preset of any shape within the limits loads what it knows, and the modified check compares
+// the program's own document, not the rest; one beyond them is refused and the sound stays.
+TEST_P (ShapedPreset, LoadsWhatItKnowsOrNothing)
+{
+    StoreFixture fixture;
+    setPlainValue (fixture.processor, "inputGain", 7.0f);
+    const auto text = fixture.currentStateXml()->toString (juce::XmlElement::TextFormat().singleLine())
+                          .replace ("</GaldrenParameters>", GetParam().element ("junk") + "</GaldrenParameters>");
+    const auto block = stateBlockOf (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    const auto file = fixture.store.getFileForPreset ("User/Shaped");
+    file.getParentDirectory().createDirectory();
+    ASSERT_LE ((juce::int64) block.getSize(), PresetFolders::maxPresetFileBytes);
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+
+    setPlainValue (fixture.processor, "inputGain", 4.0f);
+    fixture.processor.markPresetClean ("User/Before");
+    const auto loaded = fixture.store.loadPreset ("User/Shaped");
+
+    EXPECT_EQ (loaded.wasOk(), GetParam().kept) << loaded.getErrorMessage();
+    EXPECT_EQ (plainValue (fixture.processor, "inputGain"), GetParam().kept ? 7.0f : 4.0f);
+    EXPECT_EQ (fixture.processor.getCurrentPresetPath(), GetParam().kept ? "User/Shaped" : "User/Before");
+    fixture.processor.updatePresetModifiedFlag();
+    EXPECT_FALSE (fixture.processor.isPresetModified());
+}
+
+INSTANTIATE_TEST_SUITE_P (Shapes, ShapedPreset, ::testing::ValuesIn (documentShapes()), documentShapeName);
 
 // A preset the program saved itself may hold "<!" in a user IR path; a comment may stand anywhere.
 TEST (PresetStore, APresetWithDeclarationTextInItsValuesLoads)
