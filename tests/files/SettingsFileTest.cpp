@@ -1,5 +1,7 @@
+#include "editor/EditorSettings.h"
 #include "files/SettingsFile.h"
 #include "support/MessagePump.h"
+#include "support/TemporaryHome.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -8,6 +10,11 @@
 #include <array>
 #include <cstdio>
 
+#include <csignal>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,3 +278,101 @@ TEST (SettingsFile, ASaveIntoAFolderThatTakesNoFileSaysWhy)
     EXPECT_TRUE (why.startsWith ("The folder is read-only.")) << why;
     EXPECT_FALSE (target.exists());
 }
+
+namespace
+{
+/** Another process holding the lock beside a settings file until the object ends it. */
+class LockHolder
+{
+public:
+    explicit LockHolder (const juce::File& settings)
+    {
+        std::array<int, 2> ready {};
+        EXPECT_EQ (::pipe (ready.data()), 0);
+        const auto path = settings.getSiblingFile (settings.getFileName() + ".lock").getFullPathName().toStdString();
+        child = ::fork();
+
+        if (child == 0)
+        {
+            const int fd = ::open (path.c_str(), O_RDWR | O_CREAT, 0644);
+            const char held = fd >= 0 && ::flock (fd, LOCK_EX) == 0 ? 1 : 0;
+            [[maybe_unused]] const auto written = ::write (ready[1], &held, 1);
+
+            for (;;)
+                ::pause();
+        }
+
+        ::close (ready[1]);
+        char held = 0;
+        EXPECT_EQ (::read (ready[0], &held, 1), 1);
+        EXPECT_EQ (held, 1);
+        ::close (ready[0]);
+    }
+
+    ~LockHolder() { end(); }
+
+    void end()
+    {
+        if (child <= 0)
+            return;
+
+        ::kill (child, SIGKILL);
+        ::waitpid (child, nullptr, 0);
+        child = -1;
+    }
+
+private:
+    pid_t child = -1;
+};
+
+/** Milliseconds that call takes. */
+double millisecondsOf (const std::function<void()>& call)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    call();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+// Another program holding the settings lock (stuck, or a `flock ... sleep 60`) stopped the
+// standalone's start in the application's constructor, and a host's GUI thread in the editor's
+// settings, for as long as it held on. Reading takes no lock; a save waits a bounded time,
+// says why, and keeps its values for the next save.
+TEST (SettingsLock, HeldByAnotherProgramNeitherStopsTheStartNorLosesTheSave)
+{
+    constexpr double bound = SettingsFile::lockWaitMs + 3000.0; // generous: the machine may be loaded
+    SettingsFolder folder;
+    ASSERT_TRUE (folder.file().replaceWithText (validText));
+    LockHolder holder (folder.file());
+
+    std::unique_ptr<SettingsFile> settings;
+    EXPECT_LT (millisecondsOf ([&] { settings = std::make_unique<SettingsFile> (folder.file(), -1); }), bound);
+    EXPECT_EQ (settings->loadProblem(), "");
+    EXPECT_FALSE (settings->getBoolValue ("shouldMuteInput", true));
+
+    settings->setValue ("windowX", 12);
+    juce::String reason;
+    EXPECT_LT (millisecondsOf ([&] { reason = settings->save(); }), bound);
+    EXPECT_TRUE (reason.contains ("Another program is holding the settings file \"GALDREN.settings\"")) << reason;
+    EXPECT_FALSE (SettingsFile (folder.file(), -1).containsKey ("windowX"));
+
+    holder.end();
+    EXPECT_EQ (settings->saveIfNeeded(), "");
+    EXPECT_EQ (SettingsFile (folder.file(), -1).getIntValue ("windowX"), 12);
+}
+
+TEST (SettingsLock, HeldByAnotherProgramLetsTheEditorSettingsReadAndTellsTheirSave)
+{
+    constexpr double bound = SettingsFile::lockWaitMs + 3000.0;
+    TemporaryHome home;
+    ASSERT_EQ (EditorSettings::set ("lastFolder", "/one"), "");
+    LockHolder holder (EditorSettings::getFile());
+
+    juce::String value, reason;
+    EXPECT_LT (millisecondsOf ([&] { value = EditorSettings::get ("lastFolder"); }), bound);
+    EXPECT_EQ (value, "/one");
+    // One bounded wait, not one more as the settings object ends.
+    EXPECT_LT (millisecondsOf ([&] { reason = EditorSettings::set ("lastFolder", "/two"); }), bound);
+    EXPECT_TRUE (reason.contains ("Another program is holding")) << reason;
+    EXPECT_EQ (EditorSettings::get ("lastFolder"), "/one");
+}
+} // namespace
