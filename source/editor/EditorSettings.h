@@ -7,7 +7,8 @@
     which has no settings file of its own, and the standalone share it. Every read loads the file
     afresh and every write saves it at once (only the key it sets), so the newest value wins
     whichever instance or process wrote it. A file that cannot be read is put aside once, and
-    said so on the standard error. Message thread.
+    said so on the standard error. A read never waits for another program; a write waits at
+    most SettingsFile::lockWaitMs for one that holds the file's lock. Message thread.
 */
 struct EditorSettings
 {

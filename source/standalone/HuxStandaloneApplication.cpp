@@ -16,7 +16,7 @@ HuxStandaloneApplication::HuxStandaloneApplication()
     settings.onSaveFailed = [this] (const String& reason) {
         // Once: every later change would say the same.
         if (! std::exchange (toldAboutFailedSave, true))
-            tellAboutSettings ("Settings not saved", "GALDREN could not save its settings.\n\n" + reason);
+            tellAboutSettings ("Settings not saved", "GALDREN could not save all of its settings.\n\n" + reason);
     };
 
     preferredSetup.bufferSize = 128;
@@ -84,7 +84,7 @@ void HuxStandaloneApplication::shutdown()
     mainWindow = nullptr;
 
     if (const auto reason = settings.saveIfNeeded(); reason.isNotEmpty())
-        tellAboutSettings ("Settings not saved", "GALDREN could not save its settings.\n\n" + reason);
+        tellAboutSettings ("Settings not saved", "GALDREN could not save all of its settings.\n\n" + reason);
 
     quitSignals = nullptr;
 }

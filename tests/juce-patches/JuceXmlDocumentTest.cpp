@@ -1,8 +1,12 @@
+#include "files/DocumentLimits.h"
 #include "files/GuardedXml.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
+
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -90,4 +94,83 @@ TEST (JuceXmlDocument, RefusesNestingDeeperThanTheLimit)
     ASSERT_TRUE (thread.waitForThreadToExit (60000));
     EXPECT_TRUE (thread.refused);
 }
+
+/** A root holding count of piece, numbered. */
+juce::String rootOf (int count, const std::function<juce::String (int)>& piece)
+{
+    juce::MemoryOutputStream out;
+    out << "<r>";
+
+    for (int i = 0; i < count; ++i)
+        out << piece (i);
+
+    out << "</r>";
+    return out.toUTF8();
+}
+
+struct ShapeLimitCase
+{
+    const char* name;
+    std::function<juce::String (int count)> make;
+    int limit; // the largest count read; one more is refused
+};
+
+class JuceXmlShapeLimit : public ::testing::TestWithParam<ShapeLimitCase>
+{
+};
+
+// A document of many elements or attributes cost memory without bound, and many distinct
+// attribute names time that grew with the square of their number (each joins the program-wide
+// identifier pool). Text handed in is read up to each limit, and refused one past it.
+TEST_P (JuceXmlShapeLimit, ReadsUpToTheLimitAndRefusesOneMore)
+{
+    EXPECT_NE (juce::parseXML (GetParam().make (GetParam().limit)), nullptr);
+
+    juce::XmlDocument beyond (GetParam().make (GetParam().limit + 1));
+    EXPECT_EQ (beyond.getDocumentElement(), nullptr);
+    EXPECT_NE (beyond.getLastParseError(), "");
+}
+
+// The root counts as an element; each text piece counts too.
+INSTANTIATE_TEST_SUITE_P (
+    Shapes,
+    JuceXmlShapeLimit,
+    ::testing::Values (ShapeLimitCase { "Elements", [] (int count) { return rootOf (count - 1, [] (int) { return "<e/>"; }); }, DocumentLimits::xmlMaxNodes },
+                       ShapeLimitCase { "TextAndElements", [] (int count) { return rootOf (count - 1, [] (int i) { return i % 2 == 0 ? "x" : "<e/>"; }); }, DocumentLimits::xmlMaxNodes },
+                       ShapeLimitCase { "AttributesOfOneName", [] (int count) { return "<r" + juce::String::repeatedString (" a=\"1\"", count - 1) + "/>"; }, DocumentLimits::xmlMaxNodes },
+                       ShapeLimitCase { "AttributeNames", [] (int count) { return rootOf (count, [] (int i) { return "<e a" + juce::String (i) + "=\"1\"/>"; }); }, DocumentLimits::xmlMaxAttributeNames }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+struct QuotedValueCase
+{
+    const char* name;
+    const char* text;     // an attribute value as written
+    const char* expected; // as read
+};
+
+class JuceXmlQuotedValue : public ::testing::TestWithParam<QuotedValueCase>
+{
+};
+
+// Values are gathered in one stream instead of a string copied whole at each run between
+// entities; what a value reads as is unchanged.
+TEST_P (JuceXmlQuotedValue, ReadsAsBefore)
+{
+    const auto xml = juce::parseXML ("<r v=\"" + juce::String (juce::CharPointer_UTF8 (GetParam().text)) + "\"/>");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("v"), juce::String (juce::CharPointer_UTF8 (GetParam().expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Values,
+    JuceXmlQuotedValue,
+    ::testing::Values (QuotedValueCase { "Empty", "", "" },
+                       QuotedValueCase { "Plain", "a b", "a b" },
+                       QuotedValueCase { "PredefinedEntities", "&lt;a&gt; &amp; &quot;&apos;", "<a> & \"'" },
+                       QuotedValueCase { "EntitiesInAnyCase", "&LT;&Amp;", "<&" },
+                       QuotedValueCase { "CharacterReferences", "&#65;&#x42;&#x20AC;", "AB\xe2\x82\xac" },
+                       QuotedValueCase { "UnknownEntityReadsAsItsName", "x&nbsp;y", "xnbspy" },
+                       QuotedValueCase { "NotAscii", "\xc3\xa4&lt;\xc3\xb6", "\xc3\xa4<\xc3\xb6" },
+                       QuotedValueCase { "OtherQuote", "it's", "it's" }),
+    [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
