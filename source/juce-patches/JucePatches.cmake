@@ -4,8 +4,9 @@
 # a host ended by an X error on the plug-in's own display (or left calling into the handler of a
 # plug-in it has unloaded), a cost to the program at rest or while it plays (a window's timer
 # running beside the program's own tick), a device that other programs could reconfigure (JACK
-# connections), a program ended by a document from outside (XML entities expanded without bound,
-# nesting that overflows the stack), or a callback still running on the message thread when
+# connections), a program ended or held for minutes by a document from outside (XML entities
+# expanded without bound, nesting that overflows the stack, values and trees read in quadratic
+# time or unbounded memory), or a callback still running on the message thread when
 # another thread ends its object (a host that ends a plug-in instance on a thread of its own).
 # A patch must apply exactly (no fuzz), so a JUCE whose files have changed stops the
 # configuration instead of building something unchecked.
