@@ -255,7 +255,7 @@ juce::String SettingsFile::save()
             break;
         case LockBeside::State::busy:
             return "Another program is holding the settings file \"" + file.getFileName() + "\" and did not let go within "
-                   + juce::String (lockWaitMs / 1000) + " seconds, so the settings were not saved now. They are kept, and saved with the next change or when GALDREN quits.";
+                   + juce::String (lockWaitMs / 1000) + " seconds, so the settings were not saved.";
         case LockBeside::State::failed:
             // A folder that takes no new file (read-only, full) takes no lock file either: that is the reason.
             switch (saving.errorNumber())
