@@ -11,6 +11,10 @@
 #include <numeric>
 #include <vector>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
 constexpr const char* rootTag = "PROPERTIES";
@@ -93,7 +97,11 @@ SettingsFile::SettingsFile (const juce::File& fileToUse, int savingDelayMs)
         return;
 
     // A save replaces the file whole: what is read needs no lock.
+    const auto stamp = stampOf (file);
     auto values = read (file);
+
+    if (values.has_value() && stampOf (file) == stamp)
+        onDiskStamp = stamp;
 
     if (! values.has_value())
     {
@@ -117,7 +125,8 @@ SettingsFile::SettingsFile (const juce::File& fileToUse, int savingDelayMs)
     }
 
     getAllProperties().addMap (*values);
-    lastSynced = std::move (*values);
+    lastSynced = *values;
+    onDisk = std::move (*values);
 }
 
 SettingsFile::~SettingsFile()
@@ -223,6 +232,23 @@ void SettingsFile::setAside()
                          : juce::String ("The file was left as it is, and settings will not be saved."));
 }
 
+std::optional<SettingsFile::Stamp> SettingsFile::stampOf (const juce::File& source)
+{
+#if JUCE_WINDOWS
+    juce::ignoreUnused (source);
+    return std::nullopt;
+#else
+    struct stat info {};
+
+    if (::stat (source.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return Stamp { (juce::int64) info.st_dev, (juce::int64) info.st_ino, (juce::int64) info.st_size,
+                   (juce::int64) info.st_mtim.tv_sec, (juce::int64) info.st_mtim.tv_nsec,
+                   (juce::int64) info.st_ctim.tv_sec, (juce::int64) info.st_ctim.tv_nsec };
+#endif
+}
+
 SettingsFile::Values SettingsFile::currentValues()
 {
     const juce::ScopedLock held (getLock());
@@ -270,7 +296,9 @@ juce::String SettingsFile::save()
             }
     }
 
-    auto merged = file.exists() ? read (file) : std::optional<Values> (Values());
+    auto merged = onDiskStamp.has_value() && stampOf (file) == onDiskStamp ? std::optional<Values> (onDisk)
+                  : file.exists()                                       ? read (file)
+                                                                        : std::optional<Values> (Values());
 
     if (! merged.has_value())
         return "The settings file \"" + file.getFileName() + "\" could not be read, so it was left as it is.";
@@ -295,7 +323,13 @@ juce::String SettingsFile::save()
     lastSynced = mine;
 
     for (const auto& key : leftOut)
+    {
         lastSynced.erase (key);
+        merged->erase (key);
+    }
+
+    onDisk = std::move (*merged);
+    onDiskStamp = stampOf (file);
 
     needsWriting = ! leftOut.isEmpty();
 

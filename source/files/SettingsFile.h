@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -59,12 +60,15 @@ public:
 
 private:
     using Values = std::map<juce::String, juce::String>;
+    /** What tells one state of the file from another: device, inode, size, change times. */
+    using Stamp = std::array<juce::int64, 7>;
 
     void propertyChanged() override;
     void timerCallback() override;
 
     /** The values in the file, or nothing when it is there but unreadable. */
     static std::optional<Values> read (const juce::File&);
+    static std::optional<Stamp> stampOf (const juce::File&);
     /** The file's text; the values it cannot hold within maxFileBytes are named in leftOut. */
     static juce::MemoryBlock toText (const Values&, juce::StringArray& leftOut);
     Values currentValues();
@@ -75,6 +79,10 @@ private:
     const int savingDelay;
     /** The values as this object last read or wrote them: a save writes what differs. */
     Values lastSynced;
+    /** The file's values as this object last read or wrote it, and the file's stamp then: a save
+        reads the file again only when another program has written it since. */
+    Values onDisk;
+    std::optional<Stamp> onDiskStamp;
     juce::String problem;
     bool mayWrite = true;
     bool needsWriting = false;
