@@ -5,8 +5,9 @@
 // size cap. Each case runs in a child process of its own with a home folder of its own; the peak
 // of its resident memory is reset before the read, so that its growth is what the case cost.
 //
-// One line per case: reader, shape, document size, the read's and the save's wall time, the
-// peak memory beyond what the process held before the read, and the size of what was saved.
+// One line per case: reader, shape, the peak memory beyond what the process held before the
+// read, whether the document was kept (read, its unknown parts dropped) or refused, the read's
+// and the save's wall time, the document's size and the size of what was saved back.
 #include "editor/EditorSettings.h"
 #include "files/SettingsFile.h"
 #include "files/SmallFileReader.h"
@@ -17,14 +18,16 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -79,9 +82,11 @@ struct Shape
     std::function<juce::String (Reader, juce::int64 bytes)> make;
 };
 
+/** The root, with one value that the reader knows: whether it was read tells a kept document from a refused one. */
 juce::String rootOpen (Reader reader)
 {
-    return isSettings (reader) ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" : "<GaldrenParameters>\n";
+    return isSettings (reader) ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"known\" val=\"7\"/>\n"
+                               : "<GaldrenParameters>\n<PARAM id=\"inputGain\" value=\"7\"/>\n";
 }
 
 juce::String rootClose (Reader reader)
@@ -175,6 +180,7 @@ juce::MemoryBlock toStateBlock (const juce::String& xml)
 
 struct Figures
 {
+    bool kept = false;
     double readMs = 0.0;
     double saveMs = 0.0;
     juce::int64 savedBytes = 0;
@@ -209,6 +215,8 @@ Figures runProcessorCase (Reader reader, const juce::String& document, const juc
     }
 
     figures.readMs = nowMs() - start;
+    auto* known = processor.valueTreeState.getParameter ("inputGain");
+    figures.kept = std::abs (known->convertFrom0to1 (known->getValue()) - 7.0f) < 0.01f;
     start = nowMs();
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
@@ -230,7 +238,7 @@ Figures runSettingsCase (Reader reader, const juce::String& document, const juce
     if (reader == Reader::editorSettings)
     {
         auto start = nowMs();
-        EditorSettings::get ("bench");
+        figures.kept = EditorSettings::get ("known") == "7";
         figures.readMs = nowMs() - start;
         start = nowMs();
         EditorSettings::set ("changed", "1");
@@ -241,6 +249,7 @@ Figures runSettingsCase (Reader reader, const juce::String& document, const juce
         auto start = nowMs();
         SettingsFile settings (file, -1);
         figures.readMs = nowMs() - start;
+        figures.kept = settings.getValue ("known") == "7";
         settings.setValue ("changed", "1");
         start = nowMs();
         settings.save();
@@ -257,13 +266,16 @@ void runCase (const ReaderInfo& info, const Shape& shape, double fraction, const
 {
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    // The notice of a refused Editor.settings would break the line; the "refused" column says it.
+    std::freopen ("/dev/null", "w", stderr);
 
     {
         juce::ScopedJuceInitialiser_GUI juce;
         const auto document = shape.make (info.reader, (juce::int64) ((double) info.cap * fraction));
         const auto figures = isSettings (info.reader) ? runSettingsCase (info.reader, document, home)
                                                       : runProcessorCase (info.reader, document, home);
-        std::printf (" MB  read %9.1f ms  save %9.1f ms  document %9d B  saved %9lld B\n",
+        std::printf (" MB  %-7s  read %7.1f ms  save %7.1f ms  document %9d B  saved %9lld B\n",
+                     figures.kept ? "kept" : "refused",
                      figures.readMs,
                      figures.saveMs,
                      (int) document.getNumBytesAsUTF8(),
