@@ -21,9 +21,10 @@ const EmbeddedPreset* findResource (const std::vector<EmbeddedPreset>& resources
     return nullptr;
 }
 
+/** A link is never the preset: in the program's folders it gives way to the file. */
 bool hasSameBytes (const juce::File& file, const void* data, size_t size)
 {
-    if (file.getSize() != (juce::int64) size)
+    if (file.isSymbolicLink() || file.getSize() != (juce::int64) size)
         return false;
 
     const auto bytes = SmallFileReader::read (file, (juce::int64) size);
@@ -36,7 +37,7 @@ void moveOrCopy (const juce::File& candidate, const juce::File& target, const Em
     if (candidate.moveFileTo (target))
         return;
 
-    if (AtomicFileWriter::write (target, resource.data, (size_t) resource.size, AtomicFileWriter::Existing::keep).wasWritten())
+    if (AtomicFileWriter::write (target, resource.data, (size_t) resource.size, AtomicFileWriter::Existing::keep, AtomicFileWriter::Links::replaced).wasWritten())
         candidate.deleteFile();
 }
 } // namespace
@@ -180,5 +181,5 @@ void FactoryPresetInstaller::relocateMisplacedPresets (const juce::File& root, c
 
 bool FactoryPresetInstaller::writeIfDifferent (const juce::File& file, const void* data, size_t size)
 {
-    return hasSameBytes (file, data, size) || AtomicFileWriter::write (file, data, size).wasWritten();
+    return hasSameBytes (file, data, size) || AtomicFileWriter::write (file, data, size, AtomicFileWriter::Existing::replace, AtomicFileWriter::Links::replaced).wasWritten();
 }

@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -177,6 +180,89 @@ TEST_F (PresetInstall, NeverMovesAUsersPresetThatSharesAFactoryName)
 
     for (const auto& file : { atRoot, inOwnFolder })
         EXPECT_EQ (contentsOf (file), userBytes) << file.getFullPathName();
+}
+
+namespace
+{
+/** A link that a player put into one of the program's own preset folders. */
+struct OwnedFolderLink
+{
+    const char* name;
+    const char* link;      // under the preset root
+    const char* leadsTo;   // relative to the link's folder, or under HOME when it starts with "~/"
+    bool presetBytesThere; // the file it leads to holds the embedded preset already
+};
+
+void PrintTo (const OwnedFolderLink& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LinkInAnOwnedFolder : public PresetInstall, public ::testing::WithParamInterface<OwnedFolderLink>
+{
+protected:
+    juce::File linkedFile (const OwnedFolderLink& c) const
+    {
+        const juce::String to (c.leadsTo);
+        return to.startsWith ("~/") ? home.getFolder().getChildFile (to.substring (2)) : root.getChildFile (c.link).getSiblingFile (to);
+    }
+
+    juce::MemoryBlock expectedBytes (const OwnedFolderLink& c) const
+    {
+        if (juce::File (root.getChildFile (c.link)).getFileName() != PresetFolders::defaultPresetFileName)
+            return embeddedBytes (juce::File (root.getChildFile (c.link)).getFileName());
+
+        GaldrenAudioProcessor fresh;
+        return PluginStateFormat::toStateBlock (*PluginStateFormat::createDefaultStateXml (fresh.valueTreeState));
+    }
+};
+} // namespace
+
+// The installer rewrites Factory, Gal and the default preset at every start: a link there is
+// the program's to replace, and the file it led to keeps its bytes.
+TEST_P (LinkInAnOwnedFolder, IsReplacedByThePresetAndItsFileKeepsItsBytes)
+{
+    const auto& c = GetParam();
+    const auto link = root.getChildFile (c.link);
+    const auto target = linkedFile (c);
+    const auto targetBytes = c.presetBytesThere ? expectedBytes (c) : juce::MemoryBlock ("my own sound, 23 bytes.", 23);
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.replaceWithData (targetBytes.getData(), targetBytes.getSize()));
+    ASSERT_TRUE (link.getParentDirectory().createDirectory());
+    ASSERT_EQ (::symlink (c.leadsTo[0] == '~' ? target.getFullPathName().toRawUTF8() : c.leadsTo, link.getFullPathName().toRawUTF8()), 0);
+
+    for (int start = 0; start < 2; ++start)
+    {
+        install();
+
+        EXPECT_FALSE (link.isSymbolicLink()) << "start " << start;
+        EXPECT_EQ (contentsOf (link), expectedBytes (c)) << "start " << start;
+        EXPECT_EQ (contentsOf (target), targetBytes) << "start " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PresetInstall,
+    LinkInAnOwnedFolder,
+    ::testing::Values (OwnedFolderLink { "DefaultToAUserPreset", "Factory/Default.hux", "../User/MySound.hux", false },
+                       OwnedFolderLink { "FactoryPresetToAUserPreset", "Factory/Solo.hux", "../User/MySound.hux", false },
+                       OwnedFolderLink { "GalPresetToANoteOutside", "Gal/HEAVY 1.hux", "~/mine/notes.txt", false },
+                       OwnedFolderLink { "GalPresetToACopyOfItself", "Gal/FAST.hux", "~/mine/FAST.hux", true },
+                       OwnedFolderLink { "DefaultToACopyOfItself", "Factory/Default.hux", "~/mine/Default.hux", true },
+                       OwnedFolderLink { "FactoryPresetLeadingNowhere", "Factory/Solo.hux", "../Gone/Solo.hux", false }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (PresetInstall, NeverMovesALinkToAFactoryCopy)
+{
+    const auto copy = write ("User/Bass Crunch.hux", embeddedBytes ("Bass Crunch.hux"));
+    const auto link = root.getChildFile ("Bass Crunch.hux");
+    ASSERT_EQ (::symlink ("User/Bass Crunch.hux", link.getFullPathName().toRawUTF8()), 0);
+
+    install();
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (contentsOf (copy), embeddedBytes ("Bass Crunch.hux"));
+    EXPECT_FALSE (root.getChildFile ("Factory/Bass Crunch.hux").isSymbolicLink());
 }
 
 namespace
