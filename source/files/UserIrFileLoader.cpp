@@ -51,16 +51,14 @@ UserIrFileLoader::Outcome refused (UserIrRefusal why)
 {
     return { std::nullopt, why };
 }
+} // namespace
 
-/** The path with its links, "." and ".." resolved, so that every spelling of one file gives
-    the same text; as spelled when the system cannot tell. */
-juce::String canonicalPath (const juce::String& absolutePath)
+juce::String UserIrFileLoader::canonicalPath (const juce::String& absolutePath)
 {
     std::error_code error;
     const auto canonical = std::filesystem::weakly_canonical (std::filesystem::path (absolutePath.toStdString()), error);
     return error ? juce::File (absolutePath).getFullPathName() : juce::String (juce::CharPointer_UTF8 (canonical.c_str()));
 }
-} // namespace
 
 bool UserIrFileLoader::hasAcceptedExtension (const juce::File& file)
 {

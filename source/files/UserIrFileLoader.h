@@ -69,6 +69,11 @@ public:
 
     static bool hasAcceptedExtension (const juce::File& file);
 
+    /** The absolute path with its links, "." and ".." resolved, so that every spelling of one
+        file gives the same text (loadFiles tells files apart by it); as spelled when the system
+        cannot tell. */
+    static juce::String canonicalPath (const juce::String& absolutePath);
+
     /** Why loadFiles left the file at path out, when it loaded numLoaded files: the file on its
         own, else the limits of one load; nothing when the file is not there. Reads the file again. */
     static std::optional<UserIrRefusal> whyLeftOut (const juce::String& path, int numLoaded, const Limits& limits = {});
