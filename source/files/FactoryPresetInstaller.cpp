@@ -31,6 +31,12 @@ bool hasSameBytes (const juce::File& file, const void* data, size_t size)
     return bytes.has_value() && bytes->matches (data, size);
 }
 
+/** True for the folders that every install brings back to the embedded presets. */
+bool isRewrittenFolder (const juce::String& category)
+{
+    return category.equalsIgnoreCase (PresetFolders::factoryFolder) || category.equalsIgnoreCase (PresetFolders::galFolder);
+}
+
 /** Moves a stray copy that holds the resource's bytes; across devices the bytes are written anew. */
 void moveOrCopy (const juce::File& candidate, const juce::File& target, const EmbeddedPreset& resource)
 {
@@ -107,6 +113,12 @@ void FactoryPresetInstaller::installEmbeddedPresets (const juce::File& root, con
     if (! PresetFolders::ensureFolder (root))
         return;
 
+    // A link standing for a folder that the install rewrites gives way to a folder of the
+    // program's own: the player's folder it led to keeps its files.
+    for (const auto& entry : plan)
+        if (const auto folder = root.getChildFile (entry.category); isRewrittenFolder (entry.category) && folder.isSymbolicLink())
+            folder.deleteFile();
+
     const auto resources = listEmbeddedPresets();
     relocateMisplacedPresets (root, plan);
 
@@ -130,7 +142,7 @@ void FactoryPresetInstaller::installEmbeddedPresets (const juce::File& root, con
         // The processor rewrites the default file from its parameter tree right after this, so
         // the embedded one only stands in for a missing file.
         const auto isDefault = isFactoryFolder && entry.fileName.equalsIgnoreCase (PresetFolders::defaultPresetFileName);
-        const auto alwaysWrite = (isFactoryFolder && ! isDefault) || entry.category.equalsIgnoreCase (PresetFolders::galFolder);
+        const auto alwaysWrite = isRewrittenFolder (entry.category) && ! isDefault;
 
         if (alwaysWrite || ! target.existsAsFile())
             writeIfDifferent (target, resource->data, (size_t) resource->size);

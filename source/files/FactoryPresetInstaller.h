@@ -12,8 +12,9 @@
     presets are moved to their folder. "Factory/Default.hux" is only written when missing: the
     processor rewrites it from its parameters' defaults right after. A file that differs from
     the embedded preset is never moved, so a user's own preset that shares a factory name is never
-    carried into a folder that the next install overwrites. These folders are the program's: a
-    link in them is replaced by the preset, never written through, and never moved.
+    carried into a folder that the next install overwrites. "Factory" and "Gal" are the
+    program's: a link in them is replaced by the preset, never written through, and never moved,
+    and a link standing for one of them is replaced by a folder.
 
     Message thread (the processor's first tick). File errors are silent: the next start tries again.
 */

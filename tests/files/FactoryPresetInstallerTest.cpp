@@ -252,6 +252,38 @@ INSTANTIATE_TEST_SUITE_P (
                        OwnedFolderLink { "FactoryPresetLeadingNowhere", "Factory/Solo.hux", "../Gone/Solo.hux", false }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+// A player's folder linked in as Factory or Gal would have its files of factory names rewritten
+// at every start: the links give way to folders of the program's own.
+TEST_F (PresetInstall, FolderLinksStandingForFactoryAndGalGiveWayToFolders)
+{
+    const juce::MemoryBlock userBytes ("my own default", 14);
+    const auto mine = home.getFolder().getChildFile ("mine");
+    const juce::File players[] { mine.getChildFile ("Default.hux"), mine.getChildFile ("Solo.hux"), mine.getChildFile ("HEAVY 1.hux") };
+
+    for (const auto& file : players)
+        ASSERT_TRUE (file.getParentDirectory().createDirectory() && file.replaceWithData (userBytes.getData(), userBytes.getSize()));
+
+    ASSERT_TRUE (root.createDirectory());
+    ASSERT_EQ (::symlink (mine.getFullPathName().toRawUTF8(), root.getChildFile ("Factory").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../../../../mine", root.getChildFile ("Gal").getFullPathName().toRawUTF8()), 0);
+
+    install();
+
+    for (const auto* folder : { "Factory", "Gal" })
+    {
+        EXPECT_FALSE (root.getChildFile (folder).isSymbolicLink()) << folder;
+        EXPECT_TRUE (root.getChildFile (folder).isDirectory()) << folder;
+    }
+
+    EXPECT_EQ (countPresets (root.getChildFile ("Factory")), 17);
+    EXPECT_EQ (countPresets (root.getChildFile ("Gal")), 18);
+
+    for (const auto& file : players)
+        EXPECT_EQ (contentsOf (file), userBytes) << file.getFullPathName();
+
+    EXPECT_EQ (countPresets (mine), 3);
+}
+
 TEST_F (PresetInstall, NeverMovesALinkToAFactoryCopy)
 {
     const auto copy = write ("User/Bass Crunch.hux", embeddedBytes ("Bass Crunch.hux"));
