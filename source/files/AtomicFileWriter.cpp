@@ -194,12 +194,14 @@ void syncFolder (const juce::File& folder)
 #endif
 } // namespace
 
-Result AtomicFileWriter::write (const juce::File& target, const void* data, size_t size, Existing existing)
+Result AtomicFileWriter::write (const juce::File& target, const void* data, size_t size, Existing existing, Links links)
 {
     if (target == juce::File())
         return Result::failure ("The file has no name.");
 
 #if JUCE_WINDOWS
+    juce::ignoreUnused (links);
+
     if (target.isDirectory())
         return Result::failure (reasonFor (EISDIR));
 
@@ -234,7 +236,7 @@ Result AtomicFileWriter::write (const juce::File& target, const void* data, size
 
     return { Result::Outcome::written, {} };
 #else
-    const auto destination = followLinks (target);
+    const auto destination = links == Links::followed ? followLinks (target) : Destination { target, {} };
 
     if (destination.problem.isNotEmpty())
         return Result::failure (destination.problem);
@@ -242,16 +244,20 @@ Result AtomicFileWriter::write (const juce::File& target, const void* data, size
     const auto& file = destination.file;
     const auto folder = file.getParentDirectory();
 
-    if (file.isDirectory())
+    // Of the name itself: a followed link is resolved already, a replaced one is no file to keep.
+    struct stat named {};
+    const auto isNamed = ::lstat (file.getFullPathName().toRawUTF8(), &named) == 0;
+
+    if (isNamed && S_ISDIR (named.st_mode))
         return Result::failure (reasonFor (EISDIR));
 
-    if (existing == Existing::keep && target.exists())
+    if (existing == Existing::keep && isNamed)
         return { Result::Outcome::alreadyExists, "A file of that name already exists." };
 
     std::optional<struct stat> replaced;
 
-    if (struct stat info {}; ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
-        replaced = info;
+    if (isNamed && S_ISREG (named.st_mode))
+        replaced = named;
 
     AtomicWriterTemporaries::removeStale (folder);
 
@@ -288,14 +294,14 @@ Result AtomicFileWriter::write (const juce::File& target, const void* data, size
 #endif
 }
 
-Result AtomicFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes, Existing existing)
+Result AtomicFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes, Existing existing, Links links)
 {
-    return write (target, bytes.getData(), bytes.getSize(), existing);
+    return write (target, bytes.getData(), bytes.getSize(), existing, links);
 }
 
-Result AtomicFileWriter::write (const juce::File& target, const juce::String& text, Existing existing)
+Result AtomicFileWriter::write (const juce::File& target, const juce::String& text, Existing existing, Links links)
 {
-    return write (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), existing);
+    return write (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), existing, links);
 }
 
 bool AtomicFileWriter::fitsFileName (const juce::String& fileName)

@@ -11,8 +11,10 @@
 
     A target that is a link (a settings file kept in a synced folder) is written through: the file
     the link leads to is replaced, from a temporary file beside it, and the link stays; a link that
-    leads nowhere or round in a circle is refused. The new file takes the mode of the file it
-    replaces and, where the process may give it, its owner; a new file gets 0666 less the umask.
+    leads nowhere or round in a circle is refused. In the program's own folders, which it rewrites
+    itself, a link is replaced instead and the file it leads to is left alone (Links::replaced).
+    The new file takes the mode of the file it replaces and, where the process may give it, its
+    owner; a new file (or one that replaces a link) gets 0666 less the umask.
     A write first removes the stale temporary files that killed writes left in its folder (and
     in the link's).
 
@@ -25,6 +27,13 @@ struct AtomicFileWriter
     {
         replace,
         keep /**< the check and the rename are one step: of two writers racing for a new name, one gets alreadyExists */
+    };
+
+    /** What to do when the target is a link. */
+    enum class Links
+    {
+        followed, /**< for files the player chose: the file the link leads to is written */
+        replaced  /**< for files in the program's own folders: the link gives way to the file */
     };
 
     struct Result
@@ -45,9 +54,9 @@ struct AtomicFileWriter
         static Result failure (const juce::String& why) { return { Outcome::failed, why }; }
     };
 
-    static Result write (const juce::File& target, const void* data, size_t size, Existing existing = Existing::replace);
-    static Result write (const juce::File& target, const juce::MemoryBlock& bytes, Existing existing = Existing::replace);
-    static Result write (const juce::File& target, const juce::String& text, Existing existing = Existing::replace);
+    static Result write (const juce::File& target, const void* data, size_t size, Existing existing = Existing::replace, Links links = Links::followed);
+    static Result write (const juce::File& target, const juce::MemoryBlock& bytes, Existing existing = Existing::replace, Links links = Links::followed);
+    static Result write (const juce::File& target, const juce::String& text, Existing existing = Existing::replace, Links links = Links::followed);
 
     /** The longest file name, in bytes of UTF-8, that the usual file systems take; the temporary
         file's name is shorter whatever the target's. */

@@ -21,13 +21,20 @@ const EmbeddedPreset* findResource (const std::vector<EmbeddedPreset>& resources
     return nullptr;
 }
 
+/** A link is never the preset: in the program's folders it gives way to the file. */
 bool hasSameBytes (const juce::File& file, const void* data, size_t size)
 {
-    if (file.getSize() != (juce::int64) size)
+    if (file.isSymbolicLink() || file.getSize() != (juce::int64) size)
         return false;
 
     const auto bytes = SmallFileReader::read (file, (juce::int64) size);
     return bytes.has_value() && bytes->matches (data, size);
+}
+
+/** True for the folders that every install brings back to the embedded presets. */
+bool isRewrittenFolder (const juce::String& category)
+{
+    return category.equalsIgnoreCase (PresetFolders::factoryFolder) || category.equalsIgnoreCase (PresetFolders::galFolder);
 }
 
 /** Moves a stray copy that holds the resource's bytes; across devices the bytes are written anew. */
@@ -36,7 +43,7 @@ void moveOrCopy (const juce::File& candidate, const juce::File& target, const Em
     if (candidate.moveFileTo (target))
         return;
 
-    if (AtomicFileWriter::write (target, resource.data, (size_t) resource.size, AtomicFileWriter::Existing::keep).wasWritten())
+    if (AtomicFileWriter::write (target, resource.data, (size_t) resource.size, AtomicFileWriter::Existing::keep, AtomicFileWriter::Links::replaced).wasWritten())
         candidate.deleteFile();
 }
 } // namespace
@@ -106,6 +113,12 @@ void FactoryPresetInstaller::installEmbeddedPresets (const juce::File& root, con
     if (! PresetFolders::ensureFolder (root))
         return;
 
+    // A link standing for a folder that the install rewrites gives way to a folder of the
+    // program's own: the player's folder it led to keeps its files.
+    for (const auto& entry : plan)
+        if (const auto folder = root.getChildFile (entry.category); isRewrittenFolder (entry.category) && folder.isSymbolicLink())
+            folder.deleteFile();
+
     const auto resources = listEmbeddedPresets();
     relocateMisplacedPresets (root, plan);
 
@@ -129,7 +142,7 @@ void FactoryPresetInstaller::installEmbeddedPresets (const juce::File& root, con
         // The processor rewrites the default file from its parameter tree right after this, so
         // the embedded one only stands in for a missing file.
         const auto isDefault = isFactoryFolder && entry.fileName.equalsIgnoreCase (PresetFolders::defaultPresetFileName);
-        const auto alwaysWrite = (isFactoryFolder && ! isDefault) || entry.category.equalsIgnoreCase (PresetFolders::galFolder);
+        const auto alwaysWrite = isRewrittenFolder (entry.category) && ! isDefault;
 
         if (alwaysWrite || ! target.existsAsFile())
             writeIfDifferent (target, resource->data, (size_t) resource->size);
@@ -180,5 +193,5 @@ void FactoryPresetInstaller::relocateMisplacedPresets (const juce::File& root, c
 
 bool FactoryPresetInstaller::writeIfDifferent (const juce::File& file, const void* data, size_t size)
 {
-    return hasSameBytes (file, data, size) || AtomicFileWriter::write (file, data, size).wasWritten();
+    return hasSameBytes (file, data, size) || AtomicFileWriter::write (file, data, size, AtomicFileWriter::Existing::replace, AtomicFileWriter::Links::replaced).wasWritten();
 }

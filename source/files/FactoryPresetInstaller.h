@@ -12,7 +12,9 @@
     presets are moved to their folder. "Factory/Default.hux" is only written when missing: the
     processor rewrites it from its parameters' defaults right after. A file that differs from
     the embedded preset is never moved, so a user's own preset that shares a factory name is never
-    carried into a folder that the next install overwrites.
+    carried into a folder that the next install overwrites. "Factory" and "Gal" are the
+    program's: a link in them is replaced by the preset, never written through, and never moved,
+    and a link standing for one of them is replaced by a folder.
 
     Message thread (the processor's first tick). File errors are silent: the next start tries again.
 */
@@ -47,6 +49,7 @@ struct FactoryPresetInstaller
 
     /** Replaces the file with the bytes, whole or not at all, unless it already holds exactly
         them, so that a start that changes nothing writes nothing. False when a needed write
-        failed; the file then keeps its old bytes. */
+        failed; the file then keeps its old bytes. For the program's own folders: a link there
+        is replaced by the file, and what it leads to keeps its bytes. */
     static bool writeIfDifferent (const juce::File& file, const void* data, size_t size);
 };

@@ -3,6 +3,7 @@
 #include "SmallFileReader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 namespace
@@ -20,8 +21,8 @@ std::unique_ptr<juce::AudioFormatReader> createReader (const juce::File& file, c
     return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (new juce::MemoryInputStream (bytes, false), true));
 }
 
-/** Why the header does not describe audio of at most maxSeconds that fits in the file (JUCE's
-    readers trust the declared size); nothing when it does. */
+/** Why the header does not describe audio at a rate the cabs play, of at most maxSeconds, that
+    fits in the file (JUCE's readers trust the declared size); nothing when it does. */
 std::optional<UserIrRefusal> checkHeader (const juce::AudioFormatReader& reader, size_t fileBytes, double maxSeconds)
 {
     const auto bytesPerSample = (juce::int64) (reader.bitsPerSample + 7) / 8;
@@ -29,6 +30,9 @@ std::optional<UserIrRefusal> checkHeader (const juce::AudioFormatReader& reader,
     if (! std::isfinite (reader.sampleRate) || reader.sampleRate <= 0.0 || reader.numChannels == 0
         || reader.lengthInSamples <= 0 || bytesPerSample <= 0)
         return UserIrRefusal::damaged;
+
+    if (! UserIrFile::isPlayableRate (reader.sampleRate))
+        return UserIrRefusal::rateNotPlayed;
 
     if ((double) reader.lengthInSamples / reader.sampleRate > maxSeconds)
         return UserIrRefusal::tooLong;
@@ -48,6 +52,13 @@ UserIrFileLoader::Outcome refused (UserIrRefusal why)
     return { std::nullopt, why };
 }
 } // namespace
+
+juce::String UserIrFileLoader::canonicalPath (const juce::String& absolutePath)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical (std::filesystem::path (absolutePath.toStdString()), error);
+    return error ? juce::File (absolutePath).getFullPathName() : juce::String (juce::CharPointer_UTF8 (canonical.c_str()));
+}
 
 bool UserIrFileLoader::hasAcceptedExtension (const juce::File& file)
 {
@@ -136,17 +147,19 @@ UserIrFileLoader::Result UserIrFileLoader::loadFiles (const juce::StringArray& p
     Result result;
     juce::int64 totalBytes = 0;
     int tries = 0;
-    std::set<juce::String> failed;
+    std::set<juce::String> tried;
 
     for (const auto& path : paths)
     {
         const auto trimmed = path.trim();
 
-        if (! juce::File::isAbsolutePath (trimmed) || failed.count (trimmed) > 0)
+        // A state may name one file thousands of times, or in thousands of spellings: it is
+        // read once, and its first spelling names it.
+        if (! juce::File::isAbsolutePath (trimmed) || ! tried.insert (canonicalPath (trimmed)).second)
             continue;
 
-        // Failed tries count too: a state naming one large junk file thousands of times must not
-        // be read thousands of times.
+        // Failed tries count too: a state naming thousands of large junk files must not have
+        // them all read.
         if (tries++ >= limits.maxFiles || totalBytes >= limits.maxTotalBytes)
             break;
 
@@ -155,10 +168,7 @@ UserIrFileLoader::Result UserIrFileLoader::loadFiles (const juce::StringArray& p
         totalBytes += bytesRead;
 
         if (! outcome.ir.has_value())
-        {
-            failed.insert (trimmed);
             continue;
-        }
 
         result.loadedPaths.add (outcome.ir->path);
         result.irs.push_back (std::move (*outcome.ir));

@@ -22,22 +22,24 @@ struct UserIrFileLimits
 /** Why a user impulse-response file was left out. */
 enum class UserIrRefusal
 {
-    unreadable,   // missing, not a regular file, or not readable
-    tooLarge,     // larger on disk than the size limit
-    notAudio,     // not a .wav, .aif or .aiff file that the readers understand
-    damaged,      // its header promises audio that the file does not hold
-    tooLong,      // longer than the length limit
-    silent,       // every sample is 0
-    tooManyFiles, // the load already holds as many files as one load takes
-    tooMuchAudio  // the load already holds as many samples as one load takes
+    unreadable,    // missing, not a regular file, or not readable
+    tooLarge,      // larger on disk than the size limit
+    notAudio,      // not a .wav, .aif or .aiff file that the readers understand
+    damaged,       // its header promises audio that the file does not hold
+    rateNotPlayed, // recorded at a rate the cabs do not play (UserIrFile::isPlayableRate)
+    tooLong,       // longer than the length limit
+    silent,        // every sample is 0
+    tooManyFiles,  // the load already holds as many files as one load takes
+    tooMuchAudio   // the load already holds as many samples as one load takes
 };
 
 /** Reads the user impulse responses that a saved state or preset names. The paths come from
     outside (a host project, a preset someone sent), so every file passes the editor loader's
     limits before anything large is allocated: only regular ".wav", ".aif" and ".aiff" files, at
-    most 3 MiB and 3 s each, at most 512 files tried and 256 MiB read in all (failed tries
-    included; a path that failed is not tried again), and a header whose declared length the
-    file's bytes can actually hold. Special files are never opened for a blocking read.
+    rates the cabs play, at most 3 MiB and 3 s each, at most 512 files tried and 256 MiB read in
+    all (failed tries included), and a header whose declared length the file's bytes can
+    actually hold. Special files are never opened for a blocking read. Each file is tried once,
+    however often and in whatever spellings of its path (links, "." and "..") the list names it.
 
     Synchronous; the message thread or whichever thread restores the state.
 */
@@ -66,6 +68,11 @@ public:
     static Outcome loadFile (const juce::File& file, const Limits& limits = {});
 
     static bool hasAcceptedExtension (const juce::File& file);
+
+    /** The absolute path with its links, "." and ".." resolved, so that every spelling of one
+        file gives the same text (loadFiles tells files apart by it); as spelled when the system
+        cannot tell. */
+    static juce::String canonicalPath (const juce::String& absolutePath);
 
     /** Why loadFiles left the file at path out, when it loaded numLoaded files: the file on its
         own, else the limits of one load; nothing when the file is not there. Reads the file again. */

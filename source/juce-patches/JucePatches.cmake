@@ -6,7 +6,8 @@
 # running beside the program's own tick), a device that other programs could reconfigure (JACK
 # connections), a program ended or held for minutes by a document from outside (XML entities
 # expanded without bound, nesting that overflows the stack, values and trees read in quadratic
-# time or unbounded memory), or a callback still running on the message thread when
+# time or unbounded memory), a host told that a refused state was taken (after reading all of it,
+# however large), or a callback still running on the message thread when
 # another thread ends its object (a host that ends a plug-in instance on a thread of its own).
 # A patch must apply exactly (no fuzz), so a JUCE whose files have changed stops the
 # configuration instead of building something unchecked.

@@ -556,21 +556,32 @@ void GaldrenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void GaldrenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    restoreState (data, sizeInBytes);
+    takeState (data, sizeInBytes);
+}
+
+int GaldrenAudioProcessor::getMaxStateBytes() const noexcept
+{
+    return PluginStateFormat::maxBlockBytes;
+}
+
+bool GaldrenAudioProcessor::takeState (const void* data, int sizeInBytes)
+{
+    const auto taken = restoreState (data, sizeInBytes);
 
     markAllGroupsDirtyAndArmRefresh();
     markStateChanged();
     requestAsyncUpdate();
+    return taken;
 }
 
-void GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
+bool GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
 {
     auto restored = PluginStateFormat::readState (valueTreeState, data, sizeInBytes);
 
     if (! restored.has_value())
     {
         markPresetClean (PresetDocument::defaultPath);
-        return;
+        return false;
     }
 
     valueTreeState.replaceState (restored->tree);
@@ -596,6 +607,8 @@ void GaldrenAudioProcessor::restoreState (const void* data, int sizeInBytes)
         presetDocument.restore (document.path, document.cleanSnapshot);
     else
         markPresetClean (document.path);
+
+    return true;
 }
 
 juce::String GaldrenAudioProcessor::createStateSnapshotText()

@@ -2,6 +2,7 @@
 
 #include "CachedParameters.h"
 #include "HostProcessing.h"
+#include "HostStateReceiver.h"
 #include "ParameterSnapshot.h"
 #include "PeakMeter.h"
 #include "files/PresetDocument.h"
@@ -41,6 +42,7 @@ class GaldrenAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
                               public juce::ChangeBroadcaster,
                               public juce::AsyncUpdater,
+                              public HostStateReceiver,
                               private HostProcessing::Engine
 {
 public:
@@ -71,6 +73,8 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    int getMaxStateBytes() const noexcept override;
+    bool takeState (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     /** Sorts a change into its dirty group (the value is not used). Any thread. */
@@ -216,8 +220,9 @@ private:
         that the next process tick serves. */
     void requestAsyncUpdate();
 
-    /** The part of setStateInformation that depends on the block's contents. */
-    void restoreState (const void* data, int sizeInBytes);
+    /** The part of setStateInformation that depends on the block's contents; false when the
+        block holds no state. */
+    bool restoreState (const void* data, int sizeInBytes);
 
     HostProcessing::Call hostCall (bool bypassed) noexcept;
 

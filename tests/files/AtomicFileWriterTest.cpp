@@ -202,6 +202,49 @@ TEST (AtomicFileWriter, ALinkThatLeadsToNoFileChangesNothingAndSaysWhy)
     }
 }
 
+// In the program's own folders a link gives way to the file, wherever it leads: what it led to
+// is left as it was, and no temporary file stays in either folder.
+TEST (AtomicFileWriter, ReplacesALinkWhenToldToAndLeavesWhatItLedTo)
+{
+    const struct
+    {
+        const char* name;
+        const char* to; // the link "Own/Lead.hux" leads here
+    } cases[] = {
+        { "to a file", "../Mine/Lead.hux" },
+        { "to a folder", "../Mine" },
+        { "to a pipe", "../Pipe" },
+        { "dangling", "../Gone/Lead.hux" },
+        { "to itself", "Lead.hux" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Folder folder;
+        ASSERT_TRUE ((folder / "Own").createDirectory());
+        ASSERT_TRUE ((folder / "Mine").createDirectory());
+        ASSERT_TRUE ((folder / "Mine/Lead.hux").replaceWithText ("mine"));
+        ASSERT_EQ (::mkfifo ((folder / "Pipe").getFullPathName().toRawUTF8(), 0600), 0);
+        const auto link = folder / "Own/Lead.hux";
+        makeLink (link, c.to);
+
+        for (const auto existing : { AtomicFileWriter::Existing::keep, AtomicFileWriter::Existing::replace })
+        {
+            const auto result = AtomicFileWriter::write (link, juce::String ("new"), existing, AtomicFileWriter::Links::replaced);
+            EXPECT_EQ (result.outcome, existing == AtomicFileWriter::Existing::keep ? Outcome::alreadyExists : Outcome::written);
+        }
+
+        EXPECT_FALSE (link.isSymbolicLink());
+        EXPECT_EQ (link.loadFileAsString(), "new");
+        EXPECT_EQ ((folder / "Mine/Lead.hux").loadFileAsString(), "mine");
+        EXPECT_EQ ((folder / "Mine").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        struct stat pipe {};
+        EXPECT_TRUE (::lstat ((folder / "Pipe").getFullPathName().toRawUTF8(), &pipe) == 0 && S_ISFIFO (pipe.st_mode));
+        EXPECT_EQ (hiddenNames (folder / "Own"), juce::StringArray());
+    }
+}
+
 // The file that replaces another takes its mode (a 0600 file stays private) and, where the
 // process may give it, its owner; a new file gets the mode the umask leaves.
 TEST (AtomicFileWriter, KeepsTheModeAndOwnerOfTheFileItReplaces)

@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -177,6 +180,121 @@ TEST_F (PresetInstall, NeverMovesAUsersPresetThatSharesAFactoryName)
 
     for (const auto& file : { atRoot, inOwnFolder })
         EXPECT_EQ (contentsOf (file), userBytes) << file.getFullPathName();
+}
+
+namespace
+{
+/** A link that a player put into one of the program's own preset folders. */
+struct OwnedFolderLink
+{
+    const char* name;
+    const char* link;      // under the preset root
+    const char* leadsTo;   // relative to the link's folder, or under HOME when it starts with "~/"
+    bool presetBytesThere; // the file it leads to holds the embedded preset already
+};
+
+void PrintTo (const OwnedFolderLink& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LinkInAnOwnedFolder : public PresetInstall, public ::testing::WithParamInterface<OwnedFolderLink>
+{
+protected:
+    juce::File linkedFile (const OwnedFolderLink& c) const
+    {
+        const juce::String to (c.leadsTo);
+        return to.startsWith ("~/") ? home.getFolder().getChildFile (to.substring (2)) : root.getChildFile (c.link).getSiblingFile (to);
+    }
+
+    juce::MemoryBlock expectedBytes (const OwnedFolderLink& c) const
+    {
+        if (juce::File (root.getChildFile (c.link)).getFileName() != PresetFolders::defaultPresetFileName)
+            return embeddedBytes (juce::File (root.getChildFile (c.link)).getFileName());
+
+        GaldrenAudioProcessor fresh;
+        return PluginStateFormat::toStateBlock (*PluginStateFormat::createDefaultStateXml (fresh.valueTreeState));
+    }
+};
+} // namespace
+
+// The installer rewrites Factory, Gal and the default preset at every start: a link there is
+// the program's to replace, and the file it led to keeps its bytes.
+TEST_P (LinkInAnOwnedFolder, IsReplacedByThePresetAndItsFileKeepsItsBytes)
+{
+    const auto& c = GetParam();
+    const auto link = root.getChildFile (c.link);
+    const auto target = linkedFile (c);
+    const auto targetBytes = c.presetBytesThere ? expectedBytes (c) : juce::MemoryBlock ("my own sound, 23 bytes.", 23);
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.replaceWithData (targetBytes.getData(), targetBytes.getSize()));
+    ASSERT_TRUE (link.getParentDirectory().createDirectory());
+    ASSERT_EQ (::symlink (c.leadsTo[0] == '~' ? target.getFullPathName().toRawUTF8() : c.leadsTo, link.getFullPathName().toRawUTF8()), 0);
+
+    for (int start = 0; start < 2; ++start)
+    {
+        install();
+
+        EXPECT_FALSE (link.isSymbolicLink()) << "start " << start;
+        EXPECT_EQ (contentsOf (link), expectedBytes (c)) << "start " << start;
+        EXPECT_EQ (contentsOf (target), targetBytes) << "start " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PresetInstall,
+    LinkInAnOwnedFolder,
+    ::testing::Values (OwnedFolderLink { "DefaultToAUserPreset", "Factory/Default.hux", "../User/MySound.hux", false },
+                       OwnedFolderLink { "FactoryPresetToAUserPreset", "Factory/Solo.hux", "../User/MySound.hux", false },
+                       OwnedFolderLink { "GalPresetToANoteOutside", "Gal/HEAVY 1.hux", "~/mine/notes.txt", false },
+                       OwnedFolderLink { "GalPresetToACopyOfItself", "Gal/FAST.hux", "~/mine/FAST.hux", true },
+                       OwnedFolderLink { "DefaultToACopyOfItself", "Factory/Default.hux", "~/mine/Default.hux", true },
+                       OwnedFolderLink { "FactoryPresetLeadingNowhere", "Factory/Solo.hux", "../Gone/Solo.hux", false }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// A player's folder linked in as Factory or Gal would have its files of factory names rewritten
+// at every start: the links give way to folders of the program's own.
+TEST_F (PresetInstall, FolderLinksStandingForFactoryAndGalGiveWayToFolders)
+{
+    const juce::MemoryBlock userBytes ("my own default", 14);
+    const auto mine = home.getFolder().getChildFile ("mine");
+    const juce::File players[] { mine.getChildFile ("Default.hux"), mine.getChildFile ("Solo.hux"), mine.getChildFile ("HEAVY 1.hux") };
+
+    for (const auto& file : players)
+        ASSERT_TRUE (file.getParentDirectory().createDirectory() && file.replaceWithData (userBytes.getData(), userBytes.getSize()));
+
+    ASSERT_TRUE (root.createDirectory());
+    ASSERT_EQ (::symlink (mine.getFullPathName().toRawUTF8(), root.getChildFile ("Factory").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../../../../mine", root.getChildFile ("Gal").getFullPathName().toRawUTF8()), 0);
+
+    install();
+
+    for (const auto* folder : { "Factory", "Gal" })
+    {
+        EXPECT_FALSE (root.getChildFile (folder).isSymbolicLink()) << folder;
+        EXPECT_TRUE (root.getChildFile (folder).isDirectory()) << folder;
+    }
+
+    EXPECT_EQ (countPresets (root.getChildFile ("Factory")), 17);
+    EXPECT_EQ (countPresets (root.getChildFile ("Gal")), 18);
+
+    for (const auto& file : players)
+        EXPECT_EQ (contentsOf (file), userBytes) << file.getFullPathName();
+
+    EXPECT_EQ (countPresets (mine), 3);
+}
+
+TEST_F (PresetInstall, NeverMovesALinkToAFactoryCopy)
+{
+    const auto copy = write ("User/Bass Crunch.hux", embeddedBytes ("Bass Crunch.hux"));
+    const auto link = root.getChildFile ("Bass Crunch.hux");
+    ASSERT_EQ (::symlink ("User/Bass Crunch.hux", link.getFullPathName().toRawUTF8()), 0);
+
+    install();
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (contentsOf (copy), embeddedBytes ("Bass Crunch.hux"));
+    EXPECT_FALSE (root.getChildFile ("Factory/Bass Crunch.hux").isSymbolicLink());
 }
 
 namespace

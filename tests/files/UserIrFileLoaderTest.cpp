@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 class IrFolder : public ::testing::Test
@@ -141,6 +143,37 @@ TEST_F (IrFolder, FailedTriesCountTowardTheLimitsOnce)
         paths.add (valid.getFullPathName());
         EXPECT_EQ (UserIrFileLoader::loadFiles (paths, c.limits).loadedPaths.contains (valid.getFullPathName()), c.validLoads) << c.name;
     }
+}
+
+// A state may name one file in all its places, in many spellings: the file is read once and
+// listed once, under its first spelling. Each extra read would count toward the limits, which
+// leave room for exactly one read of each file.
+TEST_F (IrFolder, EachFileIsReadOnceWhateverItsSpellings)
+{
+    const auto room = writeIrFile (folder.getChildFile ("Room.wav"), 1, 4800);
+    const auto hall = writeIrFile (folder.getChildFile ("Hall.wav"), 1, 4800);
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
+    ASSERT_EQ (::symlink (".", folder.getChildFile ("Here").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("Room.wav", folder.getChildFile ("Alias.wav").getFullPathName().toRawUTF8()), 0);
+
+    const auto at = folder.getFullPathName();
+    const juce::StringArray spellings { room.getFullPathName(), at + "/./Room.wav", at + "//Room.wav", at + "/sub/../Room.wav",
+                                        at + "/Here/Room.wav", at + "/Here/Here/./Alias.wav", " " + room.getFullPathName() + " " };
+    juce::StringArray paths;
+
+    for (int i = 0; i < 512; ++i)
+        paths.add (spellings[i % spellings.size()]);
+
+    paths.add (hall.getFullPathName());
+    paths.add (at + "/Here/Hall.wav");
+
+    UserIrFileLoader::Limits twoReads;
+    twoReads.maxFiles = 2;
+    twoReads.maxTotalBytes = room.getSize() + hall.getSize();
+    const auto result = UserIrFileLoader::loadFiles (paths, twoReads);
+
+    EXPECT_EQ (result.loadedPaths, juce::StringArray (room.getFullPathName(), hall.getFullPathName()));
+    EXPECT_EQ (result.irs.size(), 2u);
 }
 
 TEST (UserIrFileLoader, DefaultLimitsAreTheEditorLoaders)

@@ -176,7 +176,8 @@ TEST_P (FileWriters, WriteWholeWhenTheFileFitsAndElseKeepTheOldBytesAndSayWhy)
     writeUnderLimits (GetParam(), {}, {});
 }
 
-/** The writers that replace a file of their own. */
+/** The writers that replace a file the player chose (a link in the program's own folders is
+    the program's to replace: FactoryPresetInstallerTest). */
 class FileWritersOverAnOldFile : public ::testing::TestWithParam<WriterCase>
 {
 };
@@ -228,6 +229,6 @@ INSTANTIATE_TEST_SUITE_P (
 INSTANTIATE_TEST_SUITE_P (
     Writers,
     FileWritersOverAnOldFile,
-    ::testing::Values (presetOverwrite, factoryPreset, standaloneSettings, editorSettings),
+    ::testing::Values (presetOverwrite, standaloneSettings, editorSettings),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

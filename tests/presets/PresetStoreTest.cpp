@@ -411,6 +411,54 @@ TEST (PresetStore, ARefusedUserIrOfAPresetIsNamedWithItsReason)
     EXPECT_EQ (shown[0]->getMessage(), huxDSP::presets::quoteName ("quiet.wav") + " was not loaded: silent.\nCAB 1 and CAB 2 play " + CabSelector::getFactoryIrName (1) + " instead.");
 }
 
+namespace
+{
+struct IrRate
+{
+    double rate;
+    bool played;
+};
+
+class PresetUserIrRate : public ::testing::TestWithParam<IrRate>
+{
+};
+} // namespace
+
+// The cabs play user IRs at 8 to 384 kHz: a file at another rate is refused where it is read,
+// with the notice of any refused file, and its cabs play the factory IR.
+TEST_P (PresetUserIrRate, IsPlayedOrRefusedWithItsReason)
+{
+    StoreFixture fixture;
+    const auto irFolder = fixture.home.getFolder().getChildFile ("irs");
+    irFolder.createDirectory();
+    const auto file = writeIrFile (irFolder.getChildFile ("At " + juce::String ((int) GetParam().rate) + ".wav"), 1, 64, GetParam().rate);
+
+    auto xml = fixture.currentStateXml();
+    PluginStateFormat::writeUserIRState (*xml, PluginStateFormat::userIrTag, { file.getFullPathName() }, true, 1, false, 0);
+    fixture.writePreset ("User/Rate", *xml);
+
+    ASSERT_TRUE (fixture.store.loadPreset ("User/Rate"));
+    const auto shown = openNotices (fixture.editor);
+
+    if (GetParam().played)
+    {
+        EXPECT_EQ (fixture.processor.getCabUserIRIndex (1), 1);
+        EXPECT_EQ (fixture.processor.getUserIRPaths(), juce::StringArray (file.getFullPathName()));
+        EXPECT_TRUE (shown.empty());
+        return;
+    }
+
+    EXPECT_EQ (fixture.processor.getCabUserIRIndex (1), 0);
+    EXPECT_TRUE (fixture.processor.getUserIRPaths().isEmpty()) << "never listed as loaded";
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0]->getMessage(), huxDSP::presets::quoteName (file.getFileName()) + " was not loaded: recorded at a sample rate outside 8 to 384 kHz.\nCAB 1 plays " + CabSelector::getFactoryIrName (1) + " instead.");
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetStore,
+                          PresetUserIrRate,
+                          ::testing::Values (IrRate { 7999.0, false }, IrRate { 8000.0, true }, IrRate { 384000.0, true }, IrRate { 384001.0, false }),
+                          [] (const auto& info) { return std::to_string ((int) info.param.rate) + "Hz"; });
+
 // A file that holds no preset loads nothing, and says why in the words a notice uses.
 TEST (PresetStore, FilesThatAreNotPresetsLoadNothingAndSayWhy)
 {

@@ -11,9 +11,9 @@
 #include <ostream>
 #include <vector>
 
-/** Writes the channels (all of one length) as a 16-bit file of the kind its extension names
-    (".wav", else AIFF), replacing the file. */
-inline juce::File writeIrChannels (const juce::File& file, const std::vector<std::vector<float>>& channels, double sampleRate = 48000.0)
+/** Writes the channels (all of one length) as a file of the kind its extension names (".wav",
+    else AIFF), replacing the file; 32 bits in a WAV file are floating point. */
+inline juce::File writeIrChannels (const juce::File& file, const std::vector<std::vector<float>>& channels, double sampleRate = 48000.0, int bitsPerSample = 16)
 {
     const auto numChannels = (int) channels.size();
     const auto numSamples = channels.empty() ? 0 : (int) channels.front().size();
@@ -31,7 +31,7 @@ inline juce::File writeIrChannels (const juce::File& file, const std::vector<std
     else
         format = std::make_unique<juce::AiffAudioFormat>();
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
 
     if (writer != nullptr)
     {
@@ -153,6 +153,8 @@ inline std::vector<BadIrFile> badIrFiles()
           },
           UserIrRefusal::damaged },
         { "CutOffBeforeItsSamples", [] (const juce::File& folder) { return cutShort (writeIrFile (folder.getChildFile ("Header Only.wav"), 1, 64), 0); }, UserIrRefusal::damaged },
+        { "RateBelowWhatTheCabsPlay", [] (const juce::File& folder) { return writeIrFile (folder.getChildFile ("Slow.wav"), 1, 64, 7999.0); }, UserIrRefusal::rateNotPlayed },
+        { "RateAboveWhatTheCabsPlay", [] (const juce::File& folder) { return writeIrFile (folder.getChildFile ("Fast.wav"), 1, 64, 384001.0); }, UserIrRefusal::rateNotPlayed },
         { "LongerThanThreeSeconds", [] (const juce::File& folder) { return writeIrFile (folder.getChildFile ("Long.wav"), 1, 48000 * 3 + 480); }, UserIrRefusal::tooLong },
         { "TwentyMinuteWav",
           [] (const juce::File& folder) {

@@ -6,6 +6,7 @@
 #include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
@@ -13,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <tuple>
 
 namespace
 {
@@ -637,6 +641,9 @@ public:
         component->setActive (false);
     }
 
+    Steinberg::tresult setState (Steinberg::IBStream& stream) { return component->setState (&stream); }
+    Steinberg::tresult getState (Steinberg::IBStream& stream) { return component->getState (&stream); }
+
     Steinberg::tresult process (int numSamples, std::vector<HostBus> inputs, std::vector<HostBus> outputs, Vst::IParameterChanges* changes = nullptr)
     {
         const auto toBuses = [] (std::vector<HostBus>& hostBuses)
@@ -844,6 +851,165 @@ TEST_P (HostedBusShape, IsAnsweredAlikeInCallsOfAnyLength)
 }
 
 INSTANTIATE_TEST_SUITE_P (HostedVst3Calls, HostedBusShape, ::testing::ValuesIn (busShapes), [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+/** A host's state stream: the bytes written to it, then filler up to its length, made as they
+    are read so that a long stream costs no memory. Counts the bytes read. Tells its size
+    (ISizeableStream) when asked to, as most hosts' streams do. */
+class HostStateStream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
+{
+public:
+    explicit HostStateStream (bool tellsItsSizeIn)
+        : tellsItsSize (tellsItsSizeIn) {}
+
+    HostStateStream (bool tellsItsSizeIn, std::vector<char> bytesIn, Steinberg::int64 lengthIn = 0)
+        : bytes (std::move (bytesIn)), length (std::max (lengthIn, (Steinberg::int64) bytes.size())), tellsItsSize (tellsItsSizeIn) {}
+
+    Steinberg::int64 bytesRead = 0;
+
+    const std::vector<char>& written() const { return bytes; }
+
+    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+    {
+        const auto n = (Steinberg::int32) std::clamp<Steinberg::int64> (length - position, 0, std::max (numBytes, 0));
+        auto* out = static_cast<char*> (buffer);
+
+        for (Steinberg::int32 i = 0; i < n; ++i, ++position)
+            out[i] = position < (Steinberg::int64) bytes.size() ? bytes[(size_t) position] : 'x';
+
+        bytesRead += n;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+
+        return Steinberg::kResultTrue;
+    }
+
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    {
+        bytes.insert (bytes.end(), static_cast<char*> (buffer), static_cast<char*> (buffer) + numBytes);
+        length = position = (Steinberg::int64) bytes.size();
+
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+
+        return Steinberg::kResultTrue;
+    }
+
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+    {
+        position = std::clamp<Steinberg::int64> (mode == kIBSeekSet ? pos : mode == kIBSeekCur ? position + pos : length + pos, 0, length);
+
+        if (result != nullptr)
+            *result = position;
+
+        return Steinberg::kResultTrue;
+    }
+
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+
+        return Steinberg::kResultTrue;
+    }
+
+    Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override
+    {
+        size = length;
+        return Steinberg::kResultTrue;
+    }
+
+    Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64) override { return Steinberg::kResultFalse; }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
+    {
+        *object = nullptr;
+
+        if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::IBStream::iid) || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
+            *object = static_cast<Steinberg::IBStream*> (this);
+        else if (tellsItsSize && Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::ISizeableStream::iid))
+            *object = static_cast<Steinberg::ISizeableStream*> (this);
+
+        return *object != nullptr ? Steinberg::kResultOk : Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::vector<char> bytes;
+    Steinberg::int64 length = 0, position = 0;
+    bool tellsItsSize;
+};
+
+/** The most the wrapper may read of a state: the plug-in's 4 MiB, room for the wrapper's own
+    data, and one block of the stream past both. */
+constexpr Steinberg::int64 stateCap = 4 * 1024 * 1024 + 8192;
+
+struct HostState
+{
+    const char* name;
+    std::function<std::vector<char> (const std::vector<char>& valid)> bytes; // from a valid state
+    Steinberg::int64 length;                                                 // 0: as long as the bytes
+    Steinberg::tresult answer;
+};
+
+void PrintTo (const HostState& state, std::ostream* out)
+{
+    *out << state.name;
+}
+
+const HostState hostStates[] = {
+    { "Valid", [] (const auto& valid) { return valid; }, 0, Steinberg::kResultOk },
+    { "RandomBytes",
+      [] (const auto&) {
+          std::vector<char> bytes (10000);
+          juce::Random random (71);
+          for (auto& b : bytes)
+              b = (char) random.nextInt (256);
+          return bytes;
+      },
+      0,
+      Steinberg::kResultFalse },
+    { "TruncatedValid", [] (const auto& valid) { return std::vector<char> (valid.begin(), valid.begin() + (std::ptrdiff_t) valid.size() / 2); }, 0, Steinberg::kResultFalse },
+    { "ValidFollowedBy200MB", [] (const auto& valid) { return valid; }, 200 * 1024 * 1024, Steinberg::kResultFalse },
+    { "Empty", [] (const auto&) { return std::vector<char>(); }, 0, Steinberg::kResultFalse },
+};
+
+class HostedState : public ::testing::TestWithParam<std::tuple<HostState, bool>>
+{
+};
+} // namespace
+
+// A host hands the plug-in a state: it is told whether the plug-in took it, and a state larger
+// than the plug-in takes is refused without being read to its end. A refused state changes nothing.
+TEST_P (HostedState, IsAnsweredAsTakenOrRefused)
+{
+    const auto& [state, tellsItsSize] = GetParam();
+    DirectHost host;
+    ASSERT_TRUE (host.loaded());
+
+    HostStateStream saved (true);
+    ASSERT_EQ (host.getState (saved), Steinberg::kResultOk);
+    ASSERT_GT (saved.written().size(), 100u);
+
+    HostStateStream given (tellsItsSize, state.bytes (saved.written()), state.length);
+    EXPECT_EQ (host.setState (given), state.answer);
+    EXPECT_LE (given.bytesRead, stateCap);
+
+    HostStateStream after (true);
+    ASSERT_EQ (host.getState (after), Steinberg::kResultOk);
+    EXPECT_EQ (after.written(), saved.written());
+}
+
+INSTANTIATE_TEST_SUITE_P (HostedVst3,
+                          HostedState,
+                          ::testing::Combine (::testing::ValuesIn (hostStates), ::testing::Bool()),
+                          [] (const auto& info) {
+                              return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) ? "InAStreamThatTellsItsSize" : "InAStreamOfUnknownSize");
+                          });
 
 int main (int argc, char** argv)
 {

@@ -8,8 +8,6 @@ namespace
 {
 // User IRs outside the range the factory WAVs are held to would make the engine resample to an
 // absurd length (or divide by zero).
-constexpr double minUserIrSampleRate = 8000.0;
-constexpr double maxUserIrSampleRate = 384000.0;
 
 int crossfadeSamples (double sampleRate)
 {
@@ -287,7 +285,8 @@ bool CabSlot::loadUserIr (CabConvolver& engine, const AmpCore::UserIRBank::List&
 
     const auto& ir = irs[static_cast<size_t> (position - 1)];
 
-    if (! (ir.sampleRate >= minUserIrSampleRate && ir.sampleRate <= maxUserIrSampleRate))
+    // The loader refuses these files; a list built otherwise leaves the slot as it is.
+    if (! ir.isPlayableRate (ir.sampleRate))
         return false;
 
     engine.load (CabResponse::fromSamples (ir.samples, ir.sampleRate));

@@ -22,6 +22,12 @@ public:
     /** One user impulse response: always one channel of samples at its file's rate. */
     struct IR
     {
+        /** The rates a cab slot plays, in Hz; the loader refuses files at any other. */
+        static constexpr double minSampleRate = 8000.0;
+        static constexpr double maxSampleRate = 384000.0;
+
+        static bool isPlayableRate (double rate) noexcept { return rate >= minSampleRate && rate <= maxSampleRate; }
+
         juce::AudioBuffer<float> samples;
         double sampleRate = 44100.0;
         juce::String name; // file name without folder and extension

@@ -54,6 +54,8 @@ juce::String UserIrNotice::describe (UserIrRefusal refusal, const UserIrFileLimi
             return "not a WAV or AIFF file";
         case UserIrRefusal::damaged:
             return "damaged or cut short";
+        case UserIrRefusal::rateNotPlayed:
+            return "recorded at a sample rate outside " + number (UserIrFile::minSampleRate / 1000.0) + " to " + number (UserIrFile::maxSampleRate / 1000.0) + " kHz";
         case UserIrRefusal::tooLong:
             return "longer than " + number (limits.maxSeconds) + " seconds";
         case UserIrRefusal::silent:
