@@ -319,8 +319,11 @@ int PluginStateFormat::indexOfUserIRPath (const juce::StringArray& paths, const 
     if (! file.has_value())
         return 0;
 
+    // The bank lists a file once, under the first of its spellings (links, "..") that a list named.
+    const auto wanted = UserIrFileLoader::canonicalPath (file->getFullPathName());
+
     for (int i = 0; i < paths.size(); ++i)
-        if (absoluteFile (paths[i]) == file)
+        if (const auto listed = absoluteFile (paths[i]); listed.has_value() && UserIrFileLoader::canonicalPath (listed->getFullPathName()) == wanted)
             return i + 1;
 
     return 0;

@@ -115,7 +115,7 @@ struct PluginStateFormat
     /** Deletes every child element whose tag equals tag, ignoring case. */
     static void removeChildrenTagged (juce::XmlElement& root, const juce::String& tag);
 
-    /** 1-based position of path among paths (compared as files), 0 when absent or blank. */
+    /** 1-based position of path among paths (compared as the files they lead to), 0 when absent or blank. */
     static int indexOfUserIRPath (const juce::StringArray& paths, const juce::String& path);
 
     /** Sets the PARAM of id in state to the parameter's legal value nearest 1. */

@@ -362,6 +362,23 @@ TEST_F (PluginState, UserIrSelectionRoundTrips)
     EXPECT_EQ (element->getStringAttribute ("cab2UserPath"), first);
 }
 
+// The bank reads a file once however many spellings name it, and lists it under the first: a
+// cabinet that asked for it under another (a link to it) plays it all the same.
+TEST_F (PluginState, CabinetNamingItsIrThroughALinkPlaysTheListedFile)
+{
+    const auto file = writeIrFile (irFolder.getChildFile ("Room.wav"), 1, 64);
+    const auto link = irFolder.getChildFile ("Link to Room.wav");
+    ASSERT_TRUE (file.createSymbolicLink (link, true));
+
+    GaldrenAudioProcessor processor;
+    restoreState (processor, stateWithUserIrs (processor, { file.getFullPathName(), link.getFullPathName() }, true, 2, true, 1));
+
+    EXPECT_EQ (processor.getUserIRPaths(), juce::StringArray (file.getFullPathName()));
+    EXPECT_EQ (processor.getCabUserIRIndex (1), 1);
+    EXPECT_EQ (processor.getCabUserIRIndex (2), 1);
+    EXPECT_TRUE (processor.takeUserIrFallBacksToTell().empty());
+}
+
 TEST_F (PluginState, CabinetWhoseIrIsGoneFallsBackToTheFirstFactoryIr)
 {
     const auto kept = writeIrFile (irFolder.getChildFile ("kept.wav"), 1, 64).getFullPathName();
