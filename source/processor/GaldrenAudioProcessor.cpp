@@ -191,9 +191,12 @@ void GaldrenAudioProcessor::reset()
 
 void GaldrenAudioProcessor::restart() noexcept
 {
-    forEachChain ([] (AmpChain& chain) { chain.restartSound(); });
+    forEachChain ([] (AmpChain& chain) { chain.restartSettled(); });
     rack.reset();
     startSound();
+
+    // As after a long silence: the output gain stands at its target.
+    outputGainStage.reset();
 }
 
 void GaldrenAudioProcessor::releaseResources()
@@ -297,11 +300,13 @@ void GaldrenAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
     }
 
     const auto twoChains = runSignalPath (buffer, n, rackActive);
-
-    if (piece.tail != nullptr)
-        piece.tail->addTo (buffer, outs, n);
-
     outputLimiter.process (buffer, outs, n, snapshot.safeMode);
+
+    // The old sound went through the limiter as it stood before the start: this one never sees
+    // it, and plays on as it would without it once it has faded.
+    if (piece.tail != nullptr && piece.tail->addTo (buffer, outs, n) && snapshot.safeMode)
+        OutputLimiter::holdUnderClip (buffer, outs, n);
+
     updateUnmudActivity (n, twoChains);
     tunerMute.process (buffer, n, tuner.isRunning() && tunerMutesOutput);
 }
@@ -341,6 +346,7 @@ void GaldrenAudioProcessor::renderTail (juce::AudioBuffer<float>& tail) noexcept
     {
         juce::AudioBuffer<float> piece (tail.getArrayOfWritePointers(), tail.getNumChannels(), offset, juce::jmin (preparedBlockSize, tail.getNumSamples() - offset));
         runSignalPath (piece, piece.getNumSamples(), rack.isActive (snapshot));
+        outputLimiter.process (piece, getTotalNumOutputChannels(), piece.getNumSamples(), snapshot.safeMode);
     }
 }
 

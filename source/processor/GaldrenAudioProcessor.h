@@ -52,7 +52,7 @@ public:
     void releaseResources() override;
     /** Between prepareToPlay and releaseResources: audio can run. Any thread. */
     bool isPrepared() const noexcept { return prepared.load(); }
-    /** Forgets every tail and plays on as after prepare; from the next block on. Any thread. */
+    /** Forgets every tail and plays on as after a long silence; from the next block on. Any thread. */
     void reset() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -229,7 +229,8 @@ private:
     void processPiece (juce::AudioBuffer<float>& buffer, const HostProcessing::Piece& piece) noexcept override;
     void finishPiece (const juce::AudioBuffer<float>& buffer) noexcept override;
     void renderTail (juce::AudioBuffer<float>& tail) noexcept override;
-    /** Every stage cleared, then started as by prepare; no allocation. */
+    /** Every stage cleared and started again from the parameters as a long silence leaves it:
+        every ramp at its target, nothing fading in; no allocation. */
     void restart() noexcept override;
     /** Clears every stage's running state (no allocation): the signal path starts afresh. */
     void forgetTails() noexcept override;

@@ -124,7 +124,9 @@ void HostProcessing::takeTransport (const Call& call) noexcept
         return;
 
     // What the old sound still rings with fades out beside the new one, from this sample on.
-    if (! bypass.isResting())
+    // Offline nobody hears the old sound end: it ends at once, and an export is the same
+    // whatever played before it.
+    if (! bypass.isResting() && ! call.nonRealtime)
     {
         engine.renderTail (tail.samples());
         tail.start();

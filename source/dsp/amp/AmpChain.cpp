@@ -146,11 +146,29 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     restartStages();
 }
 
-void AmpChain::restartSound() noexcept
+void AmpChain::restartSettled() noexcept
 {
     restartStages();
-    cabSlot1.restartSound();
-    cabSlot2.restartSound();
+    cabSlot1.restartSettled();
+    cabSlot2.restartSettled();
+    setRampsSettling (true);
+}
+
+void AmpChain::setRampsSettling (bool shouldSettle) noexcept
+{
+    settling = shouldSettle;
+
+    for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
+        g->setSettling (shouldSettle);
+
+    for (auto* r : {&ampOn, &cabBypass, &cab1On, &cab2On, &cabBlend, &brightDrive7170, &s4Stage, &bass, &mid, &treble, &presence, &depth, &cab1DelayMs, &cab2DelayMs, &cab1Phase, &cab2Phase, &roomMix, &bright, &inputHighPassSwitch, &djent, &sagAmount, &powerAmp6L6})
+        r->setSettling (shouldSettle);
+
+    gate.setSettling (shouldSettle);
+    compressor.setSettling (shouldSettle);
+    overdrive.setSettling (shouldSettle);
+    boost.setSettling (shouldSettle);
+    sag.setSettling (shouldSettle);
 }
 
 void AmpChain::restartStages() noexcept
@@ -382,6 +400,8 @@ void AmpChain::setParameters (const ParameterSnapshot& p, double newSampleRate) 
     roomParameters.width = 1.0f;
     roomParameters.freezeMode = 0.0f;
     room.setParameters (roomParameters);
+    if (settling)
+        room.snapParameters();
 
     cab1Level.setGainDecibels (p.cab1Vol);
     cab2Level.setGainDecibels (p.cab2Vol);
@@ -451,6 +471,11 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
         processPiece (x + start, length, p);
         start += length;
     }
+
+    // After a restart the first settings and the first process set every target: from here on
+    // the ramps glide again.
+    if (settling)
+        setRampsSettling (false);
 }
 
 GALDREN_DISPATCHED void AmpChain::processPiece (float* x, int n, const ParameterSnapshot& p) noexcept

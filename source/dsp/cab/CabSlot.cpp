@@ -182,7 +182,7 @@ void CabSlot::restart (int factoryIndexToLoad)
     ready.store (true, std::memory_order_release);
 }
 
-void CabSlot::restartSound() noexcept
+void CabSlot::restartSettled() noexcept
 {
     if (! ready.load (std::memory_order_acquire))
         return;
@@ -190,8 +190,15 @@ void CabSlot::restartSound() noexcept
     if (crossfadeRunLength > 0)
         finishCrossfade();
 
+    // A response handed over and not yet heard takes over at once, as its crossfade would have
+    // ended in the silence.
+    startPendingCrossfade();
+
+    if (crossfadeRunLength > 0)
+        finishCrossfade();
+
     activeEngine().reset();
-    startFadeIn();
+    fadeIn.setCurrentAndTargetValue (1.0f);
 }
 
 void CabSlot::startFadeIn() noexcept

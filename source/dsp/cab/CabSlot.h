@@ -75,9 +75,9 @@ public:
         factoryIndexToLoad) into both engines and starts the fade-in. */
     void resetToIndex (int factoryIndexToLoad);
 
-    /** Plays on from silence as after resetToIndex, with the response it holds: a crossfade under
-        way ends, the playing engine forgets its input, the fade-in starts again. Audio thread. */
-    void restartSound() noexcept;
+    /** Plays on as after a long silence: a crossfade under way ends, a response handed over
+        takes over, the playing engine forgets its input, a fade-in ends. Audio thread. */
+    void restartSettled() noexcept;
 
     /** What update() does while another thread works on the engines: leaves the work to it
         (message thread), or waits and then does what is left (an offline render's audio thread,

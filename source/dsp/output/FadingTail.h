@@ -42,18 +42,20 @@ public:
 
     void stop() noexcept { position = buffer.getNumSamples(); }
 
-    /** Adds the next numSamples of the tail to the first numChannels channels of out. */
-    void addTo (juce::AudioBuffer<float>& out, int numChannels, int numSamples) noexcept
+    /** Adds the next numSamples of the tail to the first numChannels channels of out; false
+        when nothing of it was left to add. */
+    bool addTo (juce::AudioBuffer<float>& out, int numChannels, int numSamples) noexcept
     {
         const auto count = std::min (numSamples, buffer.getNumSamples() - position);
 
         if (count <= 0)
-            return;
+            return false;
 
         for (int c = 0; c < std::min ({ numChannels, out.getNumChannels(), buffer.getNumChannels() }); ++c)
             out.addFrom (c, 0, buffer, c, position, count);
 
         position += count;
+        return true;
     }
 
 private:
