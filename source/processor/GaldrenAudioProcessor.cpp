@@ -337,19 +337,6 @@ bool GaldrenAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer, int
     return twoChains;
 }
 
-void GaldrenAudioProcessor::renderTail (juce::AudioBuffer<float>& tail) noexcept
-{
-    ScopedFlushDenormals noDenormals;
-    tail.clear();
-
-    for (int offset = 0; offset < tail.getNumSamples(); offset += preparedBlockSize)
-    {
-        juce::AudioBuffer<float> piece (tail.getArrayOfWritePointers(), tail.getNumChannels(), offset, juce::jmin (preparedBlockSize, tail.getNumSamples() - offset));
-        runSignalPath (piece, piece.getNumSamples(), rack.isActive (snapshot));
-        outputLimiter.process (piece, getTotalNumOutputChannels(), piece.getNumSamples(), snapshot.safeMode);
-    }
-}
-
 void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples) noexcept
 {
     rightChainStopped = true;

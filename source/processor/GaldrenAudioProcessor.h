@@ -228,7 +228,6 @@ private:
     /** From the tuner feed and the input meter through the signal path, the limiter and the tuner's mute. */
     void processPiece (juce::AudioBuffer<float>& buffer, const HostProcessing::Piece& piece) noexcept override;
     void finishPiece (const juce::AudioBuffer<float>& buffer) noexcept override;
-    void renderTail (juce::AudioBuffer<float>& tail) noexcept override;
     /** Every stage cleared and started again from the parameters as a long silence leaves it:
         every ramp at its target, nothing fading in; no allocation. */
     void restart() noexcept override;

@@ -19,8 +19,8 @@
       leaves it.
     - A transport start restarts it too, at the call's first sample, so that a part played again
       sounds the same whatever played before, and a note on its first sample keeps its attack.
-      In real time what still rang of the old sound fades out beside the new one instead of
-      ending in a click; offline it ends at once.
+      In real time the old sound's last 20 ms play on backwards beside the new one, fading out,
+      so that it ends without a click at the cost of a copy; offline it ends at once.
     - The parameter changes since the last call are taken at its first piece as one refresh; offline,
       a new cab selection is loaded there as well, so that it is heard from the same sample in
       every run.
@@ -65,9 +65,6 @@ public:
         virtual void processPiece (juce::AudioBuffer<float>& piece, const Piece& info) noexcept = 0;
         /** The output meter and the sample count of a piece, after the bypass has mixed it. */
         virtual void finishPiece (const juce::AudioBuffer<float>& piece) noexcept = 0;
-        /** What the signal path gives on silence from where it stands, through the limiter, into
-            every sample of tail; the engine's state moves on. */
-        virtual void renderTail (juce::AudioBuffer<float>& tail) noexcept = 0;
         /** Plays on as after a long silence: every tail forgotten, every ramp at its target,
             nothing fading in. */
         virtual void restart() noexcept = 0;
