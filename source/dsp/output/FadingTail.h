@@ -64,8 +64,9 @@ public:
             const auto* from = history.getReadPointer (c);
             auto* to = faded.getWritePointer (c);
 
-            for (int k = 0; k < length; ++k)
-                to[k] = from[(written + length - 1 - k) % length];
+            // Newest first: from written - 1 down to the ring's start, then from its end down.
+            std::reverse_copy (from, from + written, to);
+            std::reverse_copy (from + written, from + length, to + written);
 
             faded.applyGainRamp (c, 0, length, 1.0f, 1.0f / (float) length);
         }
