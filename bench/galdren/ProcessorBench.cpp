@@ -609,6 +609,10 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
                 playingCpu.push_back (cpu);
         }
 
+        // What the process tick does on the message thread, between the calls.
+        if (settings.startEvery > 0)
+            processor.clearRestartLeftovers();
+
         for (int channel = 0; channel < outs; ++channel)
         {
             const auto* samples = buffer.getReadPointer (channel);

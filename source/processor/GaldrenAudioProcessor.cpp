@@ -133,7 +133,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     });
 
     rackSpec = { sampleRate, (juce::uint32) preparedBlockSize, 2 };
-    rack.prepare (rackSpec);
+    racks.forBoth ([this] (RackFxChain& rack) { rack.prepare (rackSpec); });
 
     outputGainStage.prepare (rackSpec);
     outputGainStage.setRampDurationSeconds (gainRampSeconds);
@@ -172,7 +172,7 @@ void GaldrenAudioProcessor::startSound()
     rightChainStopped = false;
 
     forEachChain ([this] (AmpChain& chain) { chain.setParameters (snapshot, preparedSampleRate); });
-    rack.updateSettings (snapshot, rackSpec);
+    rack().updateSettings (snapshot, rackSpec);
     updateOutputGainTargets();
 
     for (auto* unmud : { &unmudLeft, &unmudRight })
@@ -192,7 +192,7 @@ void GaldrenAudioProcessor::reset()
 void GaldrenAudioProcessor::restart() noexcept
 {
     forEachChain ([] (AmpChain& chain) { chain.restartSettled(); });
-    rack.reset();
+    racks.restart();
     startSound();
 
     // As after a long silence: the output gain stands at its target.
@@ -206,7 +206,7 @@ void GaldrenAudioProcessor::releaseResources()
     tuner.release();
 
     forEachChain ([] (AmpChain& chain) { chain.reset(); });
-    rack.reset();
+    racks.forBoth ([] (RackFxChain& rack) { rack.reset(); });
     outputLimiter.release();
     preparedSampleRate = 0.0;
     cabinetEq.release();
@@ -245,7 +245,7 @@ void GaldrenAudioProcessor::forgetTails() noexcept
     cabinetEq.release();
     for (auto* unmud : { &unmudLeft, &unmudRight })
         unmud->reset();
-    rack.reset();
+    racks.restart();
     outputLimiter.resetGains();
 }
 
@@ -288,15 +288,15 @@ void GaldrenAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
 
     inputMeter.update (buffer, n, getSampleRate(), inputGainDb);
 
-    const auto rackActive = rack.isActive (snapshot);
+    const auto rackActive = rack().isActive (snapshot);
 
     if (piece.hostBlockLength > 0 && rackActive && ! blockRefresh.full && ! blockRefresh.rack)
     {
         // Fields that read as before are those the rack was last given.
         if (updateRackSettings())
-            rack.updateSettings (snapshot, rackSpec);
+            rack().updateSettings (snapshot, rackSpec);
         else
-            rack.followSettings (snapshot, rackSpec);
+            rack().followSettings (snapshot, rackSpec);
     }
 
     const auto twoChains = runSignalPath (buffer, n, rackActive);
@@ -362,7 +362,7 @@ void GaldrenAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buffer,
             stereoBuffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
 
         juce::dsp::AudioBlock<float> stereoBlock (stereoBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-        rack.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
+        rack().process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
 
         auxBuffer.clear (0, 0, numSamples);
         auxBuffer.addFrom (0, 0, stereoBuffer, 0, 0, numSamples, 0.5f);
@@ -394,7 +394,7 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
             stereoBuffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
 
         juce::dsp::AudioBlock<float> stereoBlock (stereoBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-        rack.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
+        rack().process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
         applyOutputGain (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
 
         for (int channel = 0; channel < 2; ++channel)
@@ -439,7 +439,7 @@ void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, 
     if (rackActive)
     {
         juce::dsp::AudioBlock<float> allChannels (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) numSamples);
-        rack.process (juce::dsp::ProcessContextReplacing<float> (allChannels), rackSpec, snapshot);
+        rack().process (juce::dsp::ProcessContextReplacing<float> (allChannels), rackSpec, snapshot);
     }
 
     applyOutputGain (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
@@ -500,7 +500,7 @@ void GaldrenAudioProcessor::updateOutputGainTargets() noexcept
 
 void GaldrenAudioProcessor::updateRackAndUnmud() noexcept
 {
-    rack.updateSettings (snapshot, rackSpec);
+    rack().updateSettings (snapshot, rackSpec);
 
     if (auto* threshold = cached (Param::unmudThresh))
     {
@@ -706,6 +706,8 @@ void GaldrenAudioProcessor::requestAsyncUpdate()
 
 void GaldrenAudioProcessor::runMessageThreadWork()
 {
+    clearRestartLeftovers();
+
     if (! presetFoldersInitialised.exchange (true))
         initialisePresetFolders();
 
@@ -763,7 +765,7 @@ void GaldrenAudioProcessor::refresh (const HostProcessing::Refresh& refreshed) n
         snapshot.hostBpm = lastHostBpm;
 
         if (! refreshed.full && ! refreshed.rack)
-            rack.updateSettings (snapshot, rackSpec);
+            rack().updateSettings (snapshot, rackSpec);
     }
 
     if (refreshed.rack || refreshed.countdown)

@@ -16,6 +16,7 @@
 #include "dsp/output/OutputLimiter.h"
 #include "dsp/output/UnmudProcessor.h"
 #include "dsp/rack/RackFxChain.h"
+#include "dsp/shared/ClearedSpare.h"
 #include "dsp/shared/LastInputs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -78,11 +79,15 @@ public:
     void handleAsyncUpdate() override;
 
     /** The processor's part of each process tick: the first call installs the presets, every one
-        takes up the async update that other threads asked for. It never changes a parameter: a
+        clears what a restart left to clear and takes up the async update that other threads asked for. It never changes a parameter: a
         new instance starts with the parameters' defaults (which the default preset file holds),
         so whatever a host restores, on whichever thread and however late, stays. Public so that
         tests can step it. */
     void runMessageThreadWork();
+
+    /** Clears what a restart of the engine left to another thread (the spare rack); the process
+        tick calls it. Any thread but the audio thread, one at a time. */
+    void clearRestartLeftovers() noexcept { racks.clearSpare(); }
 
     /** Raises eqDirty; the editor calls it after a state change. */
     void markEqDirty() noexcept;
@@ -113,7 +118,7 @@ public:
     bool consumeRefreshCountdown() noexcept;
 
     const ParameterSnapshot& getSnapshot() const noexcept { return snapshot; }
-    const RackFxChain& getRack() const noexcept { return rack; }
+    const RackFxChain& getRack() const noexcept { return racks.active(); }
 
     /** Number of cached parameter pointers that the tree actually holds. */
     int countCachedParameters() const noexcept;
@@ -294,7 +299,10 @@ private:
     CabConvolver::SharedTransforms cabTransforms;
     AmpChain chainLeft, chainRight;
     bool rightChainStopped = false; // a one-chain layout ran since the right chain last did
-    RackFxChain rack;
+    // A restart swaps in the spare rack that the process tick cleared: its lines are too long to
+    // clear within one call.
+    ClearedSpare<RackFxChain> racks;
+    RackFxChain& rack() noexcept { return racks.active(); }
     ParameterSnapshot snapshot;
 
     OutputLimiter outputLimiter;
