@@ -115,6 +115,8 @@ Channels renderFromStart (const Session& session, int blockSize, bool offline)
     const auto stop = samples (playedSeconds);
 
     const auto nextBlock = [&] (int at) {
+        // The process tick clears what a restart left, between the calls.
+        processor.clearRestartLeftovers();
         transport.playing = ! session.transportStands || (at < stop ? session.playsBefore : at >= start);
 
         if (at == start && session.loadAtStart)
