@@ -148,7 +148,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     tunerMute.prepare (sampleRate, tunerMuteSeconds);
     host.prepare (sampleRate, preparedBlockSize, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
-    startSound();
+    startFromParameters();
 
     forEachChain ([this] (AmpChain& chain) {
         chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index);
@@ -157,7 +157,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     requestAsyncUpdate();
 }
 
-void GaldrenAudioProcessor::startSound()
+void GaldrenAudioProcessor::startFromParameters()
 {
     // From silence, as after construction: the gain set below rises over the ramp.
     outputGainStage.setGainLinear (0.0f);
@@ -189,11 +189,11 @@ void GaldrenAudioProcessor::reset()
     host.requestReset();
 }
 
-void GaldrenAudioProcessor::restart() noexcept
+void GaldrenAudioProcessor::restartAfterSilence() noexcept
 {
-    forEachChain ([] (AmpChain& chain) { chain.restartSettled(); });
-    racks.restart();
-    startSound();
+    forEachChain ([] (AmpChain& chain) { chain.restartAfterSilence(); });
+    racks.resetActive();
+    startFromParameters();
 
     // As after a long silence: the output gain stands at its target.
     outputGainStage.reset();
@@ -239,13 +239,13 @@ HostProcessing::Call GaldrenAudioProcessor::hostCall (bool bypassed) noexcept
 void GaldrenAudioProcessor::forgetTails() noexcept
 {
     forEachChain ([this] (AmpChain& chain) {
-        chain.clearTails();
+        chain.forgetTails();
         chain.setParameters (snapshot, preparedSampleRate);
     });
     cabinetEq.release();
     for (auto* unmud : { &unmudLeft, &unmudRight })
         unmud->reset();
-    racks.restart();
+    racks.resetActive();
     outputLimiter.resetGains();
 }
 

@@ -213,7 +213,7 @@ private:
     /** What prepare sets up from the parameters: the settings, every ramp and follower from the
         start, the refreshes after a load. With the sizes prepare gave the cab EQ and the limiter
         it allocates nothing, as the host's reset needs on the audio thread. */
-    void startSound();
+    void startFromParameters();
 
 
     /** Asks for handleAsyncUpdate: posted at once on the message thread; from any other thread
@@ -235,7 +235,7 @@ private:
     void finishPiece (const juce::AudioBuffer<float>& buffer) noexcept override;
     /** Every stage cleared and started again from the parameters as a long silence leaves it:
         every ramp at its target, nothing fading in; no allocation. */
-    void restart() noexcept override;
+    void restartAfterSilence() noexcept override;
     /** Clears every stage's running state (no allocation): the signal path starts afresh. */
     void forgetTails() noexcept override;
 

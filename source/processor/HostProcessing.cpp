@@ -56,7 +56,7 @@ void HostProcessing::process (juce::AudioBuffer<float>& buffer, const Call& call
 
     if (takeFlag (resetRequested))
     {
-        engine.restart();
+        engine.restartAfterSilence();
         tail.stop();
         tail.forget();
         engineFresh = true;
@@ -132,7 +132,7 @@ void HostProcessing::takeTransport (const Call& call) noexcept
     else
         tail.start();
 
-    engine.restart();
+    engine.restartAfterSilence();
     engineFresh = true;
 }
 

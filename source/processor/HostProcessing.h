@@ -67,7 +67,7 @@ public:
         virtual void finishPiece (const juce::AudioBuffer<float>& piece) noexcept = 0;
         /** Plays on as after a long silence: every tail forgotten, every ramp at its target,
             nothing fading in. */
-        virtual void restart() noexcept = 0;
+        virtual void restartAfterSilence() noexcept = 0;
         /** Forgets every tail (the bypass rests). */
         virtual void forgetTails() noexcept = 0;
 

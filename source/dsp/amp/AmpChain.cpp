@@ -143,14 +143,14 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     tanhPairs.assign (2 * maxBlock, 0.0f);
 
     ampEnvelope.prepare (spec);
-    restartStages();
+    resetStages();
 }
 
-void AmpChain::restartSettled() noexcept
+void AmpChain::restartAfterSilence() noexcept
 {
-    restartStages();
-    cabSlot1.restartSettled();
-    cabSlot2.restartSettled();
+    resetStages();
+    cabSlot1.restartAfterSilence();
+    cabSlot2.restartAfterSilence();
     setRampsSettling (true);
 }
 
@@ -171,7 +171,7 @@ void AmpChain::setRampsSettling (bool shouldSettle) noexcept
     sag.setSettling (shouldSettle);
 }
 
-void AmpChain::restartStages() noexcept
+void AmpChain::resetStages() noexcept
 {
     const auto rate = sampleRate;
 
@@ -232,12 +232,12 @@ void AmpChain::clearFilterStates() noexcept
 
 void AmpChain::reset() noexcept
 {
-    clearTails();
+    forgetTails();
     cabSlot1.reset();
     cabSlot2.reset();
 }
 
-void AmpChain::clearTails() noexcept
+void AmpChain::forgetTails() noexcept
 {
     clearFilterStates();
     compressor.reset();
@@ -248,8 +248,8 @@ void AmpChain::clearTails() noexcept
     ampEnvelope.reset();
     cab1Delay.reset();
     cab2Delay.reset();
-    cabSlot1.clearTails();
-    cabSlot2.clearTails();
+    cabSlot1.forgetTails();
+    cabSlot2.forgetTails();
     room.reset();
 
     for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})

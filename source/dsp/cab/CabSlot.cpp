@@ -69,7 +69,7 @@ void CabSlot::reset()
     resetRunState();
 }
 
-void CabSlot::clearTails() noexcept
+void CabSlot::forgetTails() noexcept
 {
     // A slot that is not ready has its engines reloaded by update() or a restart.
     if (! ready.load (std::memory_order_acquire))
@@ -182,7 +182,7 @@ void CabSlot::restart (int factoryIndexToLoad)
     ready.store (true, std::memory_order_release);
 }
 
-void CabSlot::restartSettled() noexcept
+void CabSlot::restartAfterSilence() noexcept
 {
     if (! ready.load (std::memory_order_acquire))
         return;

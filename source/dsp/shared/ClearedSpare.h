@@ -4,12 +4,12 @@
 #include <atomic>
 #include <thread>
 
-/** A stage with long buffers and a spare of it, so that the audio thread restarts the stage
-    without clearing them: a restart swaps in the spare, which another thread cleared, and leaves
-    the stage it played for that thread to clear. While no clear spare is ready (two restarts
+/** A stage with long buffers and a spare of it, so that the audio thread resets the stage
+    without clearing them: a reset swaps in the spare, which another thread cleared, and leaves
+    the stage it played for that thread to clear. While no clear spare is ready (two resets
     closer than the other thread comes round), the playing stage is reset in place.
 
-    Stage needs reset() (clears it, no allocation). active() and restart() on the audio thread;
+    Stage needs reset() (clears it, no allocation). active() and resetActive() on the audio thread;
     clearSpare() on one other thread; forBoth() while no audio runs. */
 template <typename Stage>
 class ClearedSpare
@@ -40,7 +40,7 @@ public:
     }
 
     /** The active stage as its reset() leaves it. */
-    void restart() noexcept
+    void resetActive() noexcept
     {
         if (spare.load (std::memory_order_acquire) != clear)
         {
@@ -53,7 +53,7 @@ public:
         spare.store (toClear, std::memory_order_release);
     }
 
-    /** Clears the spare a restart left, if there is one. */
+    /** Clears the spare a reset left, if there is one. */
     void clearSpare() noexcept
     {
         auto expected = toClear;

@@ -15,24 +15,24 @@ struct Stage
 };
 } // namespace
 
-TEST (ClearedSpare, ARestartSwapsInTheClearSpareAndLeavesThePlayedStageToClear)
+TEST (ClearedSpare, AResetSwapsInTheClearSpareAndLeavesThePlayedStageToClear)
 {
     ClearedSpare<Stage> stages;
     stages.active().sound = 7;
 
-    stages.restart();
+    stages.resetActive();
     EXPECT_EQ (stages.active().sound, 0);
     stages.active().sound = 5;
 
-    // The stage that played is not cleared yet: a second restart resets in place.
-    stages.restart();
+    // The stage that played is not cleared yet: a second reset clears in place.
+    stages.resetActive();
     EXPECT_EQ (stages.active().sound, 0);
     stages.active().sound = 3;
 
-    // Once cleared, the next restart swaps to it, and the played one is left with its sound.
+    // Once cleared, the next reset swaps to it, and the played one is left with its sound.
     stages.clearSpare();
     auto* before = &stages.active();
-    stages.restart();
+    stages.resetActive();
     EXPECT_NE (&stages.active(), before);
     EXPECT_EQ (stages.active().sound, 0);
     EXPECT_EQ (before->sound, 3);
@@ -41,11 +41,11 @@ TEST (ClearedSpare, ARestartSwapsInTheClearSpareAndLeavesThePlayedStageToClear)
     EXPECT_EQ (before->sound, 0);
 }
 
-TEST (ClearedSpare, RestartsGiveAClearStageWhileAnotherThreadClears)
+TEST (ClearedSpare, ResetsGiveAClearStageWhileAnotherThreadClears)
 {
     ClearedSpare<Stage> stages;
     stages.active().sound = 1;
-    stages.restart();
+    stages.resetActive();
 
     std::atomic<bool> done { false };
     std::thread clearer ([&] {
@@ -57,10 +57,10 @@ TEST (ClearedSpare, RestartsGiveAClearStageWhileAnotherThreadClears)
     {
         stages.forBoth ([] (Stage& stage) { stage.reset(); });
         stages.active().sound = 2;
-        stages.restart();
+        stages.resetActive();
         ASSERT_EQ (stages.active().sound, 0) << i;
         stages.active().sound = 3;
-        stages.restart();
+        stages.resetActive();
         ASSERT_EQ (stages.active().sound, 0) << i;
     }
 
