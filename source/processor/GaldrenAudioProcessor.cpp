@@ -193,6 +193,8 @@ void GaldrenAudioProcessor::restartAfterSilence() noexcept
 {
     forEachChain ([] (AmpChain& chain) { chain.restartAfterSilence(); });
     racks.resetActive();
+    rack().setSettling (true);
+    rackSettling = true;
     startFromParameters();
 
     // As after a long silence: the output gain stands at its target.
@@ -300,6 +302,14 @@ void GaldrenAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
     }
 
     const auto twoChains = runSignalPath (buffer, n, rackActive);
+
+    // The first settings and the first piece after a restart set the rack's targets: from here
+    // on its ramps glide again, whether it ran or not.
+    if (rackSettling)
+    {
+        rack().setSettling (false);
+        rackSettling = false;
+    }
     outputLimiter.process (buffer, outs, n, snapshot.safeMode);
 
     // The old sound went through the limiter as it stood before the start: this one never sees

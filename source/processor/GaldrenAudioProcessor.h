@@ -303,6 +303,7 @@ private:
     // clear within one call.
     ClearedSpare<RackFxChain> racks;
     RackFxChain& rack() noexcept { return racks.active(); }
+    bool rackSettling = false; // from a restart to the end of the next piece
     ParameterSnapshot snapshot;
 
     OutputLimiter outputLimiter;

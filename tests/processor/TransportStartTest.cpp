@@ -35,13 +35,8 @@ struct Setting
 
 const Setting defaults { "Default.hux", {} };
 const Setting washyReverb { "Washy Reverb.hux", {} };
-const std::vector<std::pair<const char*, float>> everyAmpStageOn { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cab2Index", 3.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f } };
-const Setting ampStagesOn { "Default.hux", everyAmpStageOn };
-const Setting allOn { "Default.hux", [] {
-                         auto changes = everyAmpStageOn;
-                         changes.insert (changes.end(), { { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f } });
-                         return changes;
-                     }() };
+const Setting allOn { "Default.hux",
+                      { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cab2Index", 3.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f } } };
 const Setting hotAndLimited { "Default.hux", { { "outputGain", 30.0f }, { "safeMode", 1.0f } } };
 
 juce::MemoryBlock stateOf (const Setting& setting)
@@ -186,14 +181,15 @@ protected:
 };
 } // namespace
 
-// A note on the start's first sample: its first 5 ms are as loud as on an instance that was
-// already playing when it came, and nothing fades in.
+// A note on the first sample of a start after silence (an export of a project that starts
+// with it): its first 5 ms are as loud as on an instance that was already playing when it came,
+// and nothing fades in.
 TEST_P (TransportStart, ANoteOnTheFirstSampleKeepsItsAttack)
 {
-    for (const auto* setting : { &defaults, &ampStagesOn })
+    for (const auto* setting : { &defaults, &allOn })
     {
-        SCOPED_TRACE (setting == &defaults ? "defaults" : "every amp stage on");
-        const auto started = renderFromStart ({ *setting, true }, GetParam().blockSize, GetParam().offline);
+        SCOPED_TRACE (setting == &defaults ? "defaults" : "all on");
+        const auto started = renderFromStart ({ *setting, false }, GetParam().blockSize, GetParam().offline);
 
         const auto playing = renderFromStart ({ *setting, false, {}, false }, GetParam().blockSize, GetParam().offline);
 
