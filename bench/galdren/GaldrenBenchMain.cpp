@@ -14,12 +14,16 @@ namespace
 constexpr const char* usage = R"(usage: galdren_bench [--scenario defaults|all-on|automation|ir-switch|peer-like] [--rate HZ] [--block N]
                      [--calls block|N|random[:SEED]] [--layout stereo|mono|mono-stereo]
                      [--input MONO.wav | --seconds S] [--set ID=VALUE[,ID=VALUE...]]... [--output RENDER.wav]
+                     [--starts N]
        galdren_bench --help
 
 --block is the size the processor is prepared for; --calls how many samples each call brings:
 that size (the default), N up to it, or a seeded random number from 1 to it per call.
 --set gives parameters plain values (as the editor shows them) on top of the scenario's.
 Without --input the built-in plucked-string riff is rendered (60 s unless --seconds says).
+--starts N gives the processor a host transport that stands for one call and starts again on
+the next, every N calls, and prints the thread CPU time of the calls holding a start (median
+and maximum) beside that of the other calls that play.
 A WAV whose rate differs from --rate is refused rather than resampled, so both sides of a
 comparison see the same samples.
 )";
@@ -118,6 +122,12 @@ int main (int argc, char** argv)
                 return wrongArgument ("--calls takes block, a number of samples, random or random:SEED, not " + value);
             settings.calls = *calls;
         }
+        else if (option == "--starts")
+        {
+            settings.startEvery = std::atoi (value.c_str());
+            if (settings.startEvery < 2)
+                return wrongArgument ("--starts takes a number of calls, 2 or more, not " + value);
+        }
         else if (option == "--seconds")
             seconds = std::atof (value.c_str());
         else if (option == "--input")
@@ -172,6 +182,9 @@ int main (int argc, char** argv)
     if (! outputPath.empty() && ! writeFloatWav (juce::File::getCurrentWorkingDirectory().getChildFile (outputPath), rendered, settings.sampleRate))
         return fail ("cannot write " + outputPath);
     std::cout << formatResultLine (settings, result) << "\n";
+
+    if (settings.startEvery > 0)
+        std::cout << formatStartsLine (settings, result) << "\n";
 
     if (result.tunerRan)
         std::cout << formatTunerLine (settings, result) << "\n";

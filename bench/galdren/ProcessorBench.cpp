@@ -23,6 +23,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -39,6 +40,28 @@ double processCpuSeconds()
     clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
+
+double threadCpuMicroseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1.0e6 * (double) t.tv_sec + 1.0e-3 * (double) t.tv_nsec;
+}
+
+/** A host's transport that the bench stops and starts between calls. */
+class BenchTransport : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    bool playing = true;
+};
 
 /** Run time (ns) of this process's thread with the given name, from /proc; -1 when none has it. */
 std::int64_t threadRunNanoseconds (const std::string& name)
@@ -346,6 +369,13 @@ double percentile (const std::vector<double>& sorted, double fraction)
     return sorted[std::min (sorted.size() - 1, (size_t) ((double) sorted.size() * fraction))];
 }
 
+/** The median and the largest of some times. */
+std::pair<double, double> medianAndMax (std::vector<double> times)
+{
+    std::sort (times.begin(), times.end());
+    return { percentile (times, 0.5), times.empty() ? 0.0 : times.back() };
+}
+
 std::string fixed (double value, int places)
 {
     return juce::String (value, places).toStdString();
@@ -469,6 +499,10 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     const auto rate = settings.sampleRate;
 
     GaldrenAudioProcessor processor;
+    BenchTransport transport;
+
+    if (settings.startEvery > 0)
+        processor.setPlayHead (&transport);
 
     if (! processor.setBusesLayout (busesFor (settings.layout)))
         throw std::runtime_error ("the processor refuses this bus layout");
@@ -536,8 +570,10 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
         renderedSamples += length;
     }
 
-    std::vector<double> callMicroseconds;
+    std::vector<double> callMicroseconds, startCpu, playingCpu;
     callMicroseconds.reserve (callLengths.size());
+    startCpu.reserve (callLengths.size());
+    playingCpu.reserve (callLengths.size());
 
     if (renderedOutput != nullptr)
         renderedOutput->setSize (outs, renderedSamples);
@@ -552,14 +588,30 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
         const auto length = callLengths[(size_t) call];
         fill (position, length);
 
+        // Every startEvery calls the transport stands for one call and starts on the next.
+        const auto phase = settings.startEvery > 0 ? call % settings.startEvery : -1;
+        const auto starts = phase == 0 && call > 0;
+        transport.playing = phase != settings.startEvery - 1;
+
         {
             ScopedAllocationCount allocations;
+            const auto cpuBefore = threadCpuMicroseconds();
             const auto start = std::chrono::steady_clock::now();
             processor.processBlock (buffer, midi);
             const auto end = std::chrono::steady_clock::now();
+            const auto cpu = threadCpuMicroseconds() - cpuBefore;
             result.allocations += allocations.count();
             callMicroseconds.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+
+            if (starts)
+                startCpu.push_back (cpu);
+            else if (transport.playing)
+                playingCpu.push_back (cpu);
         }
+
+        // What the process tick does on the message thread, between the calls.
+        if (settings.startEvery > 0)
+            processor.clearRestartLeftovers();
 
         for (int channel = 0; channel < outs; ++channel)
         {
@@ -583,6 +635,9 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     result.p99Us = percentile (callMicroseconds, 0.99);
     result.p999Us = percentile (callMicroseconds, 0.999);
     result.maxUs = callMicroseconds.empty() ? 0.0 : callMicroseconds.back();
+    result.starts = (int) startCpu.size();
+    std::tie (result.startMedianCpuUs, result.startMaxCpuUs) = medianAndMax (startCpu);
+    std::tie (result.playingMedianCpuUs, result.playingMaxCpuUs) = medianAndMax (playingCpu);
 
     result.tunerRan = processor.isTunerRunning() && tunerStart >= 0 && tunerEnd >= tunerStart;
 
@@ -599,6 +654,7 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     }
 
     processor.stopTuner();
+    processor.setPlayHead (nullptr);
     return result;
 }
 
@@ -614,6 +670,19 @@ std::string formatResultLine (const BenchSettings& settings, const BenchResult& 
            + " max_us=" + fixed (r.maxUs, 2)
            + " allocations=" + std::to_string (r.allocations)
            + " nonfinite=" + std::to_string (r.nonFinite);
+}
+
+std::string formatStartsLine (const BenchSettings& settings, const BenchResult& r)
+{
+    return std::string ("galdren-starts scenario=") + nameOf (settings.scenario)
+           + " rate=" + std::to_string ((int) settings.sampleRate)
+           + " block=" + std::to_string (settings.blockSize)
+           + " every=" + std::to_string (settings.startEvery)
+           + " starts=" + std::to_string (r.starts)
+           + " start_median_cpu_us=" + fixed (r.startMedianCpuUs, 1)
+           + " start_max_cpu_us=" + fixed (r.startMaxCpuUs, 1)
+           + " playing_median_cpu_us=" + fixed (r.playingMedianCpuUs, 1)
+           + " playing_max_cpu_us=" + fixed (r.playingMaxCpuUs, 1);
 }
 
 std::string formatTunerLine (const BenchSettings& settings, const BenchResult& r)

@@ -59,6 +59,9 @@ struct BenchSettings
     int blockSize = 128; // the size the processor is prepared for
     BenchLayout layout = BenchLayout::stereo;
     BenchCalls calls;
+    /** With N above 0 the bench has a host transport: it stands for one call and starts again on
+        the next, every N calls, and the calls that hold a start are measured apart. */
+    int startEvery = 0;
 
     /** Plain parameter values set after the scenario's own, before prepare: (id, value). */
     std::vector<std::pair<std::string, float>> parameterValues;
@@ -75,6 +78,11 @@ struct BenchResult
     std::size_t allocations = 0;
     std::int64_t nonFinite = 0;
 
+    // The thread CPU time of each call, with --starts: the calls that hold a transport start and
+    // the others that play (the calls where it stands left out).
+    int starts = 0;
+    double startMedianCpuUs = 0.0, startMaxCpuUs = 0.0, playingMedianCpuUs = 0.0, playingMaxCpuUs = 0.0;
+
     bool tunerRan = false;
     double tunerCpuPercent = 0.0; // the analysis thread's CPU time over the audio it analysed, x 100
     std::int64_t tunerPushedSamples = 0, tunerDroppedSamples = 0; // in the timed render
@@ -90,6 +98,9 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
 
 /** "galdren scenario=... block=... calls=... cpu_pct=... p50_us=... p99_us=... p999_us=... max_us=... allocations=... nonfinite=..." */
 std::string formatResultLine (const BenchSettings& settings, const BenchResult& result);
+
+/** "galdren-starts starts=... start_median_cpu_us=... start_max_cpu_us=... playing_median_cpu_us=... playing_max_cpu_us=..." */
+std::string formatStartsLine (const BenchSettings& settings, const BenchResult& result);
 
 /** The tuner thread's own cost, for runs in which the tuner ran. */
 std::string formatTunerLine (const BenchSettings& settings, const BenchResult& result);

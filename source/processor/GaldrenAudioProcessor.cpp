@@ -133,7 +133,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     });
 
     rackSpec = { sampleRate, (juce::uint32) preparedBlockSize, 2 };
-    rack.prepare (rackSpec);
+    racks.forBoth ([this] (RackFxChain& rack) { rack.prepare (rackSpec); });
 
     outputGainStage.prepare (rackSpec);
     outputGainStage.setRampDurationSeconds (gainRampSeconds);
@@ -148,7 +148,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     tunerMute.prepare (sampleRate, tunerMuteSeconds);
     host.prepare (sampleRate, preparedBlockSize, std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
-    startSound();
+    startFromParameters();
 
     forEachChain ([this] (AmpChain& chain) {
         chain.setFactoryIrIndices (snapshot.cab1Index, snapshot.cab2Index);
@@ -157,7 +157,7 @@ void GaldrenAudioProcessor::prepareToPlayInternal (double sampleRate, int maximu
     requestAsyncUpdate();
 }
 
-void GaldrenAudioProcessor::startSound()
+void GaldrenAudioProcessor::startFromParameters()
 {
     // From silence, as after construction: the gain set below rises over the ramp.
     outputGainStage.setGainLinear (0.0f);
@@ -172,7 +172,7 @@ void GaldrenAudioProcessor::startSound()
     rightChainStopped = false;
 
     forEachChain ([this] (AmpChain& chain) { chain.setParameters (snapshot, preparedSampleRate); });
-    rack.updateSettings (snapshot, rackSpec);
+    rack().updateSettings (snapshot, rackSpec);
     updateOutputGainTargets();
 
     for (auto* unmud : { &unmudLeft, &unmudRight })
@@ -189,11 +189,16 @@ void GaldrenAudioProcessor::reset()
     host.requestReset();
 }
 
-void GaldrenAudioProcessor::restart() noexcept
+void GaldrenAudioProcessor::restartAfterSilence() noexcept
 {
-    forEachChain ([] (AmpChain& chain) { chain.restartSound(); });
-    rack.reset();
-    startSound();
+    forEachChain ([] (AmpChain& chain) { chain.restartAfterSilence(); });
+    racks.resetActive();
+    rack().setSettling (true);
+    rackSettling = true;
+    startFromParameters();
+
+    // As after a long silence: the output gain stands at its target.
+    outputGainStage.reset();
 }
 
 void GaldrenAudioProcessor::releaseResources()
@@ -203,7 +208,7 @@ void GaldrenAudioProcessor::releaseResources()
     tuner.release();
 
     forEachChain ([] (AmpChain& chain) { chain.reset(); });
-    rack.reset();
+    racks.forBoth ([] (RackFxChain& rack) { rack.reset(); });
     outputLimiter.release();
     preparedSampleRate = 0.0;
     cabinetEq.release();
@@ -236,13 +241,13 @@ HostProcessing::Call GaldrenAudioProcessor::hostCall (bool bypassed) noexcept
 void GaldrenAudioProcessor::forgetTails() noexcept
 {
     forEachChain ([this] (AmpChain& chain) {
-        chain.clearTails();
+        chain.forgetTails();
         chain.setParameters (snapshot, preparedSampleRate);
     });
     cabinetEq.release();
     for (auto* unmud : { &unmudLeft, &unmudRight })
         unmud->reset();
-    rack.reset();
+    racks.resetActive();
     outputLimiter.resetGains();
 }
 
@@ -285,23 +290,33 @@ void GaldrenAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, cons
 
     inputMeter.update (buffer, n, getSampleRate(), inputGainDb);
 
-    const auto rackActive = rack.isActive (snapshot);
+    const auto rackActive = rack().isActive (snapshot);
 
     if (piece.hostBlockLength > 0 && rackActive && ! blockRefresh.full && ! blockRefresh.rack)
     {
         // Fields that read as before are those the rack was last given.
         if (updateRackSettings())
-            rack.updateSettings (snapshot, rackSpec);
+            rack().updateSettings (snapshot, rackSpec);
         else
-            rack.followSettings (snapshot, rackSpec);
+            rack().followSettings (snapshot, rackSpec);
     }
 
     const auto twoChains = runSignalPath (buffer, n, rackActive);
 
-    if (piece.tail != nullptr)
-        piece.tail->addTo (buffer, outs, n);
-
+    // The first settings and the first piece after a restart set the rack's targets: from here
+    // on its ramps glide again, whether it ran or not.
+    if (rackSettling)
+    {
+        rack().setSettling (false);
+        rackSettling = false;
+    }
     outputLimiter.process (buffer, outs, n, snapshot.safeMode);
+
+    // The old sound went through the limiter as it stood before the start: this one never sees
+    // it, and plays on as it would without it once it has faded.
+    if (piece.tail != nullptr && piece.tail->addTo (buffer, outs, n) && snapshot.safeMode)
+        OutputLimiter::holdUnderClip (buffer, outs, n);
+
     updateUnmudActivity (n, twoChains);
     tunerMute.process (buffer, n, tuner.isRunning() && tunerMutesOutput);
 }
@@ -332,18 +347,6 @@ bool GaldrenAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer, int
     return twoChains;
 }
 
-void GaldrenAudioProcessor::renderTail (juce::AudioBuffer<float>& tail) noexcept
-{
-    ScopedFlushDenormals noDenormals;
-    tail.clear();
-
-    for (int offset = 0; offset < tail.getNumSamples(); offset += preparedBlockSize)
-    {
-        juce::AudioBuffer<float> piece (tail.getArrayOfWritePointers(), tail.getNumChannels(), offset, juce::jmin (preparedBlockSize, tail.getNumSamples() - offset));
-        runSignalPath (piece, piece.getNumSamples(), rack.isActive (snapshot));
-    }
-}
-
 void GaldrenAudioProcessor::processChainBufferThroughEqAndUnmud (int numSamples) noexcept
 {
     rightChainStopped = true;
@@ -369,7 +372,7 @@ void GaldrenAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buffer,
             stereoBuffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
 
         juce::dsp::AudioBlock<float> stereoBlock (stereoBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-        rack.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
+        rack().process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
 
         auxBuffer.clear (0, 0, numSamples);
         auxBuffer.addFrom (0, 0, stereoBuffer, 0, 0, numSamples, 0.5f);
@@ -401,7 +404,7 @@ void GaldrenAudioProcessor::processOneChainStereo (juce::AudioBuffer<float>& buf
             stereoBuffer.copyFrom (channel, 0, chainBuffer, 0, 0, numSamples);
 
         juce::dsp::AudioBlock<float> stereoBlock (stereoBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-        rack.process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
+        rack().process (juce::dsp::ProcessContextReplacing<float> (stereoBlock), rackSpec, snapshot);
         applyOutputGain (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
 
         for (int channel = 0; channel < 2; ++channel)
@@ -446,7 +449,7 @@ void GaldrenAudioProcessor::processTwoChains (juce::AudioBuffer<float>& buffer, 
     if (rackActive)
     {
         juce::dsp::AudioBlock<float> allChannels (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(), (size_t) numSamples);
-        rack.process (juce::dsp::ProcessContextReplacing<float> (allChannels), rackSpec, snapshot);
+        rack().process (juce::dsp::ProcessContextReplacing<float> (allChannels), rackSpec, snapshot);
     }
 
     applyOutputGain (juce::dsp::ProcessContextReplacing<float> (stereoBlock));
@@ -507,7 +510,7 @@ void GaldrenAudioProcessor::updateOutputGainTargets() noexcept
 
 void GaldrenAudioProcessor::updateRackAndUnmud() noexcept
 {
-    rack.updateSettings (snapshot, rackSpec);
+    rack().updateSettings (snapshot, rackSpec);
 
     if (auto* threshold = cached (Param::unmudThresh))
     {
@@ -726,6 +729,8 @@ void GaldrenAudioProcessor::requestAsyncUpdate()
 
 void GaldrenAudioProcessor::runMessageThreadWork()
 {
+    clearRestartLeftovers();
+
     if (! presetFoldersInitialised.exchange (true))
         initialisePresetFolders();
 
@@ -783,7 +788,7 @@ void GaldrenAudioProcessor::refresh (const HostProcessing::Refresh& refreshed) n
         snapshot.hostBpm = lastHostBpm;
 
         if (! refreshed.full && ! refreshed.rack)
-            rack.updateSettings (snapshot, rackSpec);
+            rack().updateSettings (snapshot, rackSpec);
     }
 
     if (refreshed.rack || refreshed.countdown)

@@ -17,6 +17,7 @@
 #include "dsp/output/OutputLimiter.h"
 #include "dsp/output/UnmudProcessor.h"
 #include "dsp/rack/RackFxChain.h"
+#include "dsp/shared/ClearedSpare.h"
 #include "dsp/shared/LastInputs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,7 +55,7 @@ public:
     void releaseResources() override;
     /** Between prepareToPlay and releaseResources: audio can run. Any thread. */
     bool isPrepared() const noexcept { return prepared.load(); }
-    /** Forgets every tail and plays on as after prepare; from the next block on. Any thread. */
+    /** Forgets every tail and plays on as after a long silence; from the next block on. Any thread. */
     void reset() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -82,11 +83,15 @@ public:
     void handleAsyncUpdate() override;
 
     /** The processor's part of each process tick: the first call installs the presets, every one
-        takes up the async update that other threads asked for. It never changes a parameter: a
+        clears what a restart left to clear and takes up the async update that other threads asked for. It never changes a parameter: a
         new instance starts with the parameters' defaults (which the default preset file holds),
         so whatever a host restores, on whichever thread and however late, stays. Public so that
         tests can step it. */
     void runMessageThreadWork();
+
+    /** Clears what a restart of the engine left to another thread (the spare rack); the process
+        tick calls it. Any thread but the audio thread, one at a time. */
+    void clearRestartLeftovers() noexcept { racks.clearSpare(); }
 
     /** Raises eqDirty; the editor calls it after a state change. */
     void markEqDirty() noexcept;
@@ -117,7 +122,7 @@ public:
     bool consumeRefreshCountdown() noexcept;
 
     const ParameterSnapshot& getSnapshot() const noexcept { return snapshot; }
-    const RackFxChain& getRack() const noexcept { return rack; }
+    const RackFxChain& getRack() const noexcept { return racks.active(); }
 
     /** Number of cached parameter pointers that the tree actually holds. */
     int countCachedParameters() const noexcept;
@@ -212,7 +217,7 @@ private:
     /** What prepare sets up from the parameters: the settings, every ramp and follower from the
         start, the refreshes after a load. With the sizes prepare gave the cab EQ and the limiter
         it allocates nothing, as the host's reset needs on the audio thread. */
-    void startSound();
+    void startFromParameters();
 
 
     /** Asks for handleAsyncUpdate: posted at once on the message thread; from any other thread
@@ -233,9 +238,9 @@ private:
     /** From the tuner feed and the input meter through the signal path, the limiter and the tuner's mute. */
     void processPiece (juce::AudioBuffer<float>& buffer, const HostProcessing::Piece& piece) noexcept override;
     void finishPiece (const juce::AudioBuffer<float>& buffer) noexcept override;
-    void renderTail (juce::AudioBuffer<float>& tail) noexcept override;
-    /** Every stage cleared, then started as by prepare; no allocation. */
-    void restart() noexcept override;
+    /** Every stage cleared and started again from the parameters as a long silence leaves it:
+        every ramp at its target, nothing fading in; no allocation. */
+    void restartAfterSilence() noexcept override;
     /** Clears every stage's running state (no allocation): the signal path starts afresh. */
     void forgetTails() noexcept override;
 
@@ -299,7 +304,11 @@ private:
     CabConvolver::SharedTransforms cabTransforms;
     AmpChain chainLeft, chainRight;
     bool rightChainStopped = false; // a one-chain layout ran since the right chain last did
-    RackFxChain rack;
+    // A restart swaps in the spare rack that the process tick cleared: its lines are too long to
+    // clear within one call.
+    ClearedSpare<RackFxChain> racks;
+    RackFxChain& rack() noexcept { return racks.active(); }
+    bool rackSettling = false; // from a restart to the end of the next piece
     ParameterSnapshot snapshot;
 
     OutputLimiter outputLimiter;

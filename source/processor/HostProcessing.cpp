@@ -56,8 +56,9 @@ void HostProcessing::process (juce::AudioBuffer<float>& buffer, const Call& call
 
     if (takeFlag (resetRequested))
     {
-        engine.restart();
+        engine.restartAfterSilence();
         tail.stop();
+        tail.forget();
         engineFresh = true;
     }
 
@@ -123,14 +124,15 @@ void HostProcessing::takeTransport (const Call& call) noexcept
     if (! started || engineFresh)
         return;
 
-    // What the old sound still rings with fades out beside the new one, from this sample on.
-    if (! bypass.isResting())
-    {
-        engine.renderTail (tail.samples());
+    // In real time the old sound's end fades out beside the new one, from this sample on.
+    // Offline nobody hears the old sound end: it ends at once, and an export is the same
+    // whatever played before it.
+    if (call.nonRealtime)
+        tail.stop();
+    else
         tail.start();
-    }
 
-    engine.restart();
+    engine.restartAfterSilence();
     engineFresh = true;
 }
 
@@ -165,6 +167,7 @@ void HostProcessing::processPiece (juce::AudioBuffer<float>& piece, const Call& 
 
     bypass.keepDry (head, ins, outs, processed);
     engine.processPiece (head, { hostBlockLength, &tail });
+    tail.remember (head, outs, processed);
     bypass.apply (head, outs, processed);
     engine.finishPiece (head);
     engineFresh = engineFresh && processed == 0;
@@ -176,6 +179,7 @@ void HostProcessing::processPiece (juce::AudioBuffer<float>& piece, const Call& 
     {
         engine.forgetTails();
         tail.stop();
+        tail.forget();
         juce::AudioBuffer<float> rest (piece.getArrayOfWritePointers(), piece.getNumChannels(), processed, n - processed);
         BypassCrossfade::passDry (rest, ins, outs);
     }

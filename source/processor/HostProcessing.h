@@ -15,10 +15,12 @@
       a longer one.
     - The host's bypass fades between the processed output and the dry input; where a fade to the
       dry side ends the engine forgets its tails, and it rests until the bypass ends.
-    - A host's reset, asked on any thread, restarts the engine at the next call as prepare left it.
+    - A host's reset, asked on any thread, restarts the engine at the next call as a long silence
+      leaves it.
     - A transport start restarts it too, at the call's first sample, so that a part played again
-      sounds as on a new instance; what still rang of the old sound fades out beside the new one
-      instead of ending in a click.
+      sounds the same whatever played before, and a note on its first sample keeps its attack.
+      In real time the old sound's last 20 ms play on backwards beside the new one, fading out,
+      so that it ends without a click at the cost of a copy; offline it ends at once.
     - The parameter changes since the last call are taken at its first piece as one refresh; offline,
       a new cab selection is loaded there as well, so that it is heard from the same sample in
       every run.
@@ -49,7 +51,7 @@ public:
     struct Piece
     {
         int hostBlockLength = 0; // on a call's first piece; 0 on the others
-        FadingTail* tail = nullptr; // the old sound after a transport start, to add before the limiter
+        FadingTail* tail = nullptr; // the old sound after a transport start, to add after the limiter
     };
 
     /** The signal engine as the host side drives it. */
@@ -63,11 +65,9 @@ public:
         virtual void processPiece (juce::AudioBuffer<float>& piece, const Piece& info) noexcept = 0;
         /** The output meter and the sample count of a piece, after the bypass has mixed it. */
         virtual void finishPiece (const juce::AudioBuffer<float>& piece) noexcept = 0;
-        /** What the signal path gives on silence from where it stands, up to the limiter, into
-            every sample of tail; the engine's state moves on. */
-        virtual void renderTail (juce::AudioBuffer<float>& tail) noexcept = 0;
-        /** Plays on as prepare left it, every tail forgotten. */
-        virtual void restart() noexcept = 0;
+        /** Plays on as after a long silence: every tail forgotten, every ramp at its target,
+            nothing fading in. */
+        virtual void restartAfterSilence() noexcept = 0;
         /** Forgets every tail (the bypass rests). */
         virtual void forgetTails() noexcept = 0;
 

@@ -143,17 +143,35 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     tanhPairs.assign (2 * maxBlock, 0.0f);
 
     ampEnvelope.prepare (spec);
-    restartStages();
+    resetStages();
 }
 
-void AmpChain::restartSound() noexcept
+void AmpChain::restartAfterSilence() noexcept
 {
-    restartStages();
-    cabSlot1.restartSound();
-    cabSlot2.restartSound();
+    resetStages();
+    cabSlot1.restartAfterSilence();
+    cabSlot2.restartAfterSilence();
+    setRampsSettling (true);
 }
 
-void AmpChain::restartStages() noexcept
+void AmpChain::setRampsSettling (bool shouldSettle) noexcept
+{
+    settling = shouldSettle;
+
+    for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
+        g->setSettling (shouldSettle);
+
+    for (auto* r : {&ampOn, &cabBypass, &cab1On, &cab2On, &cabBlend, &brightDrive7170, &s4Stage, &bass, &mid, &treble, &presence, &depth, &cab1DelayMs, &cab2DelayMs, &cab1Phase, &cab2Phase, &roomMix, &bright, &inputHighPassSwitch, &djent, &sagAmount, &powerAmp6L6})
+        r->setSettling (shouldSettle);
+
+    gate.setSettling (shouldSettle);
+    compressor.setSettling (shouldSettle);
+    overdrive.setSettling (shouldSettle);
+    boost.setSettling (shouldSettle);
+    sag.setSettling (shouldSettle);
+}
+
+void AmpChain::resetStages() noexcept
 {
     const auto rate = sampleRate;
 
@@ -214,12 +232,12 @@ void AmpChain::clearFilterStates() noexcept
 
 void AmpChain::reset() noexcept
 {
-    clearTails();
+    forgetTails();
     cabSlot1.reset();
     cabSlot2.reset();
 }
 
-void AmpChain::clearTails() noexcept
+void AmpChain::forgetTails() noexcept
 {
     clearFilterStates();
     compressor.reset();
@@ -230,8 +248,8 @@ void AmpChain::clearTails() noexcept
     ampEnvelope.reset();
     cab1Delay.reset();
     cab2Delay.reset();
-    cabSlot1.clearTails();
-    cabSlot2.clearTails();
+    cabSlot1.forgetTails();
+    cabSlot2.forgetTails();
     room.reset();
 
     for (auto* g : {&inputGain, &gleanStage1Gain, &gleanStage2Gain, &gleanStage3Gain, &stage1Gain7170, &stage2Gain7170, &stage3Gain7170, &preBloomGain, &postBloomGain, &inverterGain, &powerStageGain, &powerTrim, &ampOutput, &cab1Level, &cab2Level})
@@ -382,6 +400,8 @@ void AmpChain::setParameters (const ParameterSnapshot& p, double newSampleRate) 
     roomParameters.width = 1.0f;
     roomParameters.freezeMode = 0.0f;
     room.setParameters (roomParameters);
+    if (settling)
+        room.snapParameters();
 
     cab1Level.setGainDecibels (p.cab1Vol);
     cab2Level.setGainDecibels (p.cab2Vol);
@@ -451,6 +471,11 @@ void AmpChain::process (const juce::dsp::ProcessContextReplacing<float>& context
         processPiece (x + start, length, p);
         start += length;
     }
+
+    // After a restart the first settings and the first process set every target: from here on
+    // the ramps glide again.
+    if (settling)
+        setRampsSettling (false);
 }
 
 GALDREN_DISPATCHED void AmpChain::processPiece (float* x, int n, const ParameterSnapshot& p) noexcept

@@ -26,11 +26,12 @@ public:
     void reset() noexcept;
     /** As reset(), but the cabs keep their responses and hand-overs and forget only what they
         heard: the chain starts afresh as after prepare. Audio thread, no allocation. */
-    void clearTails() noexcept;
+    void forgetTails() noexcept;
 
-    /** Plays on as after prepare and resetCabSlots, with the responses the cabs hold: every stage
-        and ramp as prepare leaves them, the cabs from silence. Audio thread, no allocation. */
-    void restartSound() noexcept;
+    /** Plays on as after a long silence, with the responses the cabs hold: every stage cleared,
+        the cabs at full level, and every ramp takes the target that the next settings and the
+        next process give it at once. Audio thread, no allocation. */
+    void restartAfterSilence() noexcept;
 
     /** Takes over the other chain's whole running state, the cabs' included, so that both give
         the same samples for the same input from here on: a chain that stopped while the other
@@ -105,7 +106,9 @@ private:
     void processRoom (float* x, int n, const ParameterSnapshot& p) noexcept;
 
     /** What prepare sets, but for the sizes and the cab slots: for the prepared rate. */
-    void restartStages() noexcept;
+    void resetStages() noexcept;
+    /** Every ramp of the chain and its pedals takes new targets at once, or glides again. */
+    void setRampsSettling (bool shouldSettle) noexcept;
     void updateVoicingFilters (const ParameterSnapshot& p) noexcept;
     void designFixedFilters() noexcept;
     void clearFilterStates() noexcept;

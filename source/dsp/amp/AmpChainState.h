@@ -106,6 +106,7 @@ struct AmpChainState
     CombAllpassReverb room;
     LinearRamp roomMix;
     bool roomMixInitialised = false;
+    bool settling = false; // the ramps take their targets at once (see AmpChain::restartAfterSilence)
 
     juce::dsp::ProcessSpec spec{0.0, 0, 0};
     double sampleRate = 0.0;

@@ -25,6 +25,13 @@ void BoostPedal::reset() noexcept
     invalidateCaches();
 }
 
+void BoostPedal::setSettling (bool shouldSettle) noexcept
+{
+    driveGain.setSettling (shouldSettle);
+    for (auto* r : {&on, &amount})
+        r->setSettling (shouldSettle);
+}
+
 void BoostPedal::designFixedFilters (double fs) noexcept
 {
     bandPass.setCoefficients (BiquadDesign::bandPass (fs, 1000.0f, 0.5f));

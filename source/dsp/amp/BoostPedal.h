@@ -14,6 +14,8 @@ class BoostPedal
 public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
+    /** While settling, the switch and gain ramps take each new target at once. */
+    void setSettling (bool shouldSettle) noexcept;
 
     void designFixedFilters (double sampleRate) noexcept;
     void updateFilters (const ParameterSnapshot& p, double sampleRate) noexcept;

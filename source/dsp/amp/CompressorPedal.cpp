@@ -43,6 +43,13 @@ void CompressorPedal::reset() noexcept
     on.setCurrentAndTargetValue (0.0f);
 }
 
+void CompressorPedal::setSettling (bool shouldSettle) noexcept
+{
+    for (auto* g : {&makeup, &output})
+        g->setSettling (shouldSettle);
+    on.setSettling (shouldSettle);
+}
+
 GALDREN_DISPATCHED void CompressorPedal::process (float* x, int n, const ParameterSnapshot& p, float* dry) noexcept
 {
     on.setTargetValue (p.dynaCompMode ? 1.0f : 0.0f);

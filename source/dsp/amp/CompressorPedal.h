@@ -16,6 +16,8 @@ class CompressorPedal
 public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
+    /** While settling, the switch and gain ramps take each new target at once. */
+    void setSettling (bool shouldSettle) noexcept;
 
     /** dry: scratch of at least n samples for the switch crossfade. */
     void process (float* x, int n, const ParameterSnapshot& p, float* dry) noexcept;

@@ -31,10 +31,24 @@ void NoiseGate::reset() noexcept
     mixInitialised = false;
 }
 
+void NoiseGate::setSettling (bool shouldSettle) noexcept
+{
+    settling = shouldSettle;
+    mix.setSettling (shouldSettle);
+}
+
 void NoiseGate::setThreshold (float thresholdDb) noexcept
 {
     threshold = thresholdDb;
     const auto target = isOn() ? 1.0f : 0.0f;
+
+    // After a long silence a gate that is on has closed.
+    if (settling)
+    {
+        open = ! isOn();
+        gain = gainTarget = open ? 1.0f : 0.0f;
+        holdCounter = 0;
+    }
 
     if (! mixInitialised)
     {

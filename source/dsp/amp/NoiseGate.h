@@ -19,6 +19,9 @@ public:
 
     /** Open, unity gain, empty envelope; the mix returns to 0 and snaps on the next setThreshold(). */
     void reset() noexcept;
+    /** While settling, the mix takes each new target at once, and a threshold set then leaves
+        the gate as a long silence does: closed when it is on. */
+    void setSettling (bool shouldSettle) noexcept;
 
     /** The first call after reset jumps the mix to the switch state, later calls glide. */
     void setThreshold (float thresholdDb) noexcept;
@@ -39,6 +42,7 @@ private:
     int holdLength = 0;
     LinearRamp mix;
     bool mixInitialised = false;
+    bool settling = false; // see setSettling: the next threshold also sets the gate as a long silence leaves it
 
     // Worked out again only when the release time (or the rate) or the threshold changes.
     LastInputs<1> releaseInputs, levelInputs;

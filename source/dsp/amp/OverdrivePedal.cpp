@@ -35,6 +35,13 @@ void OverdrivePedal::reset() noexcept
     invalidateCaches();
 }
 
+void OverdrivePedal::setSettling (bool shouldSettle) noexcept
+{
+    for (auto* g : {&driveGain, &fixedGain, &volumeGain})
+        g->setSettling (shouldSettle);
+    on.setSettling (shouldSettle);
+}
+
 void OverdrivePedal::designFixedFilters (double fs) noexcept
 {
     preHighPass.setCoefficients (BiquadDesign::highPass (fs, 300.0f, 0.707f));

@@ -14,6 +14,8 @@ class OverdrivePedal
 public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
+    /** While settling, the switch and gain ramps take each new target at once. */
+    void setSettling (bool shouldSettle) noexcept;
 
     /** The designs that do not depend on the knobs (prepare, sample-rate change). */
     void designFixedFilters (double sampleRate) noexcept;

@@ -30,6 +30,11 @@ void PowerSag::reset() noexcept
     makeup.setCurrentAndTargetValue (1.0f);
 }
 
+void PowerSag::setSettling (bool shouldSettle) noexcept
+{
+    makeup.setSettling (shouldSettle);
+}
+
 void PowerSag::startGleanSegment() noexcept
 {
     quiet = 20.0f * std::log10 (segment.previousPeak() + 1.0e-12f) < -50.0f;

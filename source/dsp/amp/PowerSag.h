@@ -15,6 +15,8 @@ class PowerSag
 public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
+    /** While settling, the switch and gain ramps take each new target at once. */
+    void setSettling (bool shouldSettle) noexcept;
 
     /** env: amp envelope per sample; sag: sag amount per sample. */
     void processGlean (float* x, int n, const float* env, const float* sag) noexcept;

@@ -21,6 +21,8 @@ public:
         decibels.invalidate();
     }
     void snapToTarget() noexcept { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
+    /** See LinearRamp::setSettling. */
+    void setSettling (bool shouldSettle) noexcept { ramp.setSettling (shouldSettle); }
 
     void setGainLinear (float gain) noexcept { ramp.setTargetValue (gain); }
     /** BlockOps::decibelsToGain (db); the same db again leaves the target it set. */

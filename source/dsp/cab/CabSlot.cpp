@@ -67,7 +67,7 @@ void CabSlot::reset()
     resetRunState();
 }
 
-void CabSlot::clearTails() noexcept
+void CabSlot::forgetTails() noexcept
 {
     // A slot that is not ready has its engines reloaded by update() or a restart.
     if (! ready.load (std::memory_order_acquire))
@@ -180,7 +180,7 @@ void CabSlot::restart (int factoryIndexToLoad)
     ready.store (true, std::memory_order_release);
 }
 
-void CabSlot::restartSound() noexcept
+void CabSlot::restartAfterSilence() noexcept
 {
     if (! ready.load (std::memory_order_acquire))
         return;
@@ -188,8 +188,15 @@ void CabSlot::restartSound() noexcept
     if (crossfadeRunLength > 0)
         finishCrossfade();
 
+    // A response handed over and not yet heard takes over at once, as its crossfade would have
+    // ended in the silence.
+    startPendingCrossfade();
+
+    if (crossfadeRunLength > 0)
+        finishCrossfade();
+
     activeEngine().reset();
-    startFadeIn();
+    fadeIn.setCurrentAndTargetValue (1.0f);
 }
 
 void CabSlot::startFadeIn() noexcept

@@ -63,7 +63,7 @@ public:
     /** Forgets what the engines heard; the responses, the hand-over and the fade-in stay.
         Audio thread, or a host thread while no block is processed; no allocation. Nothing
         while the slot is not ready. */
-    void clearTails() noexcept;
+    void forgetTails() noexcept;
 
     /** Takes over the other slot's running state (its engines', the crossfade's and the fade-in)
         for a chain that takes over another's: both then play alike. What the engines hold and
@@ -75,9 +75,9 @@ public:
         factoryIndexToLoad) into both engines and starts the fade-in. */
     void resetToIndex (int factoryIndexToLoad);
 
-    /** Plays on from silence as after resetToIndex, with the response it holds: a crossfade under
-        way ends, the playing engine forgets its input, the fade-in starts again. Audio thread. */
-    void restartSound() noexcept;
+    /** Plays on as after a long silence: a crossfade under way ends, a response handed over
+        takes over, the playing engine forgets its input, a fade-in ends. Audio thread. */
+    void restartAfterSilence() noexcept;
 
     /** What update() does while another thread works on the engines: leaves the work to it
         (message thread), or waits and then does what is left (an offline render's audio thread,

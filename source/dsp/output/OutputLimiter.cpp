@@ -58,6 +58,21 @@ GALDREN_DISPATCHED void OutputLimiter::process (juce::AudioBuffer<float>& buffer
     crossfadeFromDry (buffer, dryCopy, numChannels, numSamples, mix);
 }
 
+void OutputLimiter::holdUnderClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const auto k = clipLevel();
+    numChannels = juce::jmin (numChannels, buffer.getNumChannels());
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples());
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = std::isfinite (data[i]) ? juce::jlimit (-k, k, data[i]) : 0.0f;
+    }
+}
+
 void OutputLimiter::resetGains() noexcept
 {
     std::fill (gains.begin(), gains.end(), 1.0f);

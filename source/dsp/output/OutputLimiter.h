@@ -26,6 +26,10 @@ public:
     /** Limits channels 0 .. numChannels - 1 of the buffer in place. */
     void limit (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
+    /** The limiter's last hard clip alone, at clipLevel(), over channels 0 .. numChannels - 1:
+        for what is added to its output. Non-finite samples become silence. */
+    static void holdUnderClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
     /** Forgets the gain reduction: every channel back at unity. Audio thread. */
     void resetGains() noexcept;
 

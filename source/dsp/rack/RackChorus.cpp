@@ -113,6 +113,14 @@ void RackChorus::reset() noexcept
     imageDifference = imageSum = 0.0f;
 }
 
+void RackChorus::setSettling (bool shouldSettle) noexcept
+{
+    settling = shouldSettle;
+
+    for (auto* ramp : { &mix, &enable, &positionFade, &width })
+        ramp->setSettling (shouldSettle);
+}
+
 void RackChorus::setLevels (float newRate, float newDepth, float newMix) noexcept
 {
     // The engines glide to new rates and depths themselves, sample by sample.
@@ -195,6 +203,14 @@ void RackChorus::start() noexcept
 {
     fadingOut = false;
     beginWarmUp();
+
+    // Started as after a long silence: the lines hold silence, and the chorus has long been heard.
+    if (settling)
+    {
+        warmingUp = false;
+        warmUpLeft = 0;
+        enable.setCurrentAndTargetValue (1.0f);
+    }
 }
 
 bool RackChorus::restsSilent() const noexcept

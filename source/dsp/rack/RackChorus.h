@@ -31,6 +31,8 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    /** While settling, every ramp takes each new target at once, as after a long silence. */
+    void setSettling (bool shouldSettle) noexcept;
 
     void setLevels (float rate, float depth, float mix) noexcept;
     void setEnabled (bool on) noexcept;
@@ -84,6 +86,7 @@ private:
     int widthDelay = 1;
 
     LinearRamp mix, enable, positionFade, width;
+    bool settling = false; // see setSettling: a start then skips the warm-up
     bool levelsKnown = false; // the engines took levels since the last reset
     int switchWait = 0;
     bool switchWaiting = false;

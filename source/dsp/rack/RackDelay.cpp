@@ -138,6 +138,12 @@ void RackDelay::reset() noexcept
     clearState();
 }
 
+void RackDelay::setSettling (bool shouldSettle) noexcept
+{
+    for (auto* ramp : { &timeMs, &power, &mix, &feedback, &levelGain, &modDepth, &stereoSpread, &lfoRateHz, &echoFadeIn, &fastChangeDuck, &syncFadeDuck, &divisionFadeDuck, &zeroCrossGate, &changeActivity, &haasMix, &feedbackHold })
+        ramp->setSettling (shouldSettle);
+}
+
 void RackDelay::clearState() noexcept
 {
     for (auto& line : lines)

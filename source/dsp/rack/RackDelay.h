@@ -61,6 +61,8 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    /** While settling, every ramp takes each new target at once, as after a long silence. */
+    void setSettling (bool shouldSettle) noexcept;
 
     /** Values arrive clamped: time 20..2000 ms, mix 0..1, feedback 0..1.5, linear level gain,
         modulation depth 0..1. */

@@ -41,6 +41,14 @@ void RackFxChain::reset() noexcept
     resetTempo();
 }
 
+void RackFxChain::setSettling (bool shouldSettle) noexcept
+{
+    bypassMix.setSettling (shouldSettle);
+    delay.setSettling (shouldSettle);
+    reverb.setSettling (shouldSettle);
+    chorus.setSettling (shouldSettle);
+}
+
 void RackFxChain::forgetPowerStates() noexcept
 {
     // The effects were cleared: those that are on start again, as after construction.

@@ -28,6 +28,9 @@ class RackFxChain
 public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    /** While settling, the effects' ramps and the bypass mix take each new target at once, as
+        after a long silence. */
+    void setSettling (bool shouldSettle) noexcept;
 
     /** Pushes every setting; detects the power edges since the previous call. */
     void updateSettings (const ParameterSnapshot& snapshot, const juce::dsp::ProcessSpec& spec) noexcept;

@@ -196,6 +196,12 @@ void RackReverb::reset() noexcept
     setCoreAsPrepared();
 }
 
+void RackReverb::setSettling (bool shouldSettle) noexcept
+{
+    for (auto* ramp : { &shimmerAmount, &power, &mix, &highPassHz, &lowPassHz, &decayAmount, &wetGate, &shimmerGain })
+        ramp->setSettling (shouldSettle);
+}
+
 void RackReverb::clearRunningState() noexcept
 {
     core.clear();

@@ -27,6 +27,8 @@ class RackReverb
 public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
+    /** While settling, every ramp takes each new target at once, as after a long silence. */
+    void setSettling (bool shouldSettle) noexcept;
 
     /** Predelay, tone, decay and the developer values; once per block. */
     void updateSettings (const ParameterSnapshot& snapshot) noexcept;

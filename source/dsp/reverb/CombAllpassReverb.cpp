@@ -216,13 +216,18 @@ void CombAllpassReverb::reset() noexcept
 void CombAllpassReverb::restart() noexcept
 {
     setParameters (Parameters());
-    for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
-        value->setCurrentAndTargetValue (value->getTargetValue());
+    snapParameters();
 
     for (auto* lines : { &combs[0], &combs[1], &allpasses })
         std::fill (std::begin (lines->position), std::end (lines->position), 0);
 
     reset();
+}
+
+void CombAllpassReverb::snapParameters() noexcept
+{
+    for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        value->setCurrentAndTargetValue (value->getTargetValue());
 }
 
 void CombAllpassReverb::settle (bool inputQuiet, int numSamples) noexcept

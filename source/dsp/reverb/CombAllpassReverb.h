@@ -39,6 +39,8 @@ public:
     /** As a new reverb set to this rate: the default parameters, reached at once, and the lines
         cleared. Without reallocating. */
     void restart() noexcept;
+    /** The parameters last set take effect at once, without a glide. */
+    void snapParameters() noexcept;
 
     void processStereo (float* left, float* right, int numSamples) noexcept;
     void processMono (float* samples, int numSamples) noexcept;

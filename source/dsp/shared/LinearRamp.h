@@ -33,13 +33,16 @@ public:
         countdown = 0;
     }
 
+    /** While settling, every new target is taken at once, as by a ramp that reached it long ago. */
+    void setSettling (bool shouldSettle) noexcept { settling = shouldSettle; }
+
     void setTargetValue (float newValue) noexcept
     {
         // The same finite target again, the usual case, decided by the cheapest test first.
         if (newValue - target == 0.0f || nearlyEqual (newValue, target))
             return;
 
-        if (stepsToTarget <= 0)
+        if (stepsToTarget <= 0 || settling)
         {
             setCurrentAndTargetValue (newValue);
             return;
@@ -90,6 +93,7 @@ public:
 private:
     float current = 0.0f, target = 0.0f, step = 0.0f;
     int countdown = 0, stepsToTarget = 0;
+    bool settling = false;
 };
 
 /** Of the next n samples, those that a stage resting once this ramp has settled at or below

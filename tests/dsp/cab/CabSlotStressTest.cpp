@@ -166,7 +166,7 @@ struct EnginePath
 };
 
 const EnginePath enginePaths[] = {
-    { "ClearTails", [] (CabSlot& released, CabSlot&) { released.clearTails(); } },
+    { "ForgetTails", [] (CabSlot& released, CabSlot&) { released.forgetTails(); } },
     { "TakeOverInto", [] (CabSlot& released, CabSlot& partner) { released.takeOverFrom (partner); } },
     { "TakeOverFrom", [] (CabSlot& released, CabSlot& partner) { partner.takeOverFrom (released); } },
 };

@@ -43,3 +43,20 @@ TEST (LinearRamp, SkipLandsWhereSampleStepsLand)
     EXPECT_NEAR (a.getCurrentValue(), b.getCurrentValue(), 1.0e-6f);
     EXPECT_EQ (b.skip (1000), 0.0f);
 }
+
+TEST (LinearRamp, SettlingTakesNewTargetsAtOnceUntilItEnds)
+{
+    LinearRamp ramp;
+    ramp.reset (100);
+    ramp.setCurrentAndTargetValue (0.0f);
+
+    ramp.setSettling (true);
+    ramp.setTargetValue (0.8f);
+    EXPECT_FALSE (ramp.isSmoothing());
+    EXPECT_EQ (ramp.getNextValue(), 0.8f);
+
+    ramp.setSettling (false);
+    ramp.setTargetValue (0.2f);
+    EXPECT_TRUE (ramp.isSmoothing());
+    EXPECT_EQ (ramp.getRemainingSteps(), 100);
+}

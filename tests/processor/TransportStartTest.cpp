@@ -1,0 +1,247 @@
+// A host's transport start, in every cut of the host's blocks, in real time and offline: the
+// engine starts as a long silence leaves it, whatever played before, so that a note on the
+// start's first sample keeps its attack and an export does not depend on what played before it.
+
+#include "ProcessorRunner.h"
+#include "support/Signals.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+
+using namespace processorrunner;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int variableBlocks = 0; // random lengths from 1 to maximumVariableBlock
+constexpr int maximumVariableBlock = 512;
+constexpr double oldSoundFade = 0.02; // in real time what rang at a start fades out over it
+constexpr double playedSeconds = 1.0, stoppedSeconds = 0.5, afterStartSeconds = 1.0;
+
+int samples (double seconds)
+{
+    return (int) std::lround (seconds * sampleRate);
+}
+
+/** A setting: a factory preset with some plain values changed. */
+struct Setting
+{
+    const char* presetFile;
+    std::vector<std::pair<const char*, float>> changes;
+};
+
+const Setting defaults { "Default.hux", {} };
+const Setting washyReverb { "Washy Reverb.hux", {} };
+const Setting allOn { "Default.hux",
+                      { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cab2Index", 3.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f } } };
+const Setting hotAndLimited { "Default.hux", { { "outputGain", 30.0f }, { "safeMode", 1.0f } } };
+
+juce::MemoryBlock stateOf (const Setting& setting)
+{
+    const auto preset = findFactoryPreset (setting.presetFile);
+    GaldrenAudioProcessor processor;
+    processor.setStateInformation (preset.data, preset.size);
+
+    for (const auto& [id, value] : setting.changes)
+        setPlain (processor, id, value);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+/** A host's transport, which the session sets before each block. */
+class Transport : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    bool playing = false;
+};
+
+/** What the host does before the start: plays the riff with its transport running (or feeds
+    silence with it standing), then stands in silence; at the start, in the start's block, it may
+    load another state first. From the start on it plays the riff from its beginning. A host
+    whose transport never stands plays silence and then the riff, without a start. */
+struct Session
+{
+    Setting setting;
+    bool playsBefore = true;
+    std::optional<Setting> loadAtStart = {};
+    bool transportStands = true;
+};
+
+/** The output from the transport's start on. The host starts a block at the stop and at the start. */
+Channels renderFromStart (const Session& session, int blockSize, bool offline)
+{
+    const auto& riff = [] () -> const std::vector<float>& {
+        static const auto signal = testsignals::guitarRiff (sampleRate);
+        return signal;
+    }();
+
+    const auto start = samples (playedSeconds + stoppedSeconds);
+    std::vector<float> input ((size_t) (start + samples (afterStartSeconds)), 0.0f);
+    if (session.playsBefore)
+        std::copy (riff.end() - samples (playedSeconds), riff.end(), input.begin());
+    std::copy (riff.begin(), riff.begin() + samples (afterStartSeconds), input.begin() + start);
+
+    const auto state = stateOf (session.setting);
+    const auto loaded = session.loadAtStart ? stateOf (*session.loadAtStart) : juce::MemoryBlock();
+
+    GaldrenAudioProcessor processor;
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    processor.runMessageThreadWork();
+    Transport transport;
+    processor.setPlayHead (&transport);
+    const auto maximum = blockSize == variableBlocks ? maximumVariableBlock : blockSize;
+    prepare (processor, layouts[1], sampleRate, maximum);
+    processor.setNonRealtime (offline);
+
+    std::mt19937 random (7);
+    std::uniform_int_distribution<int> lengths (1, maximumVariableBlock);
+    const auto stop = samples (playedSeconds);
+
+    const auto nextBlock = [&] (int at) {
+        // The process tick clears what a restart left, between the calls.
+        processor.clearRestartLeftovers();
+        transport.playing = ! session.transportStands || (at < stop ? session.playsBefore : at >= start);
+
+        if (at == start && session.loadAtStart)
+        {
+            // The message thread takes up the load before the block comes.
+            processor.setStateInformation (loaded.getData(), (int) loaded.getSize());
+            processor.runMessageThreadWork();
+        }
+
+        auto n = blockSize == variableBlocks ? lengths (random) : blockSize;
+        for (const auto event : { stop, start })
+            if (event > at)
+                n = std::min (n, event - at);
+        return n;
+    };
+
+    auto output = renderInHostBlocks (processor, Channels { input }, maximum, nextBlock);
+    processor.setPlayHead (nullptr);
+
+    for (auto& channel : output)
+        channel.erase (channel.begin(), channel.begin() + start);
+
+    return output;
+}
+
+Channels from (const Channels& channels, int first)
+{
+    Channels tail;
+    for (const auto& channel : channels)
+        tail.emplace_back (channel.begin() + first, channel.end());
+    return tail;
+}
+
+std::string blockName (int blockSize)
+{
+    return blockSize == variableBlocks ? "Variable" : std::to_string (blockSize);
+}
+
+/** A host cut and a processing mode. */
+struct Cut
+{
+    int blockSize;
+    bool offline;
+};
+
+std::string nameOf (const Cut& cut)
+{
+    return "Blocks" + blockName (cut.blockSize) + (cut.offline ? "_Offline" : "_Realtime");
+}
+
+class TransportStart : public ::testing::TestWithParam<Cut>
+{
+protected:
+    /** The same session started after silence: where the output must arrive. */
+    static Channels startedAfterSilence (const Setting& setting, const Cut& cut)
+    {
+        return renderFromStart ({ setting, false }, cut.blockSize, cut.offline);
+    }
+
+    /** Offline from the start's first sample; in real time from the old sound's fade's end. */
+    static int sameFrom (const Cut& cut)
+    {
+        return cut.offline ? 0 : samples (oldSoundFade);
+    }
+
+    TemporaryHome home;
+};
+} // namespace
+
+// A note on the first sample of a start after silence (an export of a project that starts
+// with it): its first 5 ms are as loud as on an instance that was already playing when it came,
+// and nothing fades in.
+TEST_P (TransportStart, ANoteOnTheFirstSampleKeepsItsAttack)
+{
+    for (const auto* setting : { &defaults, &allOn })
+    {
+        SCOPED_TRACE (setting == &defaults ? "defaults" : "all on");
+        const auto started = renderFromStart ({ *setting, false }, GetParam().blockSize, GetParam().offline);
+
+        const auto playing = renderFromStart ({ *setting, false, {}, false }, GetParam().blockSize, GetParam().offline);
+
+        const auto firstMs = samples (0.005);
+        const auto startedDb = testsignals::rmsDb (started[0].data(), firstMs);
+        const auto playingDb = testsignals::rmsDb (playing[0].data(), firstMs);
+        EXPECT_GT (playingDb, -40.0f);
+        EXPECT_NEAR (startedDb, playingDb, 1.0f);
+    }
+}
+
+// What played before a start is not heard: offline from its first sample, in real time once the
+// old sound has faded.
+TEST_P (TransportStart, WhatPlayedBeforeIsNotHeard)
+{
+    const auto& cut = GetParam();
+
+    for (const auto* setting : { &defaults, &washyReverb, &allOn })
+    {
+        SCOPED_TRACE (setting->presetFile);
+        const auto afterPlaying = from (renderFromStart ({ *setting, true }, cut.blockSize, cut.offline), sameFrom (cut));
+        const auto afterSilence = from (startedAfterSilence (*setting, cut), sameFrom (cut));
+        EXPECT_TRUE (afterPlaying == afterSilence) << testsignals::differenceDb (afterSilence, afterPlaying) << " dB";
+    }
+}
+
+// A state loaded in the start's block is taken before the start: the output is that of the new
+// state started after silence.
+TEST_P (TransportStart, AStateLoadedWithTheStartIsTakenFirst)
+{
+    const auto& cut = GetParam();
+    const auto loadedWithStart = from (renderFromStart ({ allOn, true, washyReverb }, cut.blockSize, cut.offline), sameFrom (cut));
+    const auto afterSilence = from (startedAfterSilence (washyReverb, cut), sameFrom (cut));
+    EXPECT_TRUE (loadedWithStart == afterSilence) << testsignals::differenceDb (afterSilence, loadedWithStart) << " dB";
+}
+
+// The limiter holds its ceiling through the start, and what it did to the old sound is
+// forgotten once that has faded.
+TEST_P (TransportStart, TheLimiterForgetsTheOldSound)
+{
+    const auto& cut = GetParam();
+    const auto started = renderFromStart ({ hotAndLimited, true }, cut.blockSize, cut.offline);
+
+    for (const auto& channel : started)
+        EXPECT_LE (testsignals::peak (channel.data(), (int) channel.size()), OutputLimiter::clipLevel());
+
+    const auto afterSilence = from (startedAfterSilence (hotAndLimited, cut), sameFrom (cut));
+    EXPECT_TRUE (from (started, sameFrom (cut)) == afterSilence) << testsignals::differenceDb (afterSilence, from (started, sameFrom (cut))) << " dB";
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts,
+                          TransportStart,
+                          ::testing::Values (Cut { 1, false }, Cut { 7, false }, Cut { 64, false }, Cut { 1000, false }, Cut { 4096, false }, Cut { variableBlocks, false },
+                                             Cut { 1, true }, Cut { 7, true }, Cut { 64, true }, Cut { 1000, true }, Cut { 4096, true }, Cut { variableBlocks, true }),
+                          [] (const auto& info) { return nameOf (info.param); });
