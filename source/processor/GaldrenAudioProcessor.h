@@ -5,6 +5,7 @@
 #include "ParameterSnapshot.h"
 #include "PeakMeter.h"
 #include "files/PresetDocument.h"
+#include "MessageLockedEnd.h"
 #include "ProcessTick.h"
 #include "TunerControl.h"
 #include "UnloadedUserIrs.h"
@@ -37,7 +38,8 @@
     process). The editor reads the meters and the tuner result and calls the tuner, meter and
     user-IR operations on the message thread.
 */
-class GaldrenAudioProcessor : public juce::AudioProcessor,
+class GaldrenAudioProcessor : private MessageLockedEnd,
+                              public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
                               public juce::ChangeBroadcaster,
                               public juce::AsyncUpdater,
