@@ -5,8 +5,8 @@
 # plug-in it has unloaded), a cost to the program at rest or while it plays (a window's timer
 # running beside the program's own tick), a device that other programs could reconfigure (JACK
 # connections), a program ended by a document from outside (XML entities expanded without bound,
-# nesting that overflows the stack), or a callback still running on the message thread when
-# another thread ends its object (a host that ends a plug-in instance on a thread of its own).
+# nesting that overflows the stack), or a plug-in whose events stop when one of the views that
+# share a host's run loop closes.
 # A patch must apply exactly (no fuzz), so a JUCE whose files have changed stops the
 # configuration instead of building something unchecked.
 

@@ -36,7 +36,8 @@
     the message thread is posted only from the message thread; other threads raise a flag that
     the process's 16 ms tick serves (ProcessTick: one tick for every instance and editor of the
     process). The editor reads the meters and the tuner result and calls the tuner, meter and
-    user-IR operations on the message thread.
+    user-IR operations on the message thread. Ended on another thread than the message thread,
+    it goes under the MessageManagerLock (MessageLockedEnd): none of its callbacks runs meanwhile.
 */
 class GaldrenAudioProcessor : private MessageLockedEnd,
                               public juce::AudioProcessor,
