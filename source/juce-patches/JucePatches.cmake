@@ -7,8 +7,8 @@
 # connections), a program ended or held for minutes by a document from outside (XML entities
 # expanded without bound, nesting that overflows the stack, values and trees read in quadratic
 # time or unbounded memory), a host told that a refused state was taken (after reading all of it,
-# however large), or a callback still running on the message thread when
-# another thread ends its object (a host that ends a plug-in instance on a thread of its own).
+# however large), or a plug-in whose events stop when one of the views that share a host's run
+# loop closes.
 # A patch must apply exactly (no fuzz), so a JUCE whose files have changed stops the
 # configuration instead of building something unchecked.
 

@@ -89,8 +89,9 @@ GaldrenAudioProcessor::GaldrenAudioProcessor()
 
 GaldrenAudioProcessor::~GaldrenAudioProcessor()
 {
-    // On any thread: this instance's tick and async update, if under way on the message thread,
-    // return first, and neither begins again.
+    // On any thread: none of this instance's callbacks runs on the message thread from here to
+    // the end (MessageLockedEnd), and none begins again.
+    lockForTheEnd();
     tick.reset();
     cancelPendingUpdate();
 

@@ -6,6 +6,7 @@
 #include "ParameterSnapshot.h"
 #include "PeakMeter.h"
 #include "files/PresetDocument.h"
+#include "MessageLockedEnd.h"
 #include "ProcessTick.h"
 #include "TunerControl.h"
 #include "UnloadedUserIrs.h"
@@ -37,9 +38,11 @@
     the message thread is posted only from the message thread; other threads raise a flag that
     the process's 16 ms tick serves (ProcessTick: one tick for every instance and editor of the
     process). The editor reads the meters and the tuner result and calls the tuner, meter and
-    user-IR operations on the message thread.
+    user-IR operations on the message thread. Ended on another thread than the message thread,
+    it goes under the MessageManagerLock (MessageLockedEnd): none of its callbacks runs meanwhile.
 */
-class GaldrenAudioProcessor : public juce::AudioProcessor,
+class GaldrenAudioProcessor : private MessageLockedEnd,
+                              public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
                               public juce::ChangeBroadcaster,
                               public juce::AsyncUpdater,

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 struct MessageLoopTimer::Descriptor
 {
@@ -37,9 +36,8 @@ struct MessageLoopTimer::Descriptor
 };
 
 /** The periods from JUCE's timer thread. A juce::Timer must not be freed while its callback
-    runs, so the last owner lets go of it on the message thread. Stopped on another thread, it
-    stops itself at its next callback: its own stop would wait for a callback under way, which
-    may wait for the stopping thread (ProcessTick stops it under a lock that its functions take).
+    runs, so the last owner lets go of it on the message thread; its start and stop may come on
+    any thread and wait for nothing.
 */
 class MessageLoopTimer::Fallback : private juce::Timer
 {
@@ -48,21 +46,8 @@ public:
 
     ~Fallback() override { stopTimer(); }
 
-    void start (int periodMs)
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        wanted = true;
-        startTimer (periodMs);
-    }
-
-    void stop()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        wanted = false;
-
-        if (juce::MessageManager::existsAndIsLockedByCurrentThread())
-            stopTimer();
-    }
+    void start (int periodMs) { startTimer (periodMs); }
+    void stop() { stopTimer(); }
 
     /** Stops it and frees it on the message thread, where its callbacks run. */
     static void release (std::shared_ptr<Fallback> fallback)
@@ -77,23 +62,11 @@ public:
 private:
     void timerCallback() override
     {
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-
-            if (! wanted)
-            {
-                stopTimer();
-                return;
-            }
-        }
-
         if (const auto alive = descriptor.lock())
             alive->callback();
     }
 
     const std::weak_ptr<Descriptor> descriptor;
-    std::mutex lock; // orders the stop on the message thread with a start on another
-    bool wanted = false;
 };
 
 MessageLoopTimer::MessageLoopTimer (std::function<void()> callback)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 ProcessTick::Subscription::Subscription (std::function<void()> function)
-    : onTick (std::move (function))
+    : onTick (std::make_shared<const std::function<void()>> (std::move (function)))
 {
     tick->subscribe (*this);
 }
@@ -31,7 +31,7 @@ void ProcessTick::subscribe (Subscription& subscription)
 
     {
         const std::lock_guard<std::mutex> guard (subscribers->lock);
-        subscribers->subscriptions.push_back (&subscription);
+        subscribers->entries.push_back ({ &subscription, subscription.onTick });
     }
 
     if (! timer.isRunning())
@@ -40,9 +40,6 @@ void ProcessTick::subscribe (Subscription& subscription)
 
 void ProcessTick::unsubscribe (Subscription& subscription)
 {
-    // Out of the timer's lock while it waits for its call, so that other subscriptions start and
-    // end meanwhile; the timer stops outside the subscribers' lock (a juce::Timer's stop waits
-    // for its callback, which takes that lock).
     subscribers->remove (subscription);
     const std::lock_guard<std::mutex> timerGuard (timerLock);
 
@@ -60,24 +57,21 @@ void ProcessTick::tickNow()
 int ProcessTick::Subscribers::count() const
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return (int) std::count_if (subscriptions.begin(), subscriptions.end(), [] (auto* s) { return s != nullptr; });
+    return (int) std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.subscription != nullptr; });
 }
 
 void ProcessTick::Subscribers::remove (Subscription& subscription)
 {
-    std::unique_lock<std::mutex> guard (lock);
-    const auto found = std::find (subscriptions.begin(), subscriptions.end(), &subscription);
+    const std::lock_guard<std::mutex> guard (lock);
+    const auto found = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e) { return e.subscription == &subscription; });
 
-    if (found == subscriptions.end())
+    if (found == entries.end())
         return;
 
     if (inTick)
-        *found = nullptr;
+        *found = {};
     else
-        subscriptions.erase (found);
-
-    // Its own call may end it: that call goes on without waiting for itself.
-    callEnded.wait (guard, [&] { return calling != &subscription || tickThread == std::this_thread::get_id(); });
+        entries.erase (found);
 }
 
 void ProcessTick::Subscribers::tick()
@@ -86,25 +80,19 @@ void ProcessTick::Subscribers::tick()
     if (inTick)
         return;
     const juce::ScopedValueSetter<bool> ticking (inTick, true);
-    tickThread = std::this_thread::get_id();
 
     // Those that subscribe during the tick are appended: they start with the next.
-    const auto n = subscriptions.size();
+    const auto n = entries.size();
     for (size_t i = 0; i < n; ++i)
     {
-        auto* subscription = subscriptions[i];
-        if (subscription == nullptr)
+        const auto onTick = entries[i].onTick;
+        if (onTick == nullptr)
             continue;
 
-        calling = subscription;
         guard.unlock();
-        const juce::ScopeGuard called { [&] {
-            guard.lock();
-            calling = nullptr;
-            callEnded.notify_all();
-        } };
-        subscription->onTick();
+        const juce::ScopeGuard called { [&] { guard.lock(); } };
+        (*onTick)();
     }
 
-    subscriptions.erase (std::remove (subscriptions.begin(), subscriptions.end(), nullptr), subscriptions.end());
+    entries.erase (std::remove_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.subscription == nullptr; }), entries.end());
 }

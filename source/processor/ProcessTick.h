@@ -4,11 +4,9 @@
 
 #include <juce_events/juce_events.h>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 /** The process's one periodic tick on the message thread, every 16 ms while anything subscribes.
@@ -17,11 +15,10 @@
     editor), so the process wakes once per tick however many instances it holds. The tick comes
     from a MessageLoopTimer: each one wakes the message thread alone.
 
-    Subscriptions start and end on any thread; the tick runs on the message thread. One that ends
-    on another thread while its own function runs waits for that call to return (and for no
-    other: a host ending an instance never waits for other instances' work, nor for anything
-    they wait for). The last subscription may end on any thread at any moment: a tick under way
-    keeps what it uses.
+    Subscriptions start and end on any thread, and an end waits for nothing; the tick runs on the
+    message thread. A call under way on another thread when its subscription ends goes on: it
+    holds the function, and what the function captured, until it returns. The last subscription
+    may end on any thread at any moment: a tick under way keeps what it uses.
 */
 class ProcessTick
 {
@@ -30,7 +27,7 @@ public:
 
     /** Calls its function on every tick of the shared ProcessTick while it exists, from the tick
         after the one under way, if any. It may end during a tick, even from its own function;
-        no call of it runs once it has ended. */
+        no call of it begins once it has ended. */
     class Subscription
     {
     public:
@@ -39,7 +36,7 @@ public:
 
     private:
         friend class ProcessTick;
-        const std::function<void()> onTick;
+        const std::shared_ptr<const std::function<void()>> onTick; // shared with a call under way
         juce::SharedResourcePointer<ProcessTick> tick;
 
         JUCE_DECLARE_NON_COPYABLE (Subscription)
@@ -64,15 +61,18 @@ private:
     {
         void tick();
         int count() const;
-        /** Takes subscription out; returns once a call of it under way on another thread has. */
+        /** Takes subscription out at once; a call of it under way goes on with its own copy. */
         void remove (Subscription& subscription);
 
+        struct Entry
+        {
+            Subscription* subscription; // null where one ended during the tick
+            std::shared_ptr<const std::function<void()>> onTick;
+        };
+
         mutable std::mutex lock;
-        std::condition_variable callEnded;
-        std::vector<Subscription*> subscriptions; // null where one ended during the tick
+        std::vector<Entry> entries;
         bool inTick = false;
-        Subscription* calling = nullptr; // whose function runs
-        std::thread::id tickThread;
     };
 
     void subscribe (Subscription&);

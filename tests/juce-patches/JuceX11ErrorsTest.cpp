@@ -6,7 +6,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/MessagePump.h"
+
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -47,6 +51,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ (juce::XWindowSystem::getInstanceWithoutCreating(), nullptr) << "JUCE's windowing must start after the host's";
+        HostErrors::onHostDisplay = HostErrors::elsewhere = ChainingComponent::seen = 0;
+        ChainingComponent::found = nullptr;
         x11 = juce::X11Symbols::getInstance();
         ASSERT_TRUE (x11->loadAllSymbols());
 
@@ -74,17 +80,24 @@ protected:
     }
 
     /** The plug-in's editor, in the host's window. */
-    std::unique_ptr<juce::Component> openEditor() const
+    template <typename Editor = juce::Component>
+    std::unique_ptr<Editor> openEditor() const
     {
-        auto editor = std::make_unique<juce::Component>();
+        auto editor = std::make_unique<Editor>();
         editor->setSize (100, 100);
         editor->addToDesktop (0, (void*) parent);
         editor->setVisible (true);
         return editor;
     }
 
-    /** An error of the host's own, on its display. */
-    void causeHostError() { destroyHostWindow(); }
+    /** An error of the host's own, on its display: a window of its own destroyed twice. */
+    void causeHostError()
+    {
+        const auto window = x11->xCreateWindow (display, x11->xDefaultRootWindow (display), 0, 0, 10, 10, 0, CopyFromParent, InputOnly, nullptr, 0, nullptr);
+        x11->xDestroyWindow (display, window);
+        x11->xDestroyWindow (display, window);
+        x11->xSync (display, False);
+    }
 
     /** JUCE's windowing goes, as when the plug-in is unloaded. */
     void endPluginWindowing()
@@ -152,4 +165,69 @@ TEST_F (JuceX11Errors, AHandlerChainedAfterThePluginsReachesTheHost)
     EXPECT_EQ (HostErrors::onHostDisplay, 1);
     EXPECT_EQ (HostErrors::elsewhere, 0);
     x11->xSetErrorHandler (previous);
+}
+
+namespace
+{
+/** An editor whose resized() runs a function: JUCE calls it while it handles the window's
+    ConfigureNotify, inside the trap of that event. */
+struct EditorWithAHook : juce::Component
+{
+    void resized() override
+    {
+        if (onResized != nullptr)
+            std::exchange (onResized, nullptr)();
+    }
+
+    std::function<void()> onResized;
+};
+} // namespace
+
+// A component installs its chaining handler while the plug-in handles an event (a host callback
+// that the editor's event leads to, say), and so chains to the trap's handler. The handler stays
+// after the trap, and every error of the host's, during that trap, after it and during and after
+// the traps that follow, goes once through the chaining handler and once to the host's.
+TEST_F (JuceX11Errors, AHandlerChainedInsideATrapPassesEachHostErrorOnOnce)
+{
+    {
+        const auto editor = openEditor<EditorWithAHook>();
+        ASSERT_NE (editor->getPeer(), nullptr);
+        bool hooked = false;
+
+        editor->onResized = [&] {
+            ChainingComponent::found = x11->xSetErrorHandler (ChainingComponent::handler);
+            causeHostError();
+            hooked = true;
+        };
+        // The host resizes the editor's window until JUCE has seen a size of the host's (a size
+        // that JUCE itself sets meanwhile may come after the host's).
+        unsigned int width = 150;
+        ASSERT_TRUE (pumpMessagesUntil ([&] {
+            if (! hooked)
+            {
+                x11->xResizeWindow (display, (::Window) editor->getPeer()->getNativeHandle(), ++width, 150);
+                x11->xSync (display, False);
+            }
+            return hooked;
+        }));
+        EXPECT_NE (ChainingComponent::found, &HostErrors::handler) << "chained to the trap's handler";
+        EXPECT_EQ (ChainingComponent::seen, 1);
+        EXPECT_EQ (HostErrors::onHostDisplay, 1);
+
+        causeHostError();
+        EXPECT_EQ (ChainingComponent::seen, 2);
+        EXPECT_EQ (HostErrors::onHostDisplay, 2);
+
+        // More traps, which find the chaining handler; the plug-in's own errors stay with it.
+        destroyHostWindow();
+        editor->getPeer()->isMinimised();
+        causeHostError();
+        EXPECT_EQ (ChainingComponent::seen, 3);
+        EXPECT_EQ (HostErrors::onHostDisplay, 3);
+        EXPECT_EQ (HostErrors::elsewhere, 0);
+        editor->removeFromDesktop();
+    }
+
+    endPluginWindowing();
+    EXPECT_EQ (x11->xSetErrorHandler (previous), &ChainingComponent::handler);
 }

@@ -3,7 +3,6 @@
 #include "support/ChildProgram.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
-#include "support/ThreadStates.h"
 
 #include <gtest/gtest.h>
 
@@ -251,44 +250,44 @@ TEST_P (LastSubscriptionOnAnotherThread, EndsJustAfterTheLoopReadTheTimer)
     }
 }
 
-// The same while the loop is inside the subscription's own call, which returns only once the
-// host waits to end it: the end waits for the call, and no call follows.
+// The same while the loop is inside the subscription's own call, which goes on once the end has
+// returned: the end waits for nothing, the call still has what it captured, and no call follows.
 TEST_P (LastSubscriptionOnAnotherThread, EndsDuringItsOwnCall)
 {
     for (int round = 0; round < GetParam(); ++round)
     {
         std::atomic<int> calls { 0 };
-        std::atomic<pid_t> hostThread { 0 };
-        std::atomic<bool> ending { false }, hostWaited { false }, entered { false }, done { false };
+        std::atomic<bool> ended { false }, endedDuringTheCall { false }, entered { false }, done { false };
         juce::WaitableEvent inCall { true };
 
         std::thread host ([&] {
-            hostThread = gettid();
-            auto only = std::make_unique<ProcessTick::Subscription> ([&] {
+            auto captured = std::make_shared<int> (round);
+            auto only = std::make_unique<ProcessTick::Subscription> ([&, captured] {
                 if (calls++ > 0)
                     return;
                 inCall.signal();
-                // Nothing between the flag and the end sleeps but the wait for the tick.
-                hostWaited = pollUntil ([&] { return ending.load() && isSleeping (hostThread); });
+                endedDuringTheCall = pollUntil ([&] { return ended.load(); });
+                EXPECT_EQ (*captured, round);
             });
+            captured.reset();
 
             entered = inCall.wait (20000);
-            ending = true;
             only.reset();
+            ended = true;
             done = true;
         });
 
         EXPECT_TRUE (pumpMessagesUntil ([&] { return done.load(); }));
         host.join();
+        EXPECT_TRUE (pumpPostedMessages());
         ASSERT_TRUE (entered.load()) << "round " << round;
-        EXPECT_TRUE (hostWaited.load()) << "round " << round;
+        EXPECT_TRUE (endedDuringTheCall.load()) << "round " << round;
         EXPECT_EQ (calls.load(), 1) << "round " << round;
     }
 }
 
-// A host that ends one instance waits for that instance's call only: another's, under way and
-// waiting meanwhile (as one that calls into the host might, for a lock the host holds), does
-// not hold it up.
+// A host that ends one instance while another's call is under way and waiting (as one that calls
+// into the host might, for a lock the host holds) is not held up.
 TEST (ProcessTick, AnEndWaitsForNoOtherSubscriptionsCall)
 {
     Tick tick;

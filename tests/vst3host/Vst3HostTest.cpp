@@ -1,23 +1,34 @@
 // Loads the built VST3 bundle the way a host does and checks what the host sees: identity,
-// parameters, bus layouts and audio. The editor is never opened.
+// parameters, bus layouts and audio, and editors that share the host's run loop.
 
 #include "support/AllocationCounter.h"
 #include "support/ChildProgram.h"
+#include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/vstspeaker.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace
@@ -1010,6 +1021,311 @@ INSTANTIATE_TEST_SUITE_P (HostedVst3,
                           [] (const auto& info) {
                               return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) ? "InAStreamThatTellsItsSize" : "InAStreamOfUnknownSize");
                           });
+
+
+namespace
+{
+/** The host's run loop, which it passes to every view (as hosts commonly do): the descriptors
+    that the plug-in registers are watched by the host's message loop, on its UI thread. */
+class HostRunLoop final : public Steinberg::Linux::IRunLoop
+{
+public:
+    ~HostRunLoop()
+    {
+        for (const auto& watched : handlers)
+            juce::LinuxEventLoop::unregisterFdCallback (watched.first);
+    }
+
+    size_t countDescriptors() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return handlers.size();
+    }
+
+    Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        auto& forFd = handlers[fd];
+
+        if (forFd.empty())
+            juce::LinuxEventLoop::registerFdCallback (fd, [this] (int descriptor) {
+                std::vector<Steinberg::Linux::IEventHandler*> called;
+                {
+                    const std::lock_guard<std::mutex> copying (lock);
+                    if (const auto found = handlers.find (descriptor); found != handlers.end())
+                        called = found->second;
+                }
+                for (auto* h : called)
+                    h->onFDIsSet (descriptor);
+            });
+
+        forFd.push_back (handler);
+        return Steinberg::kResultTrue;
+    }
+
+    Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler* handler) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        for (auto watched = handlers.begin(); watched != handlers.end();)
+        {
+            auto& forFd = watched->second;
+            forFd.erase (std::remove (forFd.begin(), forFd.end(), handler), forFd.end());
+
+            if (forFd.empty())
+            {
+                juce::LinuxEventLoop::unregisterFdCallback (watched->first);
+                watched = handlers.erase (watched);
+            }
+            else
+            {
+                ++watched;
+            }
+        }
+
+        return Steinberg::kResultTrue;
+    }
+
+    Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler*, Steinberg::Linux::TimerInterval) override { return Steinberg::kNotImplemented; }
+    Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler*) override { return Steinberg::kNotImplemented; }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    mutable std::mutex lock; // the plug-in registers from whichever thread changes its descriptors
+    std::map<int, std::vector<Steinberg::Linux::IEventHandler*>> handlers;
+};
+
+/** The host's frame around a view: it hands out the host's one run loop. */
+class HostFrame final : public Steinberg::IPlugFrame
+{
+public:
+    explicit HostFrame (HostRunLoop& l) : loop (l) {}
+
+    Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView*, Steinberg::ViewRect*) override { return Steinberg::kResultTrue; }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::Linux::IRunLoop::iid))
+        {
+            *obj = &loop;
+            return Steinberg::kResultOk;
+        }
+
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    HostRunLoop& loop;
+};
+
+/** The bundle's module, entered as a VST3 host enters it, and its factory. */
+class RawModule
+{
+public:
+    RawModule()
+        : handle (dlopen (GALDREN_VST3_BUNDLE "/Contents/x86_64-linux/GALDREN.so", RTLD_NOW | RTLD_LOCAL))
+    {
+        if (handle == nullptr)
+            return;
+
+        if (auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")); entry == nullptr || ! entry (handle))
+            return;
+
+        if (auto* getFactory = reinterpret_cast<Steinberg::IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory")))
+            factory = getFactory();
+
+        for (Steinberg::int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo info {};
+            factory->getClassInfo (i, &info);
+            if (std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                std::memcpy (componentClass, info.cid, sizeof (Steinberg::TUID));
+            else if (std::strcmp (info.category, kVstComponentControllerClass) == 0)
+                std::memcpy (controllerClass, info.cid, sizeof (Steinberg::TUID));
+        }
+    }
+
+    ~RawModule()
+    {
+        if (factory != nullptr)
+            factory->release();
+
+        if (handle != nullptr)
+        {
+            if (auto* exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+                exit();
+
+            dlclose (handle);
+        }
+    }
+
+    void* const handle;
+    Steinberg::IPluginFactory* factory = nullptr;
+    Steinberg::TUID componentClass {}, controllerClass {};
+};
+
+/** One instance as a raw host holds it: its component and controller, connected. */
+class RawInstance
+{
+public:
+    explicit RawInstance (RawModule& module)
+    {
+        module.factory->createInstance (module.componentClass, Vst::IComponent::iid, (void**) &component);
+        module.factory->createInstance (module.controllerClass, Vst::IEditController::iid, (void**) &controller);
+
+        if (component == nullptr || controller == nullptr)
+            return;
+
+        component->initialize (nullptr);
+        controller->initialize (nullptr);
+        component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint);
+        controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint);
+
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+        }
+    }
+
+    ~RawInstance() { end(); }
+
+    bool made() const { return componentPoint != nullptr && controllerPoint != nullptr; }
+
+    /** Its editor in the host's window, in the host's frame. */
+    Steinberg::IPlugView* openView (HostFrame& frame, juce::Component& window)
+    {
+        auto* view = controller->createView (Vst::ViewType::kEditor);
+
+        if (view != nullptr)
+        {
+            view->setFrame (&frame);
+            view->attached ((void*) window.getPeer()->getNativeHandle(), Steinberg::kPlatformTypeX11EmbedWindowID);
+        }
+
+        return view;
+    }
+
+    static void closeView (Steinberg::IPlugView* view)
+    {
+        view->removed();
+        view->setFrame (nullptr);
+        view->release();
+    }
+
+    /** Disconnected, terminated and released, as a host ends an instance. */
+    void end()
+    {
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+
+        for (auto* point : { std::exchange (componentPoint, nullptr), std::exchange (controllerPoint, nullptr) })
+            if (point != nullptr)
+                point->release();
+
+        if (auto* c = std::exchange (controller, nullptr))
+        {
+            c->terminate();
+            c->release();
+        }
+
+        if (auto* c = std::exchange (component, nullptr))
+        {
+            c->terminate();
+            c->release();
+        }
+    }
+
+private:
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+};
+
+struct EndingThread
+{
+    const char* name;
+    bool worker; // else the host's UI thread
+};
+
+class HostedVst3Editors : public ::testing::TestWithParam<EndingThread>
+{
+};
+} // namespace
+
+// Two instances' editors on the host's one run loop; the host closes A's, B's stays open. The
+// plug-in's descriptors stay on the loop (B's editor and every instance's tick go on), and A then
+// ends on the thread that the host chooses and that holds nothing the UI thread waits for: its
+// UI thread, or a worker while the UI thread runs the loop (the end waits for the plug-in's
+// message thread, which the UI thread is while an editor is attached).
+TEST_P (HostedVst3Editors, OneClosedWhileAnotherStaysOpenKeepsThePluginsEventsOnTheSharedLoop)
+{
+    RawModule module;
+    ASSERT_NE (module.factory, nullptr);
+    HostRunLoop loop;
+    HostFrame frameA (loop), frameB (loop);
+    juce::Component windowA, windowB;
+    for (auto* window : { &windowA, &windowB })
+    {
+        window->setSize (400, 300);
+        window->addToDesktop (0);
+        window->setVisible (true);
+    }
+
+    auto a = std::make_unique<RawInstance> (module);
+    RawInstance b (module);
+    ASSERT_TRUE (a->made() && b.made());
+    auto* viewA = a->openView (frameA, windowA);
+    auto* viewB = b.openView (frameB, windowB);
+    ASSERT_TRUE (viewA != nullptr && viewB != nullptr);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return loop.countDescriptors() > 0; }));
+
+    RawInstance::closeView (viewA);
+    EXPECT_TRUE (pumpPostedMessages());
+    EXPECT_GT (loop.countDescriptors(), 0u) << "the plug-in's events left the loop with A's editor";
+
+    if (GetParam().worker)
+    {
+        std::atomic<bool> ended { false };
+        std::thread worker ([&] {
+            a.reset();
+            ended = true;
+        });
+
+        // A worker that never returns cannot be joined: the test ends the program.
+        if (! pumpMessagesUntil ([&] { return ended.load(); }, 120000))
+        {
+            std::fprintf (stderr, "the instance ended on a worker never returned\n");
+            std::_Exit (1);
+        }
+
+        worker.join();
+    }
+    else
+    {
+        a.reset();
+    }
+
+    EXPECT_GT (loop.countDescriptors(), 0u);
+    RawInstance::closeView (viewB);
+    b.end();
+    EXPECT_TRUE (pumpPostedMessages());
+}
+
+INSTANTIATE_TEST_SUITE_P (HostedVst3, HostedVst3Editors,
+                          ::testing::Values (EndingThread { "EndedOnTheUiThread", false }, EndingThread { "EndedOnAWorker", true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 int main (int argc, char** argv)
 {
