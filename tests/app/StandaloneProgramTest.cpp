@@ -607,3 +607,112 @@ TEST_F (StandaloneProgram, WithoutADisplayComesBackWhenTheJackServerReturns)
     EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "system");
 }
 } // namespace
+
+namespace
+{
+/** How many pixels of the window's area are clearly red: the NO AUDIO DEVICE badge, also under
+    the settings panel's dimming. */
+int redPixelsIn (const juce::String& windowId, juce::Rectangle<int> area)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return -1;
+
+    int count = -1;
+    if (auto* image = XGetImage (display, (::Window) windowId.getLargeIntValue(), area.getX(), area.getY(), (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        count = 0;
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (image, x, y);
+                const auto red = (int) ((pixel >> 16) & 0xff), green = (int) ((pixel >> 8) & 0xff), blue = (int) (pixel & 0xff);
+                if (red - juce::jmax (green, blue) > 30)
+                    ++count;
+            }
+        }
+        XDestroyImage (image);
+    }
+
+    XCloseDisplay (display);
+    return count;
+}
+
+/** The banner's badge lies left in its message line. */
+const juce::Rectangle<int> badgeArea { 140, 14, 60, 20 };
+
+struct ServerEnds
+{
+    const char* name;
+    bool settingsOpen;
+};
+
+class StandaloneProgramServerEnds : public StandaloneProgram,
+                                    public ::testing::WithParamInterface<ServerEnds>
+{
+};
+
+// The JACK server ends again and again while the program plays LIVE, with a client feeding its
+// input: the program lives on, shows NO AUDIO DEVICE, plays again when the server is back, and a
+// quitting signal right after the server's end quits it.
+TEST_P (StandaloneProgramServerEnds, TheProgramWaitsForItAndQuitsWhenAsked)
+{
+    const auto folder = home.getFolder().getChildFile ("Takes");
+    ASSERT_NO_FATAL_FAILURE (prepareTakes (folder, false));
+
+    auto program = start();
+    ASSERT_NO_FATAL_FAILURE (waitForTheWindowAndPlayIntoIt (*program));
+    const auto window = [&] { return findWindow (*program, "GALDREN"); };
+    const auto log = [this] { return logFile().loadFileAsString(); };
+    // The device's own connections, without the metronome's.
+    const auto deviceConnections = [] {
+        auto connections = JackServer::connectionsOf ("GALDREN");
+        connections.removeString ("GALDREN:in_1 > metro:600_bpm");
+        return connections.joinIntoString (", ");
+    };
+    const auto connections = deviceConnections();
+    ASSERT_EQ (connections, "GALDREN:in_1 > system:capture_1, GALDREN:out_1 > system:playback_1, GALDREN:out_2 > system:playback_2") << log();
+
+    if (GetParam().settingsOpen)
+    {
+        ASSERT_TRUE (clickAt (window(), 992 - 72, buttonY));
+    }
+
+    constexpr int rounds = 10;
+    for (int round = 1; round <= rounds; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const auto notices = log().length();
+        metronome.reset();
+        jack.stop();
+
+        ASSERT_TRUE (pollUntil ([&] { return log().substring (notices).contains ("system (JACK) is not running"); }, 60000)) << log();
+        ASSERT_TRUE (program->isRunning()) << log();
+        EXPECT_TRUE (pollUntil ([&] { return redPixelsIn (window(), badgeArea) > 100; }, 60000)) << redPixelsIn (window(), badgeArea);
+
+        if (round == rounds)
+            break;
+
+        ASSERT_TRUE (jack.start (48000, 256));
+        ASSERT_TRUE (pollUntil ([&] { return log().substring (notices).contains ("system (JACK) runs again"); }, 60000)) << log();
+        EXPECT_TRUE (pollUntil ([&] { return deviceConnections() == connections; }, 60000)) << deviceConnections();
+        EXPECT_TRUE (pollUntil ([&] { return redPixelsIn (window(), badgeArea) == 0; }, 60000)) << redPixelsIn (window(), badgeArea);
+
+        metronome = std::make_unique<ChildProgram> (juce::StringArray { "jack_metro", "-b", "600", "-D", "20" });
+        ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
+        ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
+    }
+
+    ::kill (program->getPid(), SIGTERM);
+    const auto exitCode = program->waitForExit (5000);
+    ASSERT_TRUE (exitCode.has_value()) << "still running 5 s after SIGTERM\n" << log();
+    EXPECT_EQ (*exitCode, 0);
+    EXPECT_FALSE (log().contains ("terminate called")) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings,
+                          StandaloneProgramServerEnds,
+                          ::testing::Values (ServerEnds { "SettingsOpen", true }, ServerEnds { "SettingsClosed", false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+} // namespace
