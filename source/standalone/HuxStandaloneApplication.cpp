@@ -60,9 +60,15 @@ void HuxStandaloneApplication::initialise (const String&)
 
         pluginHolder = createPluginHolder();
 
-        // A device it waits for, the reconnector names itself.
+        // A device it waits for, the reconnector names itself. Otherwise, where no one can
+        // choose a device, any that plays is better than none.
         if (! pluginHolder->deviceReconnector.checkDevice())
+        {
+            if (const auto fallback = openAnyOfferedDevice (pluginHolder->deviceManager, HuxStandalonePluginHolder::numOutputChannels); fallback.isNotEmpty())
+                Logger::writeToLog (fallback);
+
             Logger::writeToLog (describeAudioWithoutWindow (pluginHolder->deviceManager, (bool) pluginHolder->shouldMuteInput.getValue()));
+        }
         return;
     }
 

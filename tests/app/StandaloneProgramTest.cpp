@@ -462,6 +462,8 @@ struct HeadlessStart
     const char* name;
     std::optional<bool> savedMute; // none: a fresh home
     const char* told;
+    const char* driver = "JACK";
+    const char* toldBefore = nullptr;
 };
 
 class StandaloneProgramWithoutADisplay : public StandaloneProgram,
@@ -474,7 +476,7 @@ TEST_P (StandaloneProgramWithoutADisplay, SaysWhetherTheInputPlays)
     if (const auto muted = GetParam().savedMute)
     {
         auto settings = readSettings();
-        settings->setValue (settingsKeys::preferredDriverType, "JACK");
+        settings->setValue (settingsKeys::preferredDriverType, GetParam().driver);
         settings->setValue (settingsKeys::shouldMuteInput, *muted);
         ASSERT_TRUE (settings->save());
     }
@@ -482,6 +484,10 @@ TEST_P (StandaloneProgramWithoutADisplay, SaysWhetherTheInputPlays)
     auto program = startWithoutDisplay();
     const auto log = [this] { return logFile().loadFileAsString(); };
     ASSERT_TRUE (pollUntil ([&] { return log().contains (GetParam().told); }, 60000)) << log();
+    if (GetParam().toldBefore != nullptr)
+    {
+        EXPECT_TRUE (log().upToFirstOccurrenceOf (GetParam().told, false, false).contains (GetParam().toldBefore)) << log();
+    }
     const auto muted = GetParam().savedMute.value_or (true);
     EXPECT_EQ (log().contains ("playing"), ! muted) << log();
 
@@ -497,7 +503,9 @@ INSTANTIATE_TEST_SUITE_P (Starts,
                           StandaloneProgramWithoutADisplay,
                           ::testing::Values (HeadlessStart { "FreshHome", std::nullopt, toldMuted },
                                              HeadlessStart { "LeftMuted", true, toldMuted },
-                                             HeadlessStart { "LeftLive", false, "GALDREN: playing through system (JACK) at 48000 Hz, 256 samples." }),
+                                             HeadlessStart { "LeftLive", false, "GALDREN: playing through system (JACK) at 48000 Hz, 256 samples." },
+                                             // Without a sound card the driver of the settings has nothing to open.
+                                             HeadlessStart { "LeftLiveOnAlsa", false, "GALDREN: playing through system (JACK) at 48000 Hz, 256 samples.", "ALSA", "GALDREN: ALSA, the driver in the settings, opened no device; system (JACK) did." }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 // Without a JACK server, the JACK library's own messages (five lines for each look for the server)
