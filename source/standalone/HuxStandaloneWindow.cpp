@@ -2,6 +2,7 @@
 
 #include "StandaloneBanner.h"
 #include "StandaloneSettingsKeys.h"
+#include "WindowSizeHints.h"
 
 namespace juce::galdren_standalone
 {
@@ -120,6 +121,48 @@ void HuxStandaloneWindow::focusGained (FocusChangeType)
 StandaloneContent& HuxStandaloneWindow::getContent() const
 {
     return *static_cast<StandaloneContent*> (getContentComponent());
+}
+
+void HuxStandaloneWindow::addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo)
+{
+    DocumentWindow::addToDesktop (windowStyleFlags, nativeWindowToAttachTo);
+    sizeHintsAwaitFirstPaint = true;
+    tellMinimumSize();
+}
+
+void HuxStandaloneWindow::paint (Graphics& g)
+{
+    DocumentWindow::paint (g);
+
+    // JUCE's Linux window places itself again, at the size it has, before its first paint.
+    if (std::exchange (sizeHintsAwaitFirstPaint, false))
+        tellMinimumSize();
+}
+
+void HuxStandaloneWindow::moved()
+{
+    DocumentWindow::moved();
+    tellMinimumSize();
+}
+
+void HuxStandaloneWindow::resized()
+{
+    DocumentWindow::resized();
+    tellMinimumSize();
+}
+
+void HuxStandaloneWindow::tellMinimumSize()
+{
+    if (! isOnDesktop())
+        return;
+
+    // The content is gone while the window closes.
+    if (auto* content = dynamic_cast<StandaloneContent*> (getContentComponent()))
+    {
+        const auto border = getContentComponentBorder();
+        const auto whole = content->getWholeSize();
+        setMinimumWindowSize (*this, { whole.x + border.getLeftAndRight(), whole.y + border.getTopAndBottom() });
+    }
 }
 
 void HuxStandaloneWindow::closeButtonPressed()

@@ -433,6 +433,44 @@ INSTANTIATE_TEST_SUITE_P (Places,
                                              WindowPlace { "KeptOnTheScreen", juce::Point<int> (3000, 60), { 1280 - 992, 60 } }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+/** The minimum size the window asks of the window manager (WM_NORMAL_HINTS), if it asks one. */
+std::optional<juce::Point<int>> minimumSizeHint (const juce::String& windowId)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return std::nullopt;
+
+    std::optional<juce::Point<int>> minimum;
+    XSizeHints hints {};
+    long supplied = 0;
+    if (XGetWMNormalHints (display, (::Window) windowId.getLargeIntValue(), &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0)
+        minimum = juce::Point<int> (hints.min_width, hints.min_height);
+
+    XCloseDisplay (display);
+    return minimum;
+}
+
+// The window tells the window manager its smallest size, the size that shows every control, and
+// keeps telling it after the window manager and the program have moved and resized it: a
+// window manager that follows the hints (a tiling one too) never cuts off REC, SETTINGS, OUTPUT or
+// the tuner's MUTE.
+TEST_F (StandaloneProgram, TheWindowAsksForTheSizeThatShowsEveryControl)
+{
+    auto program = start();
+    const auto window = [&] { return findWindow (*program, "GALDREN"); };
+    ASSERT_TRUE (waitForWindow (*program, "GALDREN").isNotEmpty());
+    ASSERT_TRUE (pollUntil ([&] { return windowSize (window()) == juce::Point<int> (992, 769); }, 60000)) << windowSize (window()).toString();
+    EXPECT_TRUE (pollUntil ([&] { return minimumSizeHint (window()) == juce::Point<int> (992, 769); }));
+
+    ASSERT_EQ (runTool ({ "xdotool", "windowsize", window(), "700", "560" }).exitCode, 0);
+    ASSERT_EQ (runTool ({ "xdotool", "windowmove", "--sync", window(), "40", "30" }).exitCode, 0);
+    EXPECT_TRUE (pollUntil ([&] { return windowSize (window()) == juce::Point<int> (992, 769); })) << windowSize (window()).toString();
+    EXPECT_EQ (minimumSizeHint (window()), juce::Point<int> (992, 769));
+
+    ::kill (program->getPid(), SIGTERM);
+    EXPECT_TRUE (program->waitForExit (30000).has_value());
+}
+
 // A fresh machine without a display, a sound card or a JACK server: the program says in its own
 // words that it runs without a window and that it has nothing to play through, and quits on
 // Ctrl+C.
