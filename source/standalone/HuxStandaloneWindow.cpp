@@ -126,17 +126,20 @@ StandaloneContent& HuxStandaloneWindow::getContent() const
 void HuxStandaloneWindow::addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo)
 {
     DocumentWindow::addToDesktop (windowStyleFlags, nativeWindowToAttachTo);
-    sizeHintsAwaitFirstPaint = true;
     tellMinimumSize();
 }
 
-void HuxStandaloneWindow::paint (Graphics& g)
+void HuxStandaloneWindow::visibilityChanged()
 {
-    DocumentWindow::paint (g);
+    DocumentWindow::visibilityChanged();
 
-    // JUCE's Linux window places itself again, at the size it has, before its first paint.
-    if (std::exchange (sizeHintsAwaitFirstPaint, false))
+    // JUCE's Linux window places itself once more, at the size it has, when it first paints:
+    // that paint comes now, before the window is mapped, and the hints follow it.
+    if (auto* peer = getPeer(); peer != nullptr && isVisible())
+    {
+        peer->performAnyPendingRepaintsNow();
         tellMinimumSize();
+    }
 }
 
 void HuxStandaloneWindow::moved()

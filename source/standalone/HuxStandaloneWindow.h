@@ -38,7 +38,7 @@ public:
     void addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo = nullptr) override;
     void moved() override;
     void resized() override;
-    void paint (Graphics&) override;
+    void visibilityChanged() override;
 
     /** The window passes the keyboard focus on to its content's front part (a dialog over it,
         the open settings, or the editor): keys that stopped at the window would reach nothing. A
@@ -88,8 +88,6 @@ private:
     void openNativeFolderChooser (const File& startFolder, std::function<void (const File&)> answer);
 
     DecoratorConstrainer decoratorConstrainer { *this };
-    // A new native window places itself once more as it first paints.
-    bool sizeHintsAwaitFirstPaint = false;
     std::unique_ptr<FileChooser> folderChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HuxStandaloneWindow)
