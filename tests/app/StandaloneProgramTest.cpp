@@ -597,6 +597,23 @@ TEST_F (StandaloneProgram, StartsOverUnreadableSettingsAndWritesItsOwnBeforeAnyQ
     EXPECT_NE (settings->getXmlValue (settingsKeys::audioSetup), nullptr);
 }
 
+// Settings that cannot be saved (a file where their folder should be): the program plays all the
+// same and says so once, though every change and the quit fail to save them again.
+TEST_F (StandaloneProgram, SettingsThatCannotBeSavedAreToldOnce)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().create());
+    ASSERT_TRUE (settingsFile().getParentDirectory().replaceWithText ("not a folder"));
+
+    auto program = startWithoutDisplay();
+    const auto log = [this] { return logFile().loadFileAsString(); };
+    ASSERT_TRUE (pollUntil ([&] { return log().contains ("system (JACK)"); }, 60000)) << log();
+    ASSERT_TRUE (pollUntil ([&] { return log().contains ("Settings not saved"); }, 60000)) << log();
+
+    ::kill (program->getPid(), SIGINT);
+    ASSERT_TRUE (program->waitForExit (30000).has_value());
+    EXPECT_EQ (log().indexOf ("Settings not saved"), log().lastIndexOf ("Settings not saved")) << log();
+}
+
 // The JACK server stops while the program plays LIVE without a display, then starts again: the
 // program lives on, says so on standard error, and comes back to the same ports by itself, with
 // sound, within 5 s of the server's return.
