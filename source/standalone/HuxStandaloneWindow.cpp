@@ -2,6 +2,7 @@
 
 #include "StandaloneBanner.h"
 #include "StandaloneSettingsKeys.h"
+#include "WindowFirstFrame.h"
 #include "WindowSizeHints.h"
 
 namespace juce::galdren_standalone
@@ -134,11 +135,13 @@ void HuxStandaloneWindow::visibilityChanged()
     DocumentWindow::visibilityChanged();
 
     // JUCE's Linux window places itself once more, at the size it has, when it first paints:
-    // that paint comes now, before the window is mapped, and the hints follow it.
+    // that paint comes now, before the window is mapped, and the hints follow it. The window
+    // appears with its first frame painted.
     if (auto* peer = getPeer(); peer != nullptr && isVisible())
     {
         peer->performAnyPendingRepaintsNow();
         tellMinimumSize();
+        showFirstFrameAsBackground (*this);
     }
 }
 

@@ -471,6 +471,48 @@ TEST_F (StandaloneProgram, TheWindowAsksForTheSizeThatShowsEveryControl)
     EXPECT_TRUE (program->waitForExit (30000).has_value());
 }
 
+/** The share (0..1) of the window's pixels that are not black, once it is viewable; -1 before. */
+float paintedShare (const juce::String& windowId)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return -1.0f;
+
+    auto share = -1.0f;
+    const auto window = (::Window) windowId.getLargeIntValue();
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+    {
+        if (auto* image = XGetImage (display, window, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height, AllPlanes, ZPixmap))
+        {
+            int painted = 0;
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                    if ((XGetPixel (image, x, y) & 0xffffff) != 0)
+                        ++painted;
+            share = (float) painted / (float) (attributes.width * attributes.height);
+            XDestroyImage (image);
+        }
+    }
+
+    XCloseDisplay (display);
+    return share;
+}
+
+// The window's first frame on the screen is painted, however slow the program is to handle its
+// first expose: the X server shows the first frame as the window's background.
+TEST_F (StandaloneProgram, TheWindowAppearsPainted)
+{
+    auto program = start();
+    juce::String window;
+    auto share = -1.0f;
+    ASSERT_TRUE (pollUntil ([&] { return (window = findWindow (*program, "GALDREN")).isNotEmpty() && (share = paintedShare (window)) >= 0.0f; }, 60000));
+    EXPECT_GT (share, 0.9f);
+
+    ::kill (program->getPid(), SIGTERM);
+    EXPECT_TRUE (program->waitForExit (30000).has_value());
+}
+
 // A fresh machine without a display, a sound card or a JACK server: the program says in its own
 // words that it runs without a window and that it has nothing to play through, and quits on
 // Ctrl+C.
