@@ -816,7 +816,8 @@ TEST_P (StandaloneProgramServerEnds, TheProgramWaitsForItAndQuitsWhenAsked)
     EXPECT_FALSE (log().contains ("terminate called")) << log();
 }
 
-INSTANTIATE_TEST_SUITE_P (Settings,
+// Ten server ends a run: a long sweep.
+INSTANTIATE_TEST_SUITE_P (Slow,
                           StandaloneProgramServerEnds,
                           ::testing::Values (ServerEnds { "SettingsOpen", true }, ServerEnds { "SettingsClosed", false }),
                           [] (const auto& info) { return std::string (info.param.name); });
