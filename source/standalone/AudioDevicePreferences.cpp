@@ -233,6 +233,49 @@ String resetAudioDeviceChannels (AudioDeviceManager& deviceManager, int numOutpu
     return deviceManager.setAudioDeviceSetup (setup, true);
 }
 
+String openAnyOfferedDevice (AudioDeviceManager& deviceManager, int numOutputChannels)
+{
+    if (getOpenAudioDevice (deviceManager) != nullptr)
+        return {};
+
+    const auto chosenType = deviceManager.getCurrentAudioDeviceType();
+    Array<AudioIODeviceType*> types;
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() == chosenType)
+            types.insert (0, type);
+        else
+            types.add (type);
+    }
+
+    for (auto* type : types)
+    {
+        type->scanForDevices();
+        const auto inputNames = type->getDeviceNames (true);
+
+        for (const auto& name : type->getDeviceNames (false))
+        {
+            if (deviceManager.getCurrentAudioDeviceType() != type->getTypeName())
+                deviceManager.setCurrentAudioDeviceType (type->getTypeName(), false);
+
+            AudioDeviceManager::AudioDeviceSetup setup;
+            setup.outputDeviceName = name;
+            setup.inputDeviceName = ! type->hasSeparateInputsAndOutputs() ? name
+                                    : inputNames.isEmpty()                 ? String()
+                                                                           : defaultDeviceName (*type, inputNames, true);
+
+            if (deviceManager.setAudioDeviceSetup (setup, true).isEmpty() && getOpenAudioDevice (deviceManager) != nullptr)
+            {
+                resetAudioDeviceChannels (deviceManager, numOutputChannels);
+                const auto chosen = chosenType.isNotEmpty() ? chosenType + ", the driver in the settings," : String ("The driver in the settings");
+                return "GALDREN: " + chosen + " opened no device; " + name + " (" + type->getTypeName() + ") did.";
+            }
+        }
+    }
+
+    return {};
+}
+
 AudioIODevice* getOpenAudioDevice (const AudioDeviceManager& deviceManager)
 {
     auto* device = deviceManager.getCurrentAudioDevice();

@@ -15,6 +15,12 @@ String restoreAudioDeviceSetup (AudioDeviceManager&, PropertySet* settings, int 
     as on a first start; returns the device manager's error text. Nothing without an open device. */
 String resetAudioDeviceChannels (AudioDeviceManager&, int numOutputChannels);
 
+/** Without an open device, tries every device that each driver type offers, the current type's
+    first, until one opens with the first outputs and input (as a first start finds one); the
+    preferred driver in the settings stays. Returns what it did in the program's words, empty
+    when a device was open already or none offered opens. For a start where no one can choose. */
+String openAnyOfferedDevice (AudioDeviceManager&, int numOutputChannels);
+
 /** The manager's device while it is open, else null: a device that stopped by itself (a JACK
     server that went away) stays with the manager, closed. */
 AudioIODevice* getOpenAudioDevice (const AudioDeviceManager&);

@@ -13,11 +13,7 @@ namespace juce::galdren_standalone
 HuxStandaloneApplication::HuxStandaloneApplication()
     : settings (getSettingsFile(), settingsSavingDelayMs)
 {
-    settings.onSaveFailed = [this] (const String& reason) {
-        // Once: every later change would say the same.
-        if (! std::exchange (toldAboutFailedSave, true))
-            tellAboutSettings ("Settings not saved", "GALDREN could not save all of its settings.\n\n" + reason);
-    };
+    settings.onSaveFailed = [this] (const String& reason) { tellAboutFailedSave (reason); };
 
     preferredSetup.bufferSize = 128;
     preferredSetup.inputChannels.setBit (0);
@@ -36,6 +32,13 @@ void HuxStandaloneApplication::tellAboutSettings (const String& title, const Str
         mainWindow->showWarningMessage (title, message);
     else
         std::fprintf (stderr, "%s: %s\n", title.toRawUTF8(), message.replace ("\n\n", " ").toRawUTF8());
+}
+
+void HuxStandaloneApplication::tellAboutFailedSave (const String& reason)
+{
+    // Once: every later save, the one at quit too, would say the same.
+    if (! std::exchange (toldAboutFailedSave, true))
+        tellAboutSettings ("Settings not saved", "GALDREN could not save all of its settings.\n\n" + reason);
 }
 
 std::unique_ptr<HuxStandalonePluginHolder> HuxStandaloneApplication::createPluginHolder()
@@ -60,9 +63,15 @@ void HuxStandaloneApplication::initialise (const String&)
 
         pluginHolder = createPluginHolder();
 
-        // A device it waits for, the reconnector names itself.
+        // A device it waits for, the reconnector names itself. Otherwise, where no one can
+        // choose a device, any that plays is better than none.
         if (! pluginHolder->deviceReconnector.checkDevice())
+        {
+            if (const auto fallback = openAnyOfferedDevice (pluginHolder->deviceManager, HuxStandalonePluginHolder::numOutputChannels); fallback.isNotEmpty())
+                Logger::writeToLog (fallback);
+
             Logger::writeToLog (describeAudioWithoutWindow (pluginHolder->deviceManager, (bool) pluginHolder->shouldMuteInput.getValue()));
+        }
         return;
     }
 
@@ -84,7 +93,7 @@ void HuxStandaloneApplication::shutdown()
     mainWindow = nullptr;
 
     if (const auto reason = settings.saveIfNeeded(); reason.isNotEmpty())
-        tellAboutSettings ("Settings not saved", "GALDREN could not save all of its settings.\n\n" + reason);
+        tellAboutFailedSave (reason);
 
     quitSignals = nullptr;
 }

@@ -40,6 +40,7 @@ public:
 private:
     /** Shows a settings notice in a window, or writes it to the standard error without one. */
     void tellAboutSettings (const String& title, const String& message);
+    void tellAboutFailedSave (const String& reason);
 
     SettingsFile settings;
     bool toldAboutFailedSave = false;

@@ -2,6 +2,8 @@
 
 #include "StandaloneBanner.h"
 #include "StandaloneSettingsKeys.h"
+#include "WindowFirstFrame.h"
+#include "WindowSizeHints.h"
 
 namespace juce::galdren_standalone
 {
@@ -120,6 +122,53 @@ void HuxStandaloneWindow::focusGained (FocusChangeType)
 StandaloneContent& HuxStandaloneWindow::getContent() const
 {
     return *static_cast<StandaloneContent*> (getContentComponent());
+}
+
+void HuxStandaloneWindow::addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo)
+{
+    DocumentWindow::addToDesktop (windowStyleFlags, nativeWindowToAttachTo);
+    tellMinimumSize();
+}
+
+void HuxStandaloneWindow::visibilityChanged()
+{
+    DocumentWindow::visibilityChanged();
+
+    // JUCE's Linux window places itself once more, at the size it has, when it first paints:
+    // that paint comes now, before the window is mapped, and the hints follow it. The window
+    // appears with its first frame painted.
+    if (auto* peer = getPeer(); peer != nullptr && isVisible())
+    {
+        peer->performAnyPendingRepaintsNow();
+        tellMinimumSize();
+        showFirstFrameAsBackground (*this);
+    }
+}
+
+void HuxStandaloneWindow::moved()
+{
+    DocumentWindow::moved();
+    tellMinimumSize();
+}
+
+void HuxStandaloneWindow::resized()
+{
+    DocumentWindow::resized();
+    tellMinimumSize();
+}
+
+void HuxStandaloneWindow::tellMinimumSize()
+{
+    if (! isOnDesktop())
+        return;
+
+    // The content is gone while the window closes.
+    if (auto* content = dynamic_cast<StandaloneContent*> (getContentComponent()))
+    {
+        const auto border = getContentComponentBorder();
+        const auto whole = content->getWholeSize();
+        setMinimumWindowSize (*this, { whole.x + border.getLeftAndRight(), whole.y + border.getTopAndBottom() });
+    }
 }
 
 void HuxStandaloneWindow::closeButtonPressed()

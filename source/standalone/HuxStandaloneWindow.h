@@ -32,6 +32,14 @@ public:
 
     void closeButtonPressed() override;
 
+    /** Each also tells the window manager again the smallest size that shows every control
+        (WindowSizeHints): JUCE replaces that when it places the window. */
+    using DocumentWindow::addToDesktop;
+    void addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo = nullptr) override;
+    void moved() override;
+    void resized() override;
+    void visibilityChanged() override;
+
     /** The window passes the keyboard focus on to its content's front part (a dialog over it,
         the open settings, or the editor): keys that stopped at the window would reach nothing. A
         modal window over this one keeps them. */
@@ -76,6 +84,7 @@ private:
     };
 
     BorderSize<int> getAdditionalBorder();
+    void tellMinimumSize();
     void openNativeFolderChooser (const File& startFolder, std::function<void (const File&)> answer);
 
     DecoratorConstrainer decoratorConstrainer { *this };

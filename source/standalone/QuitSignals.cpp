@@ -10,6 +10,7 @@ namespace
 {
 // The pipe's write end, for the handler.
 volatile sig_atomic_t signalPipe = -1;
+volatile sig_atomic_t quitRequested = 0;
 
 void handleQuitSignal (int)
 {
@@ -17,6 +18,14 @@ void handleQuitSignal (int)
     const char byte = 1;
     // A full pipe already holds a request.
     [[maybe_unused]] const auto written = ::write (signalPipe, &byte, 1);
+
+    // From the first request on: a later one does not put the deadline off.
+    if (quitRequested == 0)
+    {
+        quitRequested = 1;
+        ::alarm (QuitSignals::quitDeadlineSeconds);
+    }
+
     errno = savedErrno;
 }
 } // namespace
@@ -57,6 +66,9 @@ QuitSignals::~QuitSignals()
 
     for (size_t i = 0; i < std::size (signals); ++i)
         ::sigaction (signals[i], &replaced[i], nullptr);
+
+    ::alarm (0);
+    quitRequested = 0;
 
     LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
     signalPipe = -1;

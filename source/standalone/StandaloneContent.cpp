@@ -82,9 +82,18 @@ void StandaloneContent::followEditorSize()
 
     if (editor != nullptr)
     {
-        const auto area = getLocalArea (editor.get(), editor->getLocalBounds());
-        setSize (area.getWidth(), area.getHeight() + Banner::height);
+        const auto size = getWholeSize();
+        setSize (size.x, size.y);
     }
+}
+
+Point<int> StandaloneContent::getWholeSize() const
+{
+    if (editor == nullptr)
+        return { getWidth(), getHeight() };
+
+    const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
+    return { editorArea.getWidth(), editorArea.getHeight() + Banner::height };
 }
 
 Rectangle<int> StandaloneContent::getShownArea() const
@@ -94,9 +103,8 @@ Rectangle<int> StandaloneContent::getShownArea() const
 
     // An editor of fixed size keeps it in a window forced to another size (a tiling window
     // manager): the banner and the editor stay whole, centred, with the window's background around.
-    const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
-    const auto width = editorArea.getWidth(), height = editorArea.getHeight() + Banner::height;
-    return { jmax (0, (getWidth() - width) / 2), jmax (0, (getHeight() - height) / 2), width, height };
+    const auto size = getWholeSize();
+    return { jmax (0, (getWidth() - size.x) / 2), jmax (0, (getHeight() - size.y) / 2), size.x, size.y };
 }
 
 void StandaloneContent::resized()

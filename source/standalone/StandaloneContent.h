@@ -38,6 +38,10 @@ public:
         natural size of an editor that cannot resize, centred. */
     Rectangle<int> getShownArea() const;
 
+    /** The size that shows the banner and the editor whole: the editor's natural size with
+        the banner above it; the content's own size without an editor. */
+    Point<int> getWholeSize() const;
+
     /** The constrainer of the editor, or null. */
     ComponentBoundsConstrainer* getEditorConstrainer() const;
 

@@ -433,6 +433,86 @@ INSTANTIATE_TEST_SUITE_P (Places,
                                              WindowPlace { "KeptOnTheScreen", juce::Point<int> (3000, 60), { 1280 - 992, 60 } }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+/** The minimum size the window asks of the window manager (WM_NORMAL_HINTS), if it asks one. */
+std::optional<juce::Point<int>> minimumSizeHint (const juce::String& windowId)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return std::nullopt;
+
+    std::optional<juce::Point<int>> minimum;
+    XSizeHints hints {};
+    long supplied = 0;
+    if (XGetWMNormalHints (display, (::Window) windowId.getLargeIntValue(), &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0)
+        minimum = juce::Point<int> (hints.min_width, hints.min_height);
+
+    XCloseDisplay (display);
+    return minimum;
+}
+
+// The window tells the window manager its smallest size, the size that shows every control, and
+// keeps telling it after the window manager and the program have moved and resized it: a
+// window manager that follows the hints (a tiling one too) never cuts off REC, SETTINGS, OUTPUT or
+// the tuner's MUTE.
+TEST_F (StandaloneProgram, TheWindowAsksForTheSizeThatShowsEveryControl)
+{
+    auto program = start();
+    const auto window = [&] { return findWindow (*program, "GALDREN"); };
+    ASSERT_TRUE (waitForWindow (*program, "GALDREN").isNotEmpty());
+    ASSERT_TRUE (pollUntil ([&] { return windowSize (window()) == juce::Point<int> (992, 769); }, 60000)) << windowSize (window()).toString();
+    EXPECT_TRUE (pollUntil ([&] { return minimumSizeHint (window()) == juce::Point<int> (992, 769); }));
+
+    ASSERT_EQ (runTool ({ "xdotool", "windowsize", window(), "700", "560" }).exitCode, 0);
+    ASSERT_EQ (runTool ({ "xdotool", "windowmove", "--sync", window(), "40", "30" }).exitCode, 0);
+    EXPECT_TRUE (pollUntil ([&] { return windowSize (window()) == juce::Point<int> (992, 769); })) << windowSize (window()).toString();
+    EXPECT_EQ (minimumSizeHint (window()), juce::Point<int> (992, 769));
+
+    ::kill (program->getPid(), SIGTERM);
+    EXPECT_TRUE (program->waitForExit (30000).has_value());
+}
+
+/** The share (0..1) of the window's pixels that are not black, once it is viewable; -1 before. */
+float paintedShare (const juce::String& windowId)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return -1.0f;
+
+    auto share = -1.0f;
+    const auto window = (::Window) windowId.getLargeIntValue();
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+    {
+        if (auto* image = XGetImage (display, window, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height, AllPlanes, ZPixmap))
+        {
+            int painted = 0;
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                    if ((XGetPixel (image, x, y) & 0xffffff) != 0)
+                        ++painted;
+            share = (float) painted / (float) (attributes.width * attributes.height);
+            XDestroyImage (image);
+        }
+    }
+
+    XCloseDisplay (display);
+    return share;
+}
+
+// The window's first frame on the screen is painted, however slow the program is to handle its
+// first expose: the X server shows the first frame as the window's background.
+TEST_F (StandaloneProgram, TheWindowAppearsPainted)
+{
+    auto program = start();
+    juce::String window;
+    auto share = -1.0f;
+    ASSERT_TRUE (pollUntil ([&] { return (window = findWindow (*program, "GALDREN")).isNotEmpty() && (share = paintedShare (window)) >= 0.0f; }, 60000));
+    EXPECT_GT (share, 0.9f);
+
+    ::kill (program->getPid(), SIGTERM);
+    EXPECT_TRUE (program->waitForExit (30000).has_value());
+}
+
 // A fresh machine without a display, a sound card or a JACK server: the program says in its own
 // words that it runs without a window and that it has nothing to play through, and quits on
 // Ctrl+C.
@@ -462,6 +542,8 @@ struct HeadlessStart
     const char* name;
     std::optional<bool> savedMute; // none: a fresh home
     const char* told;
+    const char* driver = "JACK";
+    const char* toldBefore = nullptr;
 };
 
 class StandaloneProgramWithoutADisplay : public StandaloneProgram,
@@ -474,7 +556,7 @@ TEST_P (StandaloneProgramWithoutADisplay, SaysWhetherTheInputPlays)
     if (const auto muted = GetParam().savedMute)
     {
         auto settings = readSettings();
-        settings->setValue (settingsKeys::preferredDriverType, "JACK");
+        settings->setValue (settingsKeys::preferredDriverType, GetParam().driver);
         settings->setValue (settingsKeys::shouldMuteInput, *muted);
         ASSERT_TRUE (settings->save());
     }
@@ -482,6 +564,10 @@ TEST_P (StandaloneProgramWithoutADisplay, SaysWhetherTheInputPlays)
     auto program = startWithoutDisplay();
     const auto log = [this] { return logFile().loadFileAsString(); };
     ASSERT_TRUE (pollUntil ([&] { return log().contains (GetParam().told); }, 60000)) << log();
+    if (GetParam().toldBefore != nullptr)
+    {
+        EXPECT_TRUE (log().upToFirstOccurrenceOf (GetParam().told, false, false).contains (GetParam().toldBefore)) << log();
+    }
     const auto muted = GetParam().savedMute.value_or (true);
     EXPECT_EQ (log().contains ("playing"), ! muted) << log();
 
@@ -497,7 +583,9 @@ INSTANTIATE_TEST_SUITE_P (Starts,
                           StandaloneProgramWithoutADisplay,
                           ::testing::Values (HeadlessStart { "FreshHome", std::nullopt, toldMuted },
                                              HeadlessStart { "LeftMuted", true, toldMuted },
-                                             HeadlessStart { "LeftLive", false, "GALDREN: playing through system (JACK) at 48000 Hz, 256 samples." }),
+                                             HeadlessStart { "LeftLive", false, "GALDREN: playing through system (JACK) at 48000 Hz, 256 samples." },
+                                             // Without a sound card the driver of the settings has nothing to open.
+                                             HeadlessStart { "LeftLiveOnAlsa", false, "GALDREN: playing through system (JACK) at 48000 Hz, 256 samples.", "ALSA", "GALDREN: ALSA, the driver in the settings, opened no device; system (JACK) did." }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 // Without a JACK server, the JACK library's own messages (five lines for each look for the server)
@@ -549,6 +637,23 @@ TEST_F (StandaloneProgram, StartsOverUnreadableSettingsAndWritesItsOwnBeforeAnyQ
     const auto settings = readSettings();
     EXPECT_TRUE (settings->getBoolValue (settingsKeys::shouldMuteInput, false));
     EXPECT_NE (settings->getXmlValue (settingsKeys::audioSetup), nullptr);
+}
+
+// Settings that cannot be saved (a file where their folder should be): the program plays all the
+// same and says so once, though every change and the quit fail to save them again.
+TEST_F (StandaloneProgram, SettingsThatCannotBeSavedAreToldOnce)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().create());
+    ASSERT_TRUE (settingsFile().getParentDirectory().replaceWithText ("not a folder"));
+
+    auto program = startWithoutDisplay();
+    const auto log = [this] { return logFile().loadFileAsString(); };
+    ASSERT_TRUE (pollUntil ([&] { return log().contains ("system (JACK)"); }, 60000)) << log();
+    ASSERT_TRUE (pollUntil ([&] { return log().contains ("Settings not saved"); }, 60000)) << log();
+
+    ::kill (program->getPid(), SIGINT);
+    ASSERT_TRUE (program->waitForExit (30000).has_value());
+    EXPECT_EQ (log().indexOf ("Settings not saved"), log().lastIndexOf ("Settings not saved")) << log();
 }
 
 // The JACK server stops while the program plays LIVE without a display, then starts again: the
@@ -606,4 +711,114 @@ TEST_F (StandaloneProgram, WithoutADisplayComesBackWhenTheJackServerReturns)
     EXPECT_EQ (saved->getStringAttribute ("deviceType"), "JACK");
     EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "system");
 }
+} // namespace
+
+namespace
+{
+/** How many pixels of the window's area are clearly red: the NO AUDIO DEVICE badge, also under
+    the settings panel's dimming. */
+int redPixelsIn (const juce::String& windowId, juce::Rectangle<int> area)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return -1;
+
+    int count = -1;
+    if (auto* image = XGetImage (display, (::Window) windowId.getLargeIntValue(), area.getX(), area.getY(), (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        count = 0;
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (image, x, y);
+                const auto red = (int) ((pixel >> 16) & 0xff), green = (int) ((pixel >> 8) & 0xff), blue = (int) (pixel & 0xff);
+                if (red - juce::jmax (green, blue) > 30)
+                    ++count;
+            }
+        }
+        XDestroyImage (image);
+    }
+
+    XCloseDisplay (display);
+    return count;
+}
+
+/** The banner's badge lies left in its message line. */
+const juce::Rectangle<int> badgeArea { 140, 14, 60, 20 };
+
+struct ServerEnds
+{
+    const char* name;
+    bool settingsOpen;
+};
+
+class StandaloneProgramServerEnds : public StandaloneProgram,
+                                    public ::testing::WithParamInterface<ServerEnds>
+{
+};
+
+// The JACK server ends again and again while the program plays LIVE, with a client feeding its
+// input: the program lives on, shows NO AUDIO DEVICE, plays again when the server is back, and a
+// quitting signal right after the server's end quits it.
+TEST_P (StandaloneProgramServerEnds, TheProgramWaitsForItAndQuitsWhenAsked)
+{
+    const auto folder = home.getFolder().getChildFile ("Takes");
+    ASSERT_NO_FATAL_FAILURE (prepareTakes (folder, false));
+
+    auto program = start();
+    ASSERT_NO_FATAL_FAILURE (waitForTheWindowAndPlayIntoIt (*program));
+    const auto window = [&] { return findWindow (*program, "GALDREN"); };
+    const auto log = [this] { return logFile().loadFileAsString(); };
+    // The device's own connections, without the metronome's.
+    const auto deviceConnections = [] {
+        auto connections = JackServer::connectionsOf ("GALDREN");
+        connections.removeString ("GALDREN:in_1 > metro:600_bpm");
+        return connections.joinIntoString (", ");
+    };
+    const auto connections = deviceConnections();
+    ASSERT_EQ (connections, "GALDREN:in_1 > system:capture_1, GALDREN:out_1 > system:playback_1, GALDREN:out_2 > system:playback_2") << log();
+
+    if (GetParam().settingsOpen)
+    {
+        ASSERT_TRUE (clickAt (window(), 992 - 72, buttonY));
+    }
+
+    constexpr int rounds = 10;
+    for (int round = 1; round <= rounds; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const auto notices = log().length();
+        metronome.reset();
+        jack.stop();
+
+        ASSERT_TRUE (pollUntil ([&] { return log().substring (notices).contains ("system (JACK) is not running"); }, 60000)) << log();
+        ASSERT_TRUE (program->isRunning()) << log();
+        EXPECT_TRUE (pollUntil ([&] { return redPixelsIn (window(), badgeArea) > 100; }, 60000)) << redPixelsIn (window(), badgeArea);
+
+        if (round == rounds)
+            break;
+
+        ASSERT_TRUE (jack.start (48000, 256));
+        ASSERT_TRUE (pollUntil ([&] { return log().substring (notices).contains ("system (JACK) runs again"); }, 60000)) << log();
+        EXPECT_TRUE (pollUntil ([&] { return deviceConnections() == connections; }, 60000)) << deviceConnections();
+        EXPECT_TRUE (pollUntil ([&] { return redPixelsIn (window(), badgeArea) == 0; }, 60000)) << redPixelsIn (window(), badgeArea);
+
+        metronome = std::make_unique<ChildProgram> (juce::StringArray { "jack_metro", "-b", "600", "-D", "20" });
+        ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
+        ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
+    }
+
+    ::kill (program->getPid(), SIGTERM);
+    const auto exitCode = program->waitForExit (5000);
+    ASSERT_TRUE (exitCode.has_value()) << "still running 5 s after SIGTERM\n" << log();
+    EXPECT_EQ (*exitCode, 0);
+    EXPECT_FALSE (log().contains ("terminate called")) << log();
+}
+
+// Ten server ends a run: a long sweep.
+INSTANTIATE_TEST_SUITE_P (Slow,
+                          StandaloneProgramServerEnds,
+                          ::testing::Values (ServerEnds { "SettingsOpen", true }, ServerEnds { "SettingsClosed", false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

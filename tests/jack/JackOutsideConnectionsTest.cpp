@@ -108,6 +108,39 @@ TEST_F (JackOutsideConnections, OtherProgramsConnectionsOutliveAnOutputChange)
     EXPECT_EQ (setupChannels (false), "10");
 }
 
+// An output switched off and on again gets back what it was connected to, other programs'
+// connections too, as do the channels that stayed on.
+TEST_F (JackOutsideConnections, AnOutputSwitchedOffAndOnAgainKeepsOtherProgramsConnections)
+{
+    ChildProgram client ({ "jack_rec", "-f", home.getFolder().getChildFile ("client.wav").getFullPathName(), "-d", "60", "GALDREN:out_1", "GALDREN:out_2" });
+    ChildProgram metronome ({ "jack_metro", "-b", "600", "-D", "20" });
+    ASSERT_TRUE (pollUntil ([] { return runTool ({ "jack_lsp" }).output.contains ("metro:600_bpm"); }));
+    ASSERT_EQ (runTool ({ "jack_connect", "metro:600_bpm", "GALDREN:in_1" }).exitCode, 0);
+
+    ASSERT_TRUE (pollUntil ([&] { return JackServer::connectionsOf ("GALDREN").size() == 6; }))
+        << JackServer::connectionsOf ("GALDREN").joinIntoString (", ");
+    const auto connections = JackServer::connectionsOf ("GALDREN");
+    ASSERT_TRUE (connections.joinIntoString (", ").contains ("GALDREN:out_2 > jackrec:input2")) << connections.joinIntoString (", ");
+
+    const auto reopen = [this] (int inputs, int outputs) {
+        auto setup = holder->deviceManager.getAudioDeviceSetup();
+        setup.inputChannels = inputs;
+        setup.outputChannels = outputs;
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        return holder->deviceManager.setAudioDeviceSetup (setup, true);
+    };
+
+    ASSERT_EQ (reopen (1, 1), "");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! JackServer::connectionsOf ("GALDREN").joinIntoString (", ").contains ("out_2"); }))
+        << JackServer::connectionsOf ("GALDREN").joinIntoString (", ");
+    // Reopened again while it is off, on the other input: neither forgets anything.
+    ASSERT_EQ (reopen (2, 1), "");
+
+    ASSERT_EQ (reopen (1, 3), "");
+    EXPECT_TRUE (connectionsBecome (connections)) << JackServer::connectionsOf ("GALDREN").joinIntoString (", ");
+    EXPECT_EQ (setupChannels (false), "11");
+}
+
 // The program's outputs stay as chosen, and when the server restarts it reconnects them all.
 TEST_F (JackOutsideConnections, AnOutputDisconnectedFromOutsideStaysInTheSavedSetUp)
 {

@@ -194,6 +194,29 @@ TEST (DeviceNameRule, UnpluggedDeviceIsReplacedByTheDefaultOne)
     }
 }
 
+// Where no one can choose (a start without a display), a driver type without a device gives way
+// to one that has one, the first outputs and input open, and the preferred driver stays.
+TEST (DeviceFallback, AnotherTypesDeviceOpensWhenTheChosenTypeHasNone)
+{
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Chosen", std::vector<FakeSoundCard> {}));
+    manager.addAudioDeviceType (std::make_unique<FakeAudioIODeviceType> ("Other", std::vector<FakeSoundCard> { FakeSoundCard() }));
+    manager.setCurrentAudioDeviceType ("Chosen", true);
+    juce::PropertySet settings;
+    setPreferredDriverType (&settings, "Chosen");
+    ASSERT_EQ (getOpenAudioDevice (manager), nullptr);
+
+    EXPECT_EQ (openAnyOfferedDevice (manager, 2), "GALDREN: Chosen, the driver in the settings, opened no device; Fake Device (Other) did.");
+    ASSERT_NE (getOpenAudioDevice (manager), nullptr);
+    EXPECT_EQ (manager.getCurrentAudioDeviceType(), "Other");
+    EXPECT_EQ (manager.getAudioDeviceSetup().inputChannels.toString (2), "1");
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputChannels.toString (2), "11");
+    EXPECT_EQ (getPreferredDriverType (&settings), "Chosen");
+
+    // With a device open it leaves everything as it is.
+    EXPECT_EQ (openAnyOfferedDevice (manager, 2), "");
+}
+
 TEST (DeviceRules, WithoutSettingsNothingIsRememberedAndNothingFails)
 {
     DeviceRig rig ({});

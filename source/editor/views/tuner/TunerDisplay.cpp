@@ -150,10 +150,16 @@ void TunerDisplay::updateLabels (const TunerPanelReading& latest, double now)
         const auto flashing = inTuneSince > 0.0 && now - inTuneSince <= inTuneFlashSeconds;
         labelColour = flashing ? TunerColours::meterGreen : TunerColours::label;
 
-        frequencyText = latest.frequency > 0.0f ? juce::String ((int) std::round (latest.frequency)) + " Hz" : juce::String();
+        // The note, frequency and cents texts tell one reading: while the note shown fades out
+        // to another, they keep the last reading of the note that still shows. The cents are the
+        // reading's own; the needle only eases towards them.
+        if (tunerPitchClass (latest.midiNote) == shownNote)
+        {
+            frequencyText = latest.frequency > 0.0f && std::isfinite (latest.frequency) ? juce::String ((int) std::round (latest.frequency)) + " Hz" : juce::String();
 
-        const auto roundedCents = (int) std::round (displayCents);
-        centsText = (roundedCents >= 0 ? "+" : "") + juce::String (roundedCents) + " Cents";
+            const auto roundedCents = std::isfinite (latest.cents) ? (int) std::round (juce::jlimit (-50.0f, 50.0f, latest.cents)) : 0;
+            centsText = (roundedCents >= 0 ? "+" : "") + juce::String (roundedCents) + " Cents";
+        }
     }
     else if (lost)
     {

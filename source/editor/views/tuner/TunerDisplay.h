@@ -48,6 +48,7 @@ public:
     /** The note's alpha, dipping to 0 in the middle of a note change. */
     float getNoteAlpha() const noexcept { return shownAlpha * noteFade; }
 
+    /** The frequency and cents of the newest reading of the note shown, empty once the signal is lost. */
     const juce::String& getFrequencyText() const noexcept { return frequencyText; }
     const juce::String& getCentsText() const noexcept { return centsText; }
     /** Green for 150 ms after the needle enters the +-1 cent window, else the label colour. */

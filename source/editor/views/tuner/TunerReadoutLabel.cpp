@@ -64,7 +64,14 @@ void TunerReadoutLabel::showText (const juce::String& text)
     // Bounds as large as the line would repaint the whole line for every new text or colour.
     // They only grow: a new size asks the window system whether the window shows.
     setText (text, juce::dontSendNotification);
-    setBounds (getBounds().getUnion (areaAroundInk()));
+
+    // The text repainted the old bounds; grown ones are repainted whole, also where the label
+    // does not show (yet) and a new size repaints nothing.
+    if (const auto area = getBounds().getUnion (areaAroundInk()); area != getBounds())
+    {
+        setBounds (area);
+        repaint();
+    }
 }
 
 void TunerReadoutLabel::setTextColour (juce::Colour colour)

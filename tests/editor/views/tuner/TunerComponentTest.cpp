@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 constexpr double tickSeconds = 0.016;
@@ -189,6 +191,66 @@ TEST_F (TunerPanel, LabelsRoundTheFrequencyAndSignTheCents)
         EXPECT_EQ (display().getFrequencyText(), c.frequencyText) << c.frequency;
     }
 }
+
+// A string glides through several notes: at every tick the note, frequency and cents texts the
+// panel's labels show belong to one reading the tuner made (a note whose frequency is that many
+// cents off it), also while the note fades from one to the next.
+struct Glide
+{
+    const char* name;
+    float fromHz, toHz;
+    bool fastMode;
+};
+
+class TunerPanelGlide : public TunerPanel,
+                        public ::testing::WithParamInterface<Glide>
+{
+};
+
+TEST_P (TunerPanelGlide, LabelsShowOneReadingAtEveryTick)
+{
+    setFastMode (GetParam().fastMode);
+
+    std::set<juce::String> madeReadings;
+    const auto shown = [this] (const juce::String& suffix) {
+        for (auto* child : panel.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().endsWith (suffix))
+                return label->getText();
+        return juce::String();
+    };
+
+    constexpr int ticks = 250;
+    int ticksWithTexts = 0;
+    for (int tick = 0; tick <= ticks; ++tick)
+    {
+        const auto hz = GetParam().fromHz * std::pow (GetParam().toHz / GetParam().fromHz, (float) tick / ticks);
+        const auto exactNote = 69.0f + 12.0f * std::log2 (hz / 440.0f);
+        const auto note = juce::roundToInt (exactNote);
+        const auto cents = 100.0f * (exactNote - (float) note);
+        play (cents, hz, note);
+        madeReadings.insert (tunerPitchClass (note) + ", " + juce::String (juce::roundToInt (hz)) + " Hz, " + (juce::roundToInt (cents) >= 0 ? "+" : "") + juce::String (juce::roundToInt (cents)) + " Cents");
+        tickAt (now + tickSeconds);
+
+        const auto frequencyText = shown (" Hz"), centsText = shown (" Cents");
+        EXPECT_EQ (frequencyText, display().getFrequencyText()) << tick;
+        EXPECT_EQ (centsText, display().getCentsText()) << tick;
+        if (frequencyText.isNotEmpty())
+        {
+            ++ticksWithTexts;
+            EXPECT_EQ (madeReadings.count (display().getNoteText() + ", " + frequencyText + ", " + centsText), 1u)
+                << "tick " << tick << ": " << display().getNoteText() << ", " << frequencyText << ", " << centsText;
+        }
+    }
+
+    EXPECT_GT (ticksWithTexts, ticks * 3 / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P (Glides,
+                          TunerPanelGlide,
+                          ::testing::Values (Glide { "UpThroughFourNotes", 120.0f, 150.0f, true },
+                                             Glide { "DownThroughFourNotes", 150.0f, 120.0f, true },
+                                             Glide { "UpInSlowMode", 120.0f, 150.0f, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (TunerPanel, EnteringTheOneCentWindowFlashesTheLabelsGreenFor150Ms)
 {
