@@ -16,7 +16,7 @@ struct NamedIndex
 };
 } // namespace
 
-void CachedParameters::bind (juce::AudioProcessorValueTreeState& tree)
+CachedParameters::CachedParameters (juce::AudioProcessorValueTreeState& tree)
 {
     static const NamedIndex namedIds[] = {
         { inputGain, ids::inputGain },

@@ -74,7 +74,7 @@ public:
     };
 
     /** Looks every id up in the tree. */
-    void bind (juce::AudioProcessorValueTreeState& tree);
+    explicit CachedParameters (juce::AudioProcessorValueTreeState& tree);
 
     const std::atomic<float>* get (Index index) const noexcept { return pointers[(size_t) index]; }
 
@@ -89,7 +89,7 @@ public:
     /** What the rack refresh reads: the tab bypass switches and every rack id. */
     static constexpr size_t numRackReadings = (size_t) (tabBypassSfx - tabBypassPedals + 1 + numIndices - delayRackSync);
 
-    /** The raw values the rack refresh reads, in index order (0 for a missing id); after bind(). */
+    /** The raw values the rack refresh reads, in index order (0 for a missing id). */
     std::array<float, numRackReadings> rackReadings() const noexcept;
 
     /** How many ids the tree actually holds. */

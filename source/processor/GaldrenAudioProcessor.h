@@ -8,18 +8,12 @@
 #include "files/PresetDocument.h"
 #include "MessageLockedEnd.h"
 #include "ProcessTick.h"
+#include "SignalEngine.h"
 #include "TunerControl.h"
 #include "UnloadedUserIrs.h"
 #include "UnmudActivity.h"
-#include "dsp/amp/AmpChain.h"
+#include "VoicingConstants.h"
 #include "dsp/cab/UserIRBank.h"
-#include "dsp/output/CabinetEq.h"
-#include "dsp/output/MuteFade.h"
-#include "dsp/output/OutputLimiter.h"
-#include "dsp/output/UnmudProcessor.h"
-#include "dsp/rack/RackFxChain.h"
-#include "dsp/shared/ClearedSpare.h"
-#include "dsp/shared/LastInputs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,18 +22,19 @@
 #include <memory>
 #include <optional>
 
-/** The plug-in's audio processor: buses, parameters, change tracking, the per-block parameter
-    snapshot and the orchestration of one piece of audio through the signal engine. What a host
-    call brings beside its samples (long calls, bypass, reset, transport start, the refresh the
-    parameter changes ask for) is taken up by HostProcessing, which drives the engine.
+/** The plug-in's audio processor: buses, parameters, change tracking, state, the tuner, the
+    meters and the editor's operations. A host call goes to HostProcessing, which takes up what it
+    brings beside its samples (long calls, bypass, reset, transport start, the refresh the
+    parameter changes ask for) and drives the SignalEngine beside it.
 
     Parameter changes arrive on any thread and only raise atomic dirty groups; the audio
     thread takes the groups once per host block and refreshes the snapshot from them. Work for
     the message thread is posted only from the message thread; other threads raise a flag that
     the process's 16 ms tick serves (ProcessTick: one tick for every instance and editor of the
-    process). The editor reads the meters and the tuner result and calls the tuner, meter and
-    user-IR operations on the message thread. Ended on another thread than the message thread,
-    it goes under the MessageManagerLock (MessageLockedEnd): none of its callbacks runs meanwhile.
+    process). The editor reads the meters and the tuner result, writes the voicing constants (a
+    public base that the engine reads) and calls the tuner, meter and user-IR operations on the
+    message thread. Ended on another thread than the message thread, it goes under the
+    MessageManagerLock (MessageLockedEnd): none of its callbacks runs meanwhile.
 */
 class GaldrenAudioProcessor : private MessageLockedEnd,
                               public juce::AudioProcessor,
@@ -47,7 +42,7 @@ class GaldrenAudioProcessor : private MessageLockedEnd,
                               public juce::ChangeBroadcaster,
                               public juce::AsyncUpdater,
                               public HostStateReceiver,
-                              private HostProcessing::Engine
+                              public VoicingConstants
 {
 public:
     GaldrenAudioProcessor();
@@ -94,7 +89,7 @@ public:
 
     /** Clears what a restart of the engine left to another thread (the spare rack); the process
         tick calls it. Any thread but the audio thread, one at a time. */
-    void clearRestartLeftovers() noexcept { racks.clearSpare(); }
+    void clearRestartLeftovers() noexcept { engine.clearRestartLeftovers(); }
 
     /** Raises eqDirty; the editor calls it after a state change. */
     void markEqDirty() noexcept;
@@ -124,8 +119,8 @@ public:
     /** Takes one block from the countdown; false once it has run out. */
     bool consumeRefreshCountdown() noexcept;
 
-    const ParameterSnapshot& getSnapshot() const noexcept { return snapshot; }
-    const RackFxChain& getRack() const noexcept { return racks.active(); }
+    const ParameterSnapshot& getSnapshot() const noexcept { return engine.getSnapshot(); }
+    const RackFxChain& getRack() const noexcept { return engine.getRack(); }
 
     /** Number of cached parameter pointers that the tree actually holds. */
     int countCachedParameters() const noexcept;
@@ -188,24 +183,8 @@ public:
     std::atomic<bool> rackDirty { false };
     std::atomic<bool> voicingDirty { false };
 
-    // Voicing constants of the 7170 channel. The editor's developer card writes them on the
-    // message thread and then raises voicingDirty; the audio thread's full refresh reads them.
-    std::atomic<float> s1Gain { 2.3f };
-    std::atomic<float> s2Gain { 1.3f };
-    std::atomic<float> s3Gain { 2.0f };
-    std::atomic<bool> s4StageOn { true };
-    std::atomic<float> s4Gain { 0.9f };
-    std::atomic<float> s4Sat { 2.3f };
-    std::atomic<float> s0Gain { 0.0f };
-    std::atomic<float> hpfAfterS1 { 150.0f };
-    std::atomic<float> lpfAfterS1 { 7500.0f };
-    std::atomic<float> inverterGain { 1.1f };
-    std::atomic<float> preBloomMult { 0.3f };
-    std::atomic<float> postBloomMult { 0.3f };
-    std::atomic<bool> newTriode { true };
-    std::atomic<bool> hideCabEqText { true }; // the cab EQ card hides its text; not read by the sound
-    std::atomic<int> midPosition { 4 };
-    std::atomic<int> trebleMode { 0 };
+    // The developer card's switch beside the voicing constants (the public base); the sound does not read it.
+    std::atomic<bool> hideCabEqText { true }; // the cab EQ card hides its text
 
     // What the editor shows: the input meter adds the input gain to the raw bus peak.
     PeakMeter inputMeter, outputMeter;
@@ -216,12 +195,6 @@ public:
 
 private:
     void prepareToPlayInternal (double sampleRate, int maximumBlockSize);
-
-    /** What prepare sets up from the parameters: the settings, every ramp and follower from the
-        start, the refreshes after a load. With the sizes prepare gave the cab EQ and the limiter
-        it allocates nothing, as the host's reset needs on the audio thread. */
-    void startFromParameters();
-
 
     /** Asks for handleAsyncUpdate: posted at once on the message thread; from any other thread
         (a host's audio or automation thread, where posting would allocate and lock) a flag
@@ -234,67 +207,10 @@ private:
 
     HostProcessing::Call hostCall (bool bypassed) noexcept;
 
-    // The engine's side of HostProcessing, on the audio thread.
-    /** Takes the host's tempo, and the rack its settings, as the refresh asks. */
-    void refresh (const HostProcessing::Refresh& refreshed) noexcept override;
-    void loadCabSelections() override;
-    /** From the tuner feed and the input meter through the signal path, the limiter and the tuner's mute. */
-    void processPiece (juce::AudioBuffer<float>& buffer, const HostProcessing::Piece& piece) noexcept override;
-    void finishPiece (const juce::AudioBuffer<float>& buffer) noexcept override;
-    /** Every stage cleared and started again from the parameters as a long silence leaves it:
-        every ramp at its target, nothing fading in; no allocation. */
-    void restartAfterSilence() noexcept override;
-    /** Clears every stage's running state (no allocation): the signal path starts afresh. */
-    void forgetTails() noexcept override;
-
-    /** The chains, cab EQ, UNMUD, rack and output gain over a piece; true for the two-chain layout. */
-    bool runSignalPath (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
-
     using Param = CachedParameters;
 
-    void cacheParameterPointers();
-    const std::atomic<float>* cached (Param::Index index) const noexcept { return cachedParameters.get (index); }
+    const CachedParameters cachedParameters { valueTreeState };
     float cachedValue (Param::Index index, float fallback) const noexcept { return cachedParameters.value (index, fallback); }
-    bool cachedSwitch (Param::Index index) const noexcept { return cachedParameters.on (index); }
-
-    /** Takes the host's tempo, ignoring values of 1 or below and non-finite ones. */
-    void readHostTempo() noexcept;
-
-    /** Full snapshot refresh: parameters, voicing constants, computed fields, overrides; also
-        redesigns the cabinet EQ when asked. */
-    void refreshSettingsFromParameters (bool recomputeCabEq) noexcept;
-
-    /** Rewrites only the rack and tab bypass fields of the snapshot; when the parameters read as
-        last time, the fields already hold what they give, and it returns false. */
-    bool updateRackSettings() noexcept;
-
-    /** The overrides that the rack fields get in both refreshes. */
-    void applyRackOverrides() noexcept;
-
-    void updateRackAndUnmud() noexcept;
-    void updateOutputGainTargets() noexcept;
-    /** The output gain stage over a piece. */
-    void applyOutputGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
-    void setUnmudTargets() noexcept;
-
-    // Signal paths of one piece.
-    void processMonoOutput (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
-    void processOneChainStereo (juce::AudioBuffer<float>& buffer, int numSamples, int numInputs, bool rackActive) noexcept;
-    void processTwoChains (juce::AudioBuffer<float>& buffer, int numSamples, bool rackActive) noexcept;
-    /** The right side after a one-chain layout: its chain, EQ and UNMUD take over the left side's
-        state and go on from where the left side is. */
-    void rejoinRightChain() noexcept;
-    void processChainBufferThroughEqAndUnmud (int numSamples) noexcept;
-    void processUnmud (int numSamples, UnmudProcessor& unmud, juce::AudioBuffer<float>& buffer, int channel) noexcept;
-    void updateUnmudActivity (int numSamples, bool twoChains) noexcept;
-
-
-    template <typename Fn>
-    void forEachChain (Fn&& fn)
-    {
-        fn (chainLeft);
-        fn (chainRight);
-    }
 
     std::atomic<bool> asyncUpdateRequested { false };
     std::atomic<bool> presetFoldersInitialised { false };
@@ -302,50 +218,19 @@ private:
 
     AmpCore::UserIRBank userIrBank;
     UnloadedUserIrs unloadedUserIrs;
-    // Transforms shared by the cab slots of both chains: a chain's two cabs hear the same signal,
-    // and so do the two chains while both sides of the input are the same.
-    CabConvolver::SharedTransforms cabTransforms;
-    AmpChain chainLeft, chainRight;
-    bool rightChainStopped = false; // a one-chain layout ran since the right chain last did
-    // A restart swaps in the spare rack that the process tick cleared: its lines are too long to
-    // clear within one call.
-    ClearedSpare<RackFxChain> racks;
-    RackFxChain& rack() noexcept { return racks.active(); }
-    bool rackSettling = false; // from a restart to the end of the next piece
-    ParameterSnapshot snapshot;
 
-    OutputLimiter outputLimiter;
-    MuteFade tunerMute;
-    // One stage for every path: a path switch (the rack going on or ringing out) must not swap
-    // to a stage whose ramp stood still meanwhile.
-    juce::dsp::Gain<float> outputGainStage;
-
-    double preparedSampleRate = 0.0;
     std::atomic<bool> prepared { false };
-    juce::dsp::ProcessSpec monoSpec {}, rackSpec {};
-    juce::AudioBuffer<float> chainBuffer, stereoBuffer, auxBuffer;
-    int preparedBlockSize = 0;
 
     TunerControl tuner;
-    LastInputs<1> tunerGainDb; // the input gain the tuner's gain was worked out from
-    float tunerGain = 1.0f;
 
     juce::int64 lastSeenSampleCount = 0;
     int idleTicks = 0;
 
-    CabinetEq cabinetEq;
-    UnmudProcessor unmudLeft, unmudRight;
-
-    CachedParameters cachedParameters;
-    // The raw values the rack fields were last read from; forgotten when a full refresh rewrites them.
-    LastInputs<Param::numRackReadings> lastRackReadings;
-
-    float lastHostBpm = 120.0f;
-
     std::atomic<int> refreshCountdown { 0 };
 
-    HostProcessing host { *this, { { &generalDirty, &toneStackDirty, &presenceDepthDirty, &voicingDirty }, &cabDirty, &rackDirty, &refreshCountdown } };
-    HostProcessing::Refresh blockRefresh; // what the current host block's first piece refreshed
+    SignalEngine engine { { valueTreeState, cachedParameters, *this, eqDirty, refreshCountdown, asyncUpdateRequested, userIrBank },
+                          { tuner, tunerMutesOutput, inputMeter, outputMeter, unmudActivity, processedSampleCount } };
+    HostProcessing host { engine, { { &generalDirty, &toneStackDirty, &presenceDepthDirty, &voicingDirty }, &cabDirty, &rackDirty, &refreshCountdown } };
 
     std::optional<ProcessTick::Subscription> tick; // from the end of construction to the start of destruction
 

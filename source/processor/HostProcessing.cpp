@@ -6,6 +6,7 @@ namespace
 {
 constexpr double tailFadeSeconds = 0.02;
 constexpr int maxSplitChannels = 64;
+constexpr int refreshCallsAfterLoad = 16;
 
 /** Lowers a flag that other threads raise. It is mostly down: a plain read sees that without
     the locked exchange. */
@@ -32,6 +33,11 @@ void HostProcessing::prepare (double sampleRate, int maximumBlockSize, int numCh
     resetRequested = false;
     wasPlaying = false; // a transport that plays on starts again, as for a new instance
     engineFresh = true;
+}
+
+void HostProcessing::armCountdown (std::atomic<int>& countdown) noexcept
+{
+    countdown = refreshCallsAfterLoad;
 }
 
 bool HostProcessing::consumeCountdown (std::atomic<int>& countdown) noexcept
@@ -73,7 +79,7 @@ void HostProcessing::process (juce::AudioBuffer<float>& buffer, const Call& call
     // Resting on the dry side the engine takes nothing in: the changes wait until it plays.
     if (! bypass.isResting())
     {
-        engine.refresh (takeRefresh());
+        engine.refresh (takeRefresh (call));
 
         if (call.nonRealtime)
         {
@@ -136,9 +142,10 @@ void HostProcessing::takeTransport (const Call& call) noexcept
     engineFresh = true;
 }
 
-HostProcessing::Refresh HostProcessing::takeRefresh() noexcept
+HostProcessing::Refresh HostProcessing::takeRefresh (const Call& call) noexcept
 {
     Refresh refresh;
+    refresh.playHead = call.playHead;
 
     for (auto* flag : changes.fullRefresh)
         refresh.full = takeFlag (*flag) || refresh.full;

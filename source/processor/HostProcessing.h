@@ -36,6 +36,7 @@ public:
         bool rack = false; // the rack's settings (alone unless full)
         bool cab = false; // the cab selection changed
         bool countdown = false; // one of the forced refreshes after a prepare, a restart or a load
+        juce::AudioPlayHead* playHead = nullptr; // the host's tempo, if it tells one
     };
 
     /** The dirty groups and the refresh countdown that the refresh is taken from. */
@@ -96,12 +97,15 @@ public:
     /** Any thread: the engine restarts at the next call. */
     void requestReset() noexcept { resetRequested = true; }
 
+    /** Forces full refreshes on the next 16 host calls. Any thread. */
+    static void armCountdown (std::atomic<int>& countdown) noexcept;
+
     /** Takes one refresh from the countdown; false once it has run out. */
     static bool consumeCountdown (std::atomic<int>& countdown) noexcept;
 
 private:
     void takeTransport (const Call& call) noexcept;
-    Refresh takeRefresh() noexcept;
+    Refresh takeRefresh (const Call& call) noexcept;
     void processPiece (juce::AudioBuffer<float>& piece, const Call& call, int hostBlockLength) noexcept;
 
     Engine& engine;
