@@ -25,6 +25,12 @@ constexpr int blockSizes[] = { 1, 7, 64, 1000, 4096, variableBlocks };
 
 constexpr double playedSeconds = 3.0, tailSeconds = 1.0;
 
+/** The largest difference from blocks of 128 allowed at a rate, in dB. */
+double limitAt (double sampleRate)
+{
+    return sampleRate > 100000.0 ? -42.0 : sampleRate > 50000.0 ? -50.0 : -60.0;
+}
+
 using Changes = std::vector<std::pair<const char*, float>>;
 
 /** A factory preset, with some plain values changed. */
@@ -74,7 +80,7 @@ std::vector<Case> cases()
     std::vector<Case> all;
 
     for (const auto& setting : settings())
-        for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
             all.push_back ({ setting, rate });
 
     return all;
@@ -127,7 +133,7 @@ class HostBlockSize : public ::testing::TestWithParam<Case>
 TEST_P (HostBlockSize, EveryBlockSizeRendersAsBlocksOf128)
 {
     const auto& c = GetParam();
-    const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
+    const auto limitDb = limitAt (c.sampleRate);
     const auto input = guitarDi (c.sampleRate);
     const auto reference = renderSetting (c, input, referenceBlockSize);
 
@@ -170,7 +176,7 @@ class HostBlockSizeTempo : public ::testing::TestWithParam<double>
 TEST_P (HostBlockSizeTempo, ASyncedDelayGlidesToANewTempoAsInBlocksOf128)
 {
     const auto sampleRate = GetParam();
-    const auto limitDb = sampleRate > 50000.0 ? -50.0 : -60.0;
+    const auto limitDb = limitAt (sampleRate);
     const auto input = guitarDi (sampleRate);
     const auto tempoChange = (int) std::lround (sampleRate);
 
@@ -302,6 +308,7 @@ std::vector<float> inputFor (Input input, double sampleRate)
 const std::vector<int> everyCut = { 1, 2, 7, 64, 1000, 4096, variableBlocks };
 const std::vector<int> shortCuts = { 1, 2 };
 const std::vector<int> hostCuts = { 1, 7, 64, 1000, 4096, variableBlocks };
+const std::vector<int> glideCuts = { 7, 64, 512, variableBlocks };
 
 constexpr double transportStart = 2.0;
 constexpr double oldSoundFade = 0.02; // what still rang at a transport start fades out over it
@@ -315,6 +322,25 @@ const std::vector<PlayState> stopsAndStarts (double stopSeconds)
 }
 
 const Changes hotAndLimited = { { "outputGain", 30.0f }, { "safeMode", 1.0f } };
+
+/** The 7170's bass, mid and treble swept over most of their ranges, each at its own phase, by a
+    new value every 512 samples: the tone ramps never rest, and glide anew at every event. */
+std::vector<Automation> toneGlide (double sampleRate)
+{
+    constexpr int eventInterval = 512;
+    constexpr double sweepSeconds = 0.25;
+    const std::pair<const char*, double> knobs[] = { { "amp7170Bass", 0.0 }, { "amp7170Mid", 0.33 }, { "amp7170Treble", 0.67 } };
+    std::vector<Automation> automation;
+
+    for (int at = 0; at < (int) (playedSeconds * sampleRate); at += eventInterval)
+    {
+        const auto seconds = at / sampleRate;
+        for (const auto& [id, phase] : knobs)
+            automation.push_back ({ seconds, id, (float) (5.0 + 4.5 * std::sin (juce::MathConstants<double>::twoPi * (seconds / sweepSeconds + phase))) });
+    }
+
+    return automation;
+}
 
 std::vector<EventCase> eventCases()
 {
@@ -357,6 +383,10 @@ std::vector<EventCase> eventCases()
         // A limiter switched on holds from its first sample, whatever else changes in the block.
         { "StateLoadHotAndLimited", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, {}, { { 1.0, "Default.hux", hotAndLimited } }, -1.0, -1.0, Check::underCeiling },
         { "AutomationHotAndLimited", "Default.hux", {}, 48000.0, Input::riff, { { 1.0, "outputGain", 30.0f }, { 1.0, "safeMode", 1.0f } }, -1.0, -1.0, hostCuts, {}, {}, -1.0, -1.0, Check::underCeiling },
+        // The tone stack designed anew for every sample while its knobs glide.
+        { "ToneGlide7170_48kHz", "Default.hux", { { "channelSwitch", 1.0f } }, 48000.0, Input::riff, toneGlide (48000.0), -1.0, -1.0, glideCuts },
+        { "ToneGlide7170_96kHz", "Default.hux", { { "channelSwitch", 1.0f } }, 96000.0, Input::riff, toneGlide (96000.0), -1.0, -1.0, glideCuts },
+        { "ToneGlide7170_192kHz", "Default.hux", { { "channelSwitch", 1.0f } }, 192000.0, Input::riff, toneGlide (192000.0), -1.0, -1.0, glideCuts },
         { "AutomationHotAndLimited_7170", "Default.hux", { { "channelSwitch", 1.0f } }, 48000.0, Input::riff, { { 1.0, "outputGain", 30.0f }, { 1.0, "safeMode", 1.0f }, { 1.0, "amp7170Output", 30.0f } }, -1.0, -1.0, hostCuts, {}, {}, -1.0, -1.0, Check::underCeiling },
     };
 }
@@ -550,7 +580,7 @@ class HostBlockSizeEvents : public ::testing::TestWithParam<EventCase>
 TEST_P (HostBlockSizeEvents, EveryBlockSizeRendersAsBlocksOf128)
 {
     const auto& c = GetParam();
-    const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
+    const auto limitDb = limitAt (c.sampleRate);
     const auto input = caseInput (c);
     Cuts referenceCuts;
     const auto reference = renderWithEvents (c, input, referenceBlockSize, &referenceCuts);

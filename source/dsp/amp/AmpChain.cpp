@@ -770,10 +770,15 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
         for (int i = 0; i < n; ++i)
         {
-            toneStackB.update (sampleRate, bass.getNextValue(), mid.getNextValue(), treble.getNextValue(), trebleMode);
+            const auto bassValue = bass.getNextValue(), midValue = mid.getNextValue();
+            treble.getNextValue();
+            toneStackB.updateLow (sampleRate, bassValue);
             x[i] = toneStackB.processLowSample (x[i]);
             if (midPosition == 0)
+            {
+                toneStackB.updateMid (sampleRate, midValue);
                 x[i] = toneStackB.processMidSample (x[i]);
+            }
         }
     }
     else
@@ -828,18 +833,20 @@ void AmpChain::applyMidFilter (float* x, int n, bool toneRamping) noexcept
         return;
     }
 
-    followToneRamps (x, n, [this] (float v) { return toneStackB.processMidSample (v); });
+    followToneRamps (
+        x, n, [this] (float, float midValue, float) { toneStackB.updateMid (sampleRate, midValue); }, [this] (float v) { return toneStackB.processMidSample (v); });
 }
 
-template <typename Filter>
-void AmpChain::followToneRamps (float* x, int n, Filter&& filter) noexcept
+template <typename Design, typename Filter>
+void AmpChain::followToneRamps (float* x, int n, Design&& design, Filter&& filter) noexcept
 {
     // Designs per block would make the sound depend on where the host cuts its blocks.
     auto ramps = toneRampsAtPieceStart;
 
     for (int i = 0; i < n; ++i)
     {
-        toneStackB.update (sampleRate, ramps[0].getNextValue(), ramps[1].getNextValue(), ramps[2].getNextValue(), toneTrebleMode);
+        const auto bassValue = ramps[0].getNextValue(), midValue = ramps[1].getNextValue(), trebleValue = ramps[2].getNextValue();
+        design (bassValue, midValue, trebleValue);
         x[i] = filter (x[i]);
     }
 }
@@ -961,7 +968,8 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         if (toneRamping)
         {
             BiquadCascade::process (series.data(), (int) powerVoicing7170.size(), x, n);
-            followToneRamps (x, n, [&postPower] (float v) {
+            const auto design = [this] (float bassValue, float, float trebleValue) { toneStackB.updatePostPower (sampleRate, bassValue, trebleValue, toneTrebleMode); };
+            followToneRamps (x, n, design, [&postPower] (float v) {
                 for (auto* filter : postPower)
                     v = filter->processSample (v);
                 return v;
