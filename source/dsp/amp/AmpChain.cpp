@@ -202,8 +202,9 @@ void AmpChain::restartStages() noexcept
 
 void AmpChain::clearFilterStates() noexcept
 {
-    for (auto* f : {&inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched, &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak, &resonancePeak, &presencePeak, &cutPeak, &highPeak, &dynamicHighPass, &sideTo6L6Peak, &depthPeak, &postCabLowPeak, &postCabHighPass, &postCabLowPass})
+    for (auto* f : {&inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched, &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak, &resonancePeak, &presencePeak, &cutPeak, &highPeak, &dynamicHighPass, &sideTo6L6Peak, &depthPeak, &postCabLowPeak, &postCabLowPass})
         f->reset();
+    postCabHighPass.reset();
     for (auto& f : powerPeaks7170)
         f.reset();
     for (auto& f : powerVoicing7170)
@@ -1096,7 +1097,9 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
             x[i] = mixSample (x[i], c1[i], c2[i], onA, onB, blend, bypass);
     }
 
-    BiquadCascade::process ({&postCabLowPeak, &postCabHighPass, &postCabLowPass}, x, n);
+    postCabHighPass.process (x, n);
+    postCabHighPass.snapToZero();
+    BiquadCascade::process ({&postCabLowPeak, &postCabLowPass}, x, n);
 }
 
 void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcept
