@@ -1,10 +1,11 @@
 // How the host cuts its stream must not change what comes out: the processor reports no
 // latency, so a bounce and a live take of the same part must match. Each setting renders a
 // guitar DI at the host block sizes below, and each render is compared with the render in blocks
-// of 128 (the difference's energy relative to that render's, over the whole render, in dB). The
-// chain's own rounding (what a one-ulp change of one input sample does) lies near -70 dB at
-// 48 kHz and -62 dB at 96 kHz; the limits leave room for it. Each figure is recorded as a test
-// property (see --gtest_output=xml).
+// of 128 (the difference's energy relative to that render's, over the whole render, in dB). What
+// a cut may still change is rounding: the cabs' convolution transforms what each call brings
+// (near -140 dB), and the stages after it carry that on as rounding of their own, near -85 dB at
+// 48 kHz, -77 dB at 96 kHz and -69 dB at 192 kHz in the benchmark's scenarios; the limits leave
+// room for it. Each figure is recorded as a test property (see --gtest_output=xml).
 
 #include "ProcessorRunner.h"
 #include "support/Signals.h"
@@ -24,12 +25,6 @@ constexpr int maximumVariableBlock = 1024; // what the host prepares for them
 constexpr int blockSizes[] = { 1, 7, 64, 1000, 4096, variableBlocks };
 
 constexpr double playedSeconds = 3.0, tailSeconds = 1.0;
-
-/** The largest difference from blocks of 128 allowed at a rate, in dB. */
-double limitAt (double sampleRate)
-{
-    return sampleRate > 100000.0 ? -42.0 : sampleRate > 50000.0 ? -50.0 : -60.0;
-}
 
 using Changes = std::vector<std::pair<const char*, float>>;
 
@@ -133,7 +128,7 @@ class HostBlockSize : public ::testing::TestWithParam<Case>
 TEST_P (HostBlockSize, EveryBlockSizeRendersAsBlocksOf128)
 {
     const auto& c = GetParam();
-    const auto limitDb = limitAt (c.sampleRate);
+    const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
     const auto input = guitarDi (c.sampleRate);
     const auto reference = renderSetting (c, input, referenceBlockSize);
 
@@ -176,7 +171,7 @@ class HostBlockSizeTempo : public ::testing::TestWithParam<double>
 TEST_P (HostBlockSizeTempo, ASyncedDelayGlidesToANewTempoAsInBlocksOf128)
 {
     const auto sampleRate = GetParam();
-    const auto limitDb = limitAt (sampleRate);
+    const auto limitDb = sampleRate > 50000.0 ? -50.0 : -60.0;
     const auto input = guitarDi (sampleRate);
     const auto tempoChange = (int) std::lround (sampleRate);
 
@@ -580,7 +575,7 @@ class HostBlockSizeEvents : public ::testing::TestWithParam<EventCase>
 TEST_P (HostBlockSizeEvents, EveryBlockSizeRendersAsBlocksOf128)
 {
     const auto& c = GetParam();
-    const auto limitDb = limitAt (c.sampleRate);
+    const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
     const auto input = caseInput (c);
     Cuts referenceCuts;
     const auto reference = renderWithEvents (c, input, referenceBlockSize, &referenceCuts);
@@ -599,7 +594,47 @@ TEST_P (HostBlockSizeEvents, EveryBlockSizeRendersAsBlocksOf128)
     }
 }
 
+namespace
+{
+const Changes withoutCabs = { { "cab1On", 0.0f }, { "cab2On", 0.0f } };
+const Changes sevenSeventyWithoutCabs = { { "channelSwitch", 1.0f }, { "cab1On", 0.0f }, { "cab2On", 0.0f } };
+
+std::vector<EventCase> withoutCabsCases()
+{
+    return {
+        { "ToneGlide7170_48kHz", "Default.hux", sevenSeventyWithoutCabs, 48000.0, Input::riff, toneGlide (48000.0), -1.0, -1.0, glideCuts },
+        { "ToneGlide7170_192kHz", "Default.hux", sevenSeventyWithoutCabs, 192000.0, Input::riff, toneGlide (192000.0), -1.0, -1.0, glideCuts },
+        { "PresetBEEF1_192kHz", "BEEF 1.hux", withoutCabs, 192000.0, Input::riff, {}, -1.0, -1.0, glideCuts },
+    };
+}
+
+class HostBlockSizeWithoutCabs : public ::testing::TestWithParam<EventCase>
+{
+};
+} // namespace
+
+// Without the cabs, whose convolution transforms what each call brings, nothing in the chain
+// follows the cut: glides, the designs that follow them and the pedals' fades after a load give
+// the samples of blocks of 128 but for rounding that nothing carries on (below -170 dB here). A
+// design or a fade that followed the calls would leave -60 to -70 dB.
+TEST_P (HostBlockSizeWithoutCabs, EveryBlockSizeGivesTheSamplesOfBlocksOf128)
+{
+    const auto& c = GetParam();
+    const auto input = caseInput (c);
+    const auto reference = renderWithEvents (c, input, referenceBlockSize);
+
+    ASSERT_GT (testsignals::rms (reference[0].data(), (int) reference[0].size()), 1.0e-3f);
+
+    for (const auto blockSize : c.blocks)
+    {
+        const auto db = testsignals::differenceDb (reference, renderWithEvents (c, input, blockSize));
+        RecordProperty (blockName (blockSize), juce::String (db, 1).toStdString());
+        EXPECT_LE (db, -120.0) << blockName (blockSize);
+    }
+}
+
 // Long sweeps: labelled "slow" (tests/CMakeLists.txt).
 INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSize, ::testing::ValuesIn (cases()), caseName);
 INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeEvents, ::testing::ValuesIn (eventCases()), [] (const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeTempo, ::testing::Values (44100.0, 48000.0, 96000.0), [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeTempo, ::testing::Values (44100.0, 48000.0, 96000.0, 192000.0), [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeWithoutCabs, ::testing::ValuesIn (withoutCabsCases()), [] (const auto& info) { return info.param.name; });

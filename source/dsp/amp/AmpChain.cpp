@@ -834,8 +834,8 @@ void AmpChain::applyMidFilter (float* x, int n, bool toneRamping) noexcept
         return;
     }
 
-    followToneRamps (
-        x, n, [this] (float, float midValue, float) { toneStackB.updateMid (sampleRate, midValue); }, [this] (float v) { return toneStackB.processMidSample (v); });
+    const auto design = [this] (float, float midValue, float) { toneStackB.updateMid (sampleRate, midValue); };
+    followToneRamps (x, n, design, [this] (float v) { return toneStackB.processMidSample (v); });
 }
 
 template <typename Design, typename Filter>
