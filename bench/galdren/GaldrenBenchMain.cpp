@@ -11,7 +11,7 @@
 namespace
 {
 // Printed on --help, and after a wrong argument.
-constexpr const char* usage = R"(usage: galdren_bench [--scenario defaults|all-on|automation|ir-switch|peer-like] [--rate HZ] [--block N]
+constexpr const char* usage = R"(usage: galdren_bench [--scenario defaults|all-on|automation|ir-switch|peer-like|tone-glide] [--rate HZ] [--block N]
                      [--calls block|N|random[:SEED]] [--layout stereo|mono|mono-stereo]
                      [--input MONO.wav | --seconds S] [--set ID=VALUE[,ID=VALUE...]]... [--output RENDER.wav]
                      [--starts N]
@@ -101,7 +101,7 @@ int main (int argc, char** argv)
         {
             const auto scenario = scenarioFromName (value);
             if (! scenario)
-                return wrongArgument ("unknown scenario " + value + " (defaults, all-on, automation, ir-switch, peer-like)");
+                return wrongArgument ("unknown scenario " + value + " (defaults, all-on, automation, ir-switch, peer-like, tone-glide)");
             settings.scenario = *scenario;
         }
         else if (option == "--layout")

@@ -33,6 +33,7 @@ constexpr double prerollSeconds = 1.0;
 constexpr double automationPeriodSeconds = 0.05;
 constexpr double irSwitchPeriodSeconds = 0.1;
 constexpr double editorTimerSeconds = 0.016;
+constexpr int toneGlideInterval = 512; // samples, counted from the pre-roll's first
 
 double processCpuSeconds()
 {
@@ -239,6 +240,17 @@ private:
     std::int64_t period, elapsed = 0;
 };
 
+/** The tone glide's moves come at fixed samples: a call that would run past the next one is
+    cut there, so that every way of calling hears them at the same samples, as a host that
+    splits its cycles at automation events calls. */
+int cutAtMoves (BenchScenario scenario, std::int64_t position, int length)
+{
+    if (scenario != BenchScenario::toneGlide)
+        return length;
+
+    return std::min (length, toneGlideInterval - (int) (position % toneGlideInterval));
+}
+
 /** What happens between blocks in a scenario: parameter moves and the message-thread service. */
 class ScenarioEvents
 {
@@ -270,6 +282,9 @@ public:
         if (scenario == BenchScenario::automation && automationClock.advance (numSamples))
             moveKnobs();
 
+        if (scenario == BenchScenario::toneGlide && samples % toneGlideInterval == 0)
+            moveTone();
+
         if (scenario == BenchScenario::irSwitch)
         {
             if (switchClock.advance (numSamples))
@@ -290,6 +305,17 @@ private:
         setNormalised (processor, ids::amp7170Presence, sweep (0.0));
         setNormalised (processor, ids::amp7170Depth, sweep (0.33));
         setNormalised (processor, ids::reverbRackDecay, sweep (0.67));
+    }
+
+    void moveTone()
+    {
+        // Quick sweeps over most of each range: the tone ramps glide anew at every move.
+        const auto t = (double) samples / rate;
+        const auto sweep = [t] (double phase) { return (float) (0.5 + 0.45 * std::sin (juce::MathConstants<double>::twoPi * (t / 0.25 + phase))); };
+
+        setNormalised (processor, ids::amp7170Bass, sweep (0.0));
+        setNormalised (processor, ids::amp7170Mid, sweep (0.33));
+        setNormalised (processor, ids::amp7170Treble, sweep (0.67));
     }
 
     void switchCabs()
@@ -384,7 +410,7 @@ std::string fixed (double value, int places)
 
 std::optional<BenchScenario> scenarioFromName (const std::string& name)
 {
-    for (const auto scenario : { BenchScenario::defaults, BenchScenario::allOn, BenchScenario::automation, BenchScenario::irSwitch, BenchScenario::peerLike })
+    for (const auto scenario : { BenchScenario::defaults, BenchScenario::allOn, BenchScenario::automation, BenchScenario::irSwitch, BenchScenario::peerLike, BenchScenario::toneGlide })
         if (name == nameOf (scenario))
             return scenario;
 
@@ -457,6 +483,8 @@ const char* nameOf (BenchScenario scenario)
             return "ir-switch";
         case BenchScenario::peerLike:
             return "peer-like";
+        case BenchScenario::toneGlide:
+            return "tone-glide";
         case BenchScenario::defaults:
             break;
     }
@@ -508,8 +536,13 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
         throw std::runtime_error ("the processor refuses this bus layout");
 
     // Settings go in before prepare, which loads the selected cab responses.
-    if (settings.scenario != BenchScenario::defaults)
+    const auto everythingOn = settings.scenario != BenchScenario::defaults && settings.scenario != BenchScenario::toneGlide;
+
+    if (everythingOn)
         switchEverythingOn (processor);
+
+    if (settings.scenario == BenchScenario::toneGlide)
+        setPlain (processor, ids::channelSwitch, 1.0f);
 
     if (settings.scenario == BenchScenario::peerLike)
         reduceToPeerWork (processor);
@@ -520,7 +553,7 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 
-    if (settings.scenario != BenchScenario::defaults)
+    if (everythingOn)
         processor.startTuner();
 
     const auto ins = processor.getTotalNumInputChannels();
@@ -550,7 +583,7 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
 
         for (int done = 0; done < prerollSamples;)
         {
-            const auto length = std::min (prerollCalls.next(), prerollSamples - done);
+            const auto length = cutAtMoves (settings.scenario, done, std::min (prerollCalls.next(), prerollSamples - done));
             fill (done % (totalSamples - blockSize + 1), length);
             processor.processBlock (buffer, midi);
             events.afterBlock (length);
@@ -564,7 +597,9 @@ BenchResult runProcessorBench (const BenchSettings& settings, const std::vector<
     CallLengths calls (settings.calls, blockSize);
     auto renderedSamples = 0;
 
-    for (auto length = calls.next(); renderedSamples + length <= totalSamples; length = calls.next())
+    const auto renderStart = prerollPushed;
+
+    for (auto length = cutAtMoves (settings.scenario, renderStart, calls.next()); renderedSamples + length <= totalSamples; length = cutAtMoves (settings.scenario, renderStart + renderedSamples, calls.next()))
     {
         callLengths.push_back (length);
         renderedSamples += length;

@@ -18,7 +18,8 @@ enum class BenchScenario
     allOn,      // every stage running: two chains, both cabs, room, EQ, UNMUD, limiter, pedals, rack, tuner
     automation, // all-on with presence, depth and the reverb decay moving every 50 ms of audio
     irSwitch,   // all-on with both cab responses switched every 100 ms of audio
-    peerLike    // the work of the peer rig: all-on with one chain ("ST"), one cab, no shimmer, no room, no UNMUD
+    peerLike,   // the work of the peer rig: all-on with one chain ("ST"), one cab, no shimmer, no room, no UNMUD
+    toneGlide   // the defaults on the 7170 with bass, mid and treble moving every 512 samples, the calls cut there
 };
 
 enum class BenchLayout
@@ -90,7 +91,8 @@ struct BenchResult
 };
 
 /** Renders the whole input through a freshly made processor after one untimed second of it, in
-    calls as settings.calls has them (the last ones that would run past the input left out),
+    calls as settings.calls has them, cut where the scenario moves a parameter at a fixed sample
+    (the last ones that would run past the input left out),
     timing each processBlock call and counting the heap allocations made inside it. The timed
     render is copied into renderedOutput when one is given (sized here, before the timing).
     Throws std::invalid_argument for a parameter id the processor does not have. */

@@ -98,6 +98,7 @@ std::vector<RenderCase> renderCases()
         { BenchScenario::allOn, BenchLayout::monoToStereo, "-mono-stereo" },
         { BenchScenario::automation, BenchLayout::stereo, "" },
         { BenchScenario::peerLike, BenchLayout::stereo, "" },
+        { BenchScenario::toneGlide, BenchLayout::stereo, "" },
     };
 
     for (const auto& run : benchRuns)

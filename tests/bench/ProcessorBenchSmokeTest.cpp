@@ -43,7 +43,7 @@ TEST_P (ProcessorBenchSmoke, RendersWithoutAllocationsOrNonFiniteOutput)
     EXPECT_GT (rendered.getNumSamples(), (int) input.size() - settings.blockSize);
     EXPECT_EQ (result.allocations, 0u);
     EXPECT_EQ (result.nonFinite, 0);
-    EXPECT_EQ (result.tunerRan, settings.scenario != BenchScenario::defaults);
+    EXPECT_EQ (result.tunerRan, settings.scenario != BenchScenario::defaults && settings.scenario != BenchScenario::toneGlide);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenarios,
@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P (Scenarios,
                                            SmokeCase { BenchScenario::automation, BenchLayout::stereo, "automation" },
                                            SmokeCase { BenchScenario::irSwitch, BenchLayout::stereo, "irSwitch" },
                                            SmokeCase { BenchScenario::peerLike, BenchLayout::stereo, "peerLike" },
+                                           SmokeCase { BenchScenario::toneGlide, BenchLayout::stereo, "toneGlide" },
                                            SmokeCase { BenchScenario::allOn, BenchLayout::stereo, "allOnShortCalls", { BenchCalls::Kind::fixed, 48, 1 } },
                                            SmokeCase { BenchScenario::irSwitch, BenchLayout::stereo, "irSwitchRandomCalls", { BenchCalls::Kind::random, 0, 3 } }),
                           [] (const testing::TestParamInfo<SmokeCase>& info) { return std::string (info.param.name); });

@@ -1,10 +1,11 @@
 // How the host cuts its stream must not change what comes out: the processor reports no
 // latency, so a bounce and a live take of the same part must match. Each setting renders a
 // guitar DI at the host block sizes below, and each render is compared with the render in blocks
-// of 128 (the difference's energy relative to that render's, over the whole render, in dB). The
-// chain's own rounding (what a one-ulp change of one input sample does) lies near -70 dB at
-// 48 kHz and -62 dB at 96 kHz; the limits leave room for it. Each figure is recorded as a test
-// property (see --gtest_output=xml).
+// of 128 (the difference's energy relative to that render's, over the whole render, in dB). What
+// a cut may still change is rounding: the cabs' convolution transforms what each call brings
+// (near -140 dB), and the stages after it carry that on as rounding of their own, near -85 dB at
+// 48 kHz, -77 dB at 96 kHz and -69 dB at 192 kHz in the benchmark's scenarios; the limits leave
+// room for it. Each figure is recorded as a test property (see --gtest_output=xml).
 
 #include "ProcessorRunner.h"
 #include "support/Signals.h"
@@ -74,7 +75,7 @@ std::vector<Case> cases()
     std::vector<Case> all;
 
     for (const auto& setting : settings())
-        for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
             all.push_back ({ setting, rate });
 
     return all;
@@ -302,6 +303,7 @@ std::vector<float> inputFor (Input input, double sampleRate)
 const std::vector<int> everyCut = { 1, 2, 7, 64, 1000, 4096, variableBlocks };
 const std::vector<int> shortCuts = { 1, 2 };
 const std::vector<int> hostCuts = { 1, 7, 64, 1000, 4096, variableBlocks };
+const std::vector<int> glideCuts = { 7, 64, 512, variableBlocks };
 
 constexpr double transportStart = 2.0;
 constexpr double oldSoundFade = 0.02; // what still rang at a transport start fades out over it
@@ -315,6 +317,25 @@ const std::vector<PlayState> stopsAndStarts (double stopSeconds)
 }
 
 const Changes hotAndLimited = { { "outputGain", 30.0f }, { "safeMode", 1.0f } };
+
+/** The 7170's bass, mid and treble swept over most of their ranges, each at its own phase, by a
+    new value every 512 samples: the tone ramps never rest, and glide anew at every event. */
+std::vector<Automation> toneGlide (double sampleRate)
+{
+    constexpr int eventInterval = 512;
+    constexpr double sweepSeconds = 0.25;
+    const std::pair<const char*, double> knobs[] = { { "amp7170Bass", 0.0 }, { "amp7170Mid", 0.33 }, { "amp7170Treble", 0.67 } };
+    std::vector<Automation> automation;
+
+    for (int at = 0; at < (int) (playedSeconds * sampleRate); at += eventInterval)
+    {
+        const auto seconds = at / sampleRate;
+        for (const auto& [id, phase] : knobs)
+            automation.push_back ({ seconds, id, (float) (5.0 + 4.5 * std::sin (juce::MathConstants<double>::twoPi * (seconds / sweepSeconds + phase))) });
+    }
+
+    return automation;
+}
 
 std::vector<EventCase> eventCases()
 {
@@ -357,6 +378,10 @@ std::vector<EventCase> eventCases()
         // A limiter switched on holds from its first sample, whatever else changes in the block.
         { "StateLoadHotAndLimited", "Default.hux", {}, 48000.0, Input::riff, {}, -1.0, -1.0, hostCuts, {}, { { 1.0, "Default.hux", hotAndLimited } }, -1.0, -1.0, Check::underCeiling },
         { "AutomationHotAndLimited", "Default.hux", {}, 48000.0, Input::riff, { { 1.0, "outputGain", 30.0f }, { 1.0, "safeMode", 1.0f } }, -1.0, -1.0, hostCuts, {}, {}, -1.0, -1.0, Check::underCeiling },
+        // The tone stack designed anew for every sample while its knobs glide.
+        { "ToneGlide7170_48kHz", "Default.hux", { { "channelSwitch", 1.0f } }, 48000.0, Input::riff, toneGlide (48000.0), -1.0, -1.0, glideCuts },
+        { "ToneGlide7170_96kHz", "Default.hux", { { "channelSwitch", 1.0f } }, 96000.0, Input::riff, toneGlide (96000.0), -1.0, -1.0, glideCuts },
+        { "ToneGlide7170_192kHz", "Default.hux", { { "channelSwitch", 1.0f } }, 192000.0, Input::riff, toneGlide (192000.0), -1.0, -1.0, glideCuts },
         { "AutomationHotAndLimited_7170", "Default.hux", { { "channelSwitch", 1.0f } }, 48000.0, Input::riff, { { 1.0, "outputGain", 30.0f }, { 1.0, "safeMode", 1.0f }, { 1.0, "amp7170Output", 30.0f } }, -1.0, -1.0, hostCuts, {}, {}, -1.0, -1.0, Check::underCeiling },
     };
 }
@@ -569,7 +594,47 @@ TEST_P (HostBlockSizeEvents, EveryBlockSizeRendersAsBlocksOf128)
     }
 }
 
+namespace
+{
+const Changes withoutCabs = { { "cab1On", 0.0f }, { "cab2On", 0.0f } };
+const Changes sevenSeventyWithoutCabs = { { "channelSwitch", 1.0f }, { "cab1On", 0.0f }, { "cab2On", 0.0f } };
+
+std::vector<EventCase> withoutCabsCases()
+{
+    return {
+        { "ToneGlide7170_48kHz", "Default.hux", sevenSeventyWithoutCabs, 48000.0, Input::riff, toneGlide (48000.0), -1.0, -1.0, glideCuts },
+        { "ToneGlide7170_192kHz", "Default.hux", sevenSeventyWithoutCabs, 192000.0, Input::riff, toneGlide (192000.0), -1.0, -1.0, glideCuts },
+        { "PresetBEEF1_192kHz", "BEEF 1.hux", withoutCabs, 192000.0, Input::riff, {}, -1.0, -1.0, glideCuts },
+    };
+}
+
+class HostBlockSizeWithoutCabs : public ::testing::TestWithParam<EventCase>
+{
+};
+} // namespace
+
+// Without the cabs, whose convolution transforms what each call brings, nothing in the chain
+// follows the cut: glides, the designs that follow them and the pedals' fades after a load give
+// the samples of blocks of 128 but for rounding that nothing carries on (below -170 dB here). A
+// design or a fade that followed the calls would leave -60 to -70 dB.
+TEST_P (HostBlockSizeWithoutCabs, EveryBlockSizeGivesTheSamplesOfBlocksOf128)
+{
+    const auto& c = GetParam();
+    const auto input = caseInput (c);
+    const auto reference = renderWithEvents (c, input, referenceBlockSize);
+
+    ASSERT_GT (testsignals::rms (reference[0].data(), (int) reference[0].size()), 1.0e-3f);
+
+    for (const auto blockSize : c.blocks)
+    {
+        const auto db = testsignals::differenceDb (reference, renderWithEvents (c, input, blockSize));
+        RecordProperty (blockName (blockSize), juce::String (db, 1).toStdString());
+        EXPECT_LE (db, -120.0) << blockName (blockSize);
+    }
+}
+
 // Long sweeps: labelled "slow" (tests/CMakeLists.txt).
 INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSize, ::testing::ValuesIn (cases()), caseName);
 INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeEvents, ::testing::ValuesIn (eventCases()), [] (const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeTempo, ::testing::Values (44100.0, 48000.0, 96000.0), [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeTempo, ::testing::Values (44100.0, 48000.0, 96000.0, 192000.0), [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+INSTANTIATE_TEST_SUITE_P (Slow, HostBlockSizeWithoutCabs, ::testing::ValuesIn (withoutCabsCases()), [] (const auto& info) { return info.param.name; });

@@ -220,8 +220,9 @@ void AmpChain::resetStages() noexcept
 
 void AmpChain::clearFilterStates() noexcept
 {
-    for (auto* f : {&inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched, &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak, &resonancePeak, &presencePeak, &cutPeak, &highPeak, &dynamicHighPass, &sideTo6L6Peak, &depthPeak, &postCabLowPeak, &postCabHighPass, &postCabLowPass})
+    for (auto* f : {&inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched, &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak, &resonancePeak, &presencePeak, &cutPeak, &highPeak, &dynamicHighPass, &sideTo6L6Peak, &depthPeak, &postCabLowPeak, &postCabLowPass})
         f->reset();
+    postCabHighPass.reset();
     for (auto& f : powerPeaks7170)
         f.reset();
     for (auto& f : powerVoicing7170)
@@ -795,10 +796,15 @@ void AmpChain::process7170Preamp (float* x, int n, const ParameterSnapshot& p, b
 
         for (int i = 0; i < n; ++i)
         {
-            toneStackB.update (sampleRate, bass.getNextValue(), mid.getNextValue(), treble.getNextValue(), trebleMode);
+            const auto bassValue = bass.getNextValue(), midValue = mid.getNextValue();
+            treble.getNextValue();
+            toneStackB.updateLow (sampleRate, bassValue);
             x[i] = toneStackB.processLowSample (x[i]);
             if (midPosition == 0)
+            {
+                toneStackB.updateMid (sampleRate, midValue);
                 x[i] = toneStackB.processMidSample (x[i]);
+            }
         }
     }
     else
@@ -853,18 +859,20 @@ void AmpChain::applyMidFilter (float* x, int n, bool toneRamping) noexcept
         return;
     }
 
-    followToneRamps (x, n, [this] (float v) { return toneStackB.processMidSample (v); });
+    const auto design = [this] (float, float midValue, float) { toneStackB.updateMid (sampleRate, midValue); };
+    followToneRamps (x, n, design, [this] (float v) { return toneStackB.processMidSample (v); });
 }
 
-template <typename Filter>
-void AmpChain::followToneRamps (float* x, int n, Filter&& filter) noexcept
+template <typename Design, typename Filter>
+void AmpChain::followToneRamps (float* x, int n, Design&& design, Filter&& filter) noexcept
 {
     // Designs per block would make the sound depend on where the host cuts its blocks.
     auto ramps = toneRampsAtPieceStart;
 
     for (int i = 0; i < n; ++i)
     {
-        toneStackB.update (sampleRate, ramps[0].getNextValue(), ramps[1].getNextValue(), ramps[2].getNextValue(), toneTrebleMode);
+        const auto bassValue = ramps[0].getNextValue(), midValue = ramps[1].getNextValue(), trebleValue = ramps[2].getNextValue();
+        design (bassValue, midValue, trebleValue);
         x[i] = filter (x[i]);
     }
 }
@@ -986,7 +994,8 @@ void AmpChain::processPowerAmp (float* x, int n, const ParameterSnapshot& p, flo
         if (toneRamping)
         {
             BiquadCascade::process (series.data(), (int) powerVoicing7170.size(), x, n);
-            followToneRamps (x, n, [&postPower] (float v) {
+            const auto design = [this] (float bassValue, float, float trebleValue) { toneStackB.updatePostPower (sampleRate, bassValue, trebleValue, toneTrebleMode); };
+            followToneRamps (x, n, design, [&postPower] (float v) {
                 for (auto* filter : postPower)
                     v = filter->processSample (v);
                 return v;
@@ -1113,7 +1122,9 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
             x[i] = mixSample (x[i], c1[i], c2[i], onA, onB, blend, bypass);
     }
 
-    BiquadCascade::process ({&postCabLowPeak, &postCabHighPass, &postCabLowPass}, x, n);
+    postCabHighPass.process (x, n);
+    postCabHighPass.snapToZero();
+    BiquadCascade::process ({&postCabLowPeak, &postCabLowPass}, x, n);
 }
 
 void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcept

@@ -116,10 +116,10 @@ private:
     void clearFirstCallState() noexcept;
     void invalidateCaches() noexcept;
     void applyMidFilter (float* x, int n, bool toneRamping) noexcept;
-    /** While the tone ramps: the 7170 tone stack designed for each sample as its low part took
-        it in this piece, and that sample through filter. */
-    template <typename Filter>
-    void followToneRamps (float* x, int n, Filter&& filter) noexcept;
+    /** While the tone ramps: design (bass, mid, treble) with the values the low part took for
+        each sample of this piece, then that sample through filter. */
+    template <typename Design, typename Filter>
+    void followToneRamps (float* x, int n, Design&& design, Filter&& filter) noexcept;
     /** The resonance, presence and cut peaks for the 6L6 blend r (0 EL84 .. 1 6L6); designed
         again only when an input changed. */
     void designPowerEq (float r, float presenceValue, float depthValue, bool is7170) noexcept;

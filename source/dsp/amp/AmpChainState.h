@@ -7,6 +7,7 @@
 #include "../shared/FixedGrid.h"
 #include "../shared/LastInputs.h"
 #include "../shared/LinearRamp.h"
+#include "../shared/PreciseBiquad.h"
 #include "BoostPedal.h"
 #include "CompressorPedal.h"
 #include "NoiseGate.h"
@@ -102,7 +103,11 @@ struct AmpChainState
     CabDelay cab1Delay, cab2Delay;
     LinearRamp cab1DelayMs, cab2DelayMs, cab1Phase, cab2Phase;
     RampedGain cab1Level, cab2Level;
-    Biquad postCabLowPeak, postCabHighPass, postCabLowPass;
+    // The 25 Hz high-pass in double: it follows the cabs' convolution, whose rounding depends on
+    // how the host cuts its blocks, and in single precision would turn that into a noise of its
+    // own (PreciseBiquad).
+    PreciseBiquad postCabHighPass;
+    Biquad postCabLowPeak, postCabLowPass;
     CombAllpassReverb room;
     LinearRamp roomMix;
     bool roomMixInitialised = false;

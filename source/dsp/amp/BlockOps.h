@@ -34,10 +34,22 @@ inline void scale (float* x, int n, float gain) noexcept
         x[i] *= gain;
 }
 
-/** Each sample becomes dry + s (wet - dry), s the ramp's next value. */
+/** While the ramp s glides, each sample becomes dry + s (wet - dry), s its next value. From
+    where it has settled on, the samples are as a stage that runs without the fade leaves them:
+    wet once faded in, dry once faded out (dry + 1 (wet - dry) is not always wet). So the output
+    does not depend on whether the host's block ends before or after the fade's last sample. */
 inline void crossfade (float* wet, const float* dry, int n, LinearRamp& s) noexcept
 {
-    forEachRampValue (s, n, [wet, dry] (int i, float v) { wet[i] = dry[i] + v * (wet[i] - dry[i]); });
+    const auto gliding = std::min (n, s.getRemainingSteps());
+
+    for (int i = 0; i < gliding; ++i)
+    {
+        const auto v = s.getNextValue();
+        wet[i] = dry[i] + v * (wet[i] - dry[i]);
+    }
+
+    if (gliding < n && s.getTargetValue() <= 0.5f)
+        std::copy (dry + gliding, dry + n, wet + gliding);
 }
 
 /** Each sample becomes x + s (other - x), s the ramp's next value. */

@@ -20,7 +20,9 @@ void ToneStackB::invalidateCaches() noexcept
         c->invalidate();
     midCache.invalidate();
     trebleCache.invalidate();
-    knobs.invalidate();
+    lowInputs.invalidate();
+    midInputs.invalidate();
+    postPowerInputs.invalidate();
 }
 
 void ToneStackB::reset() noexcept
@@ -29,9 +31,9 @@ void ToneStackB::reset() noexcept
         f->reset();
 }
 
-void ToneStackB::update (double fs, float bass, float midKnob, float trebleKnob, int trebleMode) noexcept
+void ToneStackB::updateLow (double fs, float bass) noexcept
 {
-    if (! knobs.changed ({bass, midKnob, trebleKnob, static_cast<float> (trebleMode)}))
+    if (! lowInputs.changed ({bass}))
         return;
 
     using BlockOps::decibelsToGain;
@@ -43,15 +45,31 @@ void ToneStackB::update (double fs, float bass, float midKnob, float trebleKnob,
     const auto lowBoostDb = bass < 5.0f ? 0.0f : 8.0f * (bass - 5.0f) / 5.0f;
     if (lowBoostCache.changed ({lowBoostDb}))
         lowBoost.setCoefficients (BiquadDesign::lowShelf (fs, 120.0f, 0.5f, decibelsToGain (lowBoostDb)));
+}
 
-    const auto lowPeakDb = bass < 5.0f ? 6.0f * bass / 5.0f - 6.0f : 4.0f * (bass - 5.0f) / 5.0f;
-    if (lowPeakCache.changed ({lowPeakDb}))
-        lowPeak.setCoefficients (BiquadDesign::peak (fs, 70.0f, 0.9f, decibelsToGain (lowPeakDb)));
+void ToneStackB::updateMid (double fs, float midKnob) noexcept
+{
+    if (! midInputs.changed ({midKnob}))
+        return;
+
+    using BlockOps::decibelsToGain;
 
     const auto midHz = midKnob < 5.0f ? 400.0f : 700.0f;
     const auto midDb = midKnob < 5.0f ? 4.8f * midKnob / 5.0f - 4.8f : 4.0f * (midKnob - 5.0f) / 5.0f;
     if (midCache.changed ({midDb, midHz}))
         mid.setCoefficients (BiquadDesign::peak (fs, midHz, 0.6f, decibelsToGain (midDb)));
+}
+
+void ToneStackB::updatePostPower (double fs, float bass, float trebleKnob, int trebleMode) noexcept
+{
+    if (! postPowerInputs.changed ({bass, trebleKnob, static_cast<float> (trebleMode)}))
+        return;
+
+    using BlockOps::decibelsToGain;
+
+    const auto lowPeakDb = bass < 5.0f ? 6.0f * bass / 5.0f - 6.0f : 4.0f * (bass - 5.0f) / 5.0f;
+    if (lowPeakCache.changed ({lowPeakDb}))
+        lowPeak.setCoefficients (BiquadDesign::peak (fs, 70.0f, 0.9f, decibelsToGain (lowPeakDb)));
 
     const auto highPeakDb = 8.55f * trebleKnob / 10.0f - 4.5f;
     if (highPeakCache.changed ({highPeakDb}))

@@ -18,7 +18,20 @@ public:
 
     /** Redesigns the filters whose inputs moved; nothing to do when the knobs are as last time
         (a new sample rate comes with invalidateCaches()). */
-    void update (double sampleRate, float bass, float mid, float treble, int trebleMode) noexcept;
+    void update (double sampleRate, float bassKnob, float midKnob, float trebleKnob, int trebleMode) noexcept
+    {
+        updateLow (sampleRate, bassKnob);
+        updateMid (sampleRate, midKnob);
+        updatePostPower (sampleRate, bassKnob, trebleKnob, trebleMode);
+    }
+
+    /** update() for one part of the stack. A design is skipped while its inputs stay within a
+        tolerance of the last designed ones, so a part's designs depend on the values it was
+        given before: while the knobs glide, each part takes them sample by sample in a pass of
+        its own, which gives it the same values in every cut of the host's blocks. */
+    void updateLow (double sampleRate, float bassKnob) noexcept;
+    void updateMid (double sampleRate, float midKnob) noexcept;
+    void updatePostPower (double sampleRate, float bassKnob, float trebleKnob, int trebleMode) noexcept;
 
     void processLowBlock (float* x, int n) noexcept;
     float processLowSample (float x) noexcept;
@@ -38,5 +51,6 @@ private:
     Biquad lowCut, lowBoost, mid, highPeak, lowPeak, treble;
     DesignInputs<1> lowCutCache, lowBoostCache, highPeakCache, lowPeakCache;
     DesignInputs<2> midCache, trebleCache;
-    LastInputs<4> knobs;
+    LastInputs<1> lowInputs, midInputs;
+    LastInputs<3> postPowerInputs;
 };

@@ -85,7 +85,9 @@ float CabinetEq::bandQ (int band, float gainDb) noexcept
 
 void CabinetEq::FilterSet::process (float* samples, int numSamples) noexcept
 {
-    BiquadCascade::process ({ &highPass, &bands[0], &bands[1], &bands[2], &bands[3], &bands[4], &bands[5], &bands[6], &bands[7], &lowPass }, samples, numSamples);
+    highPass.process (samples, numSamples);
+    highPass.snapToZero();
+    BiquadCascade::process ({ &bands[0], &bands[1], &bands[2], &bands[3], &bands[4], &bands[5], &bands[6], &bands[7], &lowPass }, samples, numSamples);
 }
 
 void CabinetEq::FilterSet::reset() noexcept

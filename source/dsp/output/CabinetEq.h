@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/shared/Biquad.h"
+#include "dsp/shared/PreciseBiquad.h"
 #include "dsp/shared/Crossfade.h"
 #include "dsp/shared/FixedGrid.h"
 #include "dsp/shared/LinearRamp.h"
@@ -71,7 +72,7 @@ public:
 private:
     struct FilterSet
     {
-        Biquad highPass;
+        PreciseBiquad highPass; // down to 20 Hz: in single precision its rounding would come back as a noise (PreciseBiquad)
         std::array<Biquad, numBands> bands;
         Biquad lowPass;
 

@@ -81,7 +81,7 @@ TEST_P (SilenceAfterPlaying, GivesExactZerosWithoutSubnormals)
     AmpChain chain;
     prepare (chain, p);
     auto signal = noise (ms (200), 0.8f);
-    signal.resize ((size_t) ms (1200), 0.0f);
+    signal.resize ((size_t) ms (1300), 0.0f);
     run (chain, signal, p);
 
     EXPECT_TRUE (noSubnormals (signal, 0));
