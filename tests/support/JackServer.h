@@ -2,6 +2,7 @@
 
 #include "support/ChildProgram.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -39,6 +40,10 @@ public:
 
     /** Ends the server and waits until its process has gone. */
     void stop() { server.reset(); }
+
+    /** Stops the server's process (SIGSTOP): its clients' calls wait until it goes on (SIGCONT). */
+    void freeze() { ::kill (server->getPid(), SIGSTOP); }
+    void thaw() { ::kill (server->getPid(), SIGCONT); }
 
     /** The connections of a client's ports ("GALDREN:out_1 > system:playback_1"), sorted. */
     static juce::StringArray connectionsOf (const juce::String& client)
