@@ -50,11 +50,12 @@ JackDeviceType::~JackDeviceType()
 
 void JackDeviceType::scanForDevices()
 {
+    // A late scan runs, or its names wait for the timer to hand them over.
+    if (isTimerRunning())
+        return;
+
     {
         const std::scoped_lock hold (scan->lock);
-        if (scan->running)
-            return;
-
         scan->running = true;
     }
 
@@ -77,7 +78,8 @@ void JackDeviceType::scanForDevices()
     }
 
     std::unique_lock hold (scan->lock);
-    const auto answered = scan->answered.wait_for (hold, std::chrono::milliseconds (scanWaitMs), [this] { return ! scan->running; });
+    const auto waitMs = hasNames ? rescanWaitMs : firstScanWaitMs;
+    const auto answered = scan->answered.wait_for (hold, std::chrono::milliseconds (waitMs), [this] { return ! scan->running; });
     hold.unlock();
 
     if (answered)

@@ -9,10 +9,11 @@ namespace juce::galdren_standalone
 /** JACK as the program's device manager sees it: JUCE's own JACK driver, whose scan opens a
     client on the server, which waits without end for a server that is frozen or ending. So the
     scan runs on a thread of its own, one at a time. scanForDevices waits for the scan it starts
-    up to scanWaitMs; meanwhile, and until a late scan answers, the names of the last finished
-    scan stand. A late scan hands its names over on the message thread, and when they differ it
-    tells the type's listeners (the device manager, which tells its own) that the list changed.
-    Nothing waits for a scan thread at its end: the thread shares what it touches.
+    up to firstScanWaitMs the first time (the program's start opens what it finds), then up to
+    rescanWaitMs; a scan that still runs is not waited for again. Until a late scan answers, the
+    names of the last finished scan stand; it hands its names over on the message thread, and
+    when they differ it tells the type's listeners (the device manager, which tells its own) that
+    the list changed. Nothing waits for a scan thread at its end: the thread shares what it touches.
 
     Two JUCE JACK types take turns: the one whose names stand creates the devices, the other is
     scanned. Message thread. */
@@ -32,7 +33,8 @@ public:
     bool hasSeparateInputsAndOutputs() const override { return true; }
     AudioIODevice* createDevice (const String& outputDeviceName, const String& inputDeviceName) override;
 
-    static constexpr int scanWaitMs = 2000;
+    static constexpr int firstScanWaitMs = 2000;
+    static constexpr int rescanWaitMs = 250;
 
 private:
     struct Scan;
