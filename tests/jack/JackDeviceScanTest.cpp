@@ -36,7 +36,7 @@ public:
     explicit FrozenServer (JackServer& server)
         : jack (server)
     {
-        jack.freeze();
+        EXPECT_TRUE (jack.freeze());
         rescue = std::thread ([this] {
             if (! pollUntil ([this] { return returned.load(); }, 60000))
             {
