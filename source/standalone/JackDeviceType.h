@@ -16,7 +16,8 @@ namespace juce::galdren_standalone
     the list changed. Nothing waits for a scan thread at its end: the thread shares what it touches.
 
     Two JUCE JACK types take turns: the one whose names stand creates the devices, the other is
-    scanned. Message thread. */
+    scanned. A scan writes only its type's names; the message thread reads only the standing
+    type's names, and the other one's listeners (its devices' port changes). Message thread. */
 class JackDeviceType final : public AudioIODeviceType,
                              private AudioIODeviceType::Listener,
                              private Timer
