@@ -1,5 +1,6 @@
 #include "HuxStandalonePluginHolder.h"
 
+#include "JackDeviceType.h"
 #include "QuietJackLibrary.h"
 #include "StandaloneSettingsKeys.h"
 #include "files/GuardedXml.h"
@@ -23,6 +24,8 @@ HuxStandalonePluginHolder::HuxStandalonePluginHolder (PropertySet* settingsToUse
 
     if (installDeviceTypes != nullptr)
         installDeviceTypes (deviceManager);
+    else
+        addSystemDeviceTypes (deviceManager);
 
     deviceManager.addAudioCallback (this);
     deviceManager.addMidiInputDeviceCallback ({}, &player);

@@ -24,7 +24,7 @@ class HuxStandalonePluginHolder : private AudioIODeviceCallback,
 {
 public:
     /** Adds device types before the device manager is first opened (tests use fake devices);
-        without it the manager creates the system's types. */
+        without it the holder adds the system's types (addSystemDeviceTypes). */
     using DeviceTypeInstaller = std::function<void (AudioDeviceManager&)>;
 
     static constexpr int numInputChannels = 1;

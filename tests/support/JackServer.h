@@ -2,6 +2,7 @@
 
 #include "support/ChildProgram.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -39,6 +40,20 @@ public:
 
     /** Ends the server and waits until its process has gone. */
     void stop() { server.reset(); }
+
+    /** Stops the server's process (SIGSTOP) and returns once it has stopped: its clients' calls
+        wait until it goes on (thaw, SIGCONT). */
+    bool freeze()
+    {
+        const auto pid = server->getPid();
+        ::kill (pid, SIGSTOP);
+
+        // The state follows the name's closing parenthesis in /proc/PID/stat.
+        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat");
+        return pollUntil ([&] { return stat.loadFileAsString().fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('T'); });
+    }
+
+    void thaw() { ::kill (server->getPid(), SIGCONT); }
 
     /** The connections of a client's ports ("GALDREN:out_1 > system:playback_1"), sorted. */
     static juce::StringArray connectionsOf (const juce::String& client)
