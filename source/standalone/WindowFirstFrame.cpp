@@ -5,11 +5,29 @@
 
 namespace juce::galdren_standalone
 {
+namespace
+{
+using SetWindowBackgroundPixmap = int (*) (::Display*, ::Window, ::Pixmap);
+
+// Not in JUCE's table of Xlib functions: taken from the Xlib that JUCE loads, so that the program
+// links no X library of its own.
+SetWindowBackgroundPixmap setWindowBackgroundPixmap()
+{
+    static DynamicLibrary xlib ("libX11.so.6");
+    static const auto function = (SetWindowBackgroundPixmap) xlib.getFunction ("XSetWindowBackgroundPixmap");
+    return function;
+}
+} // namespace
+
 void showFirstFrameAsBackground (Component& window)
 {
     auto* peer = window.getPeer();
     auto* system = XWindowSystem::getInstanceWithoutCreating();
     if (peer == nullptr || system == nullptr || system->getDisplay() == nullptr || window.getWidth() <= 0 || window.getHeight() <= 0)
+        return;
+
+    const auto setBackground = setWindowBackgroundPixmap();
+    if (setBackground == nullptr)
         return;
 
     auto* display = system->getDisplay();
@@ -49,7 +67,7 @@ void showFirstFrameAsBackground (Component& window)
     {
         x11.xPutImage (display, pixmap, gc, &image, 0, 0, 0, 0, (unsigned int) image.width, (unsigned int) image.height);
         x11.xFreeGC (display, gc);
-        XSetWindowBackgroundPixmap (display, nativeWindow, pixmap);
+        setBackground (display, nativeWindow, pixmap);
     }
 
     // The window keeps the picture as long as it needs it.

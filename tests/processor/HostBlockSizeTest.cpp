@@ -246,8 +246,8 @@ enum class Check
 {
     none,
     silentAfterStart, // the input is silent from the transport's start: so is the output, once the old sound has faded
-    freshAfterStart, // from the old sound's fade after the transport's start on, the output is that of a new instance given the input from there
-    newAfterSilentStart, // the old sound died away before the start: from the start on, the output is that of a new instance
+    freshAfterStart, // from the old sound's fade after the transport's start on, the output is that of a new instance started with the input from there
+    newAfterSilentStart, // the old sound died away before the start: from the start on, the output is that of a new instance started there
     noClickAtStart, // no step at the start is larger than the largest of the steady signal before the stop
     underCeiling, // no sample above the limiter's clip level
 };
@@ -511,7 +511,7 @@ Channels freshFromStart (const EventCase& c, const std::vector<float>& input, in
         at += *firstAfterStart;
 
     const Cuts cuts (firstAfterStart, played.end());
-    EventCase fresh { c.name, c.presetFile, c.changes, c.sampleRate, c.input, {}, -1.0, -1.0, {} };
+    EventCase fresh { c.name, c.presetFile, c.changes, c.sampleRate, c.input, {}, -1.0, -1.0, {}, { { 0.0, true } } };
     return renderWithEvents (fresh, std::vector<float> (input.begin() + startSample (c), input.end()), blockSize, nullptr, &cuts);
 }
 
@@ -557,7 +557,7 @@ void checkRender (const EventCase& c, const std::vector<float>& input, const Cha
                 const auto from = start > 0 && c.check == Check::freshAfterStart ? samples (oldSoundFade) : 0;
                 const std::vector<float> played (out.begin() + start + from, out.end());
                 const std::vector<float> anew (fresh[channel].begin() + from, fresh[channel].end());
-                // Bit for bit: every stage starts again as prepare left it.
+                // Bit for bit: a start leaves every stage as a long silence does.
                 EXPECT_TRUE (anew == played) << testsignals::differenceDb (Channels { anew }, Channels { played }) << " dB";
                 break;
             }
