@@ -32,7 +32,9 @@ void HostProcessing::prepare (double sampleRate, int maximumBlockSize, int numCh
     tail.prepare (numChannels, std::max (1, (int) std::lround (tailFadeSeconds * sampleRate)));
     resetRequested = false;
     wasPlaying = false; // a transport that plays on starts again, as for a new instance
-    engineFresh = true;
+    // A start on the first call restarts too: a note on its first sample keeps its attack
+    // instead of prepare's fade-in.
+    justRestarted = false;
 }
 
 void HostProcessing::armCountdown (std::atomic<int>& countdown) noexcept
@@ -65,7 +67,7 @@ void HostProcessing::process (juce::AudioBuffer<float>& buffer, const Call& call
         engine.restartAfterSilence();
         tail.stop();
         tail.forget();
-        engineFresh = true;
+        justRestarted = true;
     }
 
     bypass.setBypassed (call.bypassed);
@@ -127,7 +129,7 @@ void HostProcessing::takeTransport (const Call& call) noexcept
     const auto started = playing && ! wasPlaying;
     wasPlaying = playing;
 
-    if (! started || engineFresh)
+    if (! started || justRestarted)
         return;
 
     // In real time the old sound's end fades out beside the new one, from this sample on.
@@ -139,7 +141,7 @@ void HostProcessing::takeTransport (const Call& call) noexcept
         tail.start();
 
     engine.restartAfterSilence();
-    engineFresh = true;
+    justRestarted = true;
 }
 
 HostProcessing::Refresh HostProcessing::takeRefresh (const Call& call) noexcept
@@ -177,7 +179,7 @@ void HostProcessing::processPiece (juce::AudioBuffer<float>& piece, const Call& 
     tail.remember (head, outs, processed);
     bypass.apply (head, outs, processed);
     engine.finishPiece (head);
-    engineFresh = engineFresh && processed == 0;
+    justRestarted = justRestarted && processed == 0;
 
     // The fade to the host's bypass ended here: the engine stops at this sample, whatever the cut,
     // and forgets its tails, so that it starts afresh when the bypass ends and costs nothing

@@ -115,5 +115,5 @@ private:
     std::atomic<bool> resetRequested { false };
     int blockSize = 0;
     bool wasPlaying = false;
-    bool engineFresh = true; // nothing processed since prepare or a restart
+    bool justRestarted = false; // nothing processed since a restart
 };
