@@ -8,6 +8,7 @@
 // room for it. Each figure is recorded as a test property (see --gtest_output=xml).
 
 #include "ProcessorRunner.h"
+#include "support/SettablePlayHead.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -386,20 +387,6 @@ std::vector<EventCase> eventCases()
     };
 }
 
-/** A host's transport, which the test sets before each block. */
-class SettableTransport : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    bool playing = false;
-};
-
 /** The case's state: its preset with its changes. */
 juce::MemoryBlock stateOf (const juce::String& presetFile, const Changes& changes)
 {
@@ -440,7 +427,7 @@ Channels renderWithEvents (const EventCase& c, const std::vector<float>& input, 
 
     GaldrenAudioProcessor processor;
     processor.setStateInformation (state.getData(), (int) state.getSize());
-    SettableTransport transport;
+    SettablePlayHead transport;
     if (! c.transport.empty())
         processor.setPlayHead (&transport);
 

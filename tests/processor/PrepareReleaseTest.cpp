@@ -1,5 +1,6 @@
 #include "ProcessorRunner.h"
 #include "support/AllocationCounter.h"
+#include "support/SettablePlayHead.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -144,23 +145,6 @@ struct RepreparedCase
     bool transportPlaying = false;
 };
 
-/** A host's transport that stands or plays throughout. */
-class Transport : public juce::AudioPlayHead
-{
-public:
-    explicit Transport (bool isPlaying) : playing (isPlaying) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-private:
-    const bool playing;
-};
-
 void PrintTo (const RepreparedCase& c, std::ostream* os)
 {
     *os << c.name;
@@ -185,7 +169,7 @@ struct PlayedProcessor
     }
 
     std::vector<float> riff = testsignals::guitarRiff (rate);
-    Transport transport;
+    SettablePlayHead transport;
     GaldrenAudioProcessor processor;
     Channels firstRender;
 };

@@ -3,6 +3,7 @@
 // start's first sample keeps its attack and an export does not depend on what played before it.
 
 #include "ProcessorRunner.h"
+#include "support/SettablePlayHead.h"
 #include "support/Signals.h"
 #include "support/TemporaryHome.h"
 
@@ -53,20 +54,6 @@ juce::MemoryBlock stateOf (const Setting& setting)
     return state;
 }
 
-/** A host's transport, which the session sets before each block. */
-class Transport : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    bool playing = false;
-};
-
 /** What the host does before the start: plays the riff with its transport running (or feeds
     silence with it standing), then stands in silence; at the start, in the start's block, it may
     load another state first. From the start on it plays the riff from its beginning. A host
@@ -99,7 +86,7 @@ Channels renderFromStart (const Session& session, int blockSize, bool offline)
     GaldrenAudioProcessor processor;
     processor.setStateInformation (state.getData(), (int) state.getSize());
     processor.runMessageThreadWork();
-    Transport transport;
+    SettablePlayHead transport;
     processor.setPlayHead (&transport);
     const auto maximum = blockSize == variableBlocks ? maximumVariableBlock : blockSize;
     prepare (processor, layouts[1], sampleRate, maximum);
