@@ -1,0 +1,363 @@
+// The built VST3 in Ardour, run headless through its Lua session tool on the dummy audio backend:
+// a guitar DI whose first note starts at the session's start goes through an all-on instance on
+// a mono track, and the session is exported right after loading, once more, and after the
+// transport played and stood for a while. Offline, nothing of what played may reach an export,
+// and the first note keeps its attack.
+
+#include "processor/GaldrenAudioProcessor.h"
+#include "support/ChildProgram.h"
+#include "support/Signals.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace
+{
+using Channels = std::vector<std::vector<float>>;
+
+constexpr int sampleRate = 48000;
+constexpr int engineBlock = 512;
+constexpr int riffLength = 3 * sampleRate;
+constexpr int playedLength = 3 * sampleRate;   // the transport plays this far, then stops
+constexpr int stoppedLength = sampleRate / 2;  // and stands this long before the export
+constexpr int earlier = sampleRate;            // the reference export starts this much before the DI
+constexpr int attackLength = sampleRate / 200; // 5 ms
+constexpr int childDeadlineMs = 300000;
+
+// Debian's ardour package.
+const juce::File luaSession { "/usr/bin/ardour7-lua" };
+const juce::File ardourLibraries { "/usr/lib/ardour7" };
+
+// An export format of our own: 32-bit float WAV at the session's rate, no dither, no processing.
+constexpr const char* exportPresetId = "9c3e1f0a-4b7d-4e62-8a15-d2f0c6b7a301";
+constexpr const char* exportFormatId = "9c3e1f0a-4b7d-4e62-8a15-d2f0c6b7a302";
+
+juce::String withValues (juce::String text, const std::vector<std::pair<const char*, juce::String>>& values)
+{
+    for (const auto& [key, value] : values)
+        text = text.replace (juce::String ("@") + key + "@", value);
+
+    jassert (! text.contains ("@"));
+    return text;
+}
+
+/** Every stage of the chain on, as a Lua table of the host's parameter names and normalised
+    values, and how many there are. The cabs' IR choice is no host parameter and stays. */
+std::pair<juce::String, int> allOnParameters()
+{
+    const std::pair<const char*, float> plainValues[] = {
+        { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f }
+    };
+
+    GaldrenAudioProcessor processor;
+    juce::StringArray entries;
+    for (const auto& [id, plain] : plainValues)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        if (parameter == nullptr)
+            throw std::invalid_argument (std::string ("no parameter ") + id);
+
+        entries.add ("[\"" + parameter->getName (1024) + "\"] = " + juce::String (parameter->convertTo0to1 (plain), 9));
+    }
+
+    return { "{ " + entries.joinIntoString (", ") + " }", entries.size() };
+}
+
+void writeWav (const juce::File& file, const std::vector<float>& samples)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 1, 32, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+
+    const float* channels[] = { samples.data() };
+    ASSERT_TRUE (writer->writeFromFloatArrays (channels, 1, (int) samples.size()));
+}
+
+Channels readWav (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+
+    Channels channels;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        channels.emplace_back (buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
+    return channels;
+}
+
+/** The first sample at which any channel differs, or -1. */
+int firstDifference (const Channels& a, const Channels& b)
+{
+    for (size_t i = 0; i < a[0].size(); ++i)
+        for (size_t c = 0; c < a.size(); ++c)
+            if (a[c][i] != b[c][i])
+                return (int) i;
+
+    return -1;
+}
+
+Channels slice (const Channels& channels, int start, int length)
+{
+    Channels part;
+    for (const auto& channel : channels)
+        part.emplace_back (channel.begin() + start, channel.begin() + start + length);
+    return part;
+}
+
+double rmsDb (const Channels& channels, int start, int length)
+{
+    double sum = 0.0;
+    for (const auto& channel : channels)
+        for (int i = start; i < start + length; ++i)
+            sum += (double) channel[(size_t) i] * channel[(size_t) i];
+
+    return 10.0 * std::log10 (sum / (double) (length * (int) channels.size()) + 1.0e-30);
+}
+
+// What both sessions start with: the dummy backend, silent, at our rate and block.
+constexpr const char* luaEngine = R"lua(
+io.stdout:setvbuf ("no")
+local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
+assert (not backend:isnil (), "no dummy backend")
+backend:set_device_name ("Silence")
+backend:set_sample_rate (@RATE@)
+backend:set_buffer_size (@BLOCK@)
+assert (AudioEngine:start (false) == 0, "the audio engine did not start")
+)lua";
+
+// A new session with a mono track "DI" and the plug-in on it, every stage on; saved.
+constexpr const char* luaNewSession = R"lua(
+assert (create_session ("@SESSION@", "session", @RATE@), "no new session")
+local track = Session:new_audio_track (1, 2, nil, 1, "DI", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+local insert = ARDOUR.LuaAPI.new_plugin (Session, "GALDREN", ARDOUR.PluginType.VST3, "")
+assert (not insert:isnil (), "Ardour does not know the plug-in")
+assert (track:add_processor_by_index (insert, 0, nil, true) == 0, "the plug-in was not inserted")
+
+local values = @VALUES@
+local plugin = insert:to_insert ():plugin (0)
+local set = 0
+for i = 0, plugin:parameter_count () - 1 do
+    local value = values[plugin:parameter_label (i)]
+    if value ~= nil and plugin:parameter_is_input (i) then
+        assert (ARDOUR.LuaAPI.set_processor_param (insert, i, value), "parameter " .. i .. " not set")
+        set = set + 1
+    end
+end
+assert (set == @COUNT@, "only " .. set .. " of @COUNT@ parameters found")
+
+-- The plug-in takes the values in its next calls; then its state is saved with the session.
+assert (ARDOUR.LuaAPI.wait_for_process_callback (8, 60000), "the engine does not run")
+Session:save_state ("", false, false, false, false, false)
+close_session ()
+quit ()
+)lua";
+
+// The saved session loaded (its track now holds the DI from the session's start): exports after
+// loading, again, after playing; then one with the DI a second later.
+constexpr const char* luaExports = R"lua(
+assert (load_session ("@SESSION@", "session"), "the session did not load")
+local track = Session:route_by_name ("DI"):to_track ()
+local insert = track:nth_plugin (0)
+assert (not insert:isnil () and insert:name () == "GALDREN" and insert:active (), "the plug-in is not on the track")
+
+local function export (name, first, last)
+    local export = Session:simple_export ()
+    assert (export:set_preset ("@PRESET@"), "no export preset")
+    export:set_folder ("@OUTPUT@")
+    export:set_name (name)
+    export:set_range (first, last)
+    assert (export:run_export (), "export " .. name .. " failed")
+end
+
+-- Lua has no other way to wait for the transport than to watch it, cycle by cycle, until a deadline.
+local function waitFor (condition, what)
+    local deadline = ARDOUR.LuaAPI.monotonic_time () + 120 * 1000000
+    while not condition () do
+        assert (ARDOUR.LuaAPI.monotonic_time () < deadline, "timed out waiting for " .. what)
+        ARDOUR.LuaAPI.wait_for_process_callback (1, 1000)
+    end
+end
+
+export ("loaded", 0, @LENGTH@)
+export ("repeated", 0, @LENGTH@)
+
+Session:request_locate (0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+waitFor (function () return Session:transport_sample () == 0 end, "the locate")
+Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+waitFor (function () return Session:transport_sample () >= @PLAYED@ end, "the transport to play")
+Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+waitFor (function () return not Session:transport_rolling () end, "the transport to stop")
+assert (ARDOUR.LuaAPI.wait_for_process_callback (@STOPPED_CYCLES@, 60000), "the engine stopped")
+export ("played", 0, @LENGTH@)
+
+for region in track:playlist ():region_list ():iter () do
+    region:set_position (Temporal.timepos_t (@EARLIER@))
+end
+export ("earlier", 0, @EARLIER@ + @LENGTH@)
+
+close_session ()
+quit ()
+)lua";
+
+// The session file of a new session has no sources and an empty playlist: the DI file becomes
+// its one source, and a region of all of it starts the track's playlist at the session's start.
+// (Ardour's Lua makes no region from a file without its editor.)
+bool addDiRegion (const juce::File& sessionFile, const juce::String& diFileName, int length)
+{
+    constexpr auto superclockPerSecond = 282240000LL; // Ardour 7's time unit ("a" positions)
+    const auto end = juce::String (length * (superclockPerSecond / sampleRate));
+    auto text = sessionFile.loadFileAsString();
+
+    const auto source = "<Sources><Source name=\"" + diFileName + "\" type=\"audio\" flags=\"\" id=\"900001\" captured-for=\"\" channel=\"0\" origin=\"\" natural-position=\"a0\"/></Sources>";
+    const auto range = "<Locations><Location id=\"900003\" name=\"session\" start=\"a0\" end=\"a" + end + "\" flags=\"IsSessionRange\" locked=\"0\" timestamp=\"0\" cue=\"0\"/></Locations>";
+    const auto region = "<Region name=\"DI.1\" muted=\"0\" opaque=\"1\" locked=\"0\" video-locked=\"0\" automatic=\"0\" whole-file=\"0\" import=\"0\" external=\"0\" sync-marked=\"0\" left-of-split=\"0\" right-of-split=\"0\" hidden=\"0\" position-locked=\"0\" valid-transients=\"0\" start=\"a0\" length=\"a" + end + "@a0\" sync-position=\"a0\" ancestral-start=\"a0\" ancestral-length=\"a0@a0\" stretch=\"1\" shift=\"1\" layering-index=\"0\" tags=\"\" contents=\"0\" envelope-active=\"0\" default-fade-in=\"0\" default-fade-out=\"0\" fade-in-active=\"1\" fade-out-active=\"1\" scale-amplitude=\"1\" id=\"900002\" type=\"audio\" first-edit=\"nothing\" source-0=\"900001\" master-source-0=\"900001\" channels=\"1\"/>";
+
+    const auto playlist = text.indexOf ("<Playlist ");
+    const auto playlistEnd = playlist < 0 ? -1 : text.indexOf (playlist, ">");
+    if (! text.contains ("<Sources/>") || ! text.contains ("<Locations/>") || playlistEnd < 0 || text[playlistEnd - 1] != '/')
+        return false;
+
+    text = text.substring (0, playlistEnd - 1) + ">" + region + "</Playlist>" + text.substring (playlistEnd + 1);
+    text = text.replaceFirstOccurrenceOf ("<Sources/>", source).replaceFirstOccurrenceOf ("<Locations/>", range);
+    return sessionFile.replaceWithText (text);
+}
+
+class ArdourExport : public ::testing::Test
+{
+protected:
+    juce::File folder() const { return home.getFolder(); }
+
+    /** Runs a Lua script in Ardour's session tool to its end; its log on failure. */
+    void runSession (const juce::String& name, const juce::String& script)
+    {
+        const auto scriptFile = folder().getChildFile (name + ".lua");
+        const auto log = folder().getChildFile (name + ".log");
+        ASSERT_TRUE (scriptFile.replaceWithText (script));
+
+        ChildProgram ardour ({ luaSession.getFullPathName(), scriptFile.getFullPathName() }, log);
+        ASSERT_TRUE (ardour.started());
+        const auto exitCode = ardour.waitForExit (childDeadlineMs);
+        ASSERT_TRUE (exitCode.has_value()) << name << " still runs after " << childDeadlineMs / 1000 << " s:\n"
+                                           << log.loadFileAsString();
+        ASSERT_EQ (*exitCode, 0) << name << " failed:\n"
+                                 << log.loadFileAsString();
+    }
+
+    TemporaryHome home; // Ardour's settings, caches and export formats go there
+};
+
+TEST_F (ArdourExport, AfterLoadingAgainAndAfterPlayingGiveTheSameSamplesAndKeepTheAttack)
+{
+    ASSERT_TRUE (luaSession.existsAsFile()) << "Ardour 7 is not installed (scripts/install-deps installs it)";
+
+    // Ardour lists a VST3 once its scanner has indexed it, as the editor does for new plug-ins.
+    const juce::File bundle { GALDREN_VST3_BUNDLE };
+    setenv ("VST3_PATH", bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    const auto scan = runTool ({ "env", "LD_LIBRARY_PATH=" + ardourLibraries.getFullPathName(),
+                                 ardourLibraries.getChildFile ("ardour-vst3-scanner").getFullPathName(), "-f", bundle.getFullPathName() },
+                               childDeadlineMs);
+    ASSERT_EQ (scan.exitCode, 0) << scan.output;
+
+    const auto exportFolder = folder().getChildFile (".config/ardour7/export");
+    ASSERT_TRUE (exportFolder.createDirectory());
+    ASSERT_TRUE (exportFolder.getChildFile ("galdren-test.format").replaceWithText (withValues (R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<ExportFormatSpecification name="Float WAV" id="@FORMAT@" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">
+  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>
+  <SampleRate rate="1"/>
+  <SRCQuality quality="SRC_SincBest"/>
+  <EncodingOptions>
+    <Option name="sample-format" value="SF_Float"/>
+    <Option name="dithering" value="D_None"/>
+    <Option name="tag-metadata" value="false"/>
+    <Option name="tag-support" value="false"/>
+    <Option name="broadcast-info" value="false"/>
+  </EncodingOptions>
+  <Processing>
+    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>
+    <Silence>
+      <Start><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></Start>
+      <End><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></End>
+    </Silence>
+  </Processing>
+</ExportFormatSpecification>
+)xml",
+                                                                                                                         { { "FORMAT", exportFormatId } })));
+    ASSERT_TRUE (exportFolder.getChildFile ("galdren-test.preset").replaceWithText (withValues (R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<ExportPreset id="@PRESET@" name="Float WAV">
+  <ExportFormat id="@FORMAT@"/>
+  <ExportFilename>
+    <Folder relative="true" path="export"/>
+    <Field name="label" enabled="false"/>
+    <Field name="session" enabled="false"/>
+    <Field name="snapshot" enabled="false"/>
+    <Field name="timespan" enabled="true"/>
+    <Field name="revision" enabled="false"/>
+    <Field name="time" enabled="false" value="T_None"/>
+    <Field name="date" enabled="false" value="D_None"/>
+  </ExportFilename>
+</ExportPreset>
+)xml",
+                                                                                                                         { { "PRESET", exportPresetId }, { "FORMAT", exportFormatId } })));
+
+    const auto session = folder().getChildFile ("session");
+    const auto output = folder().getChildFile ("exports");
+    ASSERT_TRUE (output.createDirectory());
+    const auto [parameters, parameterCount] = allOnParameters();
+    const std::vector<std::pair<const char*, juce::String>> values {
+        { "RATE", juce::String (sampleRate) },
+        { "BLOCK", juce::String (engineBlock) },
+        { "SESSION", session.getFullPathName() },
+        { "VALUES", parameters },
+        { "COUNT", juce::String (parameterCount) },
+        { "PRESET", exportPresetId },
+        { "OUTPUT", output.getFullPathName() },
+        { "LENGTH", juce::String (riffLength) },
+        { "PLAYED", juce::String (playedLength) },
+        { "STOPPED_CYCLES", juce::String ((stoppedLength + engineBlock - 1) / engineBlock) },
+        { "EARLIER", juce::String (earlier) },
+    };
+
+    runSession ("new-session", withValues (juce::String (luaEngine) + luaNewSession, values));
+    if (HasFatalFailure())
+        return;
+
+    const auto riff = testsignals::guitarRiff (sampleRate);
+    const std::vector<float> di (riff.begin(), riff.begin() + riffLength);
+    writeWav (session.getChildFile ("interchange/session/audiofiles/di.wav"), di);
+    ASSERT_TRUE (addDiRegion (session.getChildFile ("session.ardour"), "di.wav", riffLength));
+
+    runSession ("exports", withValues (juce::String (luaEngine) + luaExports, values));
+    if (HasFatalFailure())
+        return;
+
+    const auto loaded = readWav (output.getChildFile ("loaded.wav"));
+    const auto repeated = readWav (output.getChildFile ("repeated.wav"));
+    const auto played = readWav (output.getChildFile ("played.wav"));
+    const auto earlierStart = readWav (output.getChildFile ("earlier.wav"));
+    for (const auto* exported : { &loaded, &repeated, &played })
+        ASSERT_TRUE (exported->size() == 2 && (int) exported->front().size() == riffLength);
+    ASSERT_TRUE (earlierStart.size() == 2 && (int) earlierStart.front().size() == earlier + riffLength);
+
+    const auto dryDb = rmsDb ({ di }, 0, attackLength);
+    const auto attackDb = rmsDb (loaded, 0, attackLength);
+    const auto alreadyRunningDb = rmsDb (earlierStart, earlier, attackLength);
+    const auto fromNote = slice (earlierStart, earlier, riffLength);
+    std::cout << "first 5 ms: dry DI " << dryDb << " dB, export " << attackDb << " dB, export starting a second earlier "
+              << alreadyRunningDb << " dB; from the note on, the two exports differ by "
+              << testsignals::differenceDb (fromNote, loaded) << " dB (first at sample " << firstDifference (fromNote, loaded) << ")\n";
+
+    EXPECT_EQ (firstDifference (loaded, repeated), -1) << "a repeated export differs by " << testsignals::differenceDb (loaded, repeated) << " dB";
+    EXPECT_EQ (firstDifference (loaded, played), -1) << "the export after playing differs by " << testsignals::differenceDb (loaded, played) << " dB";
+    EXPECT_NEAR (attackDb, alreadyRunningDb, 1.0) << "the first note's first 5 ms against an instance already running when it came";
+}
+} // namespace
