@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 namespace
@@ -30,19 +30,57 @@ constexpr int attackLength = sampleRate / 200; // 5 ms
 constexpr int childDeadlineMs = 300000;
 
 // Debian's ardour package.
-const juce::File luaSession { "/usr/bin/ardour7-lua" };
-const juce::File ardourLibraries { "/usr/lib/ardour7" };
+const juce::File luaSession{ "/usr/bin/ardour7-lua" };
+const juce::File ardourLibraries{ "/usr/lib/ardour7" };
 
-// An export format of our own: 32-bit float WAV at the session's rate, no dither, no processing.
+// An export format of our own, in Ardour's format and preset files: 32-bit float WAV at the
+// session's rate, no dither, no processing.
 constexpr const char* exportPresetId = "9c3e1f0a-4b7d-4e62-8a15-d2f0c6b7a301";
 constexpr const char* exportFormatId = "9c3e1f0a-4b7d-4e62-8a15-d2f0c6b7a302";
+
+constexpr const char* exportFormat = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<ExportFormatSpecification name="Float WAV" id="@FORMAT@" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">
+  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>
+  <SampleRate rate="SR_Session"/>
+  <SRCQuality quality="SRC_SincBest"/>
+  <EncodingOptions>
+    <Option name="sample-format" value="SF_Float"/>
+    <Option name="dithering" value="D_None"/>
+    <Option name="tag-metadata" value="false"/>
+    <Option name="tag-support" value="false"/>
+    <Option name="broadcast-info" value="false"/>
+  </EncodingOptions>
+  <Processing>
+    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>
+    <Silence>
+      <Start><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></Start>
+      <End><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></End>
+    </Silence>
+  </Processing>
+</ExportFormatSpecification>
+)xml";
+
+constexpr const char* exportPreset = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<ExportPreset id="@PRESET@" name="Float WAV">
+  <ExportFormat id="@FORMAT@"/>
+  <ExportFilename>
+    <Folder relative="true" path="export"/>
+    <Field name="label" enabled="false"/>
+    <Field name="session" enabled="false"/>
+    <Field name="snapshot" enabled="false"/>
+    <Field name="timespan" enabled="true"/>
+    <Field name="revision" enabled="false"/>
+    <Field name="time" enabled="false" value="T_None"/>
+    <Field name="date" enabled="false" value="D_None"/>
+  </ExportFilename>
+</ExportPreset>
+)xml";
 
 juce::String withValues (juce::String text, const std::vector<std::pair<const char*, juce::String>>& values)
 {
     for (const auto& [key, value] : values)
         text = text.replace (juce::String ("@") + key + "@", value);
 
-    jassert (! text.contains ("@"));
     return text;
 }
 
@@ -68,19 +106,21 @@ std::pair<juce::String, int> allOnParameters()
     return { "{ " + entries.joinIntoString (", ") + " }", entries.size() };
 }
 
-void writeWav (const juce::File& file, const std::vector<float>& samples)
+/** A mono 32-bit float WAV. */
+bool writeWav (const juce::File& file, const std::vector<float>& samples)
 {
     file.deleteFile();
     std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
     std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 1, 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
+    if (writer == nullptr)
+        return false;
 
+    stream.release();
     const float* channels[] = { samples.data() };
-    ASSERT_TRUE (writer->writeFromFloatArrays (channels, 1, (int) samples.size()));
+    return writer->writeFromFloatArrays (channels, 1, (int) samples.size());
 }
 
-Channels readWav (const juce::File& file)
+Channels readChannels (const juce::File& file)
 {
     std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
     if (reader == nullptr)
@@ -95,15 +135,20 @@ Channels readWav (const juce::File& file)
     return channels;
 }
 
-/** The first sample at which any channel differs, or -1. */
-int firstDifference (const Channels& a, const Channels& b)
+/** Where two exports differ: "" when they are equal, else the first and last sample that differ
+    and the energy of the difference. */
+std::string difference (const Channels& reference, const Channels& other)
 {
-    for (size_t i = 0; i < a[0].size(); ++i)
-        for (size_t c = 0; c < a.size(); ++c)
-            if (a[c][i] != b[c][i])
-                return (int) i;
+    int first = -1, last = -1;
+    for (size_t i = 0; i < reference[0].size(); ++i)
+        for (size_t c = 0; c < reference.size(); ++c)
+            if (reference[c][i] != other[c][i])
+                last = (first < 0 ? first = (int) i : (int) i);
 
-    return -1;
+    if (first < 0)
+        return {};
+
+    return "samples " + std::to_string (first) + " to " + std::to_string (last) + " differ, at " + std::to_string (testsignals::differenceDb (reference, other)) + " dB";
 }
 
 Channels slice (const Channels& channels, int start, int length)
@@ -112,16 +157,6 @@ Channels slice (const Channels& channels, int start, int length)
     for (const auto& channel : channels)
         part.emplace_back (channel.begin() + start, channel.begin() + start + length);
     return part;
-}
-
-double rmsDb (const Channels& channels, int start, int length)
-{
-    double sum = 0.0;
-    for (const auto& channel : channels)
-        for (int i = start; i < start + length; ++i)
-            sum += (double) channel[(size_t) i] * channel[(size_t) i];
-
-    return 10.0 * std::log10 (sum / (double) (length * (int) channels.size()) + 1.0e-30);
 }
 
 // What both sessions start with: the dummy backend, silent, at our rate and block.
@@ -261,59 +296,30 @@ TEST_F (ArdourExport, AfterLoadingAgainAndAfterPlayingGiveTheSameSamplesAndKeepT
     ASSERT_TRUE (luaSession.existsAsFile()) << "Ardour 7 is not installed (scripts/install-deps installs it)";
 
     // Ardour lists a VST3 once its scanner has indexed it, as the editor does for new plug-ins.
-    const juce::File bundle { GALDREN_VST3_BUNDLE };
+    const juce::File bundle{ GALDREN_VST3_BUNDLE };
     setenv ("VST3_PATH", bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
-    const auto scan = runTool ({ "env", "LD_LIBRARY_PATH=" + ardourLibraries.getFullPathName(),
-                                 ardourLibraries.getChildFile ("ardour-vst3-scanner").getFullPathName(), "-f", bundle.getFullPathName() },
+
+    // Ardour takes a scan as current only when it was made in a later second than the plug-in's
+    // last change (it compares file times in whole seconds).
+    auto changed = bundle.getLastModificationTime();
+    for (const auto& file : bundle.findChildFiles (juce::File::findFilesAndDirectories, true))
+        changed = juce::jmax (changed, file.getLastModificationTime());
+    ASSERT_TRUE (pollUntil ([changed]
+                            { return juce::Time::getCurrentTime().toMilliseconds() / 1000 > changed.toMilliseconds() / 1000; }));
+    const auto scan = runTool ({ "env", "LD_LIBRARY_PATH=" + ardourLibraries.getFullPathName(), ardourLibraries.getChildFile ("ardour-vst3-scanner").getFullPathName(), "-f", bundle.getFullPathName() },
                                childDeadlineMs);
     ASSERT_EQ (scan.exitCode, 0) << scan.output;
 
     const auto exportFolder = folder().getChildFile (".config/ardour7/export");
     ASSERT_TRUE (exportFolder.createDirectory());
-    ASSERT_TRUE (exportFolder.getChildFile ("galdren-test.format").replaceWithText (withValues (R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<ExportFormatSpecification name="Float WAV" id="@FORMAT@" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">
-  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>
-  <SampleRate rate="1"/>
-  <SRCQuality quality="SRC_SincBest"/>
-  <EncodingOptions>
-    <Option name="sample-format" value="SF_Float"/>
-    <Option name="dithering" value="D_None"/>
-    <Option name="tag-metadata" value="false"/>
-    <Option name="tag-support" value="false"/>
-    <Option name="broadcast-info" value="false"/>
-  </EncodingOptions>
-  <Processing>
-    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>
-    <Silence>
-      <Start><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></Start>
-      <End><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></End>
-    </Silence>
-  </Processing>
-</ExportFormatSpecification>
-)xml",
-                                                                                                                         { { "FORMAT", exportFormatId } })));
-    ASSERT_TRUE (exportFolder.getChildFile ("galdren-test.preset").replaceWithText (withValues (R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<ExportPreset id="@PRESET@" name="Float WAV">
-  <ExportFormat id="@FORMAT@"/>
-  <ExportFilename>
-    <Folder relative="true" path="export"/>
-    <Field name="label" enabled="false"/>
-    <Field name="session" enabled="false"/>
-    <Field name="snapshot" enabled="false"/>
-    <Field name="timespan" enabled="true"/>
-    <Field name="revision" enabled="false"/>
-    <Field name="time" enabled="false" value="T_None"/>
-    <Field name="date" enabled="false" value="D_None"/>
-  </ExportFilename>
-</ExportPreset>
-)xml",
-                                                                                                                         { { "PRESET", exportPresetId }, { "FORMAT", exportFormatId } })));
+    ASSERT_TRUE (exportFolder.getChildFile ("galdren-test.format").replaceWithText (withValues (exportFormat, { { "FORMAT", exportFormatId } })));
+    ASSERT_TRUE (exportFolder.getChildFile ("galdren-test.preset").replaceWithText (withValues (exportPreset, { { "PRESET", exportPresetId }, { "FORMAT", exportFormatId } })));
 
     const auto session = folder().getChildFile ("session");
     const auto output = folder().getChildFile ("exports");
     ASSERT_TRUE (output.createDirectory());
     const auto [parameters, parameterCount] = allOnParameters();
-    const std::vector<std::pair<const char*, juce::String>> values {
+    const std::vector<std::pair<const char*, juce::String>> values{
         { "RATE", juce::String (sampleRate) },
         { "BLOCK", juce::String (engineBlock) },
         { "SESSION", session.getFullPathName() },
@@ -333,31 +339,33 @@ TEST_F (ArdourExport, AfterLoadingAgainAndAfterPlayingGiveTheSameSamplesAndKeepT
 
     const auto riff = testsignals::guitarRiff (sampleRate);
     const std::vector<float> di (riff.begin(), riff.begin() + riffLength);
-    writeWav (session.getChildFile ("interchange/session/audiofiles/di.wav"), di);
+    ASSERT_TRUE (writeWav (session.getChildFile ("interchange/session/audiofiles/di.wav"), di));
     ASSERT_TRUE (addDiRegion (session.getChildFile ("session.ardour"), "di.wav", riffLength));
 
     runSession ("exports", withValues (juce::String (luaEngine) + luaExports, values));
     if (HasFatalFailure())
         return;
 
-    const auto loaded = readWav (output.getChildFile ("loaded.wav"));
-    const auto repeated = readWav (output.getChildFile ("repeated.wav"));
-    const auto played = readWav (output.getChildFile ("played.wav"));
-    const auto earlierStart = readWav (output.getChildFile ("earlier.wav"));
+    const auto loaded = readChannels (output.getChildFile ("loaded.wav"));
+    const auto repeated = readChannels (output.getChildFile ("repeated.wav"));
+    const auto played = readChannels (output.getChildFile ("played.wav"));
+    const auto earlierStart = readChannels (output.getChildFile ("earlier.wav"));
     for (const auto* exported : { &loaded, &repeated, &played })
         ASSERT_TRUE (exported->size() == 2 && (int) exported->front().size() == riffLength);
     ASSERT_TRUE (earlierStart.size() == 2 && (int) earlierStart.front().size() == earlier + riffLength);
 
-    const auto dryDb = rmsDb ({ di }, 0, attackLength);
-    const auto attackDb = rmsDb (loaded, 0, attackLength);
-    const auto alreadyRunningDb = rmsDb (earlierStart, earlier, attackLength);
-    const auto fromNote = slice (earlierStart, earlier, riffLength);
-    std::cout << "first 5 ms: dry DI " << dryDb << " dB, export " << attackDb << " dB, export starting a second earlier "
-              << alreadyRunningDb << " dB; from the note on, the two exports differ by "
-              << testsignals::differenceDb (fromNote, loaded) << " dB (first at sample " << firstDifference (fromNote, loaded) << ")\n";
+    std::cout << "first 5 ms of the dry DI: " << testsignals::rmsDb (di.data(), attackLength) << " dB; against an export that starts a second earlier, from the note on: "
+              << difference (slice (earlierStart, earlier, riffLength), loaded) << "\n";
 
-    EXPECT_EQ (firstDifference (loaded, repeated), -1) << "a repeated export differs by " << testsignals::differenceDb (loaded, repeated) << " dB";
-    EXPECT_EQ (firstDifference (loaded, played), -1) << "the export after playing differs by " << testsignals::differenceDb (loaded, played) << " dB";
-    EXPECT_NEAR (attackDb, alreadyRunningDb, 1.0) << "the first note's first 5 ms against an instance already running when it came";
+    EXPECT_EQ (difference (loaded, repeated), "") << "a repeated export";
+    EXPECT_EQ (difference (loaded, played), "") << "the export after playing";
+
+    for (size_t channel = 0; channel < loaded.size(); ++channel)
+    {
+        const auto attackDb = testsignals::rmsDb (loaded[channel].data(), attackLength);
+        const auto alreadyRunningDb = testsignals::rmsDb (earlierStart[channel].data() + earlier, attackLength);
+        std::cout << "channel " << channel << ", first 5 ms: export " << attackDb << " dB, export that starts a second earlier " << alreadyRunningDb << " dB\n";
+        EXPECT_NEAR (attackDb, alreadyRunningDb, 1.0) << "the first note's first 5 ms on channel " << channel << " against an instance already running when it came";
+    }
 }
 } // namespace
