@@ -1,10 +1,11 @@
 // The built VST3 in Ardour, run headless through its Lua session tool on the dummy audio backend:
-// a guitar DI whose first note starts at the session's start goes through an all-on instance on
-// a mono track, and the session is exported right after loading, once more, and after the
+// a guitar DI whose first note starts at the session's start goes through an instance on a mono
+// track, and the session is exported right after loading, once more, and after the
 // transport played and stood for a while. Offline, nothing of what played may reach an export,
 // and the first note keeps its attack.
 
 #include "processor/GaldrenAudioProcessor.h"
+#include "processor/ProcessorRunner.h"
 #include "support/ChildProgram.h"
 #include "support/Signals.h"
 #include "support/TemporaryHome.h"
@@ -84,24 +85,37 @@ juce::String withValues (juce::String text, const std::vector<std::pair<const ch
     return text;
 }
 
-/** Every stage of the chain on, as a Lua table of the host's parameter names and normalised
-    values, and how many there are. The cabs' IR choice is no host parameter and stays. */
-std::pair<juce::String, int> allOnParameters()
+/** A factory preset with some plain values changed. */
+struct Setting
 {
-    const std::pair<const char*, float> plainValues[] = {
-        { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f }
-    };
+    const char* name;
+    const char* presetFile;
+    std::vector<std::pair<const char*, float>> changes;
+};
 
+void PrintTo (const Setting& setting, std::ostream* os)
+{
+    *os << setting.name;
+}
+
+const Setting settings[] = {
+    { "AllOn", "Default.hux", { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f } } },
+};
+
+/** The setting as a host sets it: a Lua table of every host parameter's name and normalised
+    value, and how many there are. The cabs' IR choice is no host parameter and stays. */
+std::pair<juce::String, int> hostParameters (const Setting& setting)
+{
+    const auto preset = processorrunner::findFactoryPreset (setting.presetFile);
     GaldrenAudioProcessor processor;
-    juce::StringArray entries;
-    for (const auto& [id, plain] : plainValues)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        if (parameter == nullptr)
-            throw std::invalid_argument (std::string ("no parameter ") + id);
+    processor.setStateInformation (preset.data, preset.size);
+    for (const auto& [id, plain] : setting.changes)
+        processorrunner::setPlain (processor, id, plain);
 
-        entries.add ("[\"" + parameter->getName (1024) + "\"] = " + juce::String (parameter->convertTo0to1 (plain), 9));
-    }
+    juce::StringArray entries;
+    for (auto* parameter : processor.getParameters())
+        if (parameter->isAutomatable())
+            entries.add ("[\"" + parameter->getName (1024) + "\"] = " + juce::String (parameter->getValue(), 9));
 
     return { "{ " + entries.joinIntoString (", ") + " }", entries.size() };
 }
@@ -170,7 +184,7 @@ backend:set_buffer_size (@BLOCK@)
 assert (AudioEngine:start (false) == 0, "the audio engine did not start")
 )lua";
 
-// A new session with a mono track "DI" and the plug-in on it, every stage on; saved.
+// A new session with a mono track "DI" and the plug-in on it, its parameters set; saved.
 constexpr const char* luaNewSession = R"lua(
 assert (create_session ("@SESSION@", "session", @RATE@), "no new session")
 local track = Session:new_audio_track (1, 2, nil, 1, "DI", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
@@ -267,7 +281,7 @@ bool addDiRegion (const juce::File& sessionFile, const juce::String& diFileName,
     return sessionFile.replaceWithText (text);
 }
 
-class ArdourExport : public ::testing::Test
+class ArdourExport : public ::testing::TestWithParam<Setting>
 {
 protected:
     juce::File folder() const { return home.getFolder(); }
@@ -291,7 +305,7 @@ protected:
     TemporaryHome home; // Ardour's settings, caches and export formats go there
 };
 
-TEST_F (ArdourExport, AfterLoadingAgainAndAfterPlayingGiveTheSameSamplesAndKeepTheAttack)
+TEST_P (ArdourExport, AfterLoadingAgainAndAfterPlayingGiveTheSameSamplesAndKeepTheAttack)
 {
     ASSERT_TRUE (luaSession.existsAsFile()) << "Ardour 7 is not installed (scripts/install-deps installs it)";
 
@@ -318,7 +332,7 @@ TEST_F (ArdourExport, AfterLoadingAgainAndAfterPlayingGiveTheSameSamplesAndKeepT
     const auto session = folder().getChildFile ("session");
     const auto output = folder().getChildFile ("exports");
     ASSERT_TRUE (output.createDirectory());
-    const auto [parameters, parameterCount] = allOnParameters();
+    const auto [parameters, parameterCount] = hostParameters (GetParam());
     const std::vector<std::pair<const char*, juce::String>> values{
         { "RATE", juce::String (sampleRate) },
         { "BLOCK", juce::String (engineBlock) },
@@ -368,4 +382,7 @@ TEST_F (ArdourExport, AfterLoadingAgainAndAfterPlayingGiveTheSameSamplesAndKeepT
         EXPECT_NEAR (attackDb, alreadyRunningDb, 1.0) << "the first note's first 5 ms on channel " << channel << " against an instance already running when it came";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Settings, ArdourExport, ::testing::ValuesIn (settings), [] (const auto& info)
+                          { return std::string (info.param.name); });
 } // namespace
