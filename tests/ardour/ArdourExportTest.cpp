@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <utility>
 
@@ -286,6 +285,19 @@ class ArdourExport : public ::testing::TestWithParam<Setting>
 protected:
     juce::File folder() const { return home.getFolder(); }
 
+    /** The command line before an Ardour program's own: its settings, caches and data in the
+        temporary home whatever XDG folders the test's environment names, and the plug-in's
+        folder as a VST3 folder. */
+    juce::StringArray ardourEnvironment() const
+    {
+        return { "env",
+                 "XDG_CONFIG_HOME=" + folder().getChildFile (".config").getFullPathName(),
+                 "XDG_CACHE_HOME=" + folder().getChildFile (".cache").getFullPathName(),
+                 "XDG_DATA_HOME=" + folder().getChildFile (".local/share").getFullPathName(),
+                 "VST3_PATH=" + bundle.getParentDirectory().getFullPathName(),
+                 "LD_LIBRARY_PATH=" + ardourLibraries.getFullPathName() };
+    }
+
     /** Runs a Lua script in Ardour's session tool to its end; its log on failure. */
     void runSession (const juce::String& name, const juce::String& script)
     {
@@ -293,7 +305,9 @@ protected:
         const auto log = folder().getChildFile (name + ".log");
         ASSERT_TRUE (scriptFile.replaceWithText (script));
 
-        ChildProgram ardour ({ luaSession.getFullPathName(), scriptFile.getFullPathName() }, log);
+        auto arguments = ardourEnvironment();
+        arguments.addArray ({ luaSession.getFullPathName(), scriptFile.getFullPathName() });
+        ChildProgram ardour (arguments, log);
         ASSERT_TRUE (ardour.started());
         const auto exitCode = ardour.waitForExit (childDeadlineMs);
         ASSERT_TRUE (exitCode.has_value()) << name << " still runs after " << childDeadlineMs / 1000 << " s:\n"
@@ -302,6 +316,7 @@ protected:
                                  << log.loadFileAsString();
     }
 
+    const juce::File bundle{ GALDREN_VST3_BUNDLE };
     TemporaryHome home; // Ardour's settings, caches and export formats go there
 };
 
@@ -309,19 +324,17 @@ TEST_P (ArdourExport, AfterLoadingAgainAndAfterPlayingGiveTheSameSamplesAndKeepT
 {
     ASSERT_TRUE (luaSession.existsAsFile()) << "Ardour 7 is not installed (scripts/install-deps installs it)";
 
-    // Ardour lists a VST3 once its scanner has indexed it, as the editor does for new plug-ins.
-    const juce::File bundle{ GALDREN_VST3_BUNDLE };
-    setenv ("VST3_PATH", bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
-
-    // Ardour takes a scan as current only when it was made in a later second than the plug-in's
-    // last change (it compares file times in whole seconds).
+    // Ardour lists a VST3 once its scanner has indexed it, as the editor does for new plug-ins. It
+    // takes a scan as current only when it was made in a later second than the plug-in's last
+    // change (it compares file times in whole seconds).
     auto changed = bundle.getLastModificationTime();
     for (const auto& file : bundle.findChildFiles (juce::File::findFilesAndDirectories, true))
         changed = juce::jmax (changed, file.getLastModificationTime());
     ASSERT_TRUE (pollUntil ([changed]
                             { return juce::Time::getCurrentTime().toMilliseconds() / 1000 > changed.toMilliseconds() / 1000; }));
-    const auto scan = runTool ({ "env", "LD_LIBRARY_PATH=" + ardourLibraries.getFullPathName(), ardourLibraries.getChildFile ("ardour-vst3-scanner").getFullPathName(), "-f", bundle.getFullPathName() },
-                               childDeadlineMs);
+    auto scanner = ardourEnvironment();
+    scanner.addArray ({ ardourLibraries.getChildFile ("ardour-vst3-scanner").getFullPathName(), "-f", bundle.getFullPathName() });
+    const auto scan = runTool (scanner, childDeadlineMs);
     ASSERT_EQ (scan.exitCode, 0) << scan.output;
 
     const auto exportFolder = folder().getChildFile (".config/ardour7/export");
