@@ -38,6 +38,14 @@ const Setting defaults { "Default.hux", {} };
 const Setting washyReverb { "Washy Reverb.hux", {} };
 const Setting allOn { "Default.hux",
                       { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cab2Index", 3.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f } } };
+// The rack's effects at settings away from those that prepare starts them from, with their
+// modulations still, so that no LFO's phase tells a start from a long silence.
+constexpr double reverbAwayPredelay = 0.08;
+const Setting reverbAway { "Default.hux",
+                           { { "reverbRackOn", 1.0f }, { "reverbRackPredelay", 1000.0f * (float) reverbAwayPredelay }, { "reverbRackDecay", 0.8f }, { "reverbRackHpf", 300.0f }, { "reverbRackLpf", 3000.0f }, { "reverbRackMix", 0.6f } } };
+const Setting chorusAndDelayAway { "Default.hux",
+                                   { { "chorusRackOn", 1.0f }, { "chorusRackDepth", 0.0f }, { "chorusRackMix", 0.8f }, { "chorusRackRate", 2.0f },
+                                     { "delayRackOn", 1.0f }, { "delayRackTime", 400.0f }, { "delayRackFeedback", 0.7f }, { "delayRackMix", 0.6f }, { "delayRackLevel", 4.0f }, { "delayRackModDepth", 0.0f }, { "delayRackStereoMode", 0.0f } } };
 const Setting hotAndLimited { "Default.hux", { { "outputGain", 30.0f }, { "safeMode", 1.0f } } };
 
 juce::MemoryBlock stateOf (const Setting& setting)
@@ -200,6 +208,36 @@ TEST_P (TransportStart, WhatPlayedBeforeIsNotHeard)
         const auto afterPlaying = from (renderFromStart ({ *setting, true }, cut.blockSize, cut.offline), sameFrom (cut));
         const auto afterSilence = from (startedAfterSilence (*setting, cut), sameFrom (cut));
         EXPECT_TRUE (afterPlaying == afterSilence) << testsignals::differenceDb (afterSilence, afterPlaying) << " dB";
+    }
+}
+
+// A start leaves the rack's ramps at the settings' targets, as a long silence does: its effects
+// sound from the start's first sample as on an instance that stood at those settings in silence.
+// (The reverb is compared until its predelay ends: beyond it, where its LFOs stood at the start
+// tells the two apart.)
+TEST_P (TransportStart, TheRackStartsAtItsSettings)
+{
+    const auto& cut = GetParam();
+    const auto floorDb = [&cut] (const Setting& setting, double seconds) {
+        // Realtime, the old sound fades out beside the new one first.
+        const auto started = renderFromStart ({ setting, true }, cut.blockSize, cut.offline);
+        const auto stood = renderFromStart ({ setting, false, {}, false }, cut.blockSize, cut.offline);
+        const auto head = [&cut, seconds] (const Channels& channels) {
+            Channels part;
+            for (const auto& channel : channels)
+                part.emplace_back (channel.begin() + sameFrom (cut), channel.begin() + samples (seconds));
+            return part;
+        };
+        return testsignals::differenceDb (head (stood), head (started));
+    };
+
+    // What the amp chains alone leave between the two.
+    const auto chainsDb = floorDb (defaults, afterStartSeconds);
+
+    for (const auto& [setting, seconds] : { std::make_pair (&chorusAndDelayAway, afterStartSeconds), std::make_pair (&reverbAway, reverbAwayPredelay) })
+    {
+        SCOPED_TRACE (setting == &reverbAway ? "reverb" : "chorus and delay");
+        EXPECT_LT (floorDb (*setting, seconds), chainsDb + 3.0);
     }
 }
 

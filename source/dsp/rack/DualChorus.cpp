@@ -60,7 +60,10 @@ void DualChorus::reset() noexcept
     {
         lane.phase = lane.lastOutput = 0.0f;
         lane.writeIndex = 0;
-        std::fill (lane.line.begin(), lane.line.end(), 0.0f);
+
+        // Lines that nothing was written to since they were last cleared hold zeros already.
+        if (linesWritten)
+            std::fill (lane.line.begin(), lane.line.end(), 0.0f);
 
         // The LFO counts its ramp in samples of a float rate.
         lane.frequency.reset (static_cast<float> (sampleRate), rampSeconds);
@@ -68,6 +71,8 @@ void DualChorus::reset() noexcept
         for (auto* value : { &lane.oscVolume, &lane.feedbackVolume, &lane.dryVolume, &lane.wetVolume })
             value->reset (sampleRate, rampSeconds);
     }
+
+    linesWritten = false;
 }
 
 void DualChorus::updateTargets (Lane& lane) noexcept
@@ -116,6 +121,7 @@ void DualChorus::setCentreDelay (int lane, float ms) noexcept
 GALDREN_DISPATCHED void DualChorus::process (const std::array<const float*, numLanes>& input, const std::array<float*, numLanes>& output, int n) noexcept
 {
     jassert (n <= maximumBlockSize);
+    linesWritten = true;
 
     const auto oscRate = static_cast<float> (sampleRate);
     const auto baseIncrement = twoPi / oscRate;

@@ -13,8 +13,9 @@
     delay-time arithmetic in the same float and double types, the same linear read of a line
     of the same length, and the same linear dry/wet rule. What differs is only the work: the
     LFO is computed a block ahead with its sines as a block (BlockSine), the delay times a batch
-    at a time, and the line is stored twice over, so reads never wrap. prepare() allocates
-    (message thread); the rest runs on the audio thread. */
+    at a time, the line is stored twice over, so reads never wrap, and reset() clears only lines
+    that a process call ran over since they were last cleared. prepare() allocates (message
+    thread); the rest runs on the audio thread. */
 class DualChorus
 {
 public:
@@ -61,4 +62,5 @@ private:
     double sampleRate = 44100.0;
     int maximumBlockSize = 0;
     int lineLength = 4;
+    bool linesWritten = false; // since the lines were last cleared: reset() then has nothing to clear
 };

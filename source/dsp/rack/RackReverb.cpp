@@ -198,8 +198,16 @@ void RackReverb::reset() noexcept
 
 void RackReverb::setSettling (bool shouldSettle) noexcept
 {
+    settling = shouldSettle;
+
     for (auto* ramp : { &shimmerAmount, &power, &mix, &highPassHz, &lowPassHz, &decayAmount, &wetGate, &shimmerGain })
         ramp->setSettling (shouldSettle);
+
+    core.setSettling (shouldSettle);
+
+    // The bloom's settings stand from prepare on: a long silence has let them land.
+    if (shouldSettle)
+        bloom.snapParameters();
 }
 
 void RackReverb::clearRunningState() noexcept
@@ -588,6 +596,11 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
     // The predelay heads straight for the set time: one crossfade per move, however long the
     // move takes to arrive.
     requestedDelay = std::clamp (static_cast<float> (sampleRate) * predelayMsSetting / 1000.0f, 0.0f, static_cast<float> (maximumPredelay - 1));
+
+    // Settling, the heads stand at the set time as after a long silence, with no crossfade.
+    if (settling && predelayFadeCountdown <= 0)
+        delayA = delayB = lastRequestedDelay = requestedDelay;
+
     if (std::abs (requestedDelay - headDelay (activeHeadIsA)) > 4.0f
         || (predelayFadeCountdown > 0 && std::abs (requestedDelay - lastRequestedDelay) > 4.0f))
         lineSwitchRequested = true;

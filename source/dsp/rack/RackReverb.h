@@ -27,7 +27,8 @@ class RackReverb
 public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
-    /** While settling, every ramp takes each new target at once, as after a long silence. */
+    /** While settling, every ramp (the core's and the bloom's too) and the predelay take each new
+        target at once, as after a long silence. */
     void setSettling (bool shouldSettle) noexcept;
 
     /** Predelay, tone, decay and the developer values; once per block. */
@@ -148,6 +149,7 @@ private:
     int recoveryLength = 1, recoveryCountdown = 0;
     bool faultInSegment = false; // a non-finite wet sample since the last grid point
     bool tailRunning = false;
+    bool settling = false; // see setSettling()
 
     friend struct RackReverbProbe; // tests reach the bloom to plant a fault
 };

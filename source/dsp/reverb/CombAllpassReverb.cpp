@@ -197,6 +197,7 @@ void CombAllpassReverb::setSampleRate (double sampleRate)
             place (allpasses, numAllpasses * ch + i, length (allpassTunings[i], ch));
     }
     storage.assign (static_cast<size_t> (total + prefetchDistance), 0.0f);
+    linesWritten = false;
     combLast = {};
     quietSamples = 0;
     updateSettleLength();
@@ -208,7 +209,11 @@ void CombAllpassReverb::setSampleRate (double sampleRate)
 
 void CombAllpassReverb::reset() noexcept
 {
-    std::fill (storage.begin(), storage.end(), 0.0f);
+    // Lines that nothing was written to since they were last cleared hold zeros already.
+    if (linesWritten)
+        std::fill (storage.begin(), storage.end(), 0.0f);
+
+    linesWritten = false;
     combLast = {};
     quietSamples = 0;
 }
@@ -421,6 +426,7 @@ void CombAllpassReverb::process (float* left, float* right, int numSamples) noex
         else
             processTiles<width, stereo, true> (left, right, numSamples);
     });
+    linesWritten = true;
 }
 
 GALDREN_DISPATCHED void CombAllpassReverb::processStereo (float* left, float* right, int numSamples) noexcept

@@ -22,7 +22,8 @@
     to reach the lines for as long as a tail takes to fall from full scale to one step, what
     still circles is rounding alone, and the lines are cleared: the reverb falls silent.
 
-    setSampleRate() allocates; reset(), restart(), setParameters() and the process calls do not. */
+    setSampleRate() allocates; reset(), restart(), setParameters() and the process calls do not.
+    reset() clears only lines that a process call ran over since they were last cleared. */
 class CombAllpassReverb
 {
 public:
@@ -102,4 +103,5 @@ private:
     int longestComb = 1, allpassPath = 0; // samples
     int settleLength = 0;                 // quiet input samples after which only rounding circles
     int quietSamples = 0;
+    bool linesWritten = false; // since the lines were last cleared: reset() then has nothing to clear
 };

@@ -263,6 +263,20 @@ void LiteReverbCore::startAfresh() noexcept
     startAt (rate);
 }
 
+void LiteReverbCore::setSettling (bool shouldSettle) noexcept
+{
+    for (auto& ramp : ramps)
+    {
+        ramp.setSettling (shouldSettle);
+
+        // A glide a restart left (the lengths retargeted for this rate) has long ended too.
+        if (shouldSettle)
+            ramp.setCurrentAndTargetValue (ramp.getTargetValue());
+    }
+
+    heldFor = nullptr;
+}
+
 void LiteReverbCore::setSettings (const LiteReverbSettings& newSettings) noexcept
 {
     // The block the targets were worked out from, bit for bit: they would come out the same.

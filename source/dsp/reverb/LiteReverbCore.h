@@ -54,6 +54,10 @@ public:
         has it: what follows sounds as on a new core. Without reallocating. */
     void restart() noexcept;
 
+    /** While settling, every ramp stands at its target and takes each new target at once, as
+        after a long silence. */
+    void setSettling (bool shouldSettle) noexcept;
+
     void processStereo (float* left, float* right, int numSamples) noexcept;
     void processMono (float* buffer, int numSamples) noexcept;
 

@@ -341,6 +341,45 @@ TEST (LiteReverbCore, RestartedOrPreparedAgainItSoundsAsANewCore)
     EXPECT_TRUE (render (*preparedAgain) == render (*makeCore (settings)));
 }
 
+// Settling, a restarted core takes new settings as a long silence leaves them: every ramp at its
+// target from the first sample. The core that stood in silence is cleared, so that its LFOs start
+// where the restarted core's do.
+TEST (LiteReverbCore, SettlingItTakesSettingsAsALongSilenceLeavesThem)
+{
+    LiteReverbSettings settings;
+    settings.decay = 0.8f;
+    settings.loopMs = 120.0f;
+    settings.wet = 0.5f;
+    settings.dry = 0.7f;
+    settings.width = 1.6f;
+    settings.damping = 0.2f;
+    settings.predelayMs = 40.0f;
+
+    const int n = 24000;
+    const auto render = [] (LiteReverbCore& core) {
+        auto left = testsignals::noise (n, 41), right = testsignals::noise (n, 42);
+        core.processStereo (left.data(), right.data(), n);
+        return std::make_pair (left, right);
+    };
+
+    auto stood = std::make_unique<LiteReverbCore>();
+    stood->prepare (sampleRate);
+    stood->setSettings (settings);
+    std::vector<float> silenceLeft ((size_t) n, 0.0f), silenceRight ((size_t) n, 0.0f);
+    stood->processStereo (silenceLeft.data(), silenceRight.data(), n);
+    stood->clear();
+
+    auto restarted = std::make_unique<LiteReverbCore>();
+    restarted->prepare (sampleRate);
+    render (*restarted);
+    restarted->restart();
+    restarted->setSettling (true);
+    restarted->setSettings (settings);
+    restarted->setSettling (false);
+
+    EXPECT_TRUE (render (*restarted) == render (*stood));
+}
+
 //==============================================================================
 // A block reuses the ramp values of the block before while nothing glides. Mono blocks read
 // ramps that they do not advance (the diffusion ramps), so mono and stereo blocks taking turns
