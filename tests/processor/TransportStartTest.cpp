@@ -36,8 +36,14 @@ struct Setting
 
 const Setting defaults { "Default.hux", {} };
 const Setting washyReverb { "Washy Reverb.hux", {} };
-const Setting allOn { "Default.hux",
-                      { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cab2Index", 3.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f } } };
+const Setting allOnButTheRack { "Default.hux",
+                               { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cab2Index", 3.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "cabEqBypass", 0.0f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f } } };
+const Setting allOn = [] {
+    auto setting = allOnButTheRack;
+    for (const auto* rackEffect : { "delayRackOn", "chorusRackOn", "reverbRackOn" })
+        setting.changes.emplace_back (rackEffect, 1.0f);
+    return setting;
+}();
 const Setting hotAndLimited { "Default.hux", { { "outputGain", 30.0f }, { "safeMode", 1.0f } } };
 
 /** A setting the attack is checked with. Without modulation, nothing runs on a clock of its
@@ -55,6 +61,7 @@ const NamedSetting attackSettings[] = {
     { "GleanChannel", { "Default.hux", { { "channelSwitch", 0.0f } } }, true },
     { "WashyReverb", washyReverb, false },
     { "DrivePedal", { "Default.hux", { { "tsDriveMode", 1.0f } } }, true },
+    { "AllOnButTheRack", allOnButTheRack, true },
     { "GleanChannelWithPedals", { "Default.hux", { { "channelSwitch", 0.0f }, { "tsDriveMode", 1.0f }, { "dynaCompMode", 1.0f }, { "galOn", 1.0f } } }, true },
 };
 
