@@ -36,8 +36,14 @@ struct Setting
 
 const Setting defaults { "Default.hux", {} };
 const Setting washyReverb { "Washy Reverb.hux", {} };
-const Setting allOn { "Default.hux",
-                      { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cab2Index", 3.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f } } };
+const Setting allOnButTheRack { "Default.hux",
+                               { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cab2Index", 3.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "cabEqBypass", 0.0f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f } } };
+const Setting allOn = [] {
+    auto setting = allOnButTheRack;
+    for (const auto* rackEffect : { "delayRackOn", "chorusRackOn", "reverbRackOn" })
+        setting.changes.emplace_back (rackEffect, 1.0f);
+    return setting;
+}();
 // The rack's effects at settings away from those that prepare starts them from, with their
 // modulations still, so that no LFO's phase tells a start from a long silence.
 constexpr double reverbAwayPredelay = 0.08;
@@ -47,6 +53,25 @@ const Setting chorusAndDelayAway { "Default.hux",
                                    { { "chorusRackOn", 1.0f }, { "chorusRackDepth", 0.0f }, { "chorusRackMix", 0.8f }, { "chorusRackRate", 2.0f },
                                      { "delayRackOn", 1.0f }, { "delayRackTime", 400.0f }, { "delayRackFeedback", 0.7f }, { "delayRackMix", 0.6f }, { "delayRackLevel", 4.0f }, { "delayRackModDepth", 0.0f }, { "delayRackStereoMode", 0.0f } } };
 const Setting hotAndLimited { "Default.hux", { { "outputGain", 30.0f }, { "safeMode", 1.0f } } };
+
+/** A setting the attack is checked with. Without modulation, nothing runs on a clock of its
+    own (the rack's modulated effects do), so the whole start sounds as the playing instance. */
+struct NamedSetting
+{
+    const char* name;
+    Setting setting;
+    bool withoutModulation;
+};
+
+const NamedSetting attackSettings[] = {
+    { "Defaults", defaults, true },
+    { "AllOn", allOn, false },
+    { "GleanChannel", { "Default.hux", { { "channelSwitch", 0.0f } } }, true },
+    { "WashyReverb", washyReverb, false },
+    { "DrivePedal", { "Default.hux", { { "tsDriveMode", 1.0f } } }, true },
+    { "AllOnButTheRack", allOnButTheRack, true },
+    { "GleanChannelWithPedals", { "Default.hux", { { "channelSwitch", 0.0f }, { "tsDriveMode", 1.0f }, { "dynaCompMode", 1.0f }, { "galOn", 1.0f } } }, true },
+};
 
 juce::MemoryBlock stateOf (const Setting& setting)
 {
@@ -174,25 +199,52 @@ protected:
 
     TemporaryHome home;
 };
+
+const Cut cuts[] = { { 1, false }, { 7, false }, { 64, false }, { 1000, false }, { 4096, false }, { variableBlocks, false },
+                     { 1, true }, { 7, true }, { 64, true }, { 1000, true }, { 4096, true }, { variableBlocks, true } };
+
+class TransportStartAttack : public ::testing::TestWithParam<std::tuple<NamedSetting, Cut>>
+{
+protected:
+    TemporaryHome home;
+};
+
+void PrintTo (const NamedSetting& setting, std::ostream* os)
+{
+    *os << setting.name;
+}
+
+void PrintTo (const Cut& cut, std::ostream* os)
+{
+    *os << nameOf (cut);
+}
 } // namespace
 
 // A note on the first sample of a start after silence (an export of a project that starts
 // with it): its first 5 ms are as loud as on an instance that was already playing when it came,
-// and nothing fades in.
-TEST_P (TransportStart, ANoteOnTheFirstSampleKeepsItsAttack)
+// and nothing fades in: without modulation its first 100 ms are those of the playing instance
+// but for rounding and where the stages' fixed grids stand.
+TEST_P (TransportStartAttack, ANoteOnTheFirstSampleKeepsItsAttack)
 {
-    for (const auto* setting : { &defaults, &allOn })
+    const auto& [named, cut] = GetParam();
+    const auto started = renderFromStart ({ named.setting, false }, cut.blockSize, cut.offline);
+    const auto playing = renderFromStart ({ named.setting, false, {}, false }, cut.blockSize, cut.offline);
+
+    const auto firstMs = samples (0.005);
+    const auto startedDb = testsignals::rmsDb (started[0].data(), firstMs);
+    const auto playingDb = testsignals::rmsDb (playing[0].data(), firstMs);
+    EXPECT_GT (playingDb, -40.0f);
+    EXPECT_NEAR (startedDb, playingDb, 1.0f);
+
+    if (named.withoutModulation)
     {
-        SCOPED_TRACE (setting == &defaults ? "defaults" : "all on");
-        const auto started = renderFromStart ({ *setting, false }, GetParam().blockSize, GetParam().offline);
-
-        const auto playing = renderFromStart ({ *setting, false, {}, false }, GetParam().blockSize, GetParam().offline);
-
-        const auto firstMs = samples (0.005);
-        const auto startedDb = testsignals::rmsDb (started[0].data(), firstMs);
-        const auto playingDb = testsignals::rmsDb (playing[0].data(), firstMs);
-        EXPECT_GT (playingDb, -40.0f);
-        EXPECT_NEAR (startedDb, playingDb, 1.0f);
+        const auto first = [] (const Channels& channels) {
+            Channels head;
+            for (const auto& channel : channels)
+                head.emplace_back (channel.begin(), channel.begin() + samples (0.1));
+            return head;
+        };
+        EXPECT_LT (testsignals::differenceDb (first (playing), first (started)), -40.0);
     }
 }
 
@@ -265,8 +317,8 @@ TEST_P (TransportStart, TheLimiterForgetsTheOldSound)
     EXPECT_TRUE (from (started, sameFrom (cut)) == afterSilence) << testsignals::differenceDb (afterSilence, from (started, sameFrom (cut))) << " dB";
 }
 
+INSTANTIATE_TEST_SUITE_P (Cuts, TransportStart, ::testing::ValuesIn (cuts), [] (const auto& info) { return nameOf (info.param); });
 INSTANTIATE_TEST_SUITE_P (Cuts,
-                          TransportStart,
-                          ::testing::Values (Cut { 1, false }, Cut { 7, false }, Cut { 64, false }, Cut { 1000, false }, Cut { 4096, false }, Cut { variableBlocks, false },
-                                             Cut { 1, true }, Cut { 7, true }, Cut { 64, true }, Cut { 1000, true }, Cut { 4096, true }, Cut { variableBlocks, true }),
-                          [] (const auto& info) { return nameOf (info.param); });
+                          TransportStartAttack,
+                          ::testing::Combine (::testing::ValuesIn (attackSettings), ::testing::ValuesIn (cuts)),
+                          [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "_" + nameOf (std::get<1> (info.param)); });

@@ -143,15 +143,18 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& newSpec)
     tanhPairs.assign (2 * maxBlock, 0.0f);
 
     ampEnvelope.prepare (spec);
+    setRampsSettling (false); // prepare keeps its ramps: what it sets rises from silence
     resetStages();
 }
 
 void AmpChain::restartAfterSilence() noexcept
 {
+    // Settling first: the fixed gains that the stages set as they restart stand at once, as a
+    // long silence leaves them, instead of rising from silence as after prepare.
+    setRampsSettling (true);
     resetStages();
     cabSlot1.restartAfterSilence();
     cabSlot2.restartAfterSilence();
-    setRampsSettling (true);
 }
 
 void AmpChain::setRampsSettling (bool shouldSettle) noexcept
