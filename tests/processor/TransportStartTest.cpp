@@ -283,13 +283,13 @@ TEST_P (TransportStart, TheRackStartsAtItsSettings)
         return testsignals::differenceDb (head (stood), head (started));
     };
 
-    // What the amp chains alone leave between the two.
+    // What the amp chains alone leave between the two (nothing at most cuts).
     const auto chainsDb = floorDb (defaults, afterStartSeconds);
 
     for (const auto& [setting, seconds] : { std::make_pair (&chorusAndDelayAway, afterStartSeconds), std::make_pair (&reverbAway, reverbAwayPredelay) })
     {
         SCOPED_TRACE (setting == &reverbAway ? "reverb" : "chorus and delay");
-        EXPECT_LT (floorDb (*setting, seconds), chainsDb + 3.0);
+        EXPECT_LE (floorDb (*setting, seconds), chainsDb + 3.0);
     }
 }
 
