@@ -1,6 +1,7 @@
 // Whatever a host did with an instance before (played it, prepared it again, at another rate or
-// block size, reset it, started and stopped its transport), a transport start after a second of
-// silence renders offline the samples of a fresh instance started the same way, bit for bit.
+// block size, reset it, started and stopped its transport), a transport start renders the samples
+// of a fresh instance started the same way, bit for bit: offline from its first sample, in real
+// time once what still rang at the start has faded out.
 
 #include "ProcessorRunner.h"
 #include "support/SettablePlayHead.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <tuple>
 
 using namespace processorrunner;
 
@@ -17,6 +21,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+constexpr double oldSoundFade = 0.02; // in real time what rang at a start fades out over it
 
 const std::vector<float>& riffAt (double rate)
 {
@@ -60,11 +65,13 @@ void PrintTo (const Setting& setting, std::ostream* os)
     *os << setting.name;
 }
 
-/** An instance as the host drives it: the transport and the processor's rate and block size. */
+/** An instance as the host drives it: the transport, the processing mode and the processor's
+    rate and block size. */
 struct Host
 {
     GaldrenAudioProcessor processor;
     SettablePlayHead transport;
+    bool offline = true;
     double rate = sampleRate;
     int block = blockSize;
 
@@ -73,14 +80,20 @@ struct Host
         rate = newRate;
         block = newBlock;
         prepare (processor, layouts[1], rate, block);
-        processor.setNonRealtime (true);
+        processor.setNonRealtime (offline);
     }
 
+    /** The riff's last seconds with the transport running, or silence with it standing. */
     void play (double seconds, bool playing)
     {
+        run (playing ? riffSeconds (rate, seconds, true) : std::vector<float> ((size_t) (seconds * rate), 0.0f), playing);
+    }
+
+    Channels run (const std::vector<float>& input, bool playing)
+    {
         transport.playing = playing;
-        const auto input = playing ? riffSeconds (rate, seconds, true) : std::vector<float> ((size_t) (seconds * rate), 0.0f);
-        renderInHostBlocks (processor, Channels { input }, block, [this] (int) {
+        return renderInHostBlocks (processor, Channels { input }, block, [this] (int) {
+            // The process tick clears what a restart left, between the calls.
             processor.clearRestartLeftovers();
             return block;
         });
@@ -162,10 +175,11 @@ void PrintTo (const History& history, std::ostream* os)
 }
 
 /** The setting loaded, the history, the transport standing for silenceSeconds, then a start and
-    the riff from its beginning: the output from the start on. */
-Channels renderStart (const Setting& setting, const History* history, double silenceSeconds)
+    the riff from its beginning: the output from the start on (in real time from the fade's end). */
+Channels renderStart (const Setting& setting, const History* history, double silenceSeconds, bool offline)
 {
     Host host;
+    host.offline = offline;
     host.processor.setPlayHead (&host.transport);
 
     const auto preset = findFactoryPreset (setting.presetFile);
@@ -182,38 +196,40 @@ Channels renderStart (const Setting& setting, const History* history, double sil
     if (silenceSeconds > 0.0)
         host.play (silenceSeconds, false);
 
-    host.transport.playing = true;
-    const auto output = render (host.processor, riffSeconds (sampleRate, 1.0), blockSize);
+    auto output = host.run (riffSeconds (sampleRate, 1.0), true);
     host.processor.setPlayHead (nullptr);
+
+    const auto faded = offline ? 0 : (long) (oldSoundFade * sampleRate);
+    for (auto& channel : output)
+        channel.erase (channel.begin(), channel.begin() + faded);
     return output;
 }
 
-const Channels& freshStart (const Setting& setting, double silenceSeconds)
+const Channels& freshStart (const Setting& setting, double silenceSeconds, bool offline)
 {
-    static std::map<std::pair<std::string, double>, Channels> outputs;
-    auto& output = outputs[{ setting.name, silenceSeconds }];
+    static std::map<std::tuple<std::string, double, bool>, Channels> outputs;
+    auto& output = outputs[{ setting.name, silenceSeconds, offline }];
     if (output.empty())
-        output = renderStart (setting, nullptr, silenceSeconds);
+        output = renderStart (setting, nullptr, silenceSeconds, offline);
     return output;
 }
 
 long firstDifference (const Channels& a, const Channels& b)
 {
+    auto first = (long) a.front().size();
     for (size_t c = 0; c < a.size(); ++c)
-        for (size_t i = 0; i < a[c].size(); ++i)
-            if (a[c][i] != b[c][i])
-                return (long) i;
-    return -1;
+        first = std::min (first, (long) (std::mismatch (a[c].begin(), a[c].end(), b[c].begin()).first - a[c].begin()));
+    return first;
 }
 
-class RestartSequence : public ::testing::TestWithParam<std::tuple<Setting, History>>
+class RestartSequence : public ::testing::TestWithParam<std::tuple<Setting, History, bool>>
 {
 protected:
     void expectAsFresh (double silenceSeconds)
     {
-        const auto& [setting, history] = GetParam();
-        const auto& fresh = freshStart (setting, silenceSeconds);
-        const auto started = renderStart (setting, &history, silenceSeconds);
+        const auto& [setting, history, offline] = GetParam();
+        const auto& fresh = freshStart (setting, silenceSeconds, offline);
+        const auto started = renderStart (setting, &history, silenceSeconds, offline);
 
         EXPECT_TRUE (started == fresh) << "from sample " << firstDifference (fresh, started) << ", " << testsignals::differenceDb (fresh, started) << " dB";
     }
@@ -233,6 +249,9 @@ TEST_P (RestartSequence, AStartRightAfterPreparingRendersAsOnAFreshInstance)
     expectAsFresh (0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Histories, RestartSequence, ::testing::Combine (::testing::ValuesIn (settings), ::testing::ValuesIn (histories)), [] (const auto& info) {
-    return std::string (std::get<0> (info.param).name) + "_" + std::get<1> (info.param).name;
-});
+INSTANTIATE_TEST_SUITE_P (Histories,
+                          RestartSequence,
+                          ::testing::Combine (::testing::ValuesIn (settings), ::testing::ValuesIn (histories), ::testing::Bool()),
+                          [] (const auto& info) {
+                              return std::string (std::get<0> (info.param).name) + "_" + std::get<1> (info.param).name + (std::get<2> (info.param) ? "_Offline" : "_Realtime");
+                          });
