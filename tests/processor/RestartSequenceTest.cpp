@@ -75,11 +75,11 @@ struct Host
     double rate = sampleRate;
     int block = blockSize;
 
-    void prepareAt (double newRate, int newBlock)
+    void prepareAt (double newRate, int newBlock, const Layout& layout = layouts[1])
     {
         rate = newRate;
         block = newBlock;
-        prepare (processor, layouts[1], rate, block);
+        prepare (processor, layout, rate, block);
         processor.setNonRealtime (offline);
     }
 
@@ -139,6 +139,13 @@ const History histories[] = {
           host.processor.releaseResources();
           host.prepareAt (sampleRate, blockSize);
       } },
+    { "PlayedInAnotherLayout",
+      [] (Host& host) {
+          host.prepareAt (sampleRate, blockSize, layouts[3]);
+          host.play (1.0, true);
+          host.processor.releaseResources();
+          host.prepareAt (sampleRate, blockSize);
+      } },
     { "PlayedThenReset",
       [] (Host& host) {
           prepareAndPlay (host);
@@ -161,6 +168,15 @@ const History histories[] = {
           host.play (0.7, true);
           host.processor.releaseResources();
           host.prepareAt (sampleRate, blockSize);
+      } },
+    { "StartedTwiceThenStopped",
+      [] (Host& host) {
+          prepareAndPlay (host);
+          host.play (0.3, false);
+          host.play (0.7, true);
+          host.play (0.3, false);
+          host.play (0.7, true);
+          host.play (0.3, false);
       } },
     { "PlayedThenStopped",
       [] (Host& host) {
@@ -236,6 +252,11 @@ protected:
 
     TemporaryHome home;
 };
+
+std::string caseName (const ::testing::TestParamInfo<RestartSequence::ParamType>& info)
+{
+    return std::string (std::get<0> (info.param).name) + "_" + std::get<1> (info.param).name + (std::get<2> (info.param) ? "_Offline" : "_Realtime");
+}
 } // namespace
 
 TEST_P (RestartSequence, AStartAfterSilenceRendersAsOnAFreshInstance)
@@ -243,15 +264,12 @@ TEST_P (RestartSequence, AStartAfterSilenceRendersAsOnAFreshInstance)
     expectAsFresh (1.0);
 }
 
-// The host starts its transport on the first block after it prepared.
-TEST_P (RestartSequence, AStartRightAfterPreparingRendersAsOnAFreshInstance)
+// The host starts its transport on the next block: a fresh instance on its first after prepare.
+TEST_P (RestartSequence, AStartWithNoSilenceBeforeItRendersAsOnAFreshInstance)
 {
     expectAsFresh (0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Histories,
-                          RestartSequence,
-                          ::testing::Combine (::testing::ValuesIn (settings), ::testing::ValuesIn (histories), ::testing::Bool()),
-                          [] (const auto& info) {
-                              return std::string (std::get<0> (info.param).name) + "_" + std::get<1> (info.param).name + (std::get<2> (info.param) ? "_Offline" : "_Realtime");
-                          });
+// Offline, as hosts export; the same in real time as a long sweep.
+INSTANTIATE_TEST_SUITE_P (Histories, RestartSequence, ::testing::Combine (::testing::ValuesIn (settings), ::testing::ValuesIn (histories), ::testing::Values (true)), caseName);
+INSTANTIATE_TEST_SUITE_P (Slow, RestartSequence, ::testing::Combine (::testing::ValuesIn (settings), ::testing::ValuesIn (histories), ::testing::Values (false)), caseName);
