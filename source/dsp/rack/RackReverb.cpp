@@ -131,7 +131,9 @@ void RackReverb::prepare (const juce::dsp::ProcessSpec& spec)
     retuneHoldCountdown = 0;
     grid.reset();
 
+    // A new core whatever it played before: its ramps start where a new one has them.
     core.prepare (sampleRate);
+    core.restart();
     setCoreAsPrepared();
 
     bloom.setSampleRate (sampleRate);

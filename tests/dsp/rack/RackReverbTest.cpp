@@ -214,9 +214,38 @@ TEST (RackReverb, SwitchingOffIsDryWithinTenMillisecondsAndLaterInactive)
     EXPECT_FALSE (rig.reverb->isActive());
 }
 
-// A reset puts every part back where prepare left it: the reverb, its shimmer and its bloom then
-// give the samples of a new reverb, whatever they played before.
-TEST (RackReverb, ResetSoundsAsANewReverb)
+namespace
+{
+/** A way back to a new reverb's state after playing. */
+struct WayBack
+{
+    const char* name;
+    void (*apply) (RackReverb&);
+};
+
+const WayBack waysBack[] = {
+    { "Reset", [] (RackReverb& reverb) { reverb.reset(); } },
+    { "PrepareAgain", [] (RackReverb& reverb) { reverb.prepare (spec); } },
+    { "PrepareAtAnotherRateThenThisOne",
+      [] (RackReverb& reverb) {
+          reverb.prepare ({ 2 * sampleRate, (juce::uint32) blockSize, 2 });
+          reverb.prepare (spec);
+      } },
+};
+
+void PrintTo (const WayBack& wayBack, std::ostream* os)
+{
+    *os << wayBack.name;
+}
+
+class RackReverbWayBack : public ::testing::TestWithParam<WayBack>
+{
+};
+} // namespace
+
+// A reset, or prepare again, puts every part back where prepare leaves a new reverb: the reverb,
+// its shimmer and its bloom then give the samples of a new reverb, whatever they played before.
+TEST_P (RackReverbWayBack, SoundsAsANewReverb)
 {
     const int n = 48000;
     const auto render = [n] (Rig& rig) {
@@ -242,10 +271,12 @@ TEST (RackReverb, ResetSoundsAsANewReverb)
     auto left = testsignals::noise (n, 23, 0.5f), right = testsignals::noise (n, 24, 0.5f);
     played.process (left, right, 0, (size_t) n);
 
-    played.reverb->reset();
+    GetParam().apply (*played.reverb);
     played.snapshot = fresh.snapshot;
     EXPECT_TRUE (render (played) == expected);
 }
+
+INSTANTIATE_TEST_SUITE_P (AfterPlaying, RackReverbWayBack, ::testing::ValuesIn (waysBack), [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (RackReverb, ProcessingAndSettingsAllocateNothing)
 {
