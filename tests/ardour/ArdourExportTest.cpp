@@ -100,6 +100,7 @@ void PrintTo (const Setting& setting, std::ostream* os)
 const Setting settings[] = {
     { "AllOn", "Default.hux", { { "dynaCompMode", 1.0f }, { "tsDriveMode", 1.0f }, { "galOn", 1.0f }, { "gateThreshold", -60.0f }, { "cab1On", 1.0f }, { "cab2On", 1.0f }, { "cabBlend", 0.5f }, { "cab1Delay", 1.0f }, { "shortRoomMix", 0.3f }, { "unmudOn", 1.0f }, { "safeMode", 1.0f }, { "delayRackOn", 1.0f }, { "chorusRackOn", 1.0f }, { "reverbRackOn", 1.0f } } },
     { "GleanChannel", "Default.hux", { { "channelSwitch", 0.0f } } },
+    { "WashyReverb", "Washy Reverb.hux", {} },
 };
 
 /** The setting as a host sets it: a Lua table of every host parameter's name and normalised
