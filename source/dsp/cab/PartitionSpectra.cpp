@@ -130,7 +130,6 @@ void PartitionSpectra::allocate (size_t newCount, size_t newFftSize)
     count = newCount;
     fftSize = newFftSize;
     stride = PackedFft::strideFor (fftSize);
-    newest = 0;
     responses = allocateAlignedFloats (stride * count);
     inputs = allocateAlignedFloats (2 * stride * count);
     clearInputs();

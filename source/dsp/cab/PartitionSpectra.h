@@ -32,7 +32,8 @@ public:
     float* response (size_t partition) noexcept { return spectrum (responses, partition); }
     const float* response (size_t partition) const noexcept { return spectrum (responses, partition); }
 
-    /** The transform of the input block age blocks before the newest. */
+    /** The transform of the input block age blocks before the newest (what it held before
+        the ring was cleared, for ages the ring does not hold since). */
     const float* input (size_t age) const noexcept { return spectrum (inputs, newest + age); }
 
     /** Where the newest input's transform is made. */
@@ -62,10 +63,6 @@ public:
         if (held > 0)
             held = std::min (held + 1, count);
     }
-
-    /** How many of the latest inputs the ring holds, the newest's place counted once it was
-        first written: the older ones count as zeros. */
-    size_t heldInputs() const noexcept { return held; }
 
     /** The ring then holds zeros, without writing them. */
     void clearInputs() noexcept;
@@ -102,7 +99,7 @@ private:
     float* spectrum (const AlignedFloats& spectra, size_t index) const noexcept { return spectra.get() + index * stride; }
 
     size_t count = 0, fftSize = 0, stride = 0, newest = 0;
-    size_t held = 0; // the latest inputs' places written since the ring was cleared
+    size_t held = 0; // the latest inputs' places written since the ring was cleared (the newest's once it first was)
     AlignedFloats responses, inputs;
     std::uint64_t inputsId = 0;
     bool advanced = false;
