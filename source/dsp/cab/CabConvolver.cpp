@@ -143,17 +143,14 @@ void CabConvolver::reset() noexcept
         std::fill (overlap.get(), overlap.get() + blockSize, 0.0f);
     }
 
+    // The long rings are not cleared: what they held before counts as zeros (see runScheduled
+    // and clearAheadUpTo), so a reset costs little more than an ordinary block.
     head.clearInputs();
 
     for (auto& run : runs)
         run.reset();
 
-    if (history != nullptr)
-    {
-        std::fill (history.get(), history.get() + historyMask + 1, 0.0f);
-        std::fill (ahead.get(), ahead.get() + aheadMask + 1, 0.0f);
-    }
-
+    aheadCleared = 0;
     inputPosition = inputEnd = 0;
     blocksDone = 0;
     partnerBlocksLeft = partnerWatch;
@@ -192,6 +189,7 @@ void CabConvolver::takeOverFrom (const CabConvolver& other) noexcept
         std::copy_n (other.ahead.get(), aheadMask + 1, ahead.get());
     }
 
+    aheadCleared = other.aheadCleared;
     inputPosition = other.inputPosition;
     inputEnd = other.inputEnd;
     blocksDone = other.blocksDone;
@@ -294,9 +292,14 @@ void CabConvolver::runScheduled() noexcept
         if (run.transformsInputIn (slot))
         {
             // The L samples before the cycle, zeros after them. Runs start on multiples of their
-            // length, so they lie in one piece in the history.
+            // length, so they lie in one piece in the history; before the reset there were zeros.
             const auto* samples = history.get() + ((cycleStart - length) & historyMask);
-            std::copy (samples, samples + length, runTime.get());
+
+            if (cycleStart >= length)
+                std::copy (samples, samples + length, runTime.get());
+            else
+                std::fill (runTime.get(), runTime.get() + length, 0.0f);
+
             std::fill (runTime.get() + length, runTime.get() + 2 * length, 0.0f);
             transformInput (fft, runTime.get(), length, run.spectra);
         }
@@ -307,8 +310,21 @@ void CabConvolver::runScheduled() noexcept
         if (run.transformsOutputIn (slot))
         {
             const auto* time = transformOutput (fft, run.sum(), runTime.get());
-            addToRing (ahead.get(), aheadMask, cycleStart - length + run.offset(), time, 2 * length);
+            const auto position = cycleStart - length + run.offset();
+            clearAheadUpTo (position + 2 * length);
+            addToRing (ahead.get(), aheadMask, position, time, 2 * length);
         }
+    }
+}
+
+void CabConvolver::clearAheadUpTo (size_t end) noexcept
+{
+    end = std::min (end, aheadMask + 1);
+
+    if (end > aheadCleared)
+    {
+        std::fill (ahead.get() + aheadCleared, ahead.get() + end, 0.0f);
+        aheadCleared = end;
     }
 }
 
@@ -353,6 +369,7 @@ void CabConvolver::processPart (const float* in, float* out, size_t count) noexc
     if (ahead != nullptr)
     {
         // Blocks start on multiples of B, so a block lies in one piece in the line.
+        clearAheadUpTo (now + count);
         auto* later = ahead.get() + (now & aheadMask);
 
         Lanes::forEachBatchAtBuildWidth ((int) count, [&]<typename T> (int i) {

@@ -47,6 +47,8 @@ public:
         clears the running state. Without a prepare() first it does nothing. */
     void load (const CabResponse& response);
 
+    /** Forgets what was heard, without clearing the long rings: what they held counts as zeros
+        until written again. */
     void reset() noexcept;
 
     /** Takes over the other convolver's running state (what it has heard and where it stands in
@@ -76,6 +78,10 @@ private:
     /** fft's inverse of packed: made into time, or a shared one of the same spectrum, valid
         until this or another convolver sharing it transforms again. */
     const float* transformOutput (PackedFft& fft, const float* packed, float* time) noexcept;
+    /** Clears the line ahead up to end samples after the reset, where it was not yet cleared:
+        the line is read and written there from now on. Once the whole line was cleared, reading
+        it empties it behind the output. */
+    void clearAheadUpTo (size_t end) noexcept;
     /** The runs' work for the block that starts now. */
     void runScheduled() noexcept;
     void processPart (const float* in, float* out, size_t numSamples) noexcept;
@@ -98,4 +104,5 @@ private:
     AlignedFloats runTime;                 // one run's 2 L time samples, in and out of its transforms
     AlignedFloats history, ahead;          // the latest input samples; output summed ahead of time
     size_t historyMask = 0, aheadMask = 0; // their lengths less one (powers of two)
+    size_t aheadCleared = 0;               // the line ahead's samples cleared since the reset
 };

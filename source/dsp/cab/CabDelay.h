@@ -9,6 +9,9 @@
     always has. At a delay of 0 the block passes unchanged and is only stored (the interpolation
     there adds 0 x the step to the sample), which is the cabs' usual setting.
 
+    A reset does not clear the line: samples older than those stored since count as zeros, so
+    a reset costs nothing however long the line.
+
     prepare() allocates; the rest runs on the audio thread. */
 class CabDelay
 {
@@ -22,8 +25,8 @@ public:
 
     void reset() noexcept
     {
-        std::fill (samples.begin(), samples.end(), 0.0f);
         writeIndex = 0;
+        stored = 0;
     }
 
     int getMaximumDelay() const noexcept { return size() - 1; }
@@ -51,10 +54,13 @@ public:
         for (int i = 0; i < n; ++i)
         {
             line[writeIndex] = x[i];
+            stored += stored < length ? 1 : 0;
             auto newer = writeIndex - whole;
             newer += newer < 0 ? length : 0;
             const auto older = newer == 0 ? length - 1 : newer - 1;
-            x[i] = line[newer] + fraction * (line[older] - line[newer]);
+            const auto newerSample = whole < stored ? line[newer] : 0.0f;
+            const auto olderSample = whole + 1 < stored ? line[older] : 0.0f;
+            x[i] = newerSample + fraction * (olderSample - newerSample);
             writeIndex = writeIndex + 1 == length ? 0 : writeIndex + 1;
         }
     }
@@ -65,6 +71,7 @@ private:
     void store (const float* x, int n) noexcept
     {
         const auto length = size();
+        stored = std::min (length, stored + n);
         const auto skipped = std::max (0, n - length); // overwritten within this block anyway
         writeIndex = (int) (((long long) writeIndex + skipped) % length);
 
@@ -79,5 +86,6 @@ private:
 
     std::vector<float> samples;
     int writeIndex = 0, whole = 0;
+    int stored = 0; // samples stored since the reset, up to the line's length
     float fraction = 0.0f;
 };

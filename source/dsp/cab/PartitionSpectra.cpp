@@ -130,21 +130,17 @@ void PartitionSpectra::allocate (size_t newCount, size_t newFftSize)
     count = newCount;
     fftSize = newFftSize;
     stride = PackedFft::strideFor (fftSize);
-    newest = 0;
     responses = allocateAlignedFloats (stride * count);
     inputs = allocateAlignedFloats (2 * stride * count);
-    inputsId = 0;
-    advanced = false;
+    clearInputs();
 }
 
 void PartitionSpectra::clearInputs() noexcept
 {
-    if (inputs != nullptr)
-        std::fill (inputs.get(), inputs.get() + 2 * stride * count, 0.0f);
-
     inputsId = 0;
     advanced = false;
     newest = 0;
+    held = 0;
 }
 
 void PartitionSpectra::takeInputsFrom (const PartitionSpectra& other) noexcept
@@ -155,10 +151,14 @@ void PartitionSpectra::takeInputsFrom (const PartitionSpectra& other) noexcept
     inputsId = other.inputsId;
     advanced = other.advanced;
     newest = other.newest;
+    held = other.held;
 }
 
 GALDREN_DISPATCHED void PartitionSpectra::sumProducts (float* out, size_t first, size_t last, size_t binBegin, size_t binEnd, float* copy) const noexcept
 {
+    // The oldest partitions come first in each bin's sum, and their zero products leave it +0.
+    last = std::min (last, held);
+
     if (first < last)
     {
         // The four-lane form out of line: inlined beside the eight-lane one, it made GCC load

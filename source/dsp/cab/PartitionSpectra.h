@@ -16,6 +16,10 @@
     second place. The ring carries an id of what it holds (CabSharedTransforms), so that sums
     over the same inputs can be known as such: 0 when cleared to zeros.
 
+    Clearing the ring writes nothing: inputs older than those come since count as zeros, and
+    sums leave out their products (adding a zero product to +0 keeps +0, so the sums are the
+    same bit for bit).
+
     allocate() on the message thread; the rest, without allocating, on the audio thread. */
 class PartitionSpectra
 {
@@ -28,7 +32,8 @@ public:
     float* response (size_t partition) noexcept { return spectrum (responses, partition); }
     const float* response (size_t partition) const noexcept { return spectrum (responses, partition); }
 
-    /** The transform of the input block age blocks before the newest. */
+    /** The transform of the input block age blocks before the newest (what it held before
+        the ring was cleared, for ages the ring does not hold since). */
     const float* input (size_t age) const noexcept { return spectrum (inputs, newest + age); }
 
     /** Where the newest input's transform is made. */
@@ -42,6 +47,7 @@ public:
         std::copy (from, from + fftSize + 1, spectrum (inputs, newest + count));
         inputsId = id;
         advanced = false;
+        held = std::max<size_t> (held, 1);
     }
 
     /** The id of what the ring holds, and whether it advanced since its newest input came. */
@@ -53,8 +59,12 @@ public:
     {
         newest = newest > 0 ? newest - 1 : count - 1;
         advanced = true;
+
+        if (held > 0)
+            held = std::min (held + 1, count);
     }
 
+    /** The ring then holds zeros, without writing them. */
     void clearInputs() noexcept;
 
     /** Copies the other's input ring, where it stands too; both of the same size. */
@@ -67,7 +77,8 @@ public:
     size_t bins() const noexcept { return fftSize / 2 + 1; }
 
     /** out = the sum over partitions j from last - 1 down to first of input (j) x response (j),
-        each bin's in that order, over bins binBegin ..< binEnd; the same to copy unless null. */
+        each bin's in that order, over bins binBegin ..< binEnd; the same to copy unless null.
+        The inputs the ring does not hold count as zeros. */
     void sumProducts (float* out, size_t first, size_t last, size_t binBegin, size_t binEnd, float* copy = nullptr) const noexcept;
 
     /** The same over every bin. */
@@ -88,6 +99,7 @@ private:
     float* spectrum (const AlignedFloats& spectra, size_t index) const noexcept { return spectra.get() + index * stride; }
 
     size_t count = 0, fftSize = 0, stride = 0, newest = 0;
+    size_t held = 0; // the latest inputs' places written since the ring was cleared (the newest's once it first was)
     AlignedFloats responses, inputs;
     std::uint64_t inputsId = 0;
     bool advanced = false;

@@ -32,10 +32,8 @@ void ScheduledRun::allocate (const PartitionPlan::Run& run, size_t index, size_t
 
 void ScheduledRun::reset() noexcept
 {
+    // The cycle's shares write every bin of the sum before its output transform reads it.
     spectra.clearInputs();
-
-    if (products != nullptr)
-        std::fill (products.get(), products.get() + PackedFft::strideFor (2 * length), 0.0f);
 }
 
 void ScheduledRun::takeOverFrom (const ScheduledRun& other) noexcept

@@ -245,6 +245,97 @@ TEST (CabConvolver, IsSilentUntilLoadedAndAfterReset)
 
 namespace
 {
+struct ResetCase
+{
+    const char* name;
+    double rate;
+    int maximumBlock, responseLength;
+    std::vector<int> resetsAt;    // samples played before each reset, counted from the previous one
+    std::vector<int> callLengths; // repeated until the signal ends
+    enum Partner
+    {
+        none,
+        playsOn,     // shares the transforms and plays on through the resets
+        resetsAlike, // shares the transforms and is reset with ours
+    } partner = none;
+};
+
+void PrintTo (const ResetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CabConvolverReset : public ::testing::TestWithParam<ResetCase>
+{
+};
+} // namespace
+
+// A reset leaves the long rings as they are (what they held counts as zeros until written
+// again), so it must give the samples of a new convolver, whose rings are zeros, bit for bit:
+// wherever the reset falls in a block and in the runs' cycles (their sums, input transforms and
+// output ahead of time part-way), two resets closer than a partition or a block, calls of any
+// length, after a long play at a high rate, and with a partner sharing the transforms that plays
+// on or is reset alike.
+TEST_P (CabConvolverReset, PlaysAsANewConvolver)
+{
+    const auto& c = GetParam();
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto response = makeResponse (c.rate, c.responseLength);
+    CabConvolver::SharedTransforms shared;
+    CabConvolver played, partner, fresh;
+
+    if (c.partner != ResetCase::none)
+        for (auto* convolver : { &played, &partner })
+            convolver->shareTransformsThrough (&shared);
+
+    for (auto* convolver : { &played, &partner, &fresh })
+    {
+        convolver->prepare (c.rate, c.maximumBlock);
+        convolver->load (response);
+    }
+
+    const auto processBoth = [&] (const std::vector<float>& input) {
+        auto heard = processInCalls (played, input, c.callLengths);
+
+        if (c.partner != ResetCase::none)
+            processInCalls (partner, input, c.callLengths);
+
+        return heard;
+    };
+
+    for (size_t i = 0; i < c.resetsAt.size(); ++i)
+    {
+        processBoth (testsignals::noise (c.resetsAt[i], 20u + (unsigned) i, 0.5f));
+        played.reset();
+
+        if (c.partner == ResetCase::resetsAlike)
+            partner.reset();
+    }
+
+    // Long enough for every run's ring to fill and the line ahead to go round.
+    const auto future = testsignals::noise (2 * c.responseLength + 40000, 9u, 0.5f);
+    EXPECT_EQ (processBoth (future), processInCalls (fresh, future, c.callLengths));
+}
+
+INSTANTIATE_TEST_SUITE_P (CabConvolver,
+                          CabConvolverReset,
+                          ::testing::Values (ResetCase { "ResponseInTheHead", 48000.0, 64, 500, { 3000 + 37 }, { 64 } },
+                                             ResetCase { "MidBlock", 48000.0, 64, 16384, { 20000 + 37 }, { 64 } },
+                                             ResetCase { "OnABlockMidTheLongestRunsCycle", 48000.0, 64, 16384, { 9 * 2048 + 1024 }, { 64 } },
+                                             ResetCase { "RightAfterTheRunsOutputs", 48000.0, 16, 16384, { 4 * 512 }, { 16 } },
+                                             ResetCase { "TwoWithinAPartition", 48000.0, 64, 16384, { 20000, 300 }, { 64 } },
+                                             ResetCase { "TwoWithinABlock", 48000.0, 64, 16384, { 20000, 10 }, { 64 } },
+                                             ResetCase { "BeforeTheRingsFilledAgain", 48000.0, 64, 16384, { 20000, 5000, 7000 }, { 64 } },
+                                             ResetCase { "ShortUnevenCalls", 48000.0, 64, 16384, { 20011, 777 }, { 7, 1, 64, 13 } },
+                                             ResetCase { "LongBlocks", 48000.0, 256, 30000, { 70000 + 100 }, { 256, 1000 } },
+                                             ResetCase { "AfterALongPlayAt384k", 384000.0, 64, 76800, { 400000 + 5 }, { 64 } },
+                                             ResetCase { "PartnerPlaysOn", 48000.0, 64, 16384, { 20000 + 37 }, { 64, 13 }, ResetCase::playsOn },
+                                             ResetCase { "PartnerResetAlike", 48000.0, 64, 16384, { 20000 + 37, 300 }, { 64, 13 }, ResetCase::resetsAlike }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
 struct DirectCase
 {
     const char* name;
