@@ -109,6 +109,33 @@ void CombAllpassReverb::Lines::advance (float* base, int step, int movingLines) 
     }
 }
 
+void CombAllpassReverb::Lines::clearAhead (float* base, int numSamples, int numLanes) noexcept
+{
+    // Until a line was cleared to its end it has not gone round since the reset: it stands
+    // where it was cleared from, and a call reads at most its samples and a tile past them.
+    for (int k = 0; k < numLanes; ++k)
+    {
+        if (cleared[k] >= size[k])
+            continue;
+
+        const auto end = std::min (size[k], position[k] + numSamples + tile);
+        auto* line = base + start[k];
+
+        // The copy behind the end is first read after the first tile's store mended it.
+        if (end > cleared[k])
+        {
+            std::fill (line + cleared[k], line + end, 0.0f);
+            cleared[k] = end;
+        }
+    }
+}
+
+void CombAllpassReverb::Lines::restart() noexcept
+{
+    std::fill (std::begin (position), std::end (position), 0);
+    std::fill (std::begin (cleared), std::end (cleared), 0);
+}
+
 void CombAllpassReverb::Lines::prefetch (const float* base, int numLanes) const noexcept
 {
     // Near its end a line asks for what follows it in storage (padded behind the last one):
@@ -187,6 +214,7 @@ void CombAllpassReverb::setSampleRate (double sampleRate)
         lines.start[lane] = total;
         lines.size[lane] = size;
         lines.position[lane] = 0;
+        lines.cleared[lane] = size;
         total += size + tile;
     };
     for (int ch = 0; ch < numChannels; ++ch)
@@ -197,7 +225,6 @@ void CombAllpassReverb::setSampleRate (double sampleRate)
             place (allpasses, numAllpasses * ch + i, length (allpassTunings[i], ch));
     }
     storage.assign (static_cast<size_t> (total + prefetchDistance), 0.0f);
-    linesWritten = false;
     combLast = {};
     quietSamples = 0;
     updateSettleLength();
@@ -209,11 +236,10 @@ void CombAllpassReverb::setSampleRate (double sampleRate)
 
 void CombAllpassReverb::reset() noexcept
 {
-    // Lines that nothing was written to since they were last cleared hold zeros already.
-    if (linesWritten)
-        std::fill (storage.begin(), storage.end(), 0.0f);
+    // Lines of zeros sound alike wherever they stand: they start again from their start.
+    for (auto* lines : { &combs[0], &combs[1], &allpasses })
+        lines->restart();
 
-    linesWritten = false;
     combLast = {};
     quietSamples = 0;
 }
@@ -222,10 +248,6 @@ void CombAllpassReverb::restart() noexcept
 {
     setParameters (Parameters());
     snapParameters();
-
-    for (auto* lines : { &combs[0], &combs[1], &allpasses })
-        std::fill (std::begin (lines->position), std::end (lines->position), 0);
-
     reset();
 }
 
@@ -419,6 +441,12 @@ void CombAllpassReverb::process (float* left, float* right, int numSamples) noex
     const auto inputPeak = peakOf (left, numSamples) + (stereo ? peakOf (right, numSamples) : 0.0f);
     settle (inputPeak * gain <= flushStep, numSamples);
 
+    auto* const base = storage.data();
+    combs[0].clearAhead (base, numSamples, numCombs);
+    if (stereo)
+        combs[1].clearAhead (base, numSamples, numCombs);
+    allpasses.clearAhead (base, numSamples, stereo ? tile : numAllpasses);
+
     // Without a glide under way every value holds for the whole block.
     Lanes::atBuildWidth ([&] (auto width) {
         if (isSmoothing())
@@ -426,7 +454,6 @@ void CombAllpassReverb::process (float* left, float* right, int numSamples) noex
         else
             processTiles<width, stereo, true> (left, right, numSamples);
     });
-    linesWritten = true;
 }
 
 GALDREN_DISPATCHED void CombAllpassReverb::processStereo (float* left, float* right, int numSamples) noexcept

@@ -22,8 +22,11 @@
     to reach the lines for as long as a tail takes to fall from full scale to one step, what
     still circles is rounding alone, and the lines are cleared: the reverb falls silent.
 
-    setSampleRate() allocates; reset(), restart(), setParameters() and the process calls do not.
-    reset() clears only lines that a process call ran over since they were last cleared. */
+    A reset clears no line at once: each line is cleared just ahead of its reads (which walk
+    forward from its start), so the lines count as zeros until written again and a reset costs
+    no more than the samples the following calls read.
+
+    setSampleRate() allocates; reset(), restart(), setParameters() and the process calls do not. */
 class CombAllpassReverb
 {
 public:
@@ -56,6 +59,14 @@ private:
     struct Lines
     {
         int start[tile] {}, size[tile] {}, position[tile] {};
+        // Samples from the line's start cleared or written since the reset: the rest counts as
+        // zeros and is cleared just ahead of the reads, the whole line once it is reached.
+        int cleared[tile] {};
+
+        /** Clears the first numLanes lines ahead of reads of numSamples samples from where they stand. */
+        void clearAhead (float* base, int numSamples, int numLanes) noexcept;
+        /** The lines start again from their start, holding zeros from there on, without clearing. */
+        void restart() noexcept;
 
         /** Where each line's next tile lies in storage. */
         void tileStarts (int* out) const noexcept;
@@ -103,5 +114,4 @@ private:
     int longestComb = 1, allpassPath = 0; // samples
     int settleLength = 0;                 // quiet input samples after which only rounding circles
     int quietSamples = 0;
-    bool linesWritten = false; // since the lines were last cleared: reset() then has nothing to clear
 };

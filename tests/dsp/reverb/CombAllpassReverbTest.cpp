@@ -281,3 +281,85 @@ TEST (CombAllpassReverb, RestartSoundsAsANewReverb)
 
     EXPECT_TRUE (actual == expected);
 }
+
+namespace
+{
+struct RestartCase
+{
+    const char* name;
+    double rate;
+    std::vector<int> playedBefore; // samples played before each restart, in turn
+    bool stereoBefore, stereoAfter;
+    int callLength;
+};
+
+class CombAllpassReverbRestart : public ::testing::TestWithParam<RestartCase>
+{
+};
+} // namespace
+
+// A restart clears each line just ahead of its reads instead of at once, so a restarted reverb
+// must sound as a new one bit for bit: after a play shorter or longer than the lines, ending
+// mid-tile, two restarts closer than a line, mono lines left behind and then played in
+// stereo, calls of one sample or of many lines' length, at a high rate.
+TEST_P (CombAllpassReverbRestart, SoundsAsANewReverb)
+{
+    const auto& c = GetParam();
+    const auto room = parameters (0.8f, 0.3f, 1.0f, 0.5f, 1.0f, 0.0f);
+    CombAllpassReverb fresh, played;
+
+    for (auto* reverb : { &fresh, &played })
+    {
+        reverb->setSampleRate (c.rate);
+        reverb->setParameters (room);
+        reverb->snapParameters();
+    }
+
+    for (size_t i = 0; i < c.playedBefore.size(); ++i)
+    {
+        const auto n = c.playedBefore[i];
+        auto before = testsignals::noise (2 * n, 6u + (unsigned) i, 0.5f);
+
+        if (c.stereoBefore)
+            played.processStereo (before.data(), before.data() + n, n);
+        else
+            played.processMono (before.data(), n);
+
+        played.restart();
+        played.setParameters (room);
+        played.snapParameters();
+    }
+
+    const auto n = (int) (0.2 * c.rate);
+    const auto input = testsignals::noise (2 * n, 5u, 0.5f);
+    auto expected = input, actual = input;
+
+    for (int at = 0; at < n; at += c.callLength)
+    {
+        const auto count = std::min (c.callLength, n - at);
+
+        if (c.stereoAfter)
+        {
+            fresh.processStereo (expected.data() + at, expected.data() + n + at, count);
+            played.processStereo (actual.data() + at, actual.data() + n + at, count);
+        }
+        else
+        {
+            fresh.processMono (expected.data() + at, count);
+            played.processMono (actual.data() + at, count);
+        }
+    }
+
+    EXPECT_TRUE (actual == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          CombAllpassReverbRestart,
+                          ::testing::Values (RestartCase { "ShortPlayMidTile", 48000.0, { 300 + 3 }, false, false, 64 },
+                                             RestartCase { "LongPlay", 48000.0, { 48000 + 5 }, true, true, 64 },
+                                             RestartCase { "TwoCloserThanALine", 48000.0, { 20000, 700 }, false, false, 32 },
+                                             RestartCase { "MonoThenStereo", 48000.0, { 20000 + 1 }, false, true, 13 },
+                                             RestartCase { "SampleBySample", 48000.0, { 9000 + 7 }, true, true, 1 },
+                                             RestartCase { "CallsLongerThanTheLines", 48000.0, { 9000 + 7 }, true, false, 4096 },
+                                             RestartCase { "LongPlayAt384k", 384000.0, { 400000 + 5 }, false, false, 64 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
