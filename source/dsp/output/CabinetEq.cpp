@@ -83,16 +83,36 @@ float CabinetEq::bandQ (int band, float gainDb) noexcept
     return b.qFlat + (qEnd - b.qFlat) * w;
 }
 
+void CabinetEq::FilterSet::setBandCoefficients (size_t band, const BiquadCoefficients& c) noexcept
+{
+    if (band < numPreciseBands)
+        lowBands[band].setCoefficients (c);
+    else
+        bands[band - numPreciseBands].setCoefficients (c);
+}
+
+const BiquadCoefficients& CabinetEq::FilterSet::getBandCoefficients (size_t band) const noexcept
+{
+    return band < numPreciseBands ? lowBands[band].getCoefficients() : bands[band - numPreciseBands].getCoefficients();
+}
+
 void CabinetEq::FilterSet::process (float* samples, int numSamples) noexcept
 {
-    highPass.process (samples, numSamples);
+    static_assert (numPreciseBands == 2 && numBands == 8);
+
+    PreciseBiquad::processInSeries<3> ({ &highPass, &lowBands[0], &lowBands[1] }, samples, numSamples);
     highPass.snapToZero();
-    BiquadCascade::process ({ &bands[0], &bands[1], &bands[2], &bands[3], &bands[4], &bands[5], &bands[6], &bands[7], &lowPass }, samples, numSamples);
+    for (auto& band : lowBands)
+        band.snapToZero();
+
+    BiquadCascade::process ({ &bands[0], &bands[1], &bands[2], &bands[3], &bands[4], &bands[5], &lowPass }, samples, numSamples);
 }
 
 void CabinetEq::FilterSet::reset() noexcept
 {
     highPass.reset();
+    for (auto& band : lowBands)
+        band.reset();
     for (auto& band : bands)
         band.reset();
     lowPass.reset();
@@ -238,7 +258,7 @@ void CabinetEq::design (int n, bool force) noexcept
         {
             const auto gain = g > -100.0f ? std::pow (10.0f, g / 20.0f) : 0.0f;
             const auto c = BiquadDesign::peak (designedSampleRate, bandTable[k].hz, bandQ ((int) k, g), gain);
-            forEachSet ([&c, k] (FilterSet& set) { set.bands[k].setCoefficients (c); });
+            forEachSet ([&c, k] (FilterSet& set) { set.setBandCoefficients (k, c); });
             designedBandGain[k] = g;
         }
 
