@@ -33,7 +33,7 @@ void retarget (LinearRamp& ramp, float value) noexcept
 
 /** The echo that goes back into a line: high-passed (a non-finite result resets the filter),
     driven, saturated, scaled by the regeneration and the write gain, with the dry input added. */
-void feedBack (Biquad& highPass, RackDelayLine& line, float echo, float dry, RackDelay::Regeneration loop, float writeGain) noexcept
+void feedBack (PreciseBiquad& highPass, RackDelayLine& line, float echo, float dry, RackDelay::Regeneration loop, float writeGain) noexcept
 {
     auto x = highPass.processSample (echo);
 
@@ -239,7 +239,7 @@ void RackDelay::setLowPassCutoff (float hz) noexcept
 }
 
 template <int numChannels>
-void RackDelay::processSteadily (const SteadyCall& call, const std::array<float*, 2>& channel, int n, std::array<Biquad, 2>& highPasses,
+void RackDelay::processSteadily (const SteadyCall& call, const std::array<float*, 2>& channel, int n, std::array<PreciseBiquad, 2>& highPasses,
                                  std::array<float, 2>& limiterGains) noexcept
 {
     constexpr int chunk = 32;

@@ -16,6 +16,15 @@ public:
     void setCoefficients (const BiquadCoefficients& newCoefficients) noexcept { c = newCoefficients; }
     const BiquadCoefficients& getCoefficients() const noexcept { return c; }
 
+    float processSample (float sample) noexcept
+    {
+        const double x = sample;
+        const auto y = c.b0 * x + s1;
+        s1 = c.b1 * x - c.a1 * y + s2;
+        s2 = c.b2 * x - c.a2 * y;
+        return static_cast<float> (y);
+    }
+
     void process (float* samples, int numSamples) noexcept { processInSeries<1> ({ this }, samples, numSamples); }
 
     /** Runs the filters in series over a block in one pass: each sample goes through them all,
