@@ -98,14 +98,20 @@ const BiquadCoefficients& CabinetEq::FilterSet::getBandCoefficients (size_t band
 
 void CabinetEq::FilterSet::process (float* samples, int numSamples) noexcept
 {
-    static_assert (numPreciseBands == 2 && numBands == 8);
+    std::array<PreciseBiquad*, 1 + numPreciseBands> precise { &highPass };
+    for (size_t k = 0; k < numPreciseBands; ++k)
+        precise[k + 1] = &lowBands[k];
 
-    PreciseBiquad::processInSeries<3> ({ &highPass, &lowBands[0], &lowBands[1] }, samples, numSamples);
-    highPass.snapToZero();
-    for (auto& band : lowBands)
-        band.snapToZero();
+    PreciseBiquad::processInSeries (precise, samples, numSamples);
+    for (auto* filter : precise)
+        filter->snapToZero();
 
-    BiquadCascade::process ({ &bands[0], &bands[1], &bands[2], &bands[3], &bands[4], &bands[5], &lowPass }, samples, numSamples);
+    std::array<Biquad*, numBands - numPreciseBands + 1> single {};
+    for (size_t k = 0; k < bands.size(); ++k)
+        single[k] = &bands[k];
+    single.back() = &lowPass;
+
+    BiquadCascade::process (single.data(), (int) single.size(), samples, numSamples);
 }
 
 void CabinetEq::FilterSet::reset() noexcept

@@ -70,9 +70,9 @@ public:
     static float bandFrequency (int band) noexcept;
 
 private:
-    // The high-pass (down to 20 Hz) and the lowest bands run in double: in single precision
-    // their rounding would come back as a noise (PreciseBiquad).
-    static constexpr size_t numPreciseBands = 2;
+    // The high-pass (down to 20 Hz) and the bands up to 250 Hz run in double: in single
+    // precision their rounding would come back as a noise (PreciseBiquad).
+    static constexpr size_t numPreciseBands = 3;
 
     struct FilterSet
     {
