@@ -4,9 +4,9 @@
 // of 128 (the difference's energy relative to that render's, over the whole render, in dB). What
 // a cut may still change is rounding: the cabs' convolution transforms what each call brings
 // (near -140 dB), and the stages after it carry that on as rounding of their own, at worst near
-// -101 dB at 48 kHz, -91 dB at 96 kHz and -81 dB at 192 kHz over the factory presets: 10 dB more
-// for each doubling of the rate. The limits leave 10 dB of room for it (cutLimitDb). Each figure
-// is recorded as a test property (see --gtest_output=xml).
+// -109 dB at 48 kHz, -100 dB at 96 kHz and -91 dB at 192 kHz over the factory presets: 9 to 10 dB
+// more for each doubling of the rate. The limits leave about 9 dB of room for it (cutLimitDb).
+// Each figure is recorded as a test property (see --gtest_output=xml).
 
 #include "ProcessorRunner.h"
 #include "support/SettablePlayHead.h"
@@ -28,11 +28,11 @@ constexpr int blockSizes[] = { 1, 7, 64, 1000, 4096, variableBlocks };
 
 constexpr double playedSeconds = 3.0, tailSeconds = 1.0;
 
-/** The most a render may differ from blocks of 128 at a rate, in dB: -90 dB at 48 kHz, 10 dB
+/** The most a render may differ from blocks of 128 at a rate, in dB: -100 dB at 48 kHz, 10 dB
     more for each doubling of the rate. */
 double cutLimitDb (double sampleRate)
 {
-    return -90.0 + 10.0 * std::log2 (sampleRate / 48000.0);
+    return -100.0 + 10.0 * std::log2 (sampleRate / 48000.0);
 }
 
 using Changes = std::vector<std::pair<const char*, float>>;
