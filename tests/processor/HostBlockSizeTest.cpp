@@ -3,9 +3,10 @@
 // guitar DI at the host block sizes below, and each render is compared with the render in blocks
 // of 128 (the difference's energy relative to that render's, over the whole render, in dB). What
 // a cut may still change is rounding: the cabs' convolution transforms what each call brings
-// (near -140 dB), and the stages after it carry that on as rounding of their own, near -85 dB at
-// 48 kHz, -77 dB at 96 kHz and -69 dB at 192 kHz in the benchmark's scenarios; the limits leave
-// room for it. Each figure is recorded as a test property (see --gtest_output=xml).
+// (near -140 dB), and the stages after it carry that on as rounding of their own, at worst near
+// -109 dB at 48 kHz, -100 dB at 96 kHz and -91 dB at 192 kHz over the factory presets: 9 to 10 dB
+// more for each doubling of the rate. The limits leave about 9 dB of room for it (cutLimitDb).
+// Each figure is recorded as a test property (see --gtest_output=xml).
 
 #include "ProcessorRunner.h"
 #include "support/SettablePlayHead.h"
@@ -26,6 +27,13 @@ constexpr int maximumVariableBlock = 1024; // what the host prepares for them
 constexpr int blockSizes[] = { 1, 7, 64, 1000, 4096, variableBlocks };
 
 constexpr double playedSeconds = 3.0, tailSeconds = 1.0;
+
+/** The most a render may differ from blocks of 128 at a rate, in dB: -100 dB at 48 kHz, 10 dB
+    more for each doubling of the rate. */
+double cutLimitDb (double sampleRate)
+{
+    return -100.0 + 10.0 * std::log2 (sampleRate / 48000.0);
+}
 
 using Changes = std::vector<std::pair<const char*, float>>;
 
@@ -129,7 +137,7 @@ class HostBlockSize : public ::testing::TestWithParam<Case>
 TEST_P (HostBlockSize, EveryBlockSizeRendersAsBlocksOf128)
 {
     const auto& c = GetParam();
-    const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
+    const auto limitDb = cutLimitDb (c.sampleRate);
     const auto input = guitarDi (c.sampleRate);
     const auto reference = renderSetting (c, input, referenceBlockSize);
 
@@ -168,11 +176,13 @@ class HostBlockSizeTempo : public ::testing::TestWithParam<double>
 } // namespace
 
 // The host's tempo drops from 120 to 90 BPM one second in, at a block start in every cut: the
-// synced delay glides to its new time alike however the host cuts its blocks.
+// synced delay glides to its new time alike however the host cuts its blocks. With the default
+// setting nothing after the cabs carries their rounding on (near -133 dB at every rate), so a
+// delay whose glide or filters followed the calls shows far above the limit.
 TEST_P (HostBlockSizeTempo, ASyncedDelayGlidesToANewTempoAsInBlocksOf128)
 {
     const auto sampleRate = GetParam();
-    const auto limitDb = sampleRate > 50000.0 ? -50.0 : -60.0;
+    const auto limitDb = -110.0;
     const auto input = guitarDi (sampleRate);
     const auto tempoChange = (int) std::lround (sampleRate);
 
@@ -558,11 +568,13 @@ class HostBlockSizeEvents : public ::testing::TestWithParam<EventCase>
 } // namespace
 
 // Automation, the host's bypass and the tabs' bypass switches, with riffs, sweeps and impulses:
-// each event lands on the same sample in every cut, and the render matches blocks of 128.
+// each event lands on the same sample in every cut, and the render matches blocks of 128. The
+// first 50 ms after a transport start still follow the cut (-63 dB over the render with the
+// all-on setting in blocks of 1000), so this table holds -60 dB at every rate.
 TEST_P (HostBlockSizeEvents, EveryBlockSizeRendersAsBlocksOf128)
 {
     const auto& c = GetParam();
-    const auto limitDb = c.sampleRate > 50000.0 ? -50.0 : -60.0;
+    const auto limitDb = -60.0;
     const auto input = caseInput (c);
     Cuts referenceCuts;
     const auto reference = renderWithEvents (c, input, referenceBlockSize, &referenceCuts);
@@ -585,6 +597,7 @@ namespace
 {
 const Changes withoutCabs = { { "cab1On", 0.0f }, { "cab2On", 0.0f } };
 const Changes sevenSeventyWithoutCabs = { { "channelSwitch", 1.0f }, { "cab1On", 0.0f }, { "cab2On", 0.0f } };
+const Changes withoutCabsOrReverb = { { "cab1On", 0.0f }, { "cab2On", 0.0f }, { "reverbRackOn", 0.0f } };
 
 std::vector<EventCase> withoutCabsCases()
 {
@@ -592,6 +605,9 @@ std::vector<EventCase> withoutCabsCases()
         { "ToneGlide7170_48kHz", "Default.hux", sevenSeventyWithoutCabs, 48000.0, Input::riff, toneGlide (48000.0), -1.0, -1.0, glideCuts },
         { "ToneGlide7170_192kHz", "Default.hux", sevenSeventyWithoutCabs, 192000.0, Input::riff, toneGlide (192000.0), -1.0, -1.0, glideCuts },
         { "PresetBEEF1_192kHz", "BEEF 1.hux", withoutCabs, 192000.0, Input::riff, {}, -1.0, -1.0, glideCuts },
+        // Echo tails die away through the delay's filters and the chorus's stereo test alike
+        // whether they are flushed after every sample or every thousand.
+        { "ImpulsesCleanArpeggio_48kHz", "Clean Arpeggio.hux", withoutCabsOrReverb, 48000.0, Input::impulses, {}, -1.0, -1.0, { 1, 2, 7, 1000 } },
     };
 }
 
@@ -601,8 +617,8 @@ class HostBlockSizeWithoutCabs : public ::testing::TestWithParam<EventCase>
 } // namespace
 
 // Without the cabs, whose convolution transforms what each call brings, nothing in the chain
-// follows the cut: glides, the designs that follow them and the pedals' fades after a load give
-// the samples of blocks of 128 but for rounding that nothing carries on (below -170 dB here). A
+// follows the cut: glides, the designs that follow them, the pedals' fades after a load and the
+// flush of dying echoes give the samples of blocks of 128 but for rounding that nothing carries on (below -170 dB here). A
 // design or a fade that followed the calls would leave -60 to -70 dB.
 TEST_P (HostBlockSizeWithoutCabs, EveryBlockSizeGivesTheSamplesOfBlocksOf128)
 {

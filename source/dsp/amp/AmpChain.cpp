@@ -223,9 +223,10 @@ void AmpChain::resetStages() noexcept
 
 void AmpChain::clearFilterStates() noexcept
 {
-    for (auto* f : {&inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched, &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak, &resonancePeak, &presencePeak, &cutPeak, &highPeak, &dynamicHighPass, &sideTo6L6Peak, &depthPeak, &postCabLowPeak, &postCabLowPass})
+    for (auto* f : {&inputHighPassGleanBlock, &inputHighPassGleanSwitched, &inputHighPass7170Block, &inputHighPass7170Switched, &brightShelf, &djentCut, &midBoost7170, &preampHighPass, &preampLowPass, &gleanPowerShelf, &gleanPowerPeak, &resonancePeak, &presencePeak, &cutPeak, &highPeak, &dynamicHighPass, &sideTo6L6Peak, &depthPeak, &postCabLowPass})
         f->reset();
     postCabHighPass.reset();
+    postCabLowPeak.reset();
     for (auto& f : powerPeaks7170)
         f.reset();
     for (auto& f : powerVoicing7170)
@@ -1125,9 +1126,11 @@ void AmpChain::processCabinets (float* x, int n, const ParameterSnapshot& p) noe
             x[i] = mixSample (x[i], c1[i], c2[i], onA, onB, blend, bypass);
     }
 
-    postCabHighPass.process (x, n);
+    PreciseBiquad::processInSeries<2> ({&postCabHighPass, &postCabLowPeak}, x, n);
     postCabHighPass.snapToZero();
-    BiquadCascade::process ({&postCabLowPeak, &postCabLowPass}, x, n);
+    postCabLowPeak.snapToZero();
+    postCabLowPass.process (x, n);
+    postCabLowPass.snapToZero();
 }
 
 void AmpChain::processRoom (float* x, int n, const ParameterSnapshot& p) noexcept

@@ -103,11 +103,11 @@ struct AmpChainState
     CabDelay cab1Delay, cab2Delay;
     LinearRamp cab1DelayMs, cab2DelayMs, cab1Phase, cab2Phase;
     RampedGain cab1Level, cab2Level;
-    // The 25 Hz high-pass in double: it follows the cabs' convolution, whose rounding depends on
-    // how the host cuts its blocks, and in single precision would turn that into a noise of its
-    // own (PreciseBiquad).
-    PreciseBiquad postCabHighPass;
-    Biquad postCabLowPeak, postCabLowPass;
+    // The 25 Hz high-pass and the 80 Hz peak in double: they follow the cabs' convolution, whose
+    // rounding depends on how the host cuts its blocks, and in single precision would turn that
+    // into a noise of their own (PreciseBiquad).
+    PreciseBiquad postCabHighPass, postCabLowPeak;
+    Biquad postCabLowPass;
     CombAllpassReverb room;
     LinearRamp roomMix;
     bool roomMixInitialised = false;

@@ -83,16 +83,42 @@ float CabinetEq::bandQ (int band, float gainDb) noexcept
     return b.qFlat + (qEnd - b.qFlat) * w;
 }
 
+void CabinetEq::FilterSet::setBandCoefficients (size_t band, const BiquadCoefficients& c) noexcept
+{
+    if (band < numPreciseBands)
+        lowBands[band].setCoefficients (c);
+    else
+        bands[band - numPreciseBands].setCoefficients (c);
+}
+
+const BiquadCoefficients& CabinetEq::FilterSet::getBandCoefficients (size_t band) const noexcept
+{
+    return band < numPreciseBands ? lowBands[band].getCoefficients() : bands[band - numPreciseBands].getCoefficients();
+}
+
 void CabinetEq::FilterSet::process (float* samples, int numSamples) noexcept
 {
-    highPass.process (samples, numSamples);
-    highPass.snapToZero();
-    BiquadCascade::process ({ &bands[0], &bands[1], &bands[2], &bands[3], &bands[4], &bands[5], &bands[6], &bands[7], &lowPass }, samples, numSamples);
+    std::array<PreciseBiquad*, 1 + numPreciseBands> precise { &highPass };
+    for (size_t k = 0; k < numPreciseBands; ++k)
+        precise[k + 1] = &lowBands[k];
+
+    PreciseBiquad::processInSeries (precise, samples, numSamples);
+    for (auto* filter : precise)
+        filter->snapToZero();
+
+    std::array<Biquad*, numBands - numPreciseBands + 1> single {};
+    for (size_t k = 0; k < bands.size(); ++k)
+        single[k] = &bands[k];
+    single.back() = &lowPass;
+
+    BiquadCascade::process (single.data(), (int) single.size(), samples, numSamples);
 }
 
 void CabinetEq::FilterSet::reset() noexcept
 {
     highPass.reset();
+    for (auto& band : lowBands)
+        band.reset();
     for (auto& band : bands)
         band.reset();
     lowPass.reset();
@@ -238,7 +264,7 @@ void CabinetEq::design (int n, bool force) noexcept
         {
             const auto gain = g > -100.0f ? std::pow (10.0f, g / 20.0f) : 0.0f;
             const auto c = BiquadDesign::peak (designedSampleRate, bandTable[k].hz, bandQ ((int) k, g), gain);
-            forEachSet ([&c, k] (FilterSet& set) { set.bands[k].setCoefficients (c); });
+            forEachSet ([&c, k] (FilterSet& set) { set.setBandCoefficients (k, c); });
             designedBandGain[k] = g;
         }
 

@@ -61,7 +61,7 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels) noexcept;
 
     /** The designed coefficients of a band, for inspection. */
-    const BiquadCoefficients& getBandCoefficients (int band) const noexcept { return channelSets[0].bands[(size_t) band].getCoefficients(); }
+    const BiquadCoefficients& getBandCoefficients (int band) const noexcept { return channelSets[0].getBandCoefficients ((size_t) band); }
     const BiquadCoefficients& getLowPassCoefficients() const noexcept { return channelSets[0].lowPass.getCoefficients(); }
     const BiquadCoefficients& getHighPassCoefficients() const noexcept { return channelSets[0].highPass.getCoefficients(); }
 
@@ -70,12 +70,19 @@ public:
     static float bandFrequency (int band) noexcept;
 
 private:
+    // The high-pass (down to 20 Hz) and the bands up to 250 Hz run in double: in single
+    // precision their rounding would come back as a noise (PreciseBiquad).
+    static constexpr size_t numPreciseBands = 3;
+
     struct FilterSet
     {
-        PreciseBiquad highPass; // down to 20 Hz: in single precision its rounding would come back as a noise (PreciseBiquad)
-        std::array<Biquad, numBands> bands;
+        PreciseBiquad highPass;
+        std::array<PreciseBiquad, numPreciseBands> lowBands;
+        std::array<Biquad, numBands - numPreciseBands> bands; // the bands above those
         Biquad lowPass;
 
+        void setBandCoefficients (size_t band, const BiquadCoefficients& c) noexcept;
+        const BiquadCoefficients& getBandCoefficients (size_t band) const noexcept;
         void process (float* samples, int numSamples) noexcept;
         void reset() noexcept;
     };

@@ -33,7 +33,7 @@ void retarget (LinearRamp& ramp, float value) noexcept
 
 /** The echo that goes back into a line: high-passed (a non-finite result resets the filter),
     driven, saturated, scaled by the regeneration and the write gain, with the dry input added. */
-void feedBack (Biquad& highPass, RackDelayLine& line, float echo, float dry, RackDelay::Regeneration loop, float writeGain) noexcept
+void feedBack (PreciseBiquad& highPass, RackDelayLine& line, float echo, float dry, RackDelay::Regeneration loop, float writeGain) noexcept
 {
     auto x = highPass.processSample (echo);
 
@@ -239,7 +239,7 @@ void RackDelay::setLowPassCutoff (float hz) noexcept
 }
 
 template <int numChannels>
-void RackDelay::processSteadily (const SteadyCall& call, const std::array<float*, 2>& channel, int n, std::array<Biquad, 2>& highPasses,
+void RackDelay::processSteadily (const SteadyCall& call, const std::array<float*, 2>& channel, int n, std::array<PreciseBiquad, 2>& highPasses,
                                  std::array<float, 2>& limiterGains) noexcept
 {
     constexpr int chunk = 32;
@@ -422,6 +422,18 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     for (size_t k = 0; k < rows.size(); ++k)
         rows[k] = rampRows.data() + k * maximumBlockSize;
 
+    // How fast the time moves, in ms per second, gives the change activity's target at each
+    // sample. Taken here for the call's first sample too: a time glide that ended with the last
+    // call lets the activity fall from this sample, as one that ends inside a call does.
+    const auto followTimeSpeed = [this, fs] {
+        const auto slowSpeed = synced ? 60.0f : 30.0f;
+        const auto fastSpeed = synced ? 240.0f : 140.0f;
+        const auto speed = std::abs (timeMs.getStep()) * fs;
+        changeActivity.setTargetValue (juce::jlimit (0.0f, 1.0f, (speed - slowSpeed) / (fastSpeed - slowSpeed)));
+    };
+
+    followTimeSpeed();
+
     const auto settingsMove = timeMs.isSmoothing() || changeActivity.isSmoothing() || stereoSpread.isSmoothing() || modDepth.isSmoothing()
                               || lfoRateHz.isSmoothing() || feedbackHold.isSmoothing() || haasMix.isSmoothing() || feedback.isSmoothing();
     const auto mixMoving = mix.isSmoothing() || power.isSmoothing();
@@ -430,17 +442,13 @@ GALDREN_DISPATCHED void RackDelay::process (const juce::dsp::ProcessContextRepla
     {
         const auto length = settingsMove ? n : 1;
 
-        // How fast the time moves, in ms per second, gives the change activity's target.
-        const auto slowSpeed = synced ? 60.0f : 30.0f;
-        const auto fastSpeed = synced ? 240.0f : 140.0f;
         auto* times = rows[timeRow];
         auto* activities = rows[activityRow];
 
         for (int i = 0; i < length; ++i)
         {
-            const auto speed = std::abs (timeMs.getStep()) * fs;
+            followTimeSpeed();
             times[i] = timeMs.getNextValue();
-            changeActivity.setTargetValue (juce::jlimit (0.0f, 1.0f, (speed - slowSpeed) / (fastSpeed - slowSpeed)));
             activities[i] = changeActivity.getNextValue();
         }
 

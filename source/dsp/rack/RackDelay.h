@@ -4,6 +4,7 @@
 #include "dsp/shared/Biquad.h"
 #include "dsp/shared/LastInputs.h"
 #include "dsp/shared/LinearRamp.h"
+#include "dsp/shared/PreciseBiquad.h"
 #include "dsp/shared/TptStateVariableFilter.h"
 
 #include <array>
@@ -104,7 +105,7 @@ private:
     /** The per-sample loop of such a call, in chunks: the read taps of a chunk first, as
         batches, then the loop through the lines, then the wet path. */
     template <int numChannels>
-    void processSteadily (const SteadyCall& call, const std::array<float*, 2>& channel, int n, std::array<Biquad, 2>& highPasses,
+    void processSteadily (const SteadyCall& call, const std::array<float*, 2>& channel, int n, std::array<PreciseBiquad, 2>& highPasses,
                           std::array<float, 2>& limiterGains) noexcept;
 
     /** The feedback low-pass of one channel's sample; a non-finite result resets it and gives 0. */
@@ -117,7 +118,7 @@ private:
 
     uint32_t maximumBlockSize = 0;
     std::array<RackDelayLine, 2> lines;
-    std::array<Biquad, 2> feedbackHighPass;
+    std::array<PreciseBiquad, 2> feedbackHighPass; // 60 Hz: in double (PreciseBiquad)
     RackDelayLine haasLine;
     int haasDelay = 1;
     TptStateVariableFilter feedbackLowPass;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Biquad.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -11,7 +13,8 @@
 /** juce::dsp::StateVariableTPTFilter<float> with its per-sample step in the header, so that the
     dispatched block loops that call it (CpuDispatch.h) inline it instead of calling into JUCE once
     per sample. Same members, same coefficient arithmetic in the same types, same order of every
-    operation: the samples are JUCE's bit for bit (a test holds it to that).
+    operation: the samples are JUCE's bit for bit (a test holds it to that). Only the snap to
+    zero flushes at a lower level (snapToZero).
 
     prepare() allocates (message thread); the rest runs on the audio thread. */
 class TptStateVariableFilter
@@ -50,11 +53,14 @@ public:
             std::fill (v->begin(), v->end(), 0.0f);
     }
 
+    /** Flushes states within Biquad::flushLevel of zero (or not a number) to zero; call after
+        each block. JUCE's level (1e-8) is not far enough below what a feedback loop brings back
+        up: a flush after every sample and one after every hundred would sound apart. */
     void snapToZero() noexcept
     {
         for (auto* v : { &s1, &s2 })
             for (auto& element : *v)
-                juce::dsp::util::snapToZero (element);
+                element = Biquad::flushed (element);
     }
 
     float processSample (int channel, float input) noexcept

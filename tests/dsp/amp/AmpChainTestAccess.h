@@ -34,7 +34,7 @@ struct AmpChainTestAccess
         (each channel's own designs stay as they were while the other one plays), in a fixed order. */
     static std::vector<BiquadCoefficients> designs (const AmpChain& c, bool amp7170)
     {
-        std::vector<const Biquad*> filters {&c.inputHighPassGleanBlock, &c.inputHighPassGleanSwitched, &c.inputHighPass7170Block, &c.inputHighPass7170Switched, &c.brightShelf, &c.djentCut, &c.midBoost7170, &c.preampHighPass, &c.preampLowPass, &c.resonancePeak, &c.presencePeak, &c.cutPeak, &c.highPeak, &c.dynamicHighPass, &c.sideTo6L6Peak, &c.depthPeak, &c.postCabLowPeak, &c.postCabLowPass};
+        std::vector<const Biquad*> filters {&c.inputHighPassGleanBlock, &c.inputHighPassGleanSwitched, &c.inputHighPass7170Block, &c.inputHighPass7170Switched, &c.brightShelf, &c.djentCut, &c.midBoost7170, &c.preampHighPass, &c.preampLowPass, &c.resonancePeak, &c.presencePeak, &c.cutPeak, &c.highPeak, &c.dynamicHighPass, &c.sideTo6L6Peak, &c.depthPeak, &c.postCabLowPass};
         for (const auto& f : c.powerPeaks7170)
             filters.push_back (&f);
         for (const auto& f : c.powerVoicing7170)
@@ -44,7 +44,7 @@ struct AmpChainTestAccess
         else
             filters.insert (filters.end(), {&c.gleanPowerShelf, &c.gleanPowerPeak, &c.toneStackA.getBass(), &c.toneStackA.getMid(), &c.toneStackA.getTreble()});
 
-        std::vector<BiquadCoefficients> coefficients { c.postCabHighPass.getCoefficients() };
+        std::vector<BiquadCoefficients> coefficients { c.postCabHighPass.getCoefficients(), c.postCabLowPeak.getCoefficients() };
         for (const auto* f : filters)
             coefficients.push_back (f->getCoefficients());
         return coefficients;

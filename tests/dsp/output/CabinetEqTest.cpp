@@ -103,6 +103,55 @@ INSTANTIATE_TEST_SUITE_P (Bands,
                                      + std::to_string ((int) std::abs (info.param.gainDb));
                           });
 
+struct LowBandCase
+{
+    int band;
+    float gainDb;
+};
+
+void PrintTo (const LowBandCase& c, std::ostream* os)
+{
+    *os << "band " << c.band << " at " << c.gainDb << " dB";
+}
+
+class CabinetEqLowBandRounding : public ::testing::TestWithParam<LowBandCase>
+{
+};
+
+// At 192 kHz the bands up to 250 Hz sit close to z = 1, where single-precision states turn the
+// rounding before them into a noise of their own (-80 to -100 dB). A one-ulp nudge of the input,
+// as the cabs' convolution leaves at each host cut, must come out as rounding.
+TEST_P (CabinetEqLowBandRounding, ANudgedInputComesOutAsRoundingAt192kHz)
+{
+    const auto p = GetParam();
+    constexpr double fs = 192000.0;
+    const auto input = testsignals::pluckedString (fs, 82.4, (int) fs, 0.5f, 3);
+    auto nudged = input;
+    for (auto& x : nudged)
+        x = std::nextafter (x, 2.0f * x);
+
+    const auto render = [&p] (const std::vector<float>& x) {
+        EqRig rig;
+        rig.highPass = 20.0f;
+        rig.bands[(size_t) p.band] = p.gainDb;
+        rig.prepare (fs);
+        juce::AudioBuffer<float> buffer (1, (int) x.size());
+        buffer.copyFrom (0, 0, x.data(), (int) x.size());
+        rig.run (buffer, 1);
+        return std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + x.size());
+    };
+
+    EXPECT_LT (testsignals::differenceDb (render (input), render (nudged)), -120.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (LowBands,
+                          CabinetEqLowBandRounding,
+                          ::testing::Values (LowBandCase { 0, 6.0f }, LowBandCase { 1, -10.0f }, LowBandCase { 2, -4.0f }, LowBandCase { 2, 12.0f }),
+                          [] (const auto& info) {
+                              return "band" + std::to_string (info.param.band) + (info.param.gainDb < 0 ? "_cut" : "_boost")
+                                     + std::to_string ((int) std::abs (info.param.gainDb));
+                          });
+
 TEST (CabinetEq, BandBoostIsHeardAtItsCentre)
 {
     constexpr double fs = 48000.0;
