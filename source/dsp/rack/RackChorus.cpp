@@ -265,6 +265,11 @@ GALDREN_DISPATCHED void RackChorus::process (const juce::dsp::ProcessContextRepl
 
     ScopedFlushDenormals noDenormals;
 
+    // Settling covers what was set before the first sample: the targets the chorus sets itself
+    // from here on glide, at the same samples however the host cuts its calls.
+    if (settling)
+        setSettling (false);
+
     if (restsSilent())
     {
         if (fadingOut && ! warmingUp)

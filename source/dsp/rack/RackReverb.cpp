@@ -623,6 +623,11 @@ GALDREN_DISPATCHED void RackReverb::process (const juce::dsp::ProcessContextRepl
             }
 
             updateAtGridPoint();
+
+            // Settling covers the settings before the first sample and the grid point at it:
+            // later grid points glide, at the same samples however the host cuts its calls.
+            if (settling)
+                setSettling (false);
         }
 
         auto length = std::min (n - done, grid.samplesToNextPoint());
