@@ -568,13 +568,15 @@ class HostBlockSizeEvents : public ::testing::TestWithParam<EventCase>
 } // namespace
 
 // Automation, the host's bypass and the tabs' bypass switches, with riffs, sweeps and impulses:
-// each event lands on the same sample in every cut, and the render matches blocks of 128. The
-// first 50 ms after a transport start still follow the cut (-63 dB over the render with the
-// all-on setting in blocks of 1000), so this table holds -60 dB at every rate.
+// each event lands on the same sample in every cut, and the render matches blocks of 128. A
+// start's first call settles the rack alone: what the effects decide later glides in every cut
+// (a chorus width or shimmer retune that settled through a long first call left -62 dB). With
+// the Washy Reverb preset, calls of 1000 and 4096 still leave -84 dB after a start, so this table
+// holds -80 dB at every rate.
 TEST_P (HostBlockSizeEvents, EveryBlockSizeRendersAsBlocksOf128)
 {
     const auto& c = GetParam();
-    const auto limitDb = -60.0;
+    const auto limitDb = -80.0;
     const auto input = caseInput (c);
     Cuts referenceCuts;
     const auto reference = renderWithEvents (c, input, referenceBlockSize, &referenceCuts);

@@ -31,7 +31,8 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
-    /** While settling, every ramp takes each new target at once, as after a long silence. */
+    /** While settling, every ramp takes each new target at once, as after a long silence. The
+        next process call ends it before its first sample. */
     void setSettling (bool shouldSettle) noexcept;
 
     void setLevels (float rate, float depth, float mix) noexcept;

@@ -28,7 +28,8 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
     /** While settling, every ramp (the core's and the bloom's too) and the predelay take each new
-        target at once, as after a long silence. */
+        target at once, as after a long silence. The next process call ends it after the grid
+        point at its first sample. */
     void setSettling (bool shouldSettle) noexcept;
 
     /** Predelay, tone, decay and the developer values; once per block. */
