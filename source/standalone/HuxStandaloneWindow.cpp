@@ -132,17 +132,18 @@ void HuxStandaloneWindow::addToDesktop (int windowStyleFlags, void* nativeWindow
 
 void HuxStandaloneWindow::visibilityChanged()
 {
-    DocumentWindow::visibilityChanged();
-
     // JUCE's Linux window places itself once more, at the size it has, when it first paints:
     // that paint comes now, before the window is mapped, and the hints follow it. The window
-    // appears with its first frame painted.
+    // appears with its first frame painted. All of it precedes the base class, whose bringing
+    // the window to the front maps it.
     if (auto* peer = getPeer(); peer != nullptr && isVisible())
     {
         peer->performAnyPendingRepaintsNow();
         tellMinimumSize();
         showFirstFrameAsBackground (*this);
     }
+
+    DocumentWindow::visibilityChanged();
 }
 
 void HuxStandaloneWindow::moved()
