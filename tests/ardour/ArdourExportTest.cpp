@@ -33,32 +33,10 @@ constexpr int childDeadlineMs = 300000;
 const juce::File luaSession{ "/usr/bin/ardour7-lua" };
 const juce::File ardourLibraries{ "/usr/lib/ardour7" };
 
-// An export format of our own, in Ardour's format and preset files: 32-bit float WAV at the
-// session's rate, no dither, no processing.
+// An export preset of our own around a format that Debian's Ardour ships ("BWAV 32float Export"
+// in /usr/share/ardour7/export): 32-bit float WAV at the session's rate, no dither, no processing.
 constexpr const char* exportPresetId = "9c3e1f0a-4b7d-4e62-8a15-d2f0c6b7a301";
-constexpr const char* exportFormatId = "9c3e1f0a-4b7d-4e62-8a15-d2f0c6b7a302";
-
-constexpr const char* exportFormat = R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<ExportFormatSpecification name="Float WAV" id="@FORMAT@" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">
-  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>
-  <SampleRate rate="SR_Session"/>
-  <SRCQuality quality="SRC_SincBest"/>
-  <EncodingOptions>
-    <Option name="sample-format" value="SF_Float"/>
-    <Option name="dithering" value="D_None"/>
-    <Option name="tag-metadata" value="false"/>
-    <Option name="tag-support" value="false"/>
-    <Option name="broadcast-info" value="false"/>
-  </EncodingOptions>
-  <Processing>
-    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>
-    <Silence>
-      <Start><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></Start>
-      <End><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></End>
-    </Silence>
-  </Processing>
-</ExportFormatSpecification>
-)xml";
+constexpr const char* exportFormatId = "20b4ab09-6452-4cb3-bd66-b921cdbd2942";
 
 constexpr const char* exportPreset = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <ExportPreset id="@PRESET@" name="Float WAV">
@@ -341,7 +319,6 @@ TEST_P (ArdourExport, AfterLoadingAgainAndAfterPlayingGiveTheSameSamplesAndKeepT
 
     const auto exportFolder = folder().getChildFile (".config/ardour7/export");
     ASSERT_TRUE (exportFolder.createDirectory());
-    ASSERT_TRUE (exportFolder.getChildFile ("galdren-test.format").replaceWithText (withValues (exportFormat, { { "FORMAT", exportFormatId } })));
     ASSERT_TRUE (exportFolder.getChildFile ("galdren-test.preset").replaceWithText (withValues (exportPreset, { { "PRESET", exportPresetId }, { "FORMAT", exportFormatId } })));
 
     const auto session = folder().getChildFile ("session");
