@@ -51,6 +51,14 @@ std::vector<std::vector<float>> impulseResponse (const LiteReverbSettings& setti
         core->processMono (channels[0].data(), n);
     return channels;
 }
+
+/** A core's stereo output for two channels of noise (seeds: seed, seed + 1). */
+std::pair<std::vector<float>, std::vector<float>> noiseThrough (LiteReverbCore& core, int n, unsigned seed)
+{
+    auto left = testsignals::noise (n, seed), right = testsignals::noise (n, seed + 1);
+    core.processStereo (left.data(), right.data(), n);
+    return { left, right };
+}
 } // namespace
 
 //==============================================================================
@@ -312,11 +320,7 @@ TEST (LiteReverbCore, RestartedOrPreparedAgainItSoundsAsANewCore)
     other.wet = 0.3f;
 
     const int n = 24000;
-    const auto render = [] (LiteReverbCore& core) {
-        auto left = testsignals::noise (n, 31), right = testsignals::noise (n, 32);
-        core.processStereo (left.data(), right.data(), n);
-        return std::make_pair (left, right);
-    };
+    const auto render = [] (LiteReverbCore& core) { return noiseThrough (core, n, 31u); };
     const auto played = [&render, &other] (double rate) {
         auto core = std::make_unique<LiteReverbCore>();
         core->prepare (rate);
@@ -356,11 +360,7 @@ TEST (LiteReverbCore, SettlingItTakesSettingsAsALongSilenceLeavesThem)
     settings.predelayMs = 40.0f;
 
     const int n = 24000;
-    const auto render = [] (LiteReverbCore& core) {
-        auto left = testsignals::noise (n, 41), right = testsignals::noise (n, 42);
-        core.processStereo (left.data(), right.data(), n);
-        return std::make_pair (left, right);
-    };
+    const auto render = [] (LiteReverbCore& core) { return noiseThrough (core, n, 41u); };
 
     auto stood = std::make_unique<LiteReverbCore>();
     stood->prepare (sampleRate);
